@@ -1,0 +1,77 @@
+// Takes one entry line of a PED file apart (ped_line.h).
+#include "analysis/ped_line.h"
+
+#include <algorithm>
+
+#include "analysis/pedigree_position.h"
+
+namespace {
+
+constexpr std::string_view kUnregistered = "\x96\xA2\x93\x6F\x98\x5E";  // 未登録
+
+bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20; }
+
+// Counts the generation of an entry line and returns it, with `pos` at the name's start.
+int CountIndentation(std::string_view line, size_t& pos) {
+  int generation = 0;
+  pos = 1;
+  while (pos < line.size() && line[pos] == ' ') {
+    ++generation;
+    pos += 3;
+  }
+  return generation;
+}
+
+// Scans a name from `pos`: to the line end, or through the ")" of the first annotation.
+// Leaves `pos` after the last character taken.
+std::string ScanName(std::string_view line, size_t& pos) {
+  if (pos >= line.size()) return {};  // the name would start beyond the line end
+  size_t start = pos;
+  int state = 0;
+  while (pos < line.size()) {
+    char c = line[pos];
+    if (c == '\r' || c == '\n') break;
+    ++pos;
+    if (state == 0) {
+      state = c == '(' ? 1 : 0;
+    } else if (state == 1) {
+      state = (c >= '0' && c <= '9') ? 1 : c == ' ' ? 2 : 0;
+    } else if (state == 2) {
+      state = (c == 'f' || c == 'c') ? 3 : 0;
+    } else if (c == ')') {
+      break;  // the annotation is complete; it stays part of the name
+    } else {
+      state = 0;
+    }
+  }
+  return std::string(line.substr(start, pos - start));
+}
+
+// The second entry after a name that ended before `pos`, or nothing ("-" or no text).
+bool ScanSecondEntry(std::string_view line, size_t pos, std::string& entry) {
+  ++pos;  // the character after the name, or the line end at which the scan stopped
+  if (pos >= line.size()) return false;
+  while (pos < line.size() && line[pos] == ' ') ++pos;
+  if (pos >= line.size() || line[pos] == '-' || IsControl(line[pos])) return false;
+  size_t end = pos;
+  while (end < line.size() && !IsControl(line[end])) ++end;
+  entry.assign(line.substr(pos, end - pos));
+  return true;
+}
+
+}  // namespace
+
+bool IsPlaceholderName(std::string_view name) {
+  return name.starts_with(kUnregistered) || name.starts_with("(0");
+}
+
+PedEntryLine ParsePedEntryLine(std::string_view piece) {
+  std::string_view line = piece.substr(0, piece.find('\0'));  // a C string: NUL ends it
+  PedEntryLine entry;
+  size_t pos;
+  entry.Generation = std::min(CountIndentation(line, pos), kLastGeneration);
+  entry.Name = ScanName(line, pos);
+  std::string second;
+  if (ScanSecondEntry(line, pos, second)) entry.Second = std::move(second);
+  return entry;
+}

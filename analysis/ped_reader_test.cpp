@@ -1,0 +1,243 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/corvane_analyze.h"
+#include "analysis/ped_line.h"
+#include "platform/file_error.h"
+#include "platform/line_reader.h"
+
+namespace {
+
+const std::string kTestData = std::string(CORVANE_SOURCE_DIR) + "/analysis/testdata/";
+const std::string kUnregistered = "\x96\xA2\x93\x6F\x98\x5E";  // 未登録
+
+// Reads a header line followed by `body`.
+CorvaneAnalyze Read(const std::string& body) {
+  CorvaneAnalyze a;
+  StringLineReader lines("header\n" + body);
+  a.LoadPedLines(lines);
+  return a;
+}
+
+struct Stored {
+  int g;
+  int k;
+  std::string name;
+};
+
+// Every named position of the pedigree, generation by generation.
+std::vector<Stored> NamedPositions(const CorvaneAnalyze& a) {
+  std::vector<Stored> named;
+  for (int g = 0; g < kGenerations; ++g) {
+    for (int k = 0; k < PositionsIn(g); ++k) {
+      if (!a.Slots[g][k].Name.empty()) named.push_back({g, k, a.Slots[g][k].Name});
+    }
+  }
+  return named;
+}
+
+MATCHER_P3(IsStored, g, k, name, "") {
+  return arg.g == g && arg.k == k && arg.name == name;
+}
+
+}  // namespace
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// One entry line each, taken apart.
+struct LineCase {
+  const char* what;
+  std::string line;
+  int generation;
+  std::string name;
+  std::optional<std::string> second;
+};
+
+class EntryLine : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(EntryLine, IsTakenApart) {
+  const LineCase& c = GetParam();
+  PedEntryLine got = ParsePedEntryLine(c.line);
+  EXPECT_EQ(got.Generation, c.generation) << c.what;
+  EXPECT_EQ(got.Name, c.name) << c.what;
+  EXPECT_EQ(got.Second, c.second) << c.what;
+}
+
+const std::nullopt_t kNone = std::nullopt;
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, EntryLine,
+    ::testing::Values(
+        LineCase{"annotation ends the name, second entry follows",
+                 "x   Sire (123 f)   Other (7 c)\n", 1, "Sire (123 f)", "Other (7 c)"},
+        LineCase{"without annotation the name runs to the line end", "x   Sire   Other\n", 1,
+                 "Sire   Other", kNone},
+        LineCase{"a letter other than f or c is no annotation", "x   Abc (12 x)\n", 1,
+                 "Abc (12 x)", kNone},
+        LineCase{"a second '(' in state 1 starts no annotation", "x   Abc ((12 f) X\n", 1,
+                 "Abc ((12 f) X", kNone},
+        LineCase{"an annotation may have no digits", "x   Abc ( c) Z\n", 1, "Abc ( c)", "Z"},
+        LineCase{"39 spaces: 13 groups count as generation 9, the name whole",
+                 "x" + std::string(39, ' ') + "Deep\n", 9, "Deep", kNone},
+        LineCase{"40 spaces: 14 groups, the first two characters lost",
+                 "x" + std::string(40, ' ') + "Deep\n", 9, "ep", kNone},
+        LineCase{"one space and a letter: generation 1, the name beyond the line", "x X\n", 1,
+                 "", kNone},
+        LineCase{"only every third position is examined", "x  XSire\n", 1, "Sire", kNone},
+        LineCase{"the margin is ignored, whatever it is", "\x96   Sire\n", 1, "Sire", kNone},
+        LineCase{"a single '-' is no second entry", "x   Sire (1 f)    -\n", 1, "Sire (1 f)",
+                 kNone},
+        LineCase{"a second entry runs to the first control character",
+                 "x   A (1 f) B (2 c) C\tD\n", 1, "A (1 f)", "B (2 c) C"},
+        LineCase{"a second entry keeps bytes above 0x7F", "x   A (1 f) \x83\x5C\xB1\n", 1,
+                 "A (1 f)", "\x83\x5C\xB1"},
+        LineCase{"the character after the annotation is skipped unseen", "x   A (1 f)XY\n", 1,
+                 "A (1 f)", "Y"},
+        LineCase{"a name ends before a CR", "x   Sire\rOther\n", 1, "Sire", "Other"},
+        LineCase{"an empty line is generation 0 without a name", "\n", 0, "", kNone},
+        LineCase{"a NUL ends the line", std::string("x   Sire\0 (1 f) Z\n", 18), 1, "Sire",
+                 kNone},
+        LineCase{"no line end is needed", "x   Sire (1 f) Z", 1, "Sire (1 f)", "Z"},
+        LineCase{"bytes that are not Shift-JIS stay as they are", "x   \xFF\x80\x81\n", 1,
+                 "\xFF\x80\x81", kNone}));
+
+TEST(IsPlaceholderName, ComparesTheFirstBytesOnly) {
+  EXPECT_TRUE(IsPlaceholderName(kUnregistered));
+  EXPECT_TRUE(IsPlaceholderName(kUnregistered + " (1 f)"));
+  EXPECT_TRUE(IsPlaceholderName("(0 f)"));
+  EXPECT_TRUE(IsPlaceholderName("(01 f)"));
+  EXPECT_FALSE(IsPlaceholderName("(1 f)"));
+  EXPECT_FALSE(IsPlaceholderName("A" + kUnregistered));
+  EXPECT_FALSE(IsPlaceholderName(""));
+}
+
+TEST(LoadPedLines, LongLineIsReadInPiecesThatAreLinesOfTheirOwn) {
+  // 300 characters: a piece of 254 bytes, then 46 characters and the line end. The second
+  // piece's first N is its margin, the other 45 a generation-0 entry (the horse's place).
+  CorvaneAnalyze a = Read("x   " + std::string(296, 'N') + "\n");
+  EXPECT_EQ(a.Slots[1][0].Name, std::string(250, 'N'));
+  EXPECT_EQ(a.Slots[0][0].Name, std::string(45, 'N'));
+}
+
+TEST(LoadPedLines, PlaceholdersTakeTheirPlace) {
+  CorvaneAnalyze a = Read(" H\nx   (0 f)\nx   D\nx      A\nx      B\nx      " + kUnregistered +
+                          "\nx      D\n");
+  EXPECT_THAT(NamedPositions(a), ElementsAre(IsStored(0, 0, "H"), IsStored(1, 1, "D"),
+                                             IsStored(2, 0, "A"), IsStored(2, 1, "B"),
+                                             IsStored(2, 3, "D")));
+}
+
+TEST(LoadPedLines, SecondEntriesShareGeneration9sCounter) {
+  std::string spine = " H\n";
+  for (int g = 1; g <= 8; ++g) spine += "x" + std::string(3 * g, ' ') + "G\n";
+  CorvaneAnalyze a = Read(spine + "x" + std::string(27, ' ') + "A (1 f) B\n" +
+                          "x" + std::string(27, ' ') + "C\nx   S (2 c)  (0 c)\nx   T (1 f) -\n" +
+                          "x" + std::string(27, ' ') + "E\n");
+  EXPECT_EQ(a.Slots[9][0].Name, "A (1 f)");
+  EXPECT_EQ(a.Slots[9][1].Name, "B");
+  EXPECT_EQ(a.Slots[9][2].Name, "C");
+  EXPECT_EQ(a.Slots[9][3].Name, "");  // the placeholder second entry of S
+  EXPECT_EQ(a.Slots[9][4].Name, "E");  // "-" after T moved nothing
+}
+
+TEST(LoadPedLines, BlankFirstLinePushesTheHorseOutOfItsPlace) {
+  CorvaneAnalyze a = Read("\n Horse\nx   Sire\n");
+  EXPECT_EQ(a.GetHorseName(), "");
+  EXPECT_EQ(a.Slots[1][0].Name, "Sire");
+}
+
+TEST(LoadPedLines, EntriesGoToTheNextIndexOfTheirGeneration) {
+  CorvaneAnalyze a = Read(" Horse\nx   S\nx      SS\nx      SD\nx   D\nx      DS\nx      DD\n");
+  EXPECT_THAT(NamedPositions(a),
+              ElementsAre(IsStored(0, 0, "Horse"), IsStored(1, 0, "S"), IsStored(1, 1, "D"),
+                          IsStored(2, 0, "SS"), IsStored(2, 1, "SD"), IsStored(2, 2, "DS"),
+                          IsStored(2, 3, "DD")));
+}
+
+TEST(LoadPedLines, EntriesBeyondAGenerationsPositionsAreDropped) {
+  CorvaneAnalyze a = Read(" H\nx   A\nx   B\nx   C\nx      G2\n");
+  EXPECT_THAT(NamedPositions(a), ElementsAre(IsStored(0, 0, "H"), IsStored(1, 0, "A"),
+                                             IsStored(1, 1, "B"), IsStored(2, 0, "G2")));
+}
+
+TEST(LoadPedFile, ReadsADepthFirstFileWithCrLf) {
+  CorvaneAnalyze a;
+  EXPECT_EQ(a.LoadPedFile(kTestData + "three_generations.PED"), 1);
+  // ホース, シャイアー (1 f), ...
+  EXPECT_EQ(a.GetHorseName(), "\x83\x7A\x81\x5B\x83\x58");
+  EXPECT_EQ(a.Slots[1][0].Name, "\x83\x56\x83\x83\x83\x43\x83\x41\x81\x5B (1 f)");
+  EXPECT_EQ(a.Slots[1][1].Name, "\x83\x5F\x83\x80 (2 c)");
+  EXPECT_EQ(a.Slots[2][3].Name, "\x83\x5F\x83\x80\x83\x5F\x83\x80");
+  EXPECT_EQ(NamedPositions(a).size(), 7u);
+}
+
+TEST(LoadPedFile, OnlyEntryLinesAreTestedForEquals) {
+  CorvaneAnalyze a;
+  a.LoadPedFile(kTestData + "equals_stop.PED");
+  EXPECT_THAT(NamedPositions(a), ElementsAre(IsStored(0, 0, "Horse"), IsStored(1, 0, "Sire")));
+}
+
+TEST(LoadPedFile, SecondColumnOfAShallowFileBecomesItsLastGeneration) {
+  CorvaneAnalyze a;
+  a.LoadPedFile(kTestData + "second_column.PED");
+  EXPECT_THAT(NamedPositions(a),
+              ElementsAre(IsStored(0, 0, "Horse"), IsStored(1, 0, "Sire (1 f)"),
+                          IsStored(1, 1, "Dam (3 c)"), IsStored(2, 0, "SireSire (2 f)"),
+                          IsStored(2, 1, "DamSire (4 c)")));
+}
+
+TEST(LoadPedFile, PlaceholderAtTheFirstIndexDoesNotPullTheSecondColumnOverItsGeneration) {
+  CorvaneAnalyze a;
+  a.LoadPedFile(kTestData + "unknown_sire_line.PED");
+  EXPECT_THAT(NamedPositions(a),
+              ElementsAre(IsStored(0, 0, "Horse"), IsStored(1, 0, "Sire (1 f)"),
+                          IsStored(1, 1, "Dam (4 c)"), IsStored(2, 1, "SireDam (2 f)"),
+                          IsStored(2, 2, "DamSire (5 c)"), IsStored(2, 3, "DamDam (7 c)"),
+                          IsStored(3, 0, "SireDamSire (3 f)"),
+                          IsStored(3, 1, "DamSireSire (6 c)"),
+                          IsStored(3, 2, "DamDamSire (8 c)")));
+}
+
+TEST(LoadPedFile, FilesWithoutEntriesLoadEmpty) {
+  for (const char* name : {"empty.PED", "header_only.PED", "nul_bytes.PED"}) {
+    CorvaneAnalyze a;
+    EXPECT_EQ(a.LoadPedFile(kTestData + name), 1) << name;
+    EXPECT_THAT(NamedPositions(a), IsEmpty()) << name;
+  }
+}
+
+TEST(LoadPedFile, BinaryFileLoadsWithoutHarm) {
+  CorvaneAnalyze a;
+  EXPECT_EQ(a.LoadPedFile(kTestData + "binary.PED"), 1);
+}
+
+TEST(LoadPedFile, FirstEntryLineWithEqualsGivesEmptyPedigree) {
+  EXPECT_THAT(NamedPositions(Read("= Horse\n   Sire\n")), IsEmpty());
+}
+
+TEST(LoadPedFile, PlaceholderHorseGivesEmptyHorseName) {
+  EXPECT_EQ(Read(" " + kUnregistered + "\n   Sire\n").GetHorseName(), "");
+}
+
+TEST(LoadPedFile, MissingFileRaisesFileErrorWithPathAndReason) {
+  CorvaneAnalyze a;
+  std::string path = kTestData + "no_such_file.PED";
+  try {
+    a.LoadPedFile(path);
+    FAIL() << "no FileError";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.Cause(), FileCause::FileNotFound);
+    EXPECT_EQ(e.Path(), path);
+    EXPECT_EQ(std::string(e.what()), path + ": No such file or directory");
+  }
+}
+
+TEST(LoadPedFile, FolderRaisesFileError) {
+  CorvaneAnalyze a;
+  EXPECT_THROW(a.LoadPedFile(kTestData), FileError);
+}

@@ -1,0 +1,55 @@
+#include "platform/text_file_writer.h"
+
+#include <cerrno>
+
+#include "platform/file_error.h"
+
+namespace {
+constexpr size_t kFlushSize = 1 << 16;
+
+FileError WriteFailure(const std::string& path) {
+  int osError = errno ? errno : EIO;
+  FileError cause = FileError::FromErrno(osError, path);
+  return FileError(FileCause::DiskFull, osError, path, cause.what());
+}
+}  // namespace
+
+TextFileWriter::TextFileWriter(const std::string& path)
+    : path_(path), file_(std::fopen(path.c_str(), "wb")) {
+  if (file_ == nullptr) throw FileError::FromErrno(errno, path_);
+  buffer_.reserve(kFlushSize + 1024);
+}
+
+TextFileWriter::~TextFileWriter() {
+  if (file_ == nullptr) return;
+  if (!buffer_.empty()) std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
+  std::fclose(file_);
+}
+
+void TextFileWriter::Write(std::string_view text) {
+  for (char c : text) {
+    if (c == '\n') buffer_.push_back('\r');
+    buffer_.push_back(c);
+  }
+  if (buffer_.size() >= kFlushSize) Flush();
+}
+
+void TextFileWriter::Flush() {
+  errno = 0;
+  size_t written = std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
+  if (written != buffer_.size()) {
+    buffer_.clear();
+    throw WriteFailure(path_);
+  }
+  buffer_.clear();
+}
+
+void TextFileWriter::Close() {
+  if (file_ == nullptr) return;
+  Flush();
+  errno = 0;
+  bool failed = std::fflush(file_) != 0;
+  failed = std::fclose(file_) != 0 || failed;
+  file_ = nullptr;
+  if (failed) throw WriteFailure(path_);
+}

@@ -1,0 +1,31 @@
+// Text files written as a C text-mode stream writes them: every LF becomes CR LF.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+// Creates the file, or truncates an existing one. Failures of the create, a write or the
+// close raise FileError with the path. A writer destroyed without Close() closes the file
+// silently and keeps what was written so far.
+class TextFileWriter {
+ public:
+  explicit TextFileWriter(const std::string& path);
+  ~TextFileWriter();
+  TextFileWriter(const TextFileWriter&) = delete;
+  TextFileWriter& operator=(const TextFileWriter&) = delete;
+
+  void Write(std::string_view text);
+  TextFileWriter& operator<<(std::string_view text) {
+    Write(text);
+    return *this;
+  }
+  void Close();
+
+ private:
+  void Flush();
+
+  std::string path_;
+  std::FILE* file_;
+  std::string buffer_;
+};

@@ -1,0 +1,58 @@
+#include "platform/text_file_writer.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/file_error.h"
+
+namespace {
+
+std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+TEST(TextFileWriter, WritesLfAsCrLfAndReplacesTheFile) {
+  std::string path = testing::TempDir() + "writer_test.html";
+  {
+    std::ofstream old(path, std::ios::binary);
+    old << "an older and longer report that must disappear";
+  }
+  TextFileWriter w(path);
+  w << "a\n" << "b\r\n" << "\x83\x5C\n";
+  w.Close();
+  EXPECT_EQ(Contents(path), "a\r\nb\r\r\n\x83\x5C\r\n");
+  std::remove(path.c_str());
+}
+
+TEST(TextFileWriter, UnwritablePathRaisesFileErrorWithThePath) {
+  std::string path = testing::TempDir() + "no_such_folder/report.html";
+  try {
+    TextFileWriter w(path);
+    FAIL() << "no FileError";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.Path(), path);
+    EXPECT_EQ(e.Cause(), FileCause::FileNotFound);
+    EXPECT_EQ(std::string(e.what()), path + ": No such file or directory");
+  }
+}
+
+TEST(TextFileWriter, FullDiskRaisesDiskFull) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  try {
+    TextFileWriter w("/dev/full");
+    w << std::string(100000, 'x');
+    w.Close();
+    FAIL() << "no FileError";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.Cause(), FileCause::DiskFull);
+    EXPECT_EQ(e.Path(), "/dev/full");
+  }
+}
