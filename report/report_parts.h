@@ -18,6 +18,9 @@ std::string EscapeHtml(std::string_view sjis);
 // every double quote and backslash (so a quote becomes \&quot;).
 std::string EscapeScriptString(std::string_view sjis);
 
+// The number of cross entries before the first one with an empty Name.
+size_t ListedCrossCount(const CorvaneAnalyze& a);
+
 // 1 + the place of the first cross entry whose Name equals `equalKey`, or 0 when none does.
 int CrossNumberOf(const CorvaneAnalyze& a, std::string_view equalKey);
 
@@ -45,8 +48,25 @@ enum class PageKind { Static, Script };
 // three filled rows. `weak` and `defect` are the numbers of BadPos values 2 and 1.
 std::string AnalysisTable(const CorvaneAnalyze& a, int weak, int defect, PageKind page);
 
+// The analysis object's options; the defaults (layout 0, no style sheet, no NOWRAP) when it
+// has none.
+const RunOptions& ReportOptions(const CorvaneAnalyze& a);
+
+// One generation's cell in a pedigree-table layout: the cell of ancestor (g, k) occupies rows
+// k * Period + Start to k * Period + Start + RowSpan - 1 and ColSpan columns.
+struct PatternCell {
+  int Start;
+  int RowSpan;
+  int Period;
+  int ColSpan;
+};
+// Layouts 0 to 2, generations 1 to 6 (index 0 is generation 1).
+extern const std::array<std::array<PatternCell, 6>, 3> PatternLayout;
+// The layout entry of generation g (1 to 6); an OutPattern outside 0 to 2 counts as 0.
+const PatternCell& LayoutCell(int outPattern, int g);
+
 // The frame both pages share.
-std::string PageTitle(const CorvaneAnalyze& a);   // normalised and escaped horse name
+std::string PageTitle(const CorvaneAnalyze& a);  // normalised and escaped horse name
 std::string FormatHead(std::string_view headTemplate, std::string_view title);
-std::string FooterCredit();                        // no line end
-std::string ClosingComment();                      // the generator comment and a line end
+std::string FooterCredit();    // no line end
+std::string ClosingComment();  // the generator comment and a line end

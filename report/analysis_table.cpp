@@ -1,0 +1,70 @@
+// The analysis table (分析表) below the cross list: twelve rows, three of them filled.
+#include <algorithm>
+
+#include "platform/codepage.h"
+#include "report/report_parts.h"
+
+namespace {
+
+constexpr size_t kMaxKinds = 128;
+
+// "無し" stands for none; the weakness (弱点) count comes first.
+std::string WeakAndDefect(int weak, int defect) {
+  std::string none = SJIS("無し");
+  return (weak > 0 ? std::to_string(weak) : none) + SJIS("・") +
+         (defect > 0 ? std::to_string(defect) : none);
+}
+
+// Per quarter the weights 7 - g of the MarkCross slots of generations 2 to 6.
+std::string InfluenceBalance(const CorvaneAnalyze& a) {
+  std::string out;
+  for (int q = 0; q < 4; ++q) {
+    int sum = 0;
+    for (int g = 2; g <= 6; ++g) {
+      int first = FirstAncestorIndex({2, q}, g);
+      for (int k = first; k < first + AncestorCount({2, q}, g); ++k) {
+        if (a.Slots[g][k].Mark == MarkCross) sum += 7 - g;
+      }
+    }
+    if (q > 0) out += "-";
+    out += std::to_string(sum);
+  }
+  return out;
+}
+
+// The static page counts the crosses at the head of the list, the script page every entry.
+size_t KindCount(const CorvaneAnalyze& a, PageKind page) {
+  size_t listed = ListedCrossCount(a);
+  size_t n = 0;
+  while (n < listed && (page == PageKind::Script || (a.CrossList[n].Flags & kFlagCross) != 0)) {
+    ++n;
+  }
+  return std::min(n, kMaxKinds);
+}
+
+std::string FilledRow(const std::string& heading, const std::string& value) {
+  return "<TR><TH>" + heading + SJIS("</TH><TD WIDTH=50>　</TD><TD>") + value + "</TD></TR>\n";
+}
+
+std::string BlankRow(const std::string& heading) {
+  return "<TR><TH>" + heading + SJIS("</TH><TD WIDTH=50>　</TD><TD>　</TD></TR>\n");
+}
+
+}  // namespace
+
+std::string AnalysisTable(const CorvaneAnalyze& a, int weak, int defect, PageKind page) {
+  std::string out = SJIS("<BR><HR>\n<H3>分析表</H3>\n<TABLE BORDER=1>");
+  out += SJIS("<TR><TH>主導勢力</TH><TD WIDTH=50>　</TD><TD WIDTH=300>　</TD></TR>\n");
+  out += BlankRow(SJIS("位置・配置"));
+  out += BlankRow(SJIS("結合度"));
+  out += FilledRow(SJIS("<font color=\"#0000FF\">弱点</font>・<font color=\"#FF0000\">欠点</font>"),
+                   WeakAndDefect(weak, defect));
+  out += FilledRow(SJIS("影響度バランス"), InfluenceBalance(a));
+  out += FilledRow(SJIS("種類・数"), std::to_string(KindCount(a, page)));
+  for (const char* heading :
+       {"質・傾向", "スピード／スタミナ", "日本向き適性", "成長力", "距離適性", "血統評価"}) {
+    out += BlankRow(Utf8ToSjis(heading));
+  }
+  out += SJIS("</TABLE>\n空欄は各自で埋めてください<BR>\n<HR>\n");
+  return out;
+}

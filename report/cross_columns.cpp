@@ -1,0 +1,89 @@
+// The values of the cross list's columns, shared by the static and the script page.
+#include <algorithm>
+#include <cstdint>
+
+#include "report/report_parts.h"
+
+size_t ListedCrossCount(const CorvaneAnalyze& a) {
+  size_t n = 0;
+  while (n < a.CrossList.size() && n < CorvaneAnalyze::kMaxCrossEntries &&
+         !a.CrossList[n].Name.empty()) {
+    ++n;
+  }
+  return n;
+}
+
+int CrossNumberOf(const CorvaneAnalyze& a, std::string_view equalKey) {
+  size_t listed = ListedCrossCount(a);
+  for (size_t i = 0; i < listed; ++i) {
+    if (a.CrossList[i].Name == equalKey) return static_cast<int>(i) + 1;
+  }
+  return 0;
+}
+
+std::vector<std::string> CrossHorseNames(const CorvaneAnalyze& a, const CrossEntry& e) {
+  std::vector<std::string> names;
+  for (size_t i = 0; i < a.EqualEntries.size() && i < CorvaneAnalyze::kMaxEqualEntries; ++i) {
+    const EqualPair& pair = a.EqualEntries[i];
+    if (pair.Head.empty()) break;
+    if (pair.Head == e.Name) names.push_back(CorvaneAnalyze::NormalizeHorseName(pair.Member));
+  }
+  if (names.empty()) names.push_back(CorvaneAnalyze::NormalizeHorseName(e.Name));
+  return names;
+}
+
+namespace {
+
+// A parent's line covers two quarters; it is listed under the first quarter of its side.
+int ListedQuarter(SlotPos p) {
+  if (p.Generation <= 1) return OnSireSide(p) ? 0 : 2;
+  return QuarterOf(p);
+}
+
+}  // namespace
+
+std::array<std::vector<int>, 4> QuarterGenerations(const CrossEntry& e) {
+  std::array<std::vector<int>, 4> quarters;
+  for (SlotPos p : e.Positions) quarters[ListedQuarter(p)].push_back(p.Generation);
+  return quarters;
+}
+
+// Every term 100 / 2^g is a multiple of 100 / 2^9, so the sum is exact in those units and the
+// rounding to three decimals can be done on integers, ties upwards.
+std::string BloodQuantity(const CrossEntry& e) {
+  int64_t units = 0;  // of 1 / 2^9
+  for (SlotPos p : e.Positions) units += int64_t{1} << (kLastGeneration - p.Generation);
+  int64_t thousandths = (units * 100'000 + 256) / 512;
+  std::string fraction = std::to_string(thousandths % 1000);
+  fraction.insert(0, 3 - fraction.size(), '0');
+  // "%2.3f" never pads: the text has at least five characters.
+  return std::to_string(thousandths / 1000) + "." + fraction + " %";
+}
+
+std::optional<SlotPos> TopOccurrence(const CrossEntry& e, bool includeOthers) {
+  std::optional<SlotPos> top;
+  auto consider = [&top](const std::vector<SlotPos>& positions) {
+    for (SlotPos p : positions) {
+      if (!top || p.Generation < top->Generation) top = p;
+    }
+  };
+  consider(e.Positions);
+  if (includeOthers) consider(e.OtherPositions);
+  return top;
+}
+
+std::vector<int> InnerCrossNumbers(const CorvaneAnalyze& a, std::optional<SlotPos> top) {
+  std::vector<int> numbers;
+  if (!top || top->Generation >= kLastGeneration) return numbers;
+  for (int g = top->Generation + 1; g <= kLastGeneration; ++g) {
+    int first = FirstAncestorIndex(*top, g);
+    for (int k = first; k < first + AncestorCount(*top, g); ++k) {
+      const PedigreeSlot& s = a.Slots[g][k];
+      if (s.Mark != MarkCross) continue;
+      if (int n = CrossNumberOf(a, s.EqualKey); n > 0) numbers.push_back(n);
+    }
+  }
+  std::ranges::sort(numbers);
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  return numbers;
+}

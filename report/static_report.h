@@ -1,0 +1,19 @@
+// The pieces of the static report page, in the order WriteHtmlReport writes them.
+#pragma once
+
+#include <string>
+
+#include "analysis/corvane_analyze.h"
+
+// The numbers of BadPos cells the pedigree table drew, for the analysis table.
+struct BadPosCounts {
+  int Weak = 0;    // value 2, blue
+  int Defect = 0;  // value 1, red
+};
+
+// The header rows, the 128 body rows and "</TABLE>\n" (the opening tag is the frame's).
+std::string PedigreeTableRows(const CorvaneAnalyze& a, BadPosCounts& counts);
+// "<BR><HR>\n<H2>クロス馬一覧</H2>\n" ... "</TABLE>" without a line end.
+std::string StaticCrossList(const CorvaneAnalyze& a);
+// The whole static page with bare LF line ends, as WriteHtmlReport hands it to the file.
+std::string HtmlReportText(const CorvaneAnalyze& a);
