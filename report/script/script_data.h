@@ -1,0 +1,29 @@
+// The data block of the script page: the pedigree as name and index arrays, the marked
+// fifth-generation positions, the listed crosses and the drawing options, as the renderer
+// of the ScriptBody template reads them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "analysis/corvane_analyze.h"
+
+// Index values of the page. A horse the cross analysis marked is written once, at its first
+// marked occurrence: a later position with the same name refers to it and the positions
+// behind that one are cut, because the page copies the first occurrence's ancestry back.
+constexpr int32_t kScriptNothing = 0;      // nothing to mark; 1 and up: the CrossNumber
+constexpr int32_t kScriptRepeat = -1;      // a repeated horse outside any cross
+constexpr int32_t kScriptCut = -2;         // behind a reference; written as "" and 0
+constexpr int32_t kScriptReference = 512;  // g * 512 + k refers to position (g, k)
+
+using ScriptIndexTable = std::array<std::array<int32_t, 512>, kGenerations>;
+
+// The working table of index values after the duplicate-cutting walk.
+ScriptIndexTable BuildScriptIndexTable(const CorvaneAnalyze& a);
+
+// The script variables from "var Name0" to "var crosscolor", LF line ends.
+std::string ScriptDataVariables(const CorvaneAnalyze& a);
+
+// The whole script page with bare LF line ends, as WriteScriptReport hands it to the file.
+std::string ScriptReportText(const CorvaneAnalyze& a);
