@@ -1,0 +1,286 @@
+#include "report/report_parts.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "report/html_template.h"
+#include "report/report_test_support.h"
+
+namespace {
+
+struct EscapeCase {
+  const char* input;
+  const char* html;
+  const char* script;
+};
+
+TEST(EscapeHtml, ReplacesCharactersNotSecondBytes) {
+  const EscapeCase cases[] = {
+      {"A<B>&\"C", "A&lt;B&gt;&amp;&quot;C", "A&lt;B&gt;&amp;\\&quot;C"},
+      {"a\\b", "a\\b", "a\\\\b"},
+      // ソ and 表 have 0x5C as second byte: neither a backslash nor escaped.
+      {"\x83\x5C\x95\x5C", "\x83\x5C\x95\x5C", "\x83\x5C\x95\x5C"},
+      {"\xE0\x40\xFC\xFC", "\xE0\x40\xFC\xFC", "\xE0\x40\xFC\xFC"},
+      // A lead byte at the end, or before a byte that cannot be a second byte, stands alone.
+      {"X\x83", "X\x83", "X\x83"},
+      {"\x83<b>", "\x83&lt;b&gt;", "\x83&lt;b&gt;"},
+      {"\x9F\"", "\x9F&quot;", "\x9F\\&quot;"},
+      {"\x81&", "\x81&amp;", "\x81&amp;"},
+      {"\x83\x7F<", "\x83\x7F&lt;", "\x83\x7F&lt;"},
+      // Half-width katakana are single bytes; 0xA0 and 0xFD lead nothing.
+      {"\xB6<\xA0<\xFD<", "\xB6&lt;\xA0&lt;\xFD&lt;", "\xB6&lt;\xA0&lt;\xFD&lt;"},
+      {"", "", ""},
+  };
+  for (const EscapeCase& c : cases) {
+    EXPECT_EQ(EscapeHtml(c.input), c.html) << c.input;
+    EXPECT_EQ(EscapeScriptString(c.input), c.script) << c.input;
+  }
+}
+
+TEST(BloodQuantity, ExactDecimalsWithTiesRoundedUp) {
+  struct Case {
+    std::vector<int> generations;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{6}, "1.563 %"},       {{3, 6}, "14.063 %"},       {{5, 6}, "4.688 %"},
+      {{4}, "6.250 %"},       {{4, 5, 5}, "12.500 %"},    {{7}, "0.781 %"},
+      {{8}, "0.391 %"},       {{9}, "0.195 %"},           {{7, 8}, "1.172 %"},
+      {{1}, "50.000 %"},      {{1, 1, 2}, "125.000 %"},   {{}, "0.000 %"},
+      {{6, 6, 6}, "4.688 %"}, {{2, 9, 9, 9}, "25.586 %"},
+  };
+  for (const Case& c : cases) {
+    CrossEntry e;
+    for (int g : c.generations) e.Positions.push_back({g, 0});
+    EXPECT_EQ(BloodQuantity(e), c.text) << ::testing::PrintToString(c.generations);
+  }
+}
+
+TEST(QuarterGenerations, ListsParentsUnderTheFirstQuarterOfTheirSide) {
+  CrossEntry e;
+  e.Positions = {{4, 1}, {5, 9}, {5, 30}, {1, 0}, {1, 1}, {2, 1}, {9, 300}};
+  std::array<std::vector<int>, 4> q = QuarterGenerations(e);
+  EXPECT_THAT(q[0], ::testing::ElementsAre(4, 1));
+  EXPECT_THAT(q[1], ::testing::ElementsAre(5, 2));
+  EXPECT_THAT(q[2], ::testing::ElementsAre(1, 9));
+  EXPECT_THAT(q[3], ::testing::ElementsAre(5));
+}
+
+TEST(TopOccurrence, SmallestGenerationFirstAmongEqual) {
+  CrossEntry e;
+  e.Positions = {{5, 3}, {4, 9}, {4, 2}};
+  e.OtherPositions = {{3, 1}};
+  EXPECT_EQ(TopOccurrence(e, false), (SlotPos{4, 9}));
+  EXPECT_EQ(TopOccurrence(e, true), (SlotPos{3, 1}));
+  e.OtherPositions = {{4, 0}};
+  EXPECT_EQ(TopOccurrence(e, true), (SlotPos{4, 9}));  // others only after Positions
+  CrossEntry repeatOnly;
+  repeatOnly.OtherPositions = {{6, 1}};
+  EXPECT_EQ(TopOccurrence(repeatOnly, false), std::nullopt);
+  EXPECT_EQ(TopOccurrence(repeatOnly, true), (SlotPos{6, 1}));
+}
+
+class CrossColumns : public ::testing::Test {
+ protected:
+  CorvaneAnalyze a;
+};
+
+TEST_F(CrossColumns, CrossNumberIsThePlaceOfTheFirstEntryWithTheKey) {
+  SetHorse(a, {2, 0}, "A");
+  SetHorse(a, {2, 2}, "A");
+  SetHorse(a, {3, 1}, "B");
+  AddEntry(a, {{2, 0}, {2, 2}});
+  AddEntry(a, {}, {{3, 1}});
+  a.CrossList.push_back(a.CrossList[0]);  // a later duplicate never wins
+  EXPECT_EQ(CrossNumberOf(a, "A"), 1);
+  EXPECT_EQ(CrossNumberOf(a, "B"), 2);
+  EXPECT_EQ(CrossNumberOf(a, "C"), 0);
+  EXPECT_EQ(CrossNumberOf(a, ""), 0);
+}
+
+TEST_F(CrossColumns, ListEndsAtTheFirstEmptyName) {
+  SetHorse(a, {2, 0}, "A");
+  AddEntry(a, {{2, 0}});
+  a.CrossList.push_back({});
+  a.CrossList.push_back(a.CrossList[0]);
+  a.CrossList.back().Name = "Z";
+  EXPECT_EQ(ListedCrossCount(a), 1u);
+  EXPECT_EQ(CrossNumberOf(a, "Z"), 0);
+}
+
+TEST_F(CrossColumns, HorseNamesAreTheEqualBloodMembersNormalised) {
+  CrossEntry e;
+  e.Name = "Head";
+  EXPECT_THAT(CrossHorseNames(a, e), ::testing::ElementsAre("Head"));
+  a.EqualEntries = {
+      {"Other", "X"}, {"Head", "\xB6\xDE"}, {"Head", "M2"}, {"", "Gone"}, {"Head", "AfterEnd"}};
+  EXPECT_THAT(CrossHorseNames(a, e), ::testing::ElementsAre("\x83\x4B", "M2"));
+  e.Name = "\xB6";
+  EXPECT_THAT(CrossHorseNames(a, e), ::testing::ElementsAre("\x83\x4A"));
+}
+
+TEST_F(CrossColumns, InnerCrossNumbersAreDistinctAndAscending) {
+  for (int k = 0; k < 8; ++k) SetHorse(a, {5, k}, "C" + std::to_string(k));
+  SetHorse(a, {3, 0}, "Top");
+  SetHorse(a, {3, 7}, "Top");
+  SetHorse(a, {9, 0}, "Deep");
+  SetHorse(a, {9, 500}, "Deep");
+  AddEntry(a, {{3, 0}, {3, 7}});
+  AddEntry(a, {{9, 0}, {9, 500}});
+  AddEntry(a, {{5, 3}});
+  AddEntry(a, {{5, 1}});
+  SetHorse(a, {6, 2}, "Nobody", MarkCross);  // MarkCross without an entry is passed over
+  SetHorse(a, {6, 3}, "C1", MarkCross);      // the number of (5, 1) once more
+  EXPECT_THAT(InnerCrossNumbers(a, SlotPos{3, 0}), ::testing::ElementsAre(2, 3, 4));
+  EXPECT_THAT(InnerCrossNumbers(a, SlotPos{3, 7}), ::testing::ElementsAre(2));
+  EXPECT_THAT(InnerCrossNumbers(a, SlotPos{9, 0}), ::testing::IsEmpty());
+  EXPECT_THAT(InnerCrossNumbers(a, std::nullopt), ::testing::IsEmpty());
+}
+
+// q is the fifth-generation position; marks are placed behind it.
+TEST(ComputeBadPos, FirstGenerationWithACrossDecides) {
+  CorvaneAnalyze a;
+  a.Slots[6][2].Mark = MarkCross;            // q 1: parent -> 0
+  a.Slots[8][2 * 8 + 7].Mark = MarkCross;    // q 2: generation 8 -> 0
+  a.Slots[9][3 * 16].Mark = MarkCross;       // q 3: generation 9 only -> 2
+  a.Slots[9][4 * 16 + 15].Mark = MarkCross;  // q 4: last slot of generation 9 -> 2
+  a.Slots[9][5 * 16].Mark = MarkCross;       // q 5: generation 7 wins over 9 -> 0
+  a.Slots[7][5 * 4 + 3].Mark = MarkCross;
+  a.Slots[5][6].Mark = MarkCross;    // q 6: its own slot does not count -> 1
+  a.Slots[6][14].Mark = MarkRepeat;  // q 7: repeats and behind-cross marks -> 1
+  a.Slots[7][29].Mark = MarkBehindCross;
+  std::array<int, 32> badPos = ComputeBadPos(a);
+  EXPECT_THAT(std::vector<int>(badPos.begin(), badPos.begin() + 9),
+              ::testing::ElementsAre(1, 0, 0, 2, 2, 0, 1, 1, 1));
+  EXPECT_EQ(std::count(badPos.begin(), badPos.end(), 1), 32 - 5);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+TEST(AnalysisTable, EmptyListGivesTheWholeTableWithAllDefects) {
+  CorvaneAnalyze a;
+  std::string expected =
+      "<BR><HR>\n<H3>\x95\xAA\x90\xCD\x95\x5C</H3>\n<TABLE BORDER=1>"
+      "<TR><TH>\x8E\xE5\x93\xB1\x90\xA8\x97\xCD</TH><TD WIDTH=50>\x81\x40</TD>"
+      "<TD WIDTH=300>\x81\x40</TD></TR>\n"
+      "<TR><TH>\x88\xCA\x92\x75\x81\x45\x94\x7A\x92\x75</TH><TD WIDTH=50>\x81\x40</TD>"
+      "<TD>\x81\x40</TD></TR>\n"
+      "<TR><TH>\x8C\x8B\x8D\x87\x93\x78</TH><TD WIDTH=50>\x81\x40</TD><TD>\x81\x40</TD></TR>\n"
+      "<TR><TH><font color=\"#0000FF\">\x8E\xE3\x93\x5F</font>\x81\x45"
+      "<font color=\"#FF0000\">\x8C\x87\x93\x5F</font></TH><TD WIDTH=50>\x81\x40</TD>"
+      "<TD>\x96\xB3\x82\xB5\x81\x45"
+      "32</TD></TR>\n"
+      "<TR><TH>\x89\x65\x8B\xBF\x93\x78\x83\x6F\x83\x89\x83\x93\x83\x58</TH>"
+      "<TD WIDTH=50>\x81\x40</TD><TD>0-0-0-0</TD></TR>\n"
+      "<TR><TH>\x8E\xED\x97\xDE\x81\x45\x90\x94</TH><TD WIDTH=50>\x81\x40</TD><TD>0</TD></TR>\n"
+      "<TR><TH>\x8E\xBF\x81\x45\x8C\x58\x8C\xFC</TH><TD WIDTH=50>\x81\x40</TD>"
+      "<TD>\x81\x40</TD></TR>\n"
+      "<TR><TH>\x83\x58\x83\x73\x81\x5B\x83\x68\x81\x5E\x83\x58\x83\x5E\x83\x7E\x83\x69</TH>"
+      "<TD WIDTH=50>\x81\x40</TD><TD>\x81\x40</TD></TR>\n"
+      "<TR><TH>\x93\xFA\x96\x7B\x8C\xFC\x82\xAB\x93\x4B\x90\xAB</TH><TD WIDTH=50>\x81\x40</TD>"
+      "<TD>\x81\x40</TD></TR>\n"
+      "<TR><TH>\x90\xAC\x92\xB7\x97\xCD</TH><TD WIDTH=50>\x81\x40</TD><TD>\x81\x40</TD></TR>\n"
+      "<TR><TH>\x8B\x97\x97\xA3\x93\x4B\x90\xAB</TH><TD WIDTH=50>\x81\x40</TD>"
+      "<TD>\x81\x40</TD></TR>\n"
+      "<TR><TH>\x8C\x8C\x93\x9D\x95\x5D\x89\xBF</TH><TD WIDTH=50>\x81\x40</TD>"
+      "<TD>\x81\x40</TD></TR>\n"
+      "</TABLE>\n\x8B\xF3\x97\x93\x82\xCD\x8A\x65\x8E\xA9\x82\xC5\x96\x84\x82\xDF\x82\xC4"
+      "\x82\xAD\x82\xBE\x82\xB3\x82\xA2<BR>\n<HR>\n";
+  EXPECT_EQ(AnalysisTable(a, 0, 32, PageKind::Static), expected);
+  EXPECT_EQ(AnalysisTable(a, 0, 32, PageKind::Script), expected);
+}
+
+TEST(AnalysisTable, WeakAndDefectCell) {
+  CorvaneAnalyze a;
+  const char* kNone = "\x96\xB3\x82\xB5";
+  const char* kDot = "\x81\x45";
+  struct Case {
+    int weak, defect;
+    std::string cell;
+  };
+  const Case cases[] = {
+      {0, 0, std::string(kNone) + kDot + kNone},
+      {2, 0, std::string("2") + kDot + kNone},
+      {0, 3, std::string(kNone) + kDot + "3"},
+      {1, 2, std::string("1") + kDot + "2"},
+  };
+  for (const Case& c : cases) {
+    std::string row = Lines(AnalysisTable(a, c.weak, c.defect, PageKind::Static))[5];
+    EXPECT_THAT(row, ::testing::EndsWith("<TD>" + c.cell + "</TD></TR>"));
+  }
+}
+
+TEST(AnalysisTable, InfluenceBalanceAndKinds) {
+  CorvaneAnalyze a;
+  a.Slots[2][0].Mark = MarkCross;   // 父父 5
+  a.Slots[6][15].Mark = MarkCross;  // 父父 1
+  a.Slots[4][9].Mark = MarkCross;   // 母父 3
+  a.Slots[6][63].Mark = MarkCross;  // 母母 1
+  a.Slots[1][0].Mark = MarkCross;   // parents and generation 7 on carry no weight
+  a.Slots[7][20].Mark = MarkCross;
+  a.Slots[3][2].Mark = MarkRepeat;  // only crosses count
+  for (int32_t flags : {1, 3, 1, 2, 2}) {
+    a.CrossList.push_back({"N" + std::to_string(a.CrossList.size()), {}, {}, flags});
+  }
+  a.CrossList.push_back({"Late", {}, {}, 1});  // counted by neither: behind repeat-only ones
+  std::vector<std::string> staticRows = Lines(AnalysisTable(a, 0, 0, PageKind::Static));
+  std::vector<std::string> scriptRows = Lines(AnalysisTable(a, 0, 0, PageKind::Script));
+  EXPECT_THAT(staticRows[6], ::testing::HasSubstr("<TD>6-0-3-1</TD>"));
+  EXPECT_THAT(staticRows[7], ::testing::EndsWith("<TD>3</TD></TR>"));
+  EXPECT_THAT(scriptRows[7], ::testing::EndsWith("<TD>6</TD></TR>"));
+}
+
+TEST(AnalysisTable, KindsAreCountedUpTo128) {
+  CorvaneAnalyze a;
+  for (int i = 0; i < 200; ++i) a.CrossList.push_back({"N" + std::to_string(i), {}, {}, 1});
+  EXPECT_THAT(Lines(AnalysisTable(a, 0, 0, PageKind::Static))[7],
+              ::testing::EndsWith("<TD>128</TD></TR>"));
+}
+
+TEST(Frame, HeadIsFormattedWithTheTitleAndSinglePercentSigns) {
+  EXPECT_EQ(FormatHead("<T>%s</T>\r\n60%%;%d%", "A%sB"), "<T>A%sB</T>\r\n60%;%d%");
+  EXPECT_EQ(FormatHead("%s|%s", "x"), "x|%s");
+}
+
+TEST(Frame, TitleIsTheWholeNameNormalisedAndEscaped) {
+  CorvaneAnalyze a;
+  EXPECT_EQ(PageTitle(a), "");
+  SetHorse(a, {0, 0}, "\xB6\xDE<&> (1990 f)");
+  EXPECT_EQ(PageTitle(a), "\x83\x4B&lt;&amp;&gt; (1990 f)");
+}
+
+TEST(Frame, ClosingCommentRepeatsTheGeneratorCommentOfTheHeads) {
+  std::string plain = LoadHtmlTemplate(kPlainHeadTemplate, "HtmlText");
+  std::string styled = LoadHtmlTemplate(kStyledHeadTemplate, "HtmlText");
+  std::string comment = ClosingComment();
+  ASSERT_THAT(comment, ::testing::StartsWith("<!--"));
+  ASSERT_THAT(comment, ::testing::EndsWith("-->\n"));
+  std::string line2 = comment.substr(0, comment.size() - 1) + "\r\n";
+  std::string line1 = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">\r\n";
+  EXPECT_EQ(plain.substr(0, line1.size() + line2.size()), line1 + line2);
+  EXPECT_EQ(styled.substr(0, line1.size() + line2.size()), line1 + line2);
+  EXPECT_THAT(comment, ::testing::HasSubstr("Corvane Ver.0.4"));
+}
+
+TEST(Frame, FooterCreditLinksBothPrograms) {
+  std::string credit = FooterCredit();
+  EXPECT_THAT(credit, ::testing::StartsWith("<font size=-1>\x82\xB1\x82\xCC\x83\x66\x81\x5B"
+                                            "\x83\x5E\x82\xCD\x81\x41<a href=\"http"));
+  EXPECT_THAT(credit,
+              ::testing::HasSubstr("\">\x82\xA8\x94\x6E\x82\xCC\x90\x65\x8E\x71\x82\x76</a>"));
+  EXPECT_THAT(credit, ::testing::HasSubstr("\">Corvane Ver0.4</a>"));
+  EXPECT_THAT(credit, ::testing::EndsWith("\x82\xC5\x89\xF0\x90\xCD\x81\x45\x8F\x6F\x97\xCD"
+                                          "\x82\xB5\x82\xBD\x82\xE0\x82\xCC\x82\xC5\x82\xB7"
+                                          "\x81\x42</font>"));
+  EXPECT_EQ(credit.find('\n'), std::string::npos);
+}
+
+}  // namespace
