@@ -1,8 +1,11 @@
 // The register of equal-blood horses (同血馬): groups of names that count as one blood.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "analysis/corvane_analyze.h"
@@ -31,8 +34,29 @@ class EqualBlood {
   int ExtractEqualBlood(const CorvaneAnalyze& analysis);
 
  private:
+  // What the register knows of one name, so that FindHead needs no search. It gives the
+  // answer of the linear first-match rule even when a hand-made file holds duplicates.
+  struct NameIndex {
+    static constexpr size_t kNoPair = static_cast<size_t>(-1);
+    size_t headEntries = 0;            // how often the name stands in HeadNames
+    size_t firstMemberPair = kNoPair;  // the first pair whose Member is the name
+    std::vector<size_t> headedPairs;   // every pair whose Head is the name
+  };
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+
+  void AppendHead(std::string name);
+  void AppendPair(std::string head, std::string member);
+  void RemoveFirstHead(const std::string& name);
+  void RenameHead(const std::string& from, const std::string& to);
+  void Load(Archive& ar);
+  void Store(Archive& ar) const;
+
   std::vector<std::string> headNames_;
   std::vector<EqualPair> memberPairs_;
+  std::unordered_map<std::string, NameIndex, NameHash, std::equal_to<>> index_;
 };
 
 // EqualData.dat on disk. Loading returns false, changing nothing, when the file cannot be

@@ -1,0 +1,59 @@
+// Extraction plus lookup of one ten-generation pedigree against registers of growing size:
+// the time per horse must stay about the same however many names the register holds.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "analysis/corvane_analyze.h"
+#include "register/equal_blood.h"
+
+namespace {
+
+std::string HorseName(int i) { return "\x83\x7A\x81\x5B\x83\x58" + std::to_string(i); }
+
+// Every position named; the sires of generation 9 repeat, so that generation 8 holds full
+// siblings for the extraction to find, and every tenth horse is one the register knows.
+std::unique_ptr<CorvaneAnalyze> FullPedigree() {
+  auto a = std::make_unique<CorvaneAnalyze>();
+  int n = 0;
+  for (int g = 0; g < kGenerations; ++g) {
+    for (PedigreeSlot& slot : a->Slots[g]) slot.Name = HorseName(n++);
+  }
+  for (int k = 0; k < PositionsIn(kLastGeneration); ++k) {
+    a->Slots[{kLastGeneration, k}].Name = HorseName(100000 + k % 64);
+  }
+  return a;
+}
+
+// `names` names in groups of two; the first groups hold horses of the pedigree.
+void FillRegister(EqualBlood& reg, int names) {
+  for (int i = 0; i < names / 2; ++i) {
+    if (i < 100) {
+      reg.AddEqualPair(HorseName(10 * i), "\x93\xAF\x8C\x8C" + std::to_string(i));
+    } else {
+      reg.AddEqualPair("head " + std::to_string(i), "member " + std::to_string(i));
+    }
+  }
+}
+
+void BM_ExtractAndFind(benchmark::State& state) {
+  EqualBlood reg;
+  FillRegister(reg, static_cast<int>(state.range(0)));
+  auto pedigree = FullPedigree();
+  for (auto _ : state) {
+    reg.ExtractEqualBlood(*pedigree);
+    for (int g = 0; g < kGenerations; ++g) {
+      for (PedigreeSlot& slot : pedigree->Slots[g]) slot.EqualKey.clear();
+    }
+    pedigree->EqualEntries.clear();
+    pedigree->FindEqualBlood(reg);
+    benchmark::DoNotOptimize(pedigree->EqualEntries.data());
+  }
+  state.counters["names"] = static_cast<double>(reg.HeadNames().size() + reg.MemberPairs().size());
+  state.SetItemsProcessed(state.iterations());
+}
+
+}  // namespace
+
+BENCHMARK(BM_ExtractAndFind)->Arg(1000)->Arg(200000)->Unit(benchmark::kMicrosecond);

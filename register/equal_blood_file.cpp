@@ -1,0 +1,132 @@
+// EqualData.dat: the register on disk.
+//
+// Consecutive fields, no header, padding, terminator or checksum; integers are 32-bit
+// little-endian two's complement, strings are counted strings (platform/archive.h):
+//
+// | # | field        | encoding                 | content                                  |
+// |---|--------------|--------------------------|------------------------------------------|
+// | 1 | version      | counted string           | "0.3" when written; any text when read   |
+// | 2 | head count n | 32-bit integer           | entries of HeadNames                     |
+// | 3 | heads        | n counted strings        | HeadNames in order                       |
+// | 4 | pair count m | 32-bit integer           | entries of MemberPairs                   |
+// | 5 | pairs        | m x two counted strings  | each pair's Head, then its Member        |
+//
+// A count that is zero or negative means no entries; bytes after the last pair are ignored.
+// The empty register is 03 30 2E 33 00 00 00 00 00 00 00 00; one group with head AB and
+// member CD is 03 30 2E 33 | 01 00 00 00 | 02 41 42 | 01 00 00 00 | 02 41 42 | 02 43 44.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+#include "platform/archive.h"
+#include "platform/file_error.h"
+#include "register/equal_blood.h"
+
+namespace {
+
+constexpr const char* kVersion = "0.3";
+constexpr const char* kFileKind = "the register file";
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// The mode the new file gets: the old file's, else what a newly created file would get.
+mode_t ModeFor(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+FileError FailureOf(const std::string& path) {
+  return FileError::FromErrno(errno ? errno : EIO, path);
+}
+
+// Writes the whole register to `file`, flushed through to the disk.
+void WriteRegister(EqualBlood& reg, std::FILE* file, const std::string& path) {
+  Archive ar(Archive::Direction::Store, file, path, kFileKind);
+  reg.Serialize(ar);
+  ar.Close();
+  errno = 0;
+  if (::fsync(fileno(file)) != 0) throw FailureOf(path);
+}
+
+}  // namespace
+
+void EqualBlood::Serialize(Archive& ar) {
+  if (ar.IsStoring()) {
+    Store(ar);
+  } else {
+    Load(ar);
+  }
+}
+
+void EqualBlood::Store(Archive& ar) const {
+  ar.WriteCountedString(kVersion);
+  ar.WriteInt32(static_cast<int32_t>(headNames_.size()));
+  for (const std::string& head : headNames_) ar.WriteCountedString(head);
+  ar.WriteInt32(static_cast<int32_t>(memberPairs_.size()));
+  for (const EqualPair& pair : memberPairs_) {
+    ar.WriteCountedString(pair.Head);
+    ar.WriteCountedString(pair.Member);
+  }
+}
+
+// Appends what the archive holds. When the input is damaged, what was read before stays and
+// the string or pair being read is dropped.
+void EqualBlood::Load(Archive& ar) {
+  ar.ReadCountedString("the version text");
+  int32_t heads = ar.ReadInt32("the head count");
+  for (int32_t i = 0; i < heads; ++i) AppendHead(ar.ReadCountedString("a name"));
+  int32_t pairs = ar.ReadInt32("the pair count");
+  for (int32_t i = 0; i < pairs; ++i) {
+    std::string head = ar.ReadCountedString("a name");
+    std::string member = ar.ReadCountedString("a name");
+    AppendPair(std::move(head), std::move(member));
+  }
+}
+
+bool LoadEqualBloodFile(EqualBlood& reg, const std::string& path) {
+  FilePtr file(std::fopen(path.c_str(), "rb"));
+  if (!file) return false;
+  // A folder cannot be opened as a file where the register comes from; treat it alike.
+  struct stat st;
+  if (::fstat(fileno(file.get()), &st) == 0 && S_ISDIR(st.st_mode)) return false;
+  Archive ar(Archive::Direction::Load, file.get(), path, kFileKind);
+  reg.Serialize(ar);
+  return true;
+}
+
+// The new register is written beside the old one and renamed over it only when all of it is
+// on the disk, so that a full disk or a crash leaves the previous register whole.
+void StoreEqualBloodFile(EqualBlood& reg, const std::string& path) {
+  std::string temp = path + ".XXXXXX";
+  mode_t mode = ModeFor(path);
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) throw FailureOf(path);
+  FilePtr file(::fdopen(fd, "wb"));
+  try {
+    if (!file) {
+      int fdError = errno;
+      ::close(fd);
+      errno = fdError;
+      throw FailureOf(path);
+    }
+    if (::fchmod(fd, mode) != 0) throw FailureOf(path);
+    WriteRegister(reg, file.get(), path);
+    errno = 0;
+    if (std::fclose(file.release()) != 0) throw FailureOf(path);
+    if (::rename(temp.c_str(), path.c_str()) != 0) throw FailureOf(path);
+  } catch (...) {
+    file.reset();
+    ::unlink(temp.c_str());
+    throw;
+  }
+}

@@ -1,0 +1,357 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/archive.h"
+#include "platform/file_error.h"
+#include "register/equal_blood.h"
+
+using namespace std::string_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kEmptyRegister =
+    "\x03"
+    "0.3"
+    "\x00\x00\x00\x00"
+    "\x00\x00\x00\x00"s;
+const std::string kOneGroup =
+    "\x03"
+    "0.3"
+    "\x01\x00\x00\x00"
+    "\x02"
+    "AB"
+    "\x01\x00\x00\x00"
+    "\x02"
+    "AB"
+    "\x02"
+    "CD"s;
+
+std::string Counted(const std::string& text) { return static_cast<char>(text.size()) + text; }
+std::string Int32(int32_t v) {
+  std::string out;
+  for (int i = 0; i < 4; ++i)
+    out.push_back(static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF));
+  return out;
+}
+
+std::string StoredBytes(EqualBlood& reg) {
+  Archive ar = Archive::StoringToMemory();
+  reg.Serialize(ar);
+  return ar.StoredBytes();
+}
+
+void LoadBytes(EqualBlood& reg, const std::string& bytes) {
+  Archive ar = Archive::LoadingFrom(bytes, "EqualData.dat", "the register file");
+  reg.Serialize(ar);
+}
+
+std::string Pairs(const EqualBlood& reg) {
+  std::string out;
+  for (const EqualPair& p : reg.MemberPairs()) out += "(" + p.Head + "," + p.Member + ")";
+  return out;
+}
+
+std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A fresh folder per test, so that tests may run side by side.
+class RegisterFolder : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = testing::TempDir() + "equal_blood_file_" +
+              testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+              std::to_string(getpid()) + "/";
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    path_ = folder_ + "EqualData.dat";
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  // What the folder holds besides the register: a temporary file left behind shows here.
+  std::vector<std::string> Leftovers() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+      if (entry.path().filename() != "EqualData.dat") names.push_back(entry.path().filename());
+    }
+    return names;
+  }
+
+  std::string folder_;
+  std::string path_;
+};
+
+}  // namespace
+
+TEST(EqualBloodFile, EmptyAndOneGroupRegistersAreByteExact) {
+  EqualBlood empty;
+  EXPECT_EQ(StoredBytes(empty), kEmptyRegister);
+  LoadBytes(empty, kEmptyRegister);
+  EXPECT_TRUE(empty.HeadNames().empty());
+  EXPECT_TRUE(empty.MemberPairs().empty());
+
+  EqualBlood one;
+  one.AddEqualPair("AB", "CD");
+  EXPECT_EQ(StoredBytes(one), kOneGroup);
+  EqualBlood loaded;
+  LoadBytes(loaded, kOneGroup);
+  EXPECT_EQ(loaded.HeadNames(), std::vector<std::string>{"AB"});
+  EXPECT_EQ(Pairs(loaded), "(AB,CD)");
+}
+
+TEST(EqualBloodFile, AnyVersionIsAcceptedAndTheCurrentOneWritten) {
+  const std::string versions[] = {"", "0.3", "0.1", "version 7", std::string(300, 'v')};
+  const std::string rest = kOneGroup.substr(4);
+  for (const std::string& version : versions) {
+    SCOPED_TRACE(version.size());
+    Archive out = Archive::StoringToMemory();
+    out.WriteCountedString(version);
+    EqualBlood reg;
+    LoadBytes(reg, out.StoredBytes() + rest);
+    EXPECT_EQ(StoredBytes(reg), kOneGroup);
+  }
+}
+
+TEST(EqualBloodFile, Utf16NamesAreReadAndWrittenBackInTheEightBitForm) {
+  // Head "ア" (U+30A2) in UTF-16, member "CD" in the 8-bit form.
+  std::string file =
+      "\x03"
+      "0.3"
+      "\x01\x00\x00\x00"
+      "\xFF\xFE\xFF\x01\xA2\x30"
+      "\x01\x00\x00\x00"
+      "\xFF\xFE\xFF\x01\xA2\x30"
+      "\x02"
+      "CD"s;
+  EqualBlood reg;
+  LoadBytes(reg, file);
+  EXPECT_EQ(reg.HeadNames(), std::vector<std::string>{"\x83\x41"});
+  EXPECT_EQ(reg.FindHead("CD"), "\x83\x41");
+  EXPECT_EQ(StoredBytes(reg),
+            "\x03"
+            "0.3"
+            "\x01\x00\x00\x00"
+            "\x02\x83\x41"
+            "\x01\x00\x00\x00"
+            "\x02\x83\x41"
+            "\x02"
+            "CD"s);
+}
+
+TEST(EqualBloodFile, CountsBelowOneMeanNoEntriesAndTrailingBytesAreIgnored) {
+  struct Case {
+    int32_t heads;
+    int32_t pairs;
+  };
+  const Case cases[] = {{0, 0}, {-1, 0}, {0, -5}, {INT32_MIN, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.heads) + " " + std::to_string(c.pairs));
+    EqualBlood reg;
+    LoadBytes(reg, Counted("0.3") + Int32(c.heads) + Int32(c.pairs) +
+                       "\x02"
+                       "AB garbage");
+    EXPECT_TRUE(reg.HeadNames().empty());
+    EXPECT_TRUE(reg.MemberPairs().empty());
+  }
+  // A negative head count still lets the pairs be read.
+  EqualBlood reg;
+  LoadBytes(reg, Counted("0.3") + Int32(-3) + Int32(1) + Counted("AB") + Counted("CD") + "junk");
+  EXPECT_TRUE(reg.HeadNames().empty());
+  EXPECT_EQ(Pairs(reg), "(AB,CD)");
+}
+
+TEST(EqualBloodFile, LoadingAppends) {
+  EqualBlood reg;
+  reg.AddEqualPair("X", "Y");
+  LoadBytes(reg, kOneGroup);
+  LoadBytes(reg, kOneGroup);
+  EXPECT_EQ(reg.HeadNames(), (std::vector<std::string>{"X", "AB", "AB"}));
+  EXPECT_EQ(Pairs(reg), "(X,Y)(AB,CD)(AB,CD)");
+}
+
+// Cut off after every byte, the file keeps the entries complete before the cut and fails.
+TEST(EqualBloodFile, CutOffFileKeepsWhatCameBefore) {
+  std::string file = Counted("0.3") + Int32(2);
+  std::vector<size_t> headEnds, pairEnds;
+  for (const char* head : {"AB", "\x83\x41\x83\x42"}) {
+    file += Counted(head);
+    headEnds.push_back(file.size());
+  }
+  file += Int32(2);
+  for (const char* member : {"CD", "EFG"}) {
+    file += Counted("AB") + Counted(member);
+    pairEnds.push_back(file.size());
+  }
+  const std::string pairTexts[] = {"(AB,CD)", "(AB,EFG)"};
+  for (size_t length = 0; length < file.size(); ++length) {
+    SCOPED_TRACE(length);
+    EqualBlood reg;
+    EXPECT_THROW(LoadBytes(reg, file.substr(0, length)), FileError);
+    size_t heads =
+        std::count_if(headEnds.begin(), headEnds.end(), [&](size_t end) { return end <= length; });
+    size_t pairs =
+        std::count_if(pairEnds.begin(), pairEnds.end(), [&](size_t end) { return end <= length; });
+    EXPECT_EQ(reg.HeadNames().size(), heads);
+    std::string expected;
+    for (size_t i = 0; i < pairs; ++i) expected += pairTexts[i];
+    EXPECT_EQ(Pairs(reg), expected);
+  }
+  EqualBlood whole;
+  LoadBytes(whole, file);
+  EXPECT_EQ(Pairs(whole), pairTexts[0] + pairTexts[1]);
+}
+
+TEST_F(RegisterFolder, DamagedFileSaysWhereAndKeepsWhatCameBefore) {
+  struct Case {
+    std::string bytes;
+    FileCause cause;
+    const char* detail;
+    size_t heads;
+    const char* pairs;
+  };
+  const Case cases[] = {
+      {"", FileCause::EndOfFile, "at byte 0: it ends before the version text.", 0, ""},
+      {Counted("0.3") + "\x01\x00"s, FileCause::EndOfFile,
+       "at byte 4: the head count needs 4 bytes but only 2 remain.", 0, ""},
+      {Counted("0.3") + Int32(3) + Counted("AB"), FileCause::EndOfFile,
+       "at byte 11: it ends before a name.", 1, ""},
+      {Counted("0.3") + Int32(1) + Counted("AB"), FileCause::EndOfFile,
+       "at byte 11: it ends before the pair count.", 1, ""},
+      {Counted("0.3") + Int32(1) + Counted("AB") + Int32(2) + Counted("AB") + Counted("CD") +
+           "\xC8" + std::string(12, 'x'),
+       FileCause::Damaged, "at byte 21: a name of 200 bytes is announced but only 12 remain.", 1,
+       "(AB,CD)"},
+      {Counted("0.3") + Int32(0) + Int32(1) + Counted("AB") + "\xFF\x10"s, FileCause::EndOfFile,
+       "at byte 15: it ends inside the length of a name.", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.detail);
+    WriteFile(path_, c.bytes);
+    EqualBlood reg;
+    try {
+      LoadEqualBloodFile(reg, path_);
+      FAIL() << "no FileError";
+    } catch (const FileError& e) {
+      EXPECT_EQ(std::string(e.what()), path_ + ": the register file is damaged " + c.detail);
+      EXPECT_EQ(e.Cause(), c.cause);
+      EXPECT_EQ(e.Path(), path_);
+    }
+    EXPECT_EQ(reg.HeadNames().size(), c.heads);
+    EXPECT_EQ(Pairs(reg), c.pairs);
+  }
+}
+
+TEST_F(RegisterFolder, MissingFileLoadsNothingAndStoreCreatesIt) {
+  EqualBlood reg;
+  EXPECT_FALSE(LoadEqualBloodFile(reg, path_));
+  fs::create_directory(path_);
+  EXPECT_FALSE(LoadEqualBloodFile(reg, path_));  // a folder in the register's place
+  fs::remove(path_);
+  EXPECT_TRUE(reg.HeadNames().empty());
+
+  reg.AddEqualPair("AB", "CD");
+  StoreEqualBloodFile(reg, path_);
+  EXPECT_EQ(Contents(path_), kOneGroup);
+  EXPECT_TRUE(Leftovers().empty());
+  EqualBlood again;
+  EXPECT_TRUE(LoadEqualBloodFile(again, path_));
+  EXPECT_EQ(Pairs(again), "(AB,CD)");
+}
+
+TEST_F(RegisterFolder, StoreReplacesTheOldFileAndKeepsItsMode) {
+  WriteFile(path_, std::string(5000, 'o'));
+  ::chmod(path_.c_str(), 0640);
+  EqualBlood reg;
+  StoreEqualBloodFile(reg, path_);
+  EXPECT_EQ(Contents(path_), kEmptyRegister);
+  struct stat st;
+  ASSERT_EQ(::stat(path_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_TRUE(Leftovers().empty());
+}
+
+TEST_F(RegisterFolder, StoreIntoAPathThatCannotHoldAFileRaisesFileError) {
+  WriteFile(folder_ + "plain", "a file, not a folder");
+  struct Case {
+    std::string path;
+    FileCause cause;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {folder_ + "no_such_folder/EqualData.dat", FileCause::FileNotFound,
+       "No such file or directory"},
+      {folder_ + "plain/EqualData.dat", FileCause::FileNotFound, "Not a directory"},
+  };
+  EqualBlood reg;
+  reg.AddEqualPair("AB", "CD");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    try {
+      StoreEqualBloodFile(reg, c.path);
+      FAIL() << "no FileError";
+    } catch (const FileError& e) {
+      EXPECT_EQ(std::string(e.what()), c.path + ": " + c.reason);
+      EXPECT_EQ(e.Cause(), c.cause);
+      EXPECT_EQ(e.Path(), c.path);
+    }
+  }
+  EXPECT_EQ(Contents(folder_ + "plain"), "a file, not a folder");
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{"plain"});
+}
+
+TEST_F(RegisterFolder, StoreFailingInTheRenameRemovesTheNewFile) {
+  fs::create_directories(path_ + "/inside");  // a folder that is not empty holds the name
+  EqualBlood reg;
+  reg.AddEqualPair("AB", "CD");
+  EXPECT_THROW(StoreEqualBloodFile(reg, path_), FileError);
+  EXPECT_TRUE(fs::is_directory(path_ + "/inside"));
+  EXPECT_TRUE(Leftovers().empty());
+}
+
+// A file size limit makes the writes fail as a full disk would, for root as for anyone.
+TEST_F(RegisterFolder, StoreThatRunsOutOfSpaceLeavesTheOldFileAsItWas) {
+  const std::string old = kOneGroup + "trailing bytes of the old file";
+  WriteFile(path_, old);
+  EqualBlood reg;
+  for (int i = 0; i < 2000; ++i) reg.AddEqualPair("head " + std::to_string(i), "member");
+  for (int i = 0; i < 2000; ++i) reg.AddEqualPair("horse " + std::to_string(i), "other");
+
+  rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+  for (rlim_t limit : {rlim_t{0}, rlim_t{100}, rlim_t{4096}, rlim_t{10000}}) {
+    SCOPED_TRACE(limit);
+    rlimit small = saved;
+    small.rlim_cur = limit;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    try {
+      StoreEqualBloodFile(reg, path_);
+      ::setrlimit(RLIMIT_FSIZE, &saved);
+      FAIL() << "no FileError";
+    } catch (const FileError& e) {
+      ::setrlimit(RLIMIT_FSIZE, &saved);
+      EXPECT_EQ(std::string(e.what()), path_ + ": File too large");
+      EXPECT_EQ(e.Cause(), FileCause::DiskFull);
+      EXPECT_EQ(e.Path(), path_);
+    }
+    EXPECT_EQ(Contents(path_), old);
+    EXPECT_TRUE(Leftovers().empty());
+  }
+  ::signal(SIGXFSZ, oldHandler);
+}

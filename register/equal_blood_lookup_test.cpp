@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "analysis/corvane_analyze.h"
+#include "register/equal_blood.h"
+
+namespace {
+
+// A horse at `pos` with its sire and dam; an empty parent stays unnamed.
+struct Horse {
+  SlotPos pos;
+  std::string name;
+  std::string sire;
+  std::string dam;
+};
+
+std::unique_ptr<CorvaneAnalyze> Pedigree(const std::vector<Horse>& horses) {
+  auto a = std::make_unique<CorvaneAnalyze>();
+  for (const Horse& h : horses) {
+    a->Slots[h.pos].Name = h.name;
+    if (h.pos.Generation == kLastGeneration) continue;
+    a->Slots[SireOf(h.pos)].Name = h.sire;
+    a->Slots[DamOf(h.pos)].Name = h.dam;
+  }
+  return a;
+}
+
+std::string Heads(const EqualBlood& reg) {
+  std::string out;
+  for (const std::string& h : reg.HeadNames()) out += (out.empty() ? "" : " ") + h;
+  return out;
+}
+
+std::string Pairs(const std::vector<EqualPair>& pairs) {
+  std::string out;
+  for (const EqualPair& p : pairs) out += (out.empty() ? "" : " ") + p.Head + "," + p.Member;
+  return out;
+}
+
+const std::string kAnnotated = "M\x81i\x95\xC4\x81j";  // M（米）
+
+}  // namespace
+
+TEST(ExtractEqualBlood, JoinsHorsesWithTheSameParents) {
+  struct Case {
+    const char* title;
+    std::vector<std::pair<std::string, std::string>> known;
+    std::vector<Horse> horses;
+    const char* heads;
+    const char* pairs;
+  };
+  const Case cases[] = {
+      {"full siblings", {}, {{{2, 0}, "X", "S", "M"}, {{2, 2}, "Y", "S", "M"}}, "X", "X,Y"},
+      {"the one nearer generation 1 heads the group",
+       {},
+       {{{3, 0}, "X", "S", "M"}, {{1, 1}, "Y", "S", "M"}},
+       "Y",
+       "Y,X"},
+      {"crossed parents", {}, {{{2, 0}, "X", "S", "M"}, {{2, 2}, "Y", "M", "S"}}, "X", "X,Y"},
+      {"sires already one group",
+       {{"S1", "S2"}},
+       {{{2, 0}, "X", "S1", "M"}, {{2, 2}, "Y", "S2", "M"}},
+       "S1 X",
+       "S1,S2 X,Y"},
+      {"unknown sire or dam",
+       {},
+       {{{2, 0}, "X", "S", "M"}, {{2, 2}, "Y", "", "M"}, {{2, 3}, "Z", "S", ""}},
+       "",
+       ""},
+      {"inbred horse joined once, never with itself",
+       {},
+       {{{2, 0}, "X", "S", "M"}, {{2, 3}, "X", "S", "M"}, {{3, 2}, "Y", "S", "M"}},
+       "X",
+       "X,Y"},
+      {"the horse itself never, generation 8 does",
+       {},
+       {{{0, 0}, "X", "S", "M"},
+        {{3, 4}, "Y", "S", "M"},
+        {{8, 0}, "A", "S2", "M2"},
+        {{8, 200}, "B", "S2", "M2"}},
+       "A",
+       "A,B"},
+      {"never with its own ancestor",
+       {},
+       {{{1, 0}, "X", "S", "M"}, {{3, 0}, "Z", "S", "M"}},
+       "",
+       ""},
+      {"the same pair on the other side",
+       {},
+       {{{1, 0}, "X", "S", "M"}, {{3, 4}, "Z", "S", "M"}},
+       "X",
+       "X,Z"},
+      {"an annotation makes a different dam",
+       {},
+       {{{2, 0}, "X", "S", "M"}, {{2, 2}, "Y", "S", kAnnotated}},
+       "",
+       ""},
+      {"already one group",
+       {{"X", "Y"}},
+       {{{2, 0}, "X", "S", "M"}, {{2, 2}, "Y", "S", "M"}},
+       "X",
+       "X,Y"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    EqualBlood reg;
+    for (const auto& [a, b] : c.known) reg.AddEqualPair(a, b);
+    auto pedigree = Pedigree(c.horses);
+    EXPECT_EQ(reg.ExtractEqualBlood(*pedigree), 1);
+    EXPECT_EQ(Heads(reg), c.heads);
+    EXPECT_EQ(Pairs(reg.MemberPairs()), c.pairs);
+    // Meeting the same pedigree again adds nothing.
+    reg.ExtractEqualBlood(*pedigree);
+    EXPECT_EQ(Pairs(reg.MemberPairs()), c.pairs);
+  }
+}
+
+// The parents are compared as the register stood when the extraction began, so foals of the
+// siblings joined in one extraction are joined by the next.
+TEST(ExtractEqualBlood, PairsJoinedDuringTheScanCountFromTheNextExtraction) {
+  auto pedigree = Pedigree({{{2, 0}, "F1", "X", "M2"},
+                            {{2, 2}, "F2", "Y", "M2"},
+                            {{3, 0}, "X", "S", "M"},
+                            {{3, 4}, "Y", "S", "M"}});
+  EqualBlood reg;
+  reg.ExtractEqualBlood(*pedigree);
+  EXPECT_EQ(Pairs(reg.MemberPairs()), "X,Y");
+  reg.ExtractEqualBlood(*pedigree);
+  EXPECT_EQ(Heads(reg), "X F1");
+  EXPECT_EQ(Pairs(reg.MemberPairs()), "X,Y F1,F2");
+  reg.ExtractEqualBlood(*pedigree);
+  EXPECT_EQ(Pairs(reg.MemberPairs()), "X,Y F1,F2");
+}
+
+TEST(FindEqualBlood, UnknownHorsesKeepTheirNames) {
+  auto pedigree = Pedigree({{{0, 0}, "Z", "S", "M"}, {{2, 1}, "B", "", "M"}});
+  pedigree->Slots[9][511].Name = "Z";
+  EqualBlood reg;
+  reg.AddEqualPair("B(x)", "Q");
+  reg.AddEqualPair("Q", "");  // a hand-made register may hold an empty name
+  EXPECT_EQ(pedigree->FindEqualBlood(reg), 1);
+  for (int g = 0; g < kGenerations; ++g) {
+    for (const PedigreeSlot& slot : pedigree->Slots[g]) EXPECT_EQ(slot.EqualKey, slot.Name);
+  }
+  EXPECT_TRUE(pedigree->EqualEntries.empty());
+}
+
+TEST(FindEqualBlood, KeysEveryOccurrenceWithTheHeadInSlotOrder) {
+  EqualBlood reg;
+  reg.AddEqualPair("H", "A");
+  reg.AddEqualPair("H", "B");
+  reg.AddEqualPair("P", kAnnotated);
+  auto pedigree = Pedigree({});
+  pedigree->Slots[2][0].Name = "U";
+  pedigree->Slots[3][1].Name = "A";
+  pedigree->Slots[4][3].Name = "H";
+  pedigree->Slots[5][10].Name = "A";
+  pedigree->Slots[5][11].Name = "M";  // not the annotated name the register knows
+  pedigree->FindEqualBlood(reg);
+  EXPECT_EQ(Pairs(pedigree->EqualEntries), "H,A H,H");
+  EXPECT_EQ(pedigree->Slots[3][1].EqualKey, "H");
+  EXPECT_EQ(pedigree->Slots[4][3].EqualKey, "H");
+  EXPECT_EQ(pedigree->Slots[5][10].EqualKey, "H");
+  EXPECT_EQ(pedigree->Slots[2][0].EqualKey, "U");
+  EXPECT_EQ(pedigree->Slots[5][11].EqualKey, "M");
+  EXPECT_EQ(pedigree->Slots[2][1].EqualKey, "");
+
+  // A second call finds every named slot keyed and changes nothing.
+  pedigree->FindEqualBlood(reg);
+  EXPECT_EQ(Pairs(pedigree->EqualEntries), "H,A H,H");
+  EXPECT_EQ(pedigree->Slots[5][10].EqualKey, "H");
+}
+
+TEST(FindEqualBlood, EntriesStopAt256AndEveryPositionIsStillKeyed) {
+  EqualBlood reg;
+  auto pedigree = Pedigree({});
+  for (int i = 0; i < 300; ++i) {
+    std::string n = std::to_string(i);
+    reg.AddEqualPair("head" + n, "member" + n);
+    pedigree->Slots[9][i].Name = "member" + n;
+  }
+  pedigree->FindEqualBlood(reg);
+  ASSERT_EQ(pedigree->EqualEntries.size(), CorvaneAnalyze::kMaxEqualEntries);
+  EXPECT_EQ(pedigree->EqualEntries[255].Member, "member255");
+  EXPECT_EQ(pedigree->EqualEntries[255].Head, "head255");
+  EXPECT_EQ(pedigree->Slots[9][299].EqualKey, "head299");
+}
