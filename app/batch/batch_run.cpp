@@ -1,0 +1,248 @@
+#include "app/batch/batch_run.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+#include "app/batch/damaged_register.h"
+#include "app/batch/ped_file_name.h"
+#include "platform/codepage.h"
+#include "platform/file_error.h"
+#include "register/equal_blood.h"
+
+namespace {
+
+constexpr int kTickPeriodMs = 100;
+constexpr int kReadTickPeriodMs = 10;
+constexpr int kAnalyzeSteps = 3;
+
+// The reason without the path that FileError messages begin with.
+std::string CauseText(const std::exception& error, const std::string& file) {
+  std::string text = error.what();
+  std::string prefix = file + ": ";
+  if (text.compare(0, prefix.size(), prefix) == 0) text.erase(0, prefix.size());
+  return text;
+}
+
+// The system's reason why `path` cannot be opened for reading; 0 when it opens or does not
+// exist. A register file that exists and cannot be opened must not be replaced unseen.
+int OpenError(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::close(fd);
+    return 0;
+  }
+  return errno == ENOENT ? 0 : errno;
+}
+
+}  // namespace
+
+BatchRun::BatchRun(RunHost& host, BatchSettings settings)
+    : host_(host), settings_(std::move(settings)) {
+  if (settings_.RegisterFile.empty()) {
+    settings_.RegisterFile = settings_.StartFolder + "EqualData.dat";
+  }
+}
+
+BatchRun::~BatchRun() = default;
+
+void BatchRun::OnInitDialog() {
+  register_ = std::make_unique<EqualBlood>();
+  activeTick_ = kSetupTick;
+  host_.StartTick(kSetupTick, kTickPeriodMs);
+}
+
+bool BatchRun::OnTimer(int id) {
+  if (id < kSetupTick || id > kFinishTick) return false;
+  if (ended_ || id != activeTick_) return true;
+  switch (id) {
+    case kSetupTick:
+      SetUp();
+      break;
+    case kReadTick:
+      ForEachFileUnit(Extracting() ? kExtractTick : kAnalyzeTick, &BatchRun::ReadUnit);
+      break;
+    case kExtractTick:
+      ForEachFileUnit(kAnalyzeTick, &BatchRun::ExtractUnit);
+      break;
+    case kAnalyzeTick:
+      ForEachFileUnit(kFinishTick, &BatchRun::AnalyzeUnit);
+      break;
+    default:
+      Finish();
+      break;
+  }
+  return true;
+}
+
+void BatchRun::OnCancel() {
+  if (ended_) return;
+  if (activeTick_ != 0) host_.StopTick(activeTick_);
+  activeTick_ = 0;
+  Release();
+  host_.SetCurrentFolder(settings_.StartFolder);
+  End(RunOutcome::Cancelled);
+}
+
+void BatchRun::SetUp() {
+  TakeSelection();
+  int count = FileCount();
+  host_.SetProgressRange(Extracting() ? 5 * count + 2 : 4 * count + 1);
+  ShowStatus("同血馬情報読み込み中\n");
+  LoadRegister();
+  host_.StepProgress();
+  ChangeTick(kReadTick);
+}
+
+void BatchRun::TakeSelection() {
+  int count = host_.SelectedCount();
+  for (int i = host_.NextSelected(-1); i >= 0 && FileCount() < count; i = host_.NextSelected(i)) {
+    files_.push_back({host_.EntryText(i), std::make_unique<CorvaneAnalyze>()});
+  }
+  std::stable_sort(files_.begin(), files_.end(), [](const RunFile& a, const RunFile& b) {
+    return PedFileNameLess(a.Entry, b.Entry);
+  });
+}
+
+void BatchRun::LoadRegister() {
+  const std::string& path = settings_.RegisterFile;
+  try {
+    if (LoadEqualBloodFile(*register_, path)) return;
+    int osError = OpenError(path);
+    if (osError == 0) return;  // no register yet: the run starts with an empty one
+    throw FileError::FromErrno(osError, path);
+  } catch (const std::exception& error) {
+    // The run goes on with what was read before the damage; the file is kept aside before
+    // a new register replaces it.
+    registerNeedsKeeping_ = true;
+    Fail(RunStep::LoadRegister, path, error);
+  }
+}
+
+// One file of a file stage per call; the stage ends when the index passes the last file.
+void BatchRun::ForEachFileUnit(int nextTick, void (BatchRun::*unit)(RunFile&)) {
+  if (index_ < FileCount()) (this->*unit)(files_[index_]);
+  ++index_;
+  if (index_ >= FileCount()) ChangeTick(nextTick);
+}
+
+void BatchRun::ReadUnit(RunFile& file) {
+  ShowStatus("お馬の親子ファイル読み込み中\n" + file.Entry + "\"を読み込み中");
+  std::string path = settings_.Source + file.Entry;
+  try {
+    file.Analysis->LoadPedFile(path);
+  } catch (const std::exception& error) {
+    file.Failed = true;
+    Fail(RunStep::ReadPed, path, error);
+  }
+  file.Analysis->Options = settings_.Options;
+  host_.StepProgress();
+}
+
+void BatchRun::ExtractUnit(RunFile& file) {
+  if (!file.Failed) {
+    ShowStatus("指定全馬からの同血馬抽出処理\n " + SjisToUtf8(file.Analysis->GetHorseName()) +
+               " から、同血馬を抽出中");
+    register_->ExtractEqualBlood(*file.Analysis);
+  }
+  host_.StepProgress();
+}
+
+void BatchRun::AnalyzeUnit(RunFile& file) {
+  int steps = 0;
+  if (!file.Failed) {
+    std::string path = ReportPath(file);
+    try {
+      std::string status = SjisToUtf8(file.Analysis->GetHorseName()) + "\n同血馬を検索中";
+      ShowStatus(status);
+      file.Analysis->FindEqualBlood(*register_);
+      host_.StepProgress();
+      ++steps;
+      ShowStatus(status += " → クロス馬を解析中");
+      file.Analysis->AnalyzeCrosses();
+      host_.StepProgress();
+      ++steps;
+      ShowStatus(status += " → ＨＴＭＬファイル出力中");
+      if (settings_.Options->UseDHTML != 0) {
+        file.Analysis->WriteScriptReport(path);
+      } else {
+        file.Analysis->WriteHtmlReport(path);
+      }
+    } catch (const std::exception& error) {
+      // Only the writers touch a file; the lookup and the analysis raise nothing of their own.
+      file.Failed = true;
+      Fail(RunStep::WriteReport, path, error);
+    }
+  }
+  // A failed or skipped unit still moves the bar, so that it ends at its maximum.
+  for (; steps < kAnalyzeSteps; ++steps) host_.StepProgress();
+}
+
+void BatchRun::Finish() {
+  host_.StopTick(kFinishTick);
+  activeTick_ = 0;
+  if (Extracting()) {
+    ShowStatus("同血馬情報書き込み中\n");
+    host_.SetCurrentFolder(settings_.StartFolder);
+    StoreRegister();
+    host_.StepProgress();
+  }
+  Release();
+  host_.SetCurrentFolder(settings_.StartFolder);
+  End(outcome_.Failures.empty() ? RunOutcome::Completed : RunOutcome::Failed);
+}
+
+void BatchRun::StoreRegister() {
+  if (registerNeedsKeeping_ && !KeepDamagedRegisterAside()) return;
+  const std::string& path = settings_.RegisterFile;
+  try {
+    StoreEqualBloodFile(*register_, path);
+  } catch (const std::exception& error) {
+    Fail(RunStep::StoreRegister, path, error);
+  }
+}
+
+// False when the damaged file could not be kept: then the new register is not stored, so
+// the old file stays as it was.
+bool BatchRun::KeepDamagedRegisterAside() {
+  try {
+    outcome_.DamagedRegisterKeptAs = KeepDamagedRegister(settings_.RegisterFile);
+    return true;
+  } catch (const FileError& error) {
+    Fail(RunStep::KeepRegister, error.Path(), error);
+    return false;
+  }
+}
+
+void BatchRun::ChangeTick(int nextTick) {
+  host_.StopTick(activeTick_);
+  index_ = 0;
+  activeTick_ = nextTick;
+  host_.StartTick(nextTick, nextTick == kReadTick ? kReadTickPeriodMs : kTickPeriodMs);
+}
+
+void BatchRun::ShowStatus(const std::string& utf8) { host_.SetStatusText(utf8); }
+
+void BatchRun::Fail(RunStep step, const std::string& file, const std::exception& error) {
+  outcome_.Failures.push_back({step, file, CauseText(error, file)});
+}
+
+// The analysis objects in run order, then the register; each exactly once.
+void BatchRun::Release() {
+  for (RunFile& file : files_) file.Analysis.reset();
+  files_.clear();
+  register_.reset();
+}
+
+void BatchRun::End(int value) {
+  ended_ = true;
+  outcome_.Value = value;
+  host_.EndRun(outcome_);
+}
+
+std::string BatchRun::ReportPath(const RunFile& file) const {
+  return settings_.Destination + ReportFileName(file.Entry);
+}

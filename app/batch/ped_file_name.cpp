@@ -1,0 +1,51 @@
+#include "app/batch/ped_file_name.h"
+
+#include <algorithm>
+
+namespace {
+
+// Only ASCII letters: a byte of a multi-byte character is never folded.
+char FoldAsciiCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+bool FoldedLess(std::string_view a, std::string_view b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return static_cast<unsigned char>(FoldAsciiCase(x)) <
+           static_cast<unsigned char>(FoldAsciiCase(y));
+  });
+}
+
+bool BytesLess(std::string_view a, std::string_view b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+  });
+}
+
+}  // namespace
+
+std::string_view FileNamePart(std::string_view entry) {
+  size_t slash = entry.rfind('/');
+  return slash == std::string_view::npos ? entry : entry.substr(slash + 1);
+}
+
+bool HasPedExtension(std::string_view name) {
+  constexpr std::string_view kExtension = ".ped";
+  if (name.size() < kExtension.size()) return false;
+  std::string_view tail = name.substr(name.size() - kExtension.size());
+  return std::equal(tail.begin(), tail.end(), kExtension.begin(),
+                    [](char c, char e) { return FoldAsciiCase(c) == e; });
+}
+
+bool PedFileNameLess(std::string_view a, std::string_view b) {
+  std::string_view nameA = FileNamePart(a);
+  std::string_view nameB = FileNamePart(b);
+  if (FoldedLess(nameA, nameB)) return true;
+  if (FoldedLess(nameB, nameA)) return false;
+  if (nameA != nameB) return BytesLess(nameA, nameB);
+  return BytesLess(a, b);
+}
+
+std::string ReportFileName(std::string_view entry) {
+  std::string_view name = FileNamePart(entry);
+  name.remove_suffix(std::min<size_t>(name.size(), 4));
+  return std::string(name) + ".html";
+}

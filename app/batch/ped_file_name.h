@@ -1,0 +1,19 @@
+// The names a run works with: which files are PED files, their order, and their reports.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The part of an entry after its last "/": the file name itself.
+std::string_view FileNamePart(std::string_view entry);
+
+// "*.PED" as a folder search matches it: the extension in any case.
+bool HasPedExtension(std::string_view name);
+
+// The order of the file list: by file name, ASCII letters compared without case, ties broken
+// by the bytes of the file name and then of the whole entry. The order decides which horse
+// becomes a group's head in the register, so every front end sorts this way.
+bool PedFileNameLess(std::string_view a, std::string_view b);
+
+// The report's file name: the file name without its last four bytes (".PED"), then ".html".
+std::string ReportFileName(std::string_view entry);

@@ -1,0 +1,65 @@
+// What a batch run needs from the program that shows it: ticks, a progress bar, a status text,
+// the selected files, the end of the run and the current folder. The window and the command
+// line each implement it; the run itself (batch_run.h) does everything else.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The step of a run in which a file failed.
+enum class RunStep {
+  LoadRegister,   // the register file is damaged or cannot be read
+  ReadPed,        // a PED file cannot be opened or read
+  WriteReport,    // a report cannot be created or written
+  KeepRegister,   // the damaged register could not be kept aside, so the new one was not stored
+  StoreRegister,  // the register cannot be written
+};
+
+struct FileFailure {
+  RunStep Step;
+  std::string File;   // the path as the run used it
+  std::string Cause;  // the system's reason, or what is wrong in the file
+};
+
+// What a run hands back when it ends.
+struct RunOutcome {
+  static constexpr int Completed = 1;
+  static constexpr int Cancelled = 2;
+  static constexpr int Failed = 3;  // completed, but some file failed; see Failures
+
+  int Value = Failed;
+  std::vector<FileFailure> Failures;  // in the order they happened
+  // Where the damaged register file was kept before the new register replaced it; empty
+  // when no damaged register was replaced.
+  std::string DamagedRegisterKeptAs;
+};
+
+class RunHost {
+ public:
+  virtual ~RunHost() = default;
+
+  // A started tick calls BatchRun::OnTimer(id) about every `periodMs` milliseconds, never
+  // while another call is running and never after StopTick(id) or EndRun.
+  virtual void StartTick(int id, int periodMs) = 0;
+  virtual void StopTick(int id) = 0;
+
+  // The progress bar: range 0 to `maximum` with the position at 0; one step forward.
+  virtual void SetProgressRange(int maximum) = 0;
+  virtual void StepProgress() = 0;
+
+  // The status text, UTF-8; a line feed starts its second line.
+  virtual void SetStatusText(const std::string& utf8) = 0;
+
+  // The selected entries of the file list. NextSelected(-1) is the first selected entry;
+  // -1 means there is no further one. An entry's text is a PED file name as it is on disk,
+  // or a path to one when the source folder is empty.
+  virtual int SelectedCount() const = 0;
+  virtual int NextSelected(int afterIndex) const = 0;
+  virtual std::string EntryText(int index) const = 0;
+
+  // Ends the run with its outcome once the current call returns; no tick comes after it.
+  virtual void EndRun(const RunOutcome& outcome) = 0;
+
+  // Makes `folder` the process's current folder.
+  virtual void SetCurrentFolder(const std::string& folder) = 0;
+};

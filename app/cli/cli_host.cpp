@@ -1,0 +1,111 @@
+#include "app/cli/cli_host.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr int kBarWidth = 20;
+constexpr int kDefaultColumns = 80;
+
+int TerminalColumns(std::FILE* out) {
+  winsize size{};
+  if (::ioctl(::fileno(out), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return kDefaultColumns;
+}
+
+std::string OneLine(std::string text) {
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  return text;
+}
+
+// Cuts UTF-8 text to `columns` terminal columns, counting the characters from U+1100 on as
+// two columns: near enough for the Japanese of the status texts.
+std::string FitColumns(const std::string& utf8, int columns) {
+  size_t i = 0;
+  while (i < utf8.size()) {
+    auto lead = static_cast<unsigned char>(utf8[i]);
+    size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    int width = lead < 0xE1 ? 1 : 2;
+    if (width > columns) break;
+    columns -= width;
+    i += length;
+  }
+  return utf8.substr(0, std::min(i, utf8.size()));
+}
+
+}  // namespace
+
+CliRunHost::CliRunHost(std::vector<std::string> files, ProgressStyle style, std::FILE* out)
+    : files_(std::move(files)), style_(style), out_(out) {}
+
+void CliRunHost::SetProgressRange(int maximum) {
+  maximum_ = maximum;
+  position_ = 0;
+  Redraw();
+}
+
+void CliRunHost::StepProgress() {
+  ++position_;
+  Redraw();
+}
+
+void CliRunHost::SetStatusText(const std::string& utf8) {
+  status_ = utf8;
+  statusCount_ = FileCountText();
+  statusShown_ = false;
+  Redraw();
+}
+
+int CliRunHost::NextSelected(int afterIndex) const {
+  int next = afterIndex + 1;
+  return next < SelectedCount() ? next : -1;
+}
+
+void CliRunHost::EndRun(const RunOutcome& outcome) {
+  UnitDone();
+  if (lineOpen_) std::fputc('\n', out_);
+  lineOpen_ = false;
+  std::fflush(out_);
+  SyncRunHost::EndRun(outcome);
+}
+
+// The run gives back the start folder, which the command line never leaves.
+void CliRunHost::SetCurrentFolder(const std::string& folder) {
+  if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
+    std::fprintf(out_, "corvane: cannot return to the folder %s\n", folder.c_str());
+  }
+}
+
+void CliRunHost::UnitDone() {
+  if (style_ != ProgressStyle::Lines || statusShown_) return;
+  std::string prefix = statusCount_.empty() ? "" : statusCount_ + " ";
+  std::fprintf(out_, "%s%s\n", prefix.c_str(), OneLine(status_).c_str());
+  statusShown_ = true;
+}
+
+void CliRunHost::Redraw() {
+  if (style_ != ProgressStyle::Terminal) return;
+  int filled = maximum_ > 0 ? static_cast<int>(static_cast<long long>(kBarWidth) *
+                                               std::min(position_, maximum_) / maximum_)
+                            : 0;
+  std::string line = "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') + "] " +
+                     FileCountText();
+  int room = TerminalColumns(out_) - static_cast<int>(line.size()) - 2;
+  line += " " + FitColumns(OneLine(status_), std::max(room, 0));
+  std::fprintf(out_, "\r%s\x1b[K", line.c_str());
+  std::fflush(out_);
+  lineOpen_ = true;
+}
+
+// "3/5" while a stage goes through the files, else empty.
+std::string CliRunHost::FileCountText() const {
+  if (run_ == nullptr) return "";
+  int tick = run_->ActiveTick();
+  if (tick < BatchRun::kReadTick || tick > BatchRun::kAnalyzeTick) return "";
+  int count = run_->FileCount();
+  return std::to_string(std::min(run_->CurrentIndex() + 1, count)) + "/" + std::to_string(count);
+}

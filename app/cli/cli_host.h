@@ -1,0 +1,45 @@
+// The command line's side of a run: the files from its arguments and the progress on
+// standard error, redrawn in place on a terminal, one line per unit otherwise.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/batch/batch_run.h"
+#include "app/batch/run_driver.h"
+
+enum class ProgressStyle { Terminal, Lines, None };
+
+class CliRunHost : public SyncRunHost {
+ public:
+  CliRunHost(std::vector<std::string> files, ProgressStyle style, std::FILE* out);
+
+  // The run whose file count the progress line shows.
+  void Watch(const BatchRun* run) { run_ = run; }
+
+  void SetProgressRange(int maximum) override;
+  void StepProgress() override;
+  void SetStatusText(const std::string& utf8) override;
+  int SelectedCount() const override { return static_cast<int>(files_.size()); }
+  int NextSelected(int afterIndex) const override;
+  std::string EntryText(int index) const override { return files_.at(index); }
+  void EndRun(const RunOutcome& outcome) override;
+  void SetCurrentFolder(const std::string& folder) override;
+  void UnitDone() override;
+
+ private:
+  void Redraw();
+  std::string FileCountText() const;
+
+  std::vector<std::string> files_;
+  ProgressStyle style_;
+  std::FILE* out_;
+  const BatchRun* run_ = nullptr;
+  std::string status_;
+  std::string statusCount_;  // the file count when the status was set
+  bool statusShown_ = true;  // the last status has been written as a line
+  bool lineOpen_ = false;    // the terminal's cursor stands on the progress line
+  int maximum_ = 0;
+  int position_ = 0;
+};
