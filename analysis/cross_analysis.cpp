@@ -1,6 +1,314 @@
 // AnalyzeCrosses: finds the crosses of a pedigree, marks every position and sorts the list.
-#include "analysis/corvane_analyze.h"
+//
+// Candidates are the sire's side positions, generation by generation. A candidate's horse is
+// looked up on the dam's side first; only when one of those occurrences is free of earlier
+// crosses (or lies behind one through a different child) is the horse taken up. Its
+// occurrences then fall into bands of generations at most two apart; a band with a sire's side
+// and a dam's side occurrence whose children are different horses is a cross, every other band
+// is a repeat. Marks set for one candidate decide the later ones, so the walk order matters.
+#include "analysis/cross_analysis.h"
 
-int CorvaneAnalyze::AnalyzeCrosses() { return 1; }
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <functional>
+#include <numeric>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
 
-int CompareCrossEntries(const CrossEntry&, const CrossEntry&) { return 0; }
+namespace {
+
+// Ids of the strings of one pedigree: byte-equal strings share an id, the empty string (no
+// horse) has its own. The walk would compare up to half a million pairs of names per horse;
+// instead it compares ids and goes straight to the positions that hold a given id.
+constexpr int32_t kNoHorse = 0;
+
+SlotPos PositionAt(int flat) {
+  int g = std::bit_width(static_cast<unsigned>(flat) + 1) - 1;
+  return {g, flat + 1 - PositionsIn(g)};
+}
+
+class SlotIds {
+ public:
+  template <class Field>
+  SlotIds(const PedigreeSlots& slots, Field field) {
+    std::array<const std::string*, kSlotCount> texts;
+    for (int g = 0; g < kGenerations; ++g) {
+      for (int k = 0; k < PositionsIn(g); ++k) texts[FlatIndex({g, k})] = &field(slots[g][k]);
+    }
+    Number(texts);
+  }
+
+  int32_t operator[](SlotPos p) const { return ids_[FlatIndex(p)]; }
+
+  // The positions that hold `id`, by generation and then by index.
+  std::span<const int16_t> PositionsOf(int32_t id) const {
+    return {order_.data() + starts_[id], order_.data() + starts_[id + 1]};
+  }
+
+ private:
+  // Sorting the positions by their text, and equal texts by position, puts each text's
+  // positions together in pedigree order, the empty ones first, ahead of every id's range.
+  // Hashes go before the text only to spare most string comparisons; the text decides.
+  void Number(const std::array<const std::string*, kSlotCount>& texts) {
+    std::array<size_t, kSlotCount> hashes;
+    for (int i = 0; i < kSlotCount; ++i) hashes[i] = std::hash<std::string>{}(*texts[i]);
+    std::iota(order_.begin(), order_.end(), int16_t{0});
+    std::sort(order_.begin(), order_.end(), [&](int16_t a, int16_t b) {
+      if (texts[a]->empty() != texts[b]->empty()) return texts[a]->empty();
+      if (hashes[a] != hashes[b]) return hashes[a] < hashes[b];
+      int c = texts[a]->compare(*texts[b]);
+      return c < 0 || (c == 0 && a < b);
+    });
+    int32_t id = kNoHorse;
+    for (int i = 0; i < kSlotCount; ++i) {
+      const std::string& text = *texts[order_[i]];
+      if (!text.empty() && (i == 0 || text != *texts[order_[i - 1]])) {
+        ++id;
+        starts_[id] = static_cast<int16_t>(i);
+      }
+      ids_[order_[i]] = text.empty() ? kNoHorse : id;
+    }
+    std::fill(starts_.begin() + id + 1, starts_.end(), static_cast<int16_t>(kSlotCount));
+  }
+
+  std::array<int32_t, kSlotCount> ids_{};
+  std::array<int16_t, kSlotCount> order_;
+  std::array<int16_t, kSlotCount + 2> starts_{};  // where each id's positions begin in order_
+};
+
+constexpr int kSire = 0;
+constexpr int kDam = 1;
+
+int SideOf(SlotPos p) { return OnSireSide(p) ? kSire : kDam; }
+
+class CrossFinder {
+ public:
+  CrossFinder(PedigreeSlots& slots, std::vector<CrossEntry>& list)
+      : slots_(slots),
+        list_(list),
+        keys_(slots, [](const PedigreeSlot& s) -> const std::string& { return s.EqualKey; }),
+        names_(slots, [](const PedigreeSlot& s) -> const std::string& { return s.Name; }) {}
+
+  void Run() {
+    ClearMarks();
+    for (int j = 1; j < kGenerations; ++j) {
+      for (int e = 0; e < PositionsIn(j - 1); ++e) TakeCandidate({j, e});
+    }
+  }
+
+ private:
+  void ClearMarks() {
+    for (int g = 1; g < kGenerations; ++g) {
+      for (PedigreeSlot& slot : slots_[g]) slot.Mark = MarkNone;
+    }
+  }
+
+  void TakeCandidate(SlotPos x) {
+    const PedigreeSlot& slot = slots_[x];
+    // A name without a key would make every empty position the same horse as it.
+    if (slot.Name.empty() || keys_[x] == kNoHorse) return;
+    if (slot.Mark == MarkCross || slot.Mark == MarkRepeat) return;
+    occurrences_.clear();
+    leftovers_.clear();
+    counts_ = {};
+    if (!SearchDamSide(x)) return;
+    SearchSireSide(x);
+    std::optional<size_t> first = WalkBands(slot.EqualKey);
+    AddLeftovers(slot.EqualKey, first);
+  }
+
+  // Collects the dam's side occurrences; true when one of them qualifies the candidate.
+  bool SearchDamSide(SlotPos x) {
+    bool qualified = false;
+    for (int16_t flat : keys_.PositionsOf(keys_[x])) {
+      SlotPos o = PositionAt(flat);
+      if (o.Generation == 0 || OnSireSide(o)) continue;
+      Add(o);
+      qualified = qualified || Qualifies(x, o);
+    }
+    return qualified;
+  }
+
+  // An occurrence pair that lies behind crosses only counts when it reaches them through
+  // different children; otherwise it is there only because a crossed descendant is.
+  bool Qualifies(SlotPos x, SlotPos o) const {
+    int32_t mx = slots_[x].Mark;
+    int32_t mo = slots_[o].Mark;
+    if (mx == MarkNone || mo == MarkNone) return true;
+    return mx == MarkBehindCross && mo == MarkBehindCross && keys_[ChildOf(x)] != keys_[ChildOf(o)];
+  }
+
+  void SearchSireSide(SlotPos x) {
+    for (int16_t flat : keys_.PositionsOf(keys_[x])) {
+      SlotPos p = PositionAt(flat);
+      if (p.Generation > 0 && OnSireSide(p)) Add(p);
+    }
+  }
+
+  void Add(SlotPos p) {
+    occurrences_.push_back(p);
+    ++counts_[p.Generation][SideOf(p)];
+  }
+
+  bool Occupied(int g) const { return counts_[g][kSire] + counts_[g][kDam] > 0; }
+
+  // Returns the index of the first entry the bands made, if any.
+  std::optional<size_t> WalkBands(const std::string& key) {
+    std::optional<size_t> first;
+    int u = 1;
+    while (u < kGenerations) {
+      if (!Occupied(u)) {
+        ++u;
+        continue;
+      }
+      int end = BandEnd(u);
+      CollectBand(u, end);
+      if (IsCross(band_)) {
+        std::optional<size_t> added = AddEntry({key, band_, {}, kFlagCross});
+        if (!first) first = added;
+        MarkBand(MarkCross);
+      } else {
+        leftovers_.insert(leftovers_.end(), band_.begin(), band_.end());
+        MarkBand(MarkRepeat);
+      }
+      u = end + 1;
+    }
+    return first;
+  }
+
+  // Looks ahead from the band's start: two empty generations in a row end it.
+  int BandEnd(int start) const {
+    int end = start;
+    for (int l = start + 1; l < kGenerations && l <= end + 2; ++l) {
+      if (Occupied(l)) end = l;
+    }
+    return end;
+  }
+
+  void CollectBand(int start, int end) {
+    band_.clear();
+    for (SlotPos p : occurrences_) {
+      if (p.Generation >= start && p.Generation <= end) band_.push_back(p);
+    }
+  }
+
+  // Here the children are compared by name: equal-blood brothers count as different children.
+  bool IsCross(const std::vector<SlotPos>& band) const {
+    for (SlotPos p : band) {
+      if (!OnSireSide(p)) continue;
+      for (SlotPos q : band) {
+        if (OnSireSide(q) || std::abs(p.Generation - q.Generation) > 2) continue;
+        if (names_[ChildOf(p)] != names_[ChildOf(q)]) return true;
+      }
+    }
+    return false;
+  }
+
+  void MarkBand(Mark mark) {
+    for (SlotPos p : band_) slots_[p].Mark = mark;
+    for (SlotPos p : band_) MarkAncestors(p);
+  }
+
+  void MarkAncestors(SlotPos p) {
+    for (int d = p.Generation + 1; d < kGenerations; ++d) {
+      int begin = FirstAncestorIndex(p, d);
+      for (int k = begin; k < begin + AncestorCount(p, d); ++k) {
+        int32_t& mark = slots_[d][k].Mark;
+        if (mark == MarkNone) mark = MarkBehindCross;
+      }
+    }
+  }
+
+  void AddLeftovers(const std::string& key, std::optional<size_t> first) {
+    if (leftovers_.empty()) return;
+    if (first) {
+      CrossEntry& entry = list_[*first];
+      entry.Flags |= kFlagShifted;
+      entry.OtherPositions = leftovers_;
+    } else {
+      AddEntry({key, {}, leftovers_, kFlagShifted});
+    }
+  }
+
+  // A full list takes no more entries. The marks of a dropped entry stay as the walk set them:
+  // they describe the pedigree, later candidates depend on them, and the report shows a
+  // marked position without an entry without a number.
+  std::optional<size_t> AddEntry(CrossEntry entry) {
+    if (list_.size() >= CorvaneAnalyze::kMaxCrossEntries) return std::nullopt;
+    list_.push_back(std::move(entry));
+    return list_.size() - 1;
+  }
+
+  PedigreeSlots& slots_;
+  std::vector<CrossEntry>& list_;
+  const SlotIds keys_;
+  const SlotIds names_;
+  // The candidate's occurrences: the dam's side ones first, each side by generation and index.
+  std::vector<SlotPos> occurrences_;
+  std::array<std::array<int32_t, 2>, kGenerations> counts_{};
+  std::vector<SlotPos> band_;
+  std::vector<SlotPos> leftovers_;
+};
+
+// Positions per generation and side.
+using SideCounts = std::array<std::array<int32_t, 2>, kGenerations>;
+
+SideCounts CountPositions(const CrossEntry& e) {
+  SideCounts counts{};
+  for (SlotPos p : e.Positions) {
+    if (p.Generation >= 1 && p.Generation < kGenerations) ++counts[p.Generation][SideOf(p)];
+  }
+  return counts;
+}
+
+int SidesPresent(const std::array<int32_t, 2>& c) { return (c[kSire] > 0) + (c[kDam] > 0); }
+int32_t Total(const std::array<int32_t, 2>& c) { return c[kSire] + c[kDam]; }
+
+// From generation g on, the first generation whose totals differ decides.
+int CompareTotalsFrom(int g, const SideCounts& a, const SideCounts& b) {
+  for (int h = g; h < kGenerations; ++h) {
+    if (Total(a[h]) != Total(b[h])) return Total(b[h]) - Total(a[h]);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int CompareCrossEntries(const CrossEntry& a, const CrossEntry& b) {
+  bool aCross = (a.Flags & kFlagCross) != 0;
+  bool bCross = (b.Flags & kFlagCross) != 0;
+  if (aCross != bCross) return aCross ? -1 : 1;
+  SideCounts ca = CountPositions(a);
+  SideCounts cb = CountPositions(b);
+  for (int g = 1; g < kGenerations; ++g) {
+    if (ca[g] == cb[g]) continue;
+    int presence = SidesPresent(cb[g]) - SidesPresent(ca[g]);
+    if (presence != 0) return presence;
+    int totals = CompareTotalsFrom(g, ca, cb);
+    if (totals != 0) return totals;
+  }
+  return 0;
+}
+
+void SortCrossEntries(std::vector<CrossEntry>& entries) {
+  for (size_t i = 1; i < entries.size(); ++i) {
+    CrossEntry entry = std::move(entries[i]);
+    size_t j = i;
+    for (; j > 0 && CompareCrossEntries(entries[j - 1], entry) > 0; --j) {
+      entries[j] = std::move(entries[j - 1]);
+    }
+    entries[j] = std::move(entry);
+  }
+}
+
+int CorvaneAnalyze::AnalyzeCrosses() {
+  CrossList.clear();
+  CrossFinder(Slots, CrossList).Run();
+  SortCrossEntries(CrossList);
+  return 1;
+}

@@ -1,9 +1,394 @@
+#include "analysis/cross_analysis.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <ostream>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "analysis/corvane_analyze.h"
 
-TEST(AnalyzeCrosses, EmptyPedigreeGivesEmptyList) {
-  CorvaneAnalyze a;
-  EXPECT_EQ(a.AnalyzeCrosses(), 1);
-  EXPECT_TRUE(a.CrossList.empty());
+// Found by the test framework through the argument's namespace.
+static void PrintTo(const SlotPos& p, std::ostream* os) {
+  *os << "(" << p.Generation << ", " << p.Index << ")";
 }
+
+namespace {
+
+struct Horse {
+  SlotPos at;
+  std::string name;
+  std::string key = {};  // empty: the name itself
+};
+
+// A pedigree in which every position holds a horse of its own, with the horses of `placed`
+// put over them, so that only those can repeat.
+std::unique_ptr<CorvaneAnalyze> Pedigree(const std::vector<Horse>& placed) {
+  auto a = std::make_unique<CorvaneAnalyze>();
+  for (int g = 0; g < kGenerations; ++g) {
+    for (int k = 0; k < PositionsIn(g); ++k) {
+      PedigreeSlot& slot = a->Slots[g][k];
+      slot.Name = "h" + std::to_string(g) + "_" + std::to_string(k);
+      slot.EqualKey = slot.Name;
+    }
+  }
+  for (const Horse& h : placed) {
+    a->Slots[h.at].Name = h.name;
+    a->Slots[h.at].EqualKey = h.key.empty() ? h.name : h.key;
+  }
+  return a;
+}
+
+std::vector<SlotPos> AllPositions() {
+  std::vector<SlotPos> all;
+  for (int g = 1; g < kGenerations; ++g) {
+    for (int k = 0; k < PositionsIn(g); ++k) all.push_back({g, k});
+  }
+  return all;
+}
+
+// True when `p` or one of its descendants down to generation 1 is in `marked`.
+bool AtOrBehind(SlotPos p, const std::vector<bool>& marked) {
+  for (; p.Generation >= 1; p = ChildOf(p)) {
+    if (marked[FlatIndex(p)]) return true;
+  }
+  return false;
+}
+
+// The marks a pedigree must show when `cross` and `repeat` are its marked occurrences: those,
+// every other ancestor of them behind, and nothing elsewhere. Returns the first differences.
+std::string MarkDifferences(const CorvaneAnalyze& a, const std::vector<SlotPos>& cross,
+                            const std::vector<SlotPos>& repeat) {
+  std::vector<int> expected(kSlotCount, MarkNone);
+  std::vector<bool> marked(kSlotCount, false);
+  for (SlotPos p : cross) expected[FlatIndex(p)] = MarkCross;
+  for (SlotPos p : repeat) expected[FlatIndex(p)] = MarkRepeat;
+  for (int i = 0; i < kSlotCount; ++i) marked[i] = expected[i] != MarkNone;
+  std::ostringstream out;
+  int shown = 0;
+  for (SlotPos p : AllPositions()) {
+    int want = expected[FlatIndex(p)];
+    if (want == MarkNone && AtOrBehind(p, marked)) want = MarkBehindCross;
+    if (a.Slots[p].Mark != want && shown++ < 10) {
+      out << "(" << p.Generation << ", " << p.Index << ") is " << a.Slots[p].Mark << ", expected "
+          << want << "\n";
+    }
+  }
+  if (a.Slots[0][0].Mark != MarkNone) out << "the horse itself is marked\n";
+  return out.str();
+}
+
+struct ListedMarks {
+  std::vector<SlotPos> cross;
+  std::vector<SlotPos> repeat;
+};
+
+ListedMarks MarksOfList(const std::vector<CrossEntry>& list) {
+  ListedMarks m;
+  for (const CrossEntry& e : list) {
+    m.cross.insert(m.cross.end(), e.Positions.begin(), e.Positions.end());
+    m.repeat.insert(m.repeat.end(), e.OtherPositions.begin(), e.OtherPositions.end());
+  }
+  return m;
+}
+
+struct ExpectedEntry {
+  std::string name;
+  int32_t flags;
+  std::vector<SlotPos> positions;
+  std::vector<SlotPos> others;
+};
+
+struct PedigreeCase {
+  const char* what;
+  std::vector<Horse> placed;
+  std::vector<ExpectedEntry> entries;  // in sorted order
+};
+
+void ExpectList(const CorvaneAnalyze& a, const std::vector<ExpectedEntry>& expected) {
+  ASSERT_EQ(a.CrossList.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE("entry " + std::to_string(i));
+    const CrossEntry& e = a.CrossList[i];
+    EXPECT_EQ(e.Name, expected[i].name);
+    EXPECT_EQ(e.Flags, expected[i].flags);
+    EXPECT_EQ(e.Positions, expected[i].positions);
+    EXPECT_EQ(e.OtherPositions, expected[i].others);
+  }
+}
+
+const std::vector<PedigreeCase> kPedigreeCases = {
+    {"no horse repeats", {}, {}},
+    {"one generation apart; the cross's sire is behind it on both sides, through X both times",
+     {{{3, 1}, "X"}, {{4, 9}, "X"}, {{4, 2}, "XS"}, {{5, 18}, "XS"}},
+     {{"X", kFlagCross, {{4, 9}, {3, 1}}, {}}}},
+    {"two empty generations split the occurrences into two one-sided bands",
+     {{{3, 0}, "Y"}, {{6, 40}, "Y"}},
+     {{"Y", kFlagShifted, {}, {{3, 0}, {6, 40}}}}},
+    {"gaps of two keep one band; its far occurrence belongs to the cross",
+     {{{3, 0}, "Z"}, {{5, 20}, "Z"}, {{7, 90}, "Z"}},
+     {{"Z", kFlagCross, {{5, 20}, {7, 90}, {3, 0}}, {}}}},
+    {"a cross band and a later repeat band make one entry",
+     {{{2, 1}, "W"}, {{3, 4}, "W"}, {{7, 100}, "W"}},
+     {{"W", kFlagCross | kFlagShifted, {{3, 4}, {2, 1}}, {{7, 100}}}}},
+    {"the sire again on the dam's side; his child is the horse itself",
+     {{{1, 0}, "S"}, {{3, 5}, "S"}},
+     {{"S", kFlagCross, {{3, 5}, {1, 0}}, {}}}},
+    {"sire and dam the same horse: both children are the horse itself, no cross",
+     {{{1, 0}, "P"}, {{1, 1}, "P"}},
+     {{"P", kFlagShifted, {}, {{1, 1}, {1, 0}}}}},
+    {"half-width and full-width katakana are different horses",
+     {{{3, 1}, "\xB1\xB2"}, {{4, 9}, "\x83\x41\x83\x43"}},
+     {}},
+    {"an annotation makes a different horse", {{{3, 1}, "AB"}, {{4, 9}, "AB(USA)"}}, {}},
+    {"a horse on one side only never yields an entry",
+     {{{3, 0}, "SS"}, {{3, 2}, "SS"}, {{3, 4}, "DD"}, {{4, 12}, "DD"}},
+     {}},
+    {"equal-blood horses count as one, listed under the group's key; the sire behind both is "
+     "reached through one child key and is not taken up, although the children's names differ",
+     {{{3, 1}, "X1", "X"}, {{4, 9}, "X2", "X"}, {{4, 2}, "XS"}, {{5, 18}, "XS"}},
+     {{"X", kFlagCross, {{4, 9}, {3, 1}}, {}}}},
+    {"behind two crosses through different children: taken up, and the list is sorted",
+     {{{3, 1}, "X"}, {{4, 9}, "X"}, {{3, 3}, "V"}, {{3, 5}, "V"}, {{4, 2}, "XS"}, {{4, 10}, "XS"}},
+     {{"V", kFlagCross, {{3, 5}, {3, 3}}, {}},
+      {"X", kFlagCross, {{4, 9}, {3, 1}}, {}},
+      {"XS", kFlagCross, {{4, 10}, {4, 2}}, {}}}},
+    // G1 and G2 are equal-blood: K behind them qualifies only by its free occurrence (9, 500),
+    // and its band in generation 3 is a cross because the children's names differ.
+    {"the cross test compares the children's names, not their keys",
+     {{{2, 0}, "G1", "G"}, {{2, 2}, "G2", "G"}, {{3, 0}, "K"}, {{3, 4}, "K"}, {{9, 500}, "K"}},
+     {{"G", kFlagCross, {{2, 2}, {2, 0}}, {}},
+      {"K", kFlagCross | kFlagShifted, {{3, 4}, {3, 0}}, {{9, 500}}}}},
+};
+
+TEST(AnalyzeCrosses, HandBuiltPedigrees) {
+  for (const PedigreeCase& c : kPedigreeCases) {
+    SCOPED_TRACE(c.what);
+    auto a = Pedigree(c.placed);
+    EXPECT_EQ(a->AnalyzeCrosses(), 1);
+    ExpectList(*a, c.entries);
+    ListedMarks m = MarksOfList(a->CrossList);
+    EXPECT_EQ(MarkDifferences(*a, m.cross, m.repeat), "");
+  }
+}
+
+TEST(AnalyzeCrosses, EmptyPedigreeLeavesEveryMarkAtNone) {
+  auto a = std::make_unique<CorvaneAnalyze>();
+  a->Slots[3][1].Mark = MarkCross;  // whatever was there before is cleared
+  EXPECT_EQ(a->AnalyzeCrosses(), 1);
+  EXPECT_TRUE(a->CrossList.empty());
+  EXPECT_EQ(MarkDifferences(*a, {}, {}), "");
+}
+
+// A name whose key was never filled in must not match the empty positions.
+TEST(AnalyzeCrosses, NamedPositionWithoutKeyIsNoCandidate) {
+  auto a = std::make_unique<CorvaneAnalyze>();
+  a->Slots[1][0].Name = "A";
+  a->Slots[2][3].Name = "A";
+  a->AnalyzeCrosses();
+  EXPECT_TRUE(a->CrossList.empty());
+  EXPECT_EQ(MarkDifferences(*a, {}, {}), "");
+}
+
+// 10 crosses in generation 7 are found first, then 256 in generation 9 (behind them, but
+// through different children). The list keeps the first 256 found; the ones dropped are still
+// marked, as the walk marked them.
+TEST(AnalyzeCrosses, ListStopsAt256Entries) {
+  std::vector<Horse> placed;
+  for (int j = 0; j < 10; ++j) {
+    std::string name = "C" + std::to_string(j);
+    placed.push_back({{7, j}, name});
+    placed.push_back({{7, 64 + j}, name});
+  }
+  for (int i = 0; i < 256; ++i) {
+    std::string name = "H" + std::to_string(i);
+    placed.push_back({{9, i}, name});
+    placed.push_back({{9, 256 + i}, name});
+  }
+  auto a = Pedigree(placed);
+  a->AnalyzeCrosses();
+
+  ASSERT_EQ(a->CrossList.size(), CorvaneAnalyze::kMaxCrossEntries);
+  for (int i = 0; i < 256; ++i) {
+    std::string name = i < 10 ? "C" + std::to_string(i) : "H" + std::to_string(i - 10);
+    ASSERT_EQ(a->CrossList[i].Name, name) << i;
+    EXPECT_EQ(a->CrossList[i].Flags, kFlagCross);
+  }
+  ListedMarks m = MarksOfList(a->CrossList);
+  for (int i = 246; i < 256; ++i) m.cross.insert(m.cross.end(), {{9, i}, {9, 256 + i}});
+  EXPECT_EQ(MarkDifferences(*a, m.cross, m.repeat), "");
+}
+
+// An entry with the given (generation, sire's side count, dam's side count) positions.
+struct GenerationCount {
+  int g;
+  int sire;
+  int dam;
+};
+
+CrossEntry Entry(std::string name, int32_t flags, const std::vector<GenerationCount>& counts) {
+  CrossEntry e{std::move(name), {}, {}, flags};
+  for (const GenerationCount& c : counts) {
+    for (int i = 0; i < c.sire; ++i) e.Positions.push_back({c.g, i});
+    for (int i = 0; i < c.dam; ++i) e.Positions.push_back({c.g, PositionsIn(c.g - 1) + i});
+  }
+  if (flags & kFlagShifted) e.OtherPositions.push_back({1, 0});  // never counted
+  return e;
+}
+
+int Sign(int v) { return (v > 0) - (v < 0); }
+
+TEST(CompareCrossEntries, Order) {
+  struct Case {
+    const char* what;
+    CrossEntry a;
+    CrossEntry b;
+    int sign;  // -1: a first, 1: b first
+  };
+  const Case cases[] = {
+      {"a cross comes before a repeat-only entry", Entry("a", kFlagShifted, {}),
+       Entry("b", kFlagCross, {{9, 1, 1}}), 1},
+      {"a cross's leftovers do not make it a repeat-only entry",
+       Entry("a", kFlagCross | kFlagShifted, {{9, 1, 1}}), Entry("b", kFlagShifted, {}), -1},
+      {"both sides in generation 3 before one side there", Entry("a", kFlagCross, {{3, 1, 1}}),
+       Entry("b", kFlagCross, {{3, 2, 0}, {4, 0, 1}}), -1},
+      {"equal presence: more occurrences in generation 5 first",
+       Entry("a", kFlagCross, {{4, 1, 1}, {5, 1, 0}}),
+       Entry("b", kFlagCross, {{4, 1, 1}, {5, 2, 0}}), 1},
+      {"equal presence and totals in 3: the first deeper generation whose totals differ",
+       Entry("a", kFlagCross, {{3, 1, 0}, {5, 1, 0}, {6, 0, 3}}),
+       Entry("b", kFlagCross, {{3, 0, 1}, {5, 2, 0}, {6, 0, 1}}), 1},
+      {"the same counts are equal, whatever the indexes and names",
+       Entry("a", kFlagCross, {{3, 1, 1}}), CrossEntry{"b", {{3, 3}, {3, 7}}, {}, kFlagCross}, 0},
+      {"leftovers are not counted", Entry("a", kFlagCross | kFlagShifted, {{4, 1, 1}}),
+       Entry("b", kFlagCross, {{4, 1, 1}}), 0},
+      {"two repeat-only entries are equal", Entry("a", kFlagShifted, {}),
+       Entry("b", kFlagShifted, {}), 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Sign(CompareCrossEntries(c.a, c.b)), c.sign) << c.what;
+    EXPECT_EQ(Sign(CompareCrossEntries(c.b, c.a)), -c.sign) << c.what << " (reversed)";
+  }
+}
+
+// a before b, b before c and c before a.
+CrossEntry CycleEntry(char which) {
+  switch (which) {
+    case 'a':
+      return Entry("a", kFlagCross, {{3, 2, 0}, {4, 1, 1}});
+    case 'b':
+      return Entry("b", kFlagCross, {{3, 2, 0}, {4, 4, 0}});
+    default:
+      return Entry("c", kFlagCross, {{3, 0, 2}, {4, 3, 0}});
+  }
+}
+
+std::string Names(const std::vector<CrossEntry>& list) {
+  std::string names;
+  for (const CrossEntry& e : list) names += e.Name;
+  return names;
+}
+
+TEST(SortCrossEntries, OrderWithoutStrictWeakOrdering) {
+  ASSERT_LT(CompareCrossEntries(CycleEntry('a'), CycleEntry('b')), 0);
+  ASSERT_LT(CompareCrossEntries(CycleEntry('b'), CycleEntry('c')), 0);
+  ASSERT_LT(CompareCrossEntries(CycleEntry('c'), CycleEntry('a')), 0);
+  const std::pair<std::string, std::string> cases[] = {
+      {"abc", "abc"}, {"acb", "cab"}, {"bac", "abc"},
+      {"bca", "bca"}, {"cab", "cab"}, {"cba", "bca"},
+  };
+  for (const auto& [found, sorted] : cases) {
+    std::vector<CrossEntry> list;
+    for (char c : found) list.push_back(CycleEntry(c));
+    SortCrossEntries(list);
+    EXPECT_EQ(Names(list), sorted) << found;
+  }
+}
+
+TEST(SortCrossEntries, EqualEntriesKeepTheOrderFound) {
+  std::vector<CrossEntry> list = {
+      Entry("p", kFlagShifted, {}),        Entry("q", kFlagCross, {{5, 1, 1}}),
+      Entry("r", kFlagShifted, {}),        Entry("s", kFlagCross, {{5, 1, 1}}),
+      Entry("t", kFlagCross, {{2, 1, 1}}),
+  };
+  SortCrossEntries(list);
+  EXPECT_EQ(Names(list), "tqspr");
+}
+
+// Random pedigrees from a small pool of horses, some of them equal-blood under one key.
+std::unique_ptr<CorvaneAnalyze> RandomPedigree(std::mt19937& rng) {
+  static const int kPools[] = {2, 5, 12, 30, 80, 200, 500};
+  int pool = kPools[rng() % std::size(kPools)];
+  auto a = std::make_unique<CorvaneAnalyze>();
+  for (int g = 0; g < kGenerations; ++g) {
+    for (int k = 0; k < PositionsIn(g); ++k) {
+      if (rng() % 10 == 0) continue;  // no horse
+      int horse = static_cast<int>(rng() % pool);
+      PedigreeSlot& slot = a->Slots[g][k];
+      slot.EqualKey = "n" + std::to_string(horse);
+      slot.Name = slot.EqualKey + (horse % 3 == 0 ? "(" + std::to_string(rng() % 2) + ")" : "");
+    }
+  }
+  return a;
+}
+
+void CheckInvariants(const CorvaneAnalyze& a) {
+  std::set<int> listed;
+  for (const CrossEntry& e : a.CrossList) {
+    EXPECT_EQ(e.Flags, (e.Positions.empty() ? 0 : kFlagCross) |
+                           (e.OtherPositions.empty() ? 0 : kFlagShifted));
+    EXPECT_NE(e.Flags, 0);
+    for (const auto& [positions, mark] :
+         {std::pair{&e.Positions, MarkCross}, std::pair{&e.OtherPositions, MarkRepeat}}) {
+      for (SlotPos p : *positions) {
+        ASSERT_TRUE(p.Generation >= 1 && p.Generation < kGenerations && p.Index >= 0 &&
+                    p.Index < PositionsIn(p.Generation));
+        EXPECT_EQ(a.Slots[p].EqualKey, e.Name);
+        EXPECT_EQ(a.Slots[p].Mark, mark) << e.Name;
+        EXPECT_TRUE(listed.insert(FlatIndex(p)).second) << "listed twice";
+      }
+    }
+  }
+  if (a.CrossList.size() < CorvaneAnalyze::kMaxCrossEntries) {
+    ListedMarks m = MarksOfList(a.CrossList);
+    EXPECT_EQ(MarkDifferences(a, m.cross, m.repeat), "");
+  }
+  for (size_t i = 1; i < a.CrossList.size(); ++i) {
+    EXPECT_LE(CompareCrossEntries(a.CrossList[i - 1], a.CrossList[i]), 0) << i;
+  }
+}
+
+// True when a listed position lies behind another listed one: then a later mark could have
+// overwritten it.
+bool HasListedBehindListed(const CorvaneAnalyze& a) {
+  ListedMarks m = MarksOfList(a.CrossList);
+  std::vector<bool> marked(kSlotCount, false);
+  for (SlotPos p : m.cross) marked[FlatIndex(p)] = true;
+  for (SlotPos p : m.repeat) marked[FlatIndex(p)] = true;
+  for (SlotPos p : AllPositions()) {
+    if (marked[FlatIndex(p)] && p.Generation > 1 && AtOrBehind(ChildOf(p), marked)) return true;
+  }
+  return false;
+}
+
+TEST(AnalyzeCrosses, InvariantsOverRandomPedigrees) {
+  bool nestedSeen = false;
+  for (unsigned seed = 1; seed <= 300; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    auto a = RandomPedigree(rng);
+    a->AnalyzeCrosses();
+    CheckInvariants(*a);
+    nestedSeen = nestedSeen || HasListedBehindListed(*a);
+    if (HasFailure()) break;
+  }
+  EXPECT_TRUE(nestedSeen) << "the pedigrees never put a listed horse behind another";
+}
+
+}  // namespace

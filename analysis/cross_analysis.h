@@ -1,0 +1,12 @@
+// The parts of the cross analysis that are used, and tested, on their own.
+#pragma once
+
+#include <vector>
+
+#include "analysis/corvane_analyze.h"
+
+// Sorts a cross list into the order of CompareCrossEntries. That order is not a strict weak
+// ordering: three entries can each come before the next in a ring. A library sort may give any
+// order for it, or run past the list. This insertion sort is defined for any comparator, gives
+// the same order everywhere and keeps entries that compare equal in the order they were found.
+void SortCrossEntries(std::vector<CrossEntry>& entries);
