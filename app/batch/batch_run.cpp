@@ -35,7 +35,7 @@ int OpenError(const std::string& path) {
     ::close(fd);
     return 0;
   }
-  return errno == ENOENT ? 0 : errno;
+  return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
 }
 
 }  // namespace

@@ -1,2 +1,347 @@
+#include "app/batch/batch_run.h"
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
-TEST(Placeholder, Builds) {}
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/batch/run_driver.h"
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+
+namespace {
+
+const std::string kTestData = std::string(CORVANE_SOURCE_DIR) + "/app/batch/testdata/";
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Pieces of EqualData.dat: a counted string of fewer than 255 bytes, a 32-bit count.
+std::string Counted(const std::string& text) { return static_cast<char>(text.size()) + text; }
+std::string Count(uint32_t n) {
+  return {static_cast<char>(n & 0xFF), static_cast<char>((n >> 8) & 0xFF),
+          static_cast<char>((n >> 16) & 0xFF), static_cast<char>(n >> 24)};
+}
+std::string Register(const std::vector<std::string>& heads,
+                     const std::vector<std::pair<std::string, std::string>>& pairs) {
+  std::string bytes = Counted("0.3") + Count(static_cast<uint32_t>(heads.size()));
+  for (const std::string& head : heads) bytes += Counted(head);
+  bytes += Count(static_cast<uint32_t>(pairs.size()));
+  for (const auto& [head, member] : pairs) bytes += Counted(head) + Counted(member);
+  return bytes;
+}
+
+// A group AB with member CD, as an earlier run stored it.
+const std::string kEarlierRegister = Register({"AB"}, {{"AB", "CD"}});
+// That register with the X and Y of later.PED added.
+const std::string kExtendedRegister = Register({"AB", "X"}, {{"AB", "CD"}, {"X", "Y"}});
+
+// Records what the run asks of its host; the ticks are driven by DriveRun.
+class RecordingHost : public SyncRunHost {
+ public:
+  std::vector<std::string> entries;
+  std::vector<std::pair<int, int>> startedTicks;
+  std::vector<std::string> statuses;
+  std::vector<std::string> currentFolders;
+  int maximum = -1;
+  int position = 0;
+  std::function<void()> onStep;
+  std::function<void(const std::string&)> onStatus;
+
+  void StartTick(int id, int periodMs) override {
+    startedTicks.emplace_back(id, periodMs);
+    SyncRunHost::StartTick(id, periodMs);
+  }
+  void SetProgressRange(int max) override {
+    maximum = max;
+    position = 0;
+  }
+  void StepProgress() override {
+    ++position;
+    if (onStep) onStep();
+  }
+  void SetStatusText(const std::string& utf8) override {
+    statuses.push_back(utf8);
+    if (onStatus) onStatus(utf8);
+  }
+  int SelectedCount() const override { return static_cast<int>(entries.size()); }
+  int NextSelected(int after) const override {
+    return after + 1 < SelectedCount() ? after + 1 : -1;
+  }
+  std::string EntryText(int index) const override { return entries.at(index); }
+  void SetCurrentFolder(const std::string& folder) override { currentFolders.push_back(folder); }
+};
+
+// A source folder of PED files, an output folder and a start folder holding the register.
+class BatchRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::path(::testing::TempDir()) /
+            ("batch_run_" +
+             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(root_);
+    for (const char* dir : {"source", "output", "start"}) fs::create_directories(root_ / dir);
+    settings_.Source = (root_ / "source").string() + "/";
+    settings_.Destination = (root_ / "output").string() + "/";
+    settings_.StartFolder = (root_ / "start").string() + "/";
+    settings_.Options = &options_;
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  // Copies a fixture into the source folder under `name` and selects it.
+  void Select(const std::string& fixture, const std::string& name) {
+    fs::copy_file(kTestData + fixture, root_ / "source" / name);
+    host_.entries.push_back(name);
+  }
+
+  RunOutcome Run() {
+    BatchRun run(host_, settings_);
+    run_ = &run;
+    RunOutcome outcome = DriveRun(run, host_, cancel_);
+    run_ = nullptr;
+    return outcome;
+  }
+
+  // The EqualKey that the lookup gave position (g, k) of `horseUtf8`'s analysis, taken when
+  // the analysis of that horse begins, right after the lookup.
+  std::string KeyAfterLookup(const std::string& horseUtf8, int g, int k) {
+    std::string key = "(not looked up)";
+    host_.onStatus = [&, this](const std::string& status) {
+      if (status == horseUtf8 + "\n同血馬を検索中 → クロス馬を解析中") {
+        key = run_->Analysis(run_->CurrentIndex())->Slots[g][k].EqualKey;
+      }
+    };
+    Run();
+    return key;
+  }
+
+  std::vector<std::string> Reports() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(root_ / "output")) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path RegisterPath() const { return root_ / "start" / "EqualData.dat"; }
+
+  fs::path root_;
+  RunOptions options_;
+  BatchSettings settings_;
+  RecordingHost host_;
+  std::atomic<bool> cancel_{false};
+  BatchRun* run_ = nullptr;
+};
+
+struct ProgressCase {
+  int notEBCheck;
+  int maximum;
+  std::vector<std::pair<int, int>> ticks;  // id and period, in the order started
+  size_t currentFolderCalls;
+};
+
+class ProgressTest : public BatchRunTest, public ::testing::WithParamInterface<ProgressCase> {};
+
+TEST_P(ProgressTest, ThreeFilesEndExactlyAtTheMaximum) {
+  const ProgressCase& c = GetParam();
+  options_.NotEBCheck = c.notEBCheck;
+  for (const char* name : {"A.PED", "B.PED", "C.PED"}) Select("earlier.PED", name);
+  RunOutcome outcome = Run();
+  EXPECT_EQ(outcome.Value, RunOutcome::Completed);
+  EXPECT_THAT(outcome.Failures, IsEmpty());
+  EXPECT_EQ(host_.maximum, c.maximum);
+  EXPECT_EQ(host_.position, c.maximum);
+  EXPECT_EQ(host_.startedTicks, c.ticks);
+  EXPECT_EQ(host_.currentFolders,
+            std::vector<std::string>(c.currentFolderCalls, settings_.StartFolder));
+  EXPECT_THAT(Reports(), ElementsAre("A.html", "B.html", "C.html"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stages, ProgressTest,
+    ::testing::Values(ProgressCase{0, 17, {{1, 100}, {2, 10}, {3, 100}, {4, 100}, {5, 100}}, 2},
+                      ProgressCase{1, 13, {{1, 100}, {2, 10}, {4, 100}, {5, 100}}, 1}));
+
+TEST_F(BatchRunTest, StatusTextsNameTheFileAndTheHorse) {
+  Select("earlier.PED", "A.PED");
+  Run();
+  EXPECT_THAT(
+      host_.statuses,
+      ElementsAre("同血馬情報読み込み中\n", "お馬の親子ファイル読み込み中\nA.PED\"を読み込み中",
+                  "指定全馬からの同血馬抽出処理\n ホース から、同血馬を抽出中",
+                  "ホース\n同血馬を検索中", "ホース\n同血馬を検索中 → クロス馬を解析中",
+                  "ホース\n同血馬を検索中 → クロス馬を解析中 → ＨＴＭＬファイル出力中",
+                  "同血馬情報書き込み中\n"));
+}
+
+TEST_F(BatchRunTest, FilesRunInTheOrderOfTheFileList) {
+  for (const char* name : {"b.PED", "B.PED", "_.PED", "a.PED"}) Select("earlier.PED", name);
+  Run();
+  std::vector<std::string> read;
+  for (const std::string& status : host_.statuses) {
+    if (status.starts_with("お馬の親子")) read.push_back(status.substr(status.find('\n') + 1));
+  }
+  EXPECT_THAT(read, ElementsAre("_.PED\"を読み込み中", "a.PED\"を読み込み中", "B.PED\"を読み込み中",
+                                "b.PED\"を読み込み中"));
+}
+
+TEST_F(BatchRunTest, ExtractionFromALaterFileChangesTheLookupOfAnEarlierOne) {
+  // earlier.PED holds X and Y, but not Y's parents; later.PED shows them full siblings.
+  Select("earlier.PED", "earlier.PED");
+  Select("later.PED", "later.PED");
+  EXPECT_EQ(KeyAfterLookup("ホース", 2, 2), "X");
+  EXPECT_EQ(ReadBytes(RegisterPath()), Register({"X"}, {{"X", "Y"}}));
+}
+
+TEST_F(BatchRunTest, NoExtractCreatesNoRegister) {
+  options_.NotEBCheck = 1;
+  Select("earlier.PED", "earlier.PED");
+  Select("later.PED", "later.PED");
+  EXPECT_EQ(KeyAfterLookup("ホース", 2, 2), "Y");
+  EXPECT_FALSE(fs::exists(RegisterPath()));
+}
+
+TEST_F(BatchRunTest, NoExtractReadsTheRegisterButNeverWritesIt) {
+  options_.NotEBCheck = 1;
+  const std::string stored = Register({"X"}, {{"X", "Y"}, {"X", "Q"}});
+  WriteBytes(RegisterPath(), stored);
+  auto written = fs::last_write_time(RegisterPath()) - std::chrono::hours(1);
+  fs::last_write_time(RegisterPath(), written);
+  Select("earlier.PED", "earlier.PED");
+  EXPECT_EQ(KeyAfterLookup("ホース", 2, 2), "X");
+  EXPECT_EQ(ReadBytes(RegisterPath()), stored);
+  EXPECT_EQ(fs::last_write_time(RegisterPath()), written);
+}
+
+TEST_F(BatchRunTest, ReportIsNamedAfterThePedFileAndReplacesAnOldOne) {
+  Select("earlier.PED", "ABC.PED");
+  Select("earlier.PED", "abc.ped");
+  WriteBytes(root_ / "output" / "ABC.html", "an old report");
+  EXPECT_EQ(Run().Value, RunOutcome::Completed);
+  EXPECT_THAT(Reports(), ElementsAre("ABC.html", "abc.html"));
+  EXPECT_EQ(ReadBytes(root_ / "output" / "ABC.html"), ReadBytes(root_ / "output" / "abc.html"));
+}
+
+TEST_F(BatchRunTest, CancelAfterTwoOfFiveReportsKeepsThemAndTheRegister) {
+  for (const char* name : {"A.PED", "B.PED", "C.PED", "D.PED"}) Select("earlier.PED", name);
+  Select("later.PED", "E.PED");
+  WriteBytes(RegisterPath(), kEarlierRegister);
+  // Set-up 1, reading 5, extraction 5, then 3 per report: the 17th step ends the second.
+  host_.onStep = [this] {
+    if (host_.position == 1 + 5 + 5 + 2 * 3) cancel_ = true;
+  };
+  RunOutcome outcome = Run();
+  EXPECT_EQ(outcome.Value, RunOutcome::Cancelled);
+  EXPECT_EQ(host_.position, 17);
+  EXPECT_THAT(Reports(), ElementsAre("A.html", "B.html"));
+  EXPECT_EQ(ReadBytes(RegisterPath()), kEarlierRegister);
+  EXPECT_THAT(host_.currentFolders, ElementsAre(settings_.StartFolder));
+}
+
+TEST_F(BatchRunTest, UnreadablePedFileIsNamedAndTheOthersAreProcessed) {
+  Select("earlier.PED", "A.PED");
+  host_.entries.push_back("Missing.PED");
+  Select("later.PED", "Z.PED");
+  WriteBytes(RegisterPath(), kEarlierRegister);
+  RunOutcome outcome = Run();
+  EXPECT_EQ(outcome.Value, RunOutcome::Failed);
+  ASSERT_EQ(outcome.Failures.size(), 1u);
+  EXPECT_EQ(outcome.Failures[0].Step, RunStep::ReadPed);
+  EXPECT_EQ(outcome.Failures[0].File, settings_.Source + "Missing.PED");
+  EXPECT_EQ(outcome.Failures[0].Cause, "No such file or directory");
+  EXPECT_EQ(host_.position, host_.maximum);
+  EXPECT_THAT(Reports(), ElementsAre("A.html", "Z.html"));
+  EXPECT_EQ(ReadBytes(RegisterPath()), kExtendedRegister);
+}
+
+TEST_F(BatchRunTest, UnwritableOutputFolderFailsEveryReportButStoresTheRegister) {
+  WriteBytes(root_ / "file.txt", "");
+  settings_.Destination = (root_ / "file.txt" / "out").string() + "/";
+  Select("earlier.PED", "A.PED");
+  Select("later.PED", "B.PED");
+  WriteBytes(RegisterPath(), kEarlierRegister);
+  RunOutcome outcome = Run();
+  EXPECT_EQ(outcome.Value, RunOutcome::Failed);
+  ASSERT_EQ(outcome.Failures.size(), 2u);
+  for (const FileFailure& failure : outcome.Failures) {
+    EXPECT_EQ(failure.Step, RunStep::WriteReport);
+    EXPECT_EQ(failure.Cause, "Not a directory");
+  }
+  EXPECT_EQ(outcome.Failures[1].File, settings_.Destination + "B.html");
+  EXPECT_EQ(host_.position, host_.maximum);
+  EXPECT_EQ(ReadBytes(RegisterPath()), kExtendedRegister);
+}
+
+TEST_F(BatchRunTest, DamagedRegisterIsKeptAsideAndTheRunGoesOn) {
+  // Cut inside the first pair: the head AB is read, the pair is not.
+  const std::string damaged = kEarlierRegister.substr(0, kEarlierRegister.size() - 3);
+  WriteBytes(RegisterPath(), damaged);
+  WriteBytes(RegisterPath().string() + ".damaged", "kept by an earlier run");
+  Select("earlier.PED", "A.PED");
+  Select("later.PED", "B.PED");
+  RunOutcome outcome = Run();
+  EXPECT_EQ(outcome.Value, RunOutcome::Failed);
+  ASSERT_EQ(outcome.Failures.size(), 1u);
+  EXPECT_EQ(outcome.Failures[0].Step, RunStep::LoadRegister);
+  EXPECT_EQ(outcome.Failures[0].File, RegisterPath().string());
+  EXPECT_EQ(outcome.DamagedRegisterKeptAs, RegisterPath().string() + ".damaged-2");
+  EXPECT_EQ(ReadBytes(outcome.DamagedRegisterKeptAs), damaged);
+  EXPECT_EQ(ReadBytes(RegisterPath().string() + ".damaged"), "kept by an earlier run");
+  EXPECT_EQ(ReadBytes(RegisterPath()), Register({"AB", "X"}, {{"X", "Y"}}));
+  EXPECT_THAT(Reports(), ElementsAre("A.html", "B.html"));
+}
+
+TEST_F(BatchRunTest, DamagedRegisterStaysUntouchedWithoutExtraction) {
+  options_.NotEBCheck = 1;
+  const std::string damaged = kEarlierRegister.substr(0, 9);
+  WriteBytes(RegisterPath(), damaged);
+  Select("earlier.PED", "A.PED");
+  RunOutcome outcome = Run();
+  EXPECT_EQ(outcome.Value, RunOutcome::Failed);
+  EXPECT_TRUE(outcome.DamagedRegisterKeptAs.empty());
+  EXPECT_EQ(ReadBytes(RegisterPath()), damaged);
+  EXPECT_FALSE(fs::exists(RegisterPath().string() + ".damaged"));
+  EXPECT_THAT(Reports(), ElementsAre("A.html"));
+}
+
+TEST_F(BatchRunTest, RegisterThatCannotBeWrittenIsAFailure) {
+  WriteBytes(root_ / "file.txt", "");
+  settings_.RegisterFile = (root_ / "file.txt" / "EqualData.dat").string();
+  Select("later.PED", "A.PED");
+  RunOutcome outcome = Run();
+  EXPECT_EQ(outcome.Value, RunOutcome::Failed);
+  ASSERT_EQ(outcome.Failures.size(), 1u);
+  EXPECT_EQ(outcome.Failures[0].Step, RunStep::StoreRegister);
+  EXPECT_EQ(outcome.Failures[0].File, settings_.RegisterFile);
+  EXPECT_THAT(Reports(), ElementsAre("A.html"));
+  EXPECT_EQ(host_.position, host_.maximum);
+}
+
+TEST_F(BatchRunTest, EmptySelectionStillEnds) {
+  RunOutcome outcome = Run();
+  EXPECT_EQ(outcome.Value, RunOutcome::Completed);
+  EXPECT_EQ(host_.maximum, 2);
+  EXPECT_EQ(host_.position, 2);
+}
+
+}  // namespace

@@ -1,2 +1,49 @@
+#include "app/batch/ped_file_name.h"
+
 #include <gtest/gtest.h>
-TEST(Placeholder2, Builds) {}
+
+#include <string>
+
+namespace {
+
+struct OrderCase {
+  const char* first;
+  const char* second;
+  const char* why;
+};
+
+TEST(PedFileNameLess, OrdersTheFileList) {
+  const OrderCase cases[] = {
+      {"a.PED", "B.PED", "letters without case"},
+      {"A.PED", "b.ped", "letters without case"},
+      {"A.PED", "a.PED", "a tie broken by the bytes"},
+      {"_.PED", "a.PED", "letters compare as small letters"},
+      {"AB.PED", "ABC.PED", "a prefix first"},
+      {"z/a.PED", "a/b.PED", "by the file name, not the folder"},
+      {"a/x.PED", "b/x.PED", "the same name: by the whole path"},
+      {"\x83\x41.PED", "\x83\x61.PED", "a second byte of a double-byte character is no letter"},
+  };
+  for (const OrderCase& c : cases) {
+    EXPECT_TRUE(PedFileNameLess(c.first, c.second)) << c.why;
+    EXPECT_FALSE(PedFileNameLess(c.second, c.first)) << c.why;
+  }
+  EXPECT_FALSE(PedFileNameLess("a.PED", "a.PED"));
+}
+
+TEST(ReportFileName, DropsTheLastFourBytesAndTheFolder) {
+  EXPECT_EQ(ReportFileName("ABC.PED"), "ABC.html");
+  EXPECT_EQ(ReportFileName("abc.ped"), "abc.html");
+  EXPECT_EQ(ReportFileName("in/dir/X.Ped"), "X.html");
+  EXPECT_EQ(ReportFileName("\xE9\xA6\xAC.PED"), "\xE9\xA6\xAC.html");
+}
+
+TEST(HasPedExtension, TakesTheExtensionInAnyCase) {
+  for (const char* name : {"x.PED", "x.ped", "x.Ped", ".PED", "dir/x.pEd"}) {
+    EXPECT_TRUE(HasPedExtension(name)) << name;
+  }
+  for (const char* name : {"xPED", "x.PEDS", "x.PE", "PED", "x.html"}) {
+    EXPECT_FALSE(HasPedExtension(name)) << name;
+  }
+}
+
+}  // namespace
