@@ -104,7 +104,8 @@ std::string CrossArray(const CorvaneAnalyze& a, const CrossEntry& e, size_t numb
 // The script page lists the crosses only: the list up to its first repeat-only entry.
 size_t ScriptCrossCount(const CorvaneAnalyze& a) {
   size_t n = 0;
-  while (n < a.CrossList.size() && !a.CrossList[n].Name.empty() &&
+  while (n < a.CrossList.size() && n < CorvaneAnalyze::kMaxCrossEntries &&
+         !a.CrossList[n].Name.empty() &&
          a.CrossList[n].Flags != kFlagShifted) {
     ++n;
   }
