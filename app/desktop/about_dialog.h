@@ -1,0 +1,11 @@
+// The About box: the program's icon, name and version.
+#pragma once
+
+#include <QDialog>
+
+class CAboutDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit CAboutDialog(QWidget* parent);
+};

@@ -1,0 +1,11 @@
+// The desktop program: one modal main window over the batch run.
+#include <QApplication>
+
+#include "app/desktop/main_app.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  CMainApp app;
+  app.InitInstance();
+  return 0;
+}

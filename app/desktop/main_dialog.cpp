@@ -1,0 +1,439 @@
+#include "app/desktop/main_dialog.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/batch/ped_file_name.h"
+#include "app/batch/run_host.h"
+#include "app/desktop/about_dialog.h"
+#include "app/desktop/dir_dialog.h"
+#include "app/desktop/main_app.h"
+#include "app/desktop/progress_dialog.h"
+#include "app/desktop/window_look.h"
+#include "platform/file_error.h"
+#include "platform/profile.h"
+
+namespace {
+
+const char kCaptionInfo[] = "確認メッセージ";
+const char kCaptionError[] = "エラーメッセージ";
+const char kPedFilter[] = "お馬の親子血統ファイル (*.PED)";
+const char kHtmlFilter[] = "HTMLファイル (*.html)";
+const char kDummyName[] = "Dummy";
+// Failed files named one by one in the error box; the rest are counted.
+constexpr int kFailuresShown = 20;
+
+QString Decode(const std::string& bytes) {
+  return QFile::decodeName(QByteArray::fromStdString(bytes));
+}
+
+std::string Encode(const QString& text) { return QFile::encodeName(text).toStdString(); }
+
+// Restores the cursor however the run command ends.
+class BusyCursor {
+ public:
+  BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+QPushButton* MakeButton(QWidget* parent, const char* id, const QString& text, QSize minimum) {
+  auto* button = new QPushButton(text, parent);
+  button->setObjectName(id);
+  // No push button is the default: Enter accepts the window unless a button has the focus.
+  button->setAutoDefault(false);
+  button->setDefault(false);
+  button->setMinimumSize(minimum);
+  return button;
+}
+
+QLabel* MakeFolderLabel(QWidget* parent, const char* id) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(id);
+  // A long folder is cut at the window's edge instead of widening the window.
+  label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
+template <typename Button>
+Button* AddChoice(QWidget* parent, QHBoxLayout* row, const char* id, const QString& text,
+                  int width) {
+  auto* button = new Button(text, parent);
+  button->setObjectName(id);
+  button->setMinimumWidth(width);
+  row->addWidget(button);
+  return button;
+}
+
+QString StepText(RunStep step) {
+  switch (step) {
+    case RunStep::LoadRegister:
+      return "同血馬情報の読み込み";
+    case RunStep::ReadPed:
+      return "お馬の親子ファイルの読み込み";
+    case RunStep::WriteReport:
+      return "ＨＴＭＬファイルの出力";
+    case RunStep::KeepRegister:
+      return "壊れた同血馬情報の保存";
+    case RunStep::StoreRegister:
+      return "同血馬情報の書き込み";
+  }
+  return {};
+}
+
+}  // namespace
+
+CMainDialog::CMainDialog(const CMainApp& app, Profile& profile, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      app_(app),
+      profile_(profile) {
+  setObjectName("102");
+  setWindowTitle("I理論用馬血統解析支援ツール");
+  setWindowIcon(ProgramIcon());
+  setFont(DialogFont());
+  BuildControls();
+
+  // The platform has no window menu to extend: the About box sits in the window's context
+  // menu and on F1.
+  about_ = new QAction("ﾊﾞｰｼﾞｮﾝ情報 (&A)...", this);
+  about_->setShortcut(QKeySequence(Qt::Key_F1));
+  connect(about_, &QAction::triggered, this, [this] { OnSysCommand(kAboutCommand); });
+  addAction(about_);
+  setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void CMainDialog::BuildControls() {
+  DialogUnits u(font());
+  auto* source = new QGroupBox("お馬の親子W　PEDﾌｧｲﾙ", this);
+  auto* pickSource = MakeButton(source, "1007", "ディレクトリ", u.Size(40, 10));
+  sourceLabel_ = MakeFolderLabel(source, "1011");
+  fileList_ = new QListWidget(source);
+  fileList_->setObjectName("1008");
+  // Small-icon view: names flow in rows and wrap; several may be selected.
+  fileList_->setViewMode(QListView::ListMode);
+  fileList_->setFlow(QListView::LeftToRight);
+  fileList_->setWrapping(true);
+  fileList_->setResizeMode(QListView::Adjust);
+  fileList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  fileList_->setSpacing(u.X(1));
+  fileList_->setMinimumSize(u.Size(255, 40));
+  // The selection stays visible while the list has no focus.
+  QPalette palette = fileList_->palette();
+  for (auto role : {QPalette::Highlight, QPalette::HighlightedText}) {
+    palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+  }
+  fileList_->setPalette(palette);
+  auto* sourceRow = new QHBoxLayout;
+  sourceRow->addWidget(pickSource);
+  sourceRow->addWidget(sourceLabel_, 1);
+  auto* sourceBox = new QVBoxLayout(source);
+  sourceBox->addLayout(sourceRow);
+  sourceBox->addWidget(fileList_, 1);
+
+  auto* output = new QGroupBox("出力 HTMLﾌｧｲﾙ", this);
+  auto* pickDestination = MakeButton(output, "1010", "ディレクトリ", u.Size(40, 10));
+  destinationLabel_ = MakeFolderLabel(output, "1012");
+  auto* outputRow = new QHBoxLayout(output);
+  outputRow->addWidget(pickDestination);
+  outputRow->addWidget(destinationLabel_, 1);
+
+  auto* options = new QGroupBox("オプション", this);
+  // Radio buttons switch automatically among the buttons of their own group box.
+  auto* format = new QGroupBox("HTML出力形式", options);
+  auto* formatRow = new QHBoxLayout(format);
+  plainHtml_ = AddChoice<QRadioButton>(format, formatRow, "1023", "標準ＨＴＭＬ", u.X(55));
+  useCss_ = AddChoice<QRadioButton>(format, formatRow, "1020", "ＣＳＳを使用", u.X(55));
+  useDhtml_ = AddChoice<QRadioButton>(format, formatRow, "1025", "DHTMLを使用", u.X(55));
+  formatRow->addStretch(1);
+  auto* pattern = new QGroupBox("出力パターン", options);
+  auto* patternRow = new QHBoxLayout(pattern);
+  patterns_[0] = AddChoice<QRadioButton>(pattern, patternRow, "1017", "パターン１", u.X(55));
+  patterns_[1] = AddChoice<QRadioButton>(pattern, patternRow, "1018", "パターン２", u.X(55));
+  patterns_[2] = AddChoice<QRadioButton>(pattern, patternRow, "1019", "パターン３", u.X(55));
+  patternRow->addStretch(1);
+  auto* checkRow = new QHBoxLayout;
+  notEbCheck_ =
+      AddChoice<QCheckBox>(options, checkRow, "1015", "同血馬抽出処理を行わない", u.X(115));
+  noWrap_ = AddChoice<QCheckBox>(options, checkRow, "1022", "馬名の改行を行わない", u.X(92));
+  checkRow->addStretch(1);
+  auto* optionBox = new QVBoxLayout(options);
+  optionBox->addWidget(format);
+  optionBox->addWidget(pattern);
+  optionBox->addLayout(checkRow);
+
+  auto* run = MakeButton(this, "1009", "I理論解析出力", u.Size(50, 15));
+  auto* exit = MakeButton(this, "1016", "終了", u.Size(55, 15));
+  auto* buttonRow = new QHBoxLayout;
+  buttonRow->addStretch(1);
+  buttonRow->addWidget(run);
+  buttonRow->addSpacing(u.X(16));
+  buttonRow->addWidget(exit);
+  buttonRow->addStretch(1);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(u.X(5), u.Y(5), u.X(5), u.Y(5));
+  layout->addWidget(source, 1);
+  layout->addWidget(output);
+  layout->addWidget(options);
+  layout->addLayout(buttonRow);
+
+  connect(pickDestination, &QPushButton::clicked, this, &CMainDialog::OnSelectDestination);
+  connect(run, &QPushButton::clicked, this, &CMainDialog::OnRunAnalysis);
+  connect(pickSource, &QPushButton::clicked, this, &CMainDialog::OnSelectSource);
+  connect(exit, &QPushButton::clicked, this, &CMainDialog::OnCancel);
+
+  // A modal frame: the window keeps the size of its template, or what its texts need.
+  setFixedSize(u.Size(275, 233).expandedTo(layout->minimumSize()));
+}
+
+int CMainDialog::DoModal() {
+  OnInitDialog();
+  return exec();
+}
+
+void CMainDialog::OnInitDialog() {
+  DoDataExchange(false);
+
+  Source = profile_.GetString("Directory", "Source");
+  sourceLabel_->setText(Decode(Source));
+  RefreshFileList();
+
+  Destination = profile_.GetString("Directory", "Destination");
+  destinationLabel_->setText(Decode(Destination));
+
+  Options.NotEBCheck = profile_.GetInt("Options", "NotEBCheck", 0);
+  notEbCheck_->setChecked(Options.NotEBCheck != 0);
+
+  Options.OutPattern = profile_.GetInt("Options", "OutPattern", 0);
+  if (Options.OutPattern >= 0 && Options.OutPattern <= 2) {
+    patterns_[Options.OutPattern]->setChecked(true);
+  }
+
+  // Style sheets win when both are set.
+  Options.UseCSS = profile_.GetInt("Options", "UseCSS", 0);
+  Options.UseDHTML = profile_.GetInt("Options", "UseDHTML", 0);
+  if (Options.UseCSS != 0) {
+    useCss_->setChecked(true);
+  } else if (Options.UseDHTML != 0) {
+    useDhtml_->setChecked(true);
+  } else {
+    plainHtml_->setChecked(true);
+  }
+
+  Options.NOWRAP = profile_.GetInt("Options", "NOWRAP", 0);
+  noWrap_->setChecked(Options.NOWRAP != 0);
+}
+
+// The folder labels cannot be edited, so the fields stay their source in both directions.
+void CMainDialog::DoDataExchange(bool saving) {
+  if (saving) {
+    Options.NotEBCheck = notEbCheck_->isChecked() ? 1 : 0;
+    Options.UseCSS = useCss_->isChecked() ? 1 : 0;
+    Options.UseDHTML = useDhtml_->isChecked() ? 1 : 0;
+    Options.NOWRAP = noWrap_->isChecked() ? 1 : 0;
+    return;
+  }
+  destinationLabel_->setText(Decode(Destination));
+  sourceLabel_->setText(Decode(Source));
+  notEbCheck_->setChecked(Options.NotEBCheck != 0);
+  if (Options.UseCSS != 0) useCss_->setChecked(true);
+  if (Options.UseDHTML != 0) useDhtml_->setChecked(true);
+  noWrap_->setChecked(Options.NOWRAP != 0);
+}
+
+void CMainDialog::ReadPatternRadios() {
+  Options.OutPattern = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (patterns_[i]->isChecked()) {
+      Options.OutPattern = i;
+      return;
+    }
+  }
+}
+
+void CMainDialog::ReadControlsBack() {
+  DoDataExchange(true);
+  ReadPatternRadios();
+}
+
+void CMainDialog::WriteFolder(const char* key, const std::string& folder) {
+  // The settings are a convenience: a profile that cannot be written costs the user nothing
+  // but the remembered folder, so no message interrupts the work.
+  try {
+    profile_.WriteString("Directory", key, folder);
+  } catch (const FileError&) {
+  }
+}
+
+void CMainDialog::OnSelectSource() {
+  ReadControlsBack();
+  CDirDialog picker(this, kDummyName, kPedFilter, Decode(Source));
+  if (RunModal(picker) != QDialog::Accepted || picker.selectedFiles().isEmpty()) return;
+  std::string path = Encode(picker.selectedFiles().first());
+  Source = FolderOfPath(path);
+  sourceLabel_->setText(Decode(Source));
+  WriteFolder("Source", Source);
+  RefreshFileList();
+  SelectEntryStartingWith(Decode(NameOfPath(path)));
+}
+
+// The picked file's entry becomes the selection and is scrolled into view; a name that
+// begins no entry, such as "Dummy", leaves the list without a selection.
+void CMainDialog::SelectEntryStartingWith(const QString& name) {
+  for (int row = 0; row < fileList_->count(); ++row) {
+    QListWidgetItem* item = fileList_->item(row);
+    if (!name.isEmpty() && item->text().startsWith(name, Qt::CaseInsensitive)) {
+      fileList_->setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
+      fileList_->scrollToItem(item);
+      return;
+    }
+  }
+}
+
+void CMainDialog::OnSelectDestination() {
+  ReadControlsBack();
+  COutputDialog picker(this, kDummyName, kHtmlFilter, Decode(Destination));
+  if (RunModal(picker) != QDialog::Accepted || picker.selectedFiles().isEmpty()) return;
+  Destination = FolderOfPath(Encode(picker.selectedFiles().first()));
+  destinationLabel_->setText(Decode(Destination));
+  WriteFolder("Destination", Destination);
+}
+
+void CMainDialog::RefreshFileList() {
+  ReadControlsBack();
+  QDir folder(Source.empty() ? QString(".") : Decode(Source));
+  std::vector<std::string> names;
+  // A missing or unreadable folder lists nothing.
+  for (const QString& entry : folder.entryList(QDir::Files | QDir::Hidden)) {
+    std::string name = Encode(entry);
+    if (HasPedExtension(name)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return PedFileNameLess(a, b); });
+  fileList_->clear();
+  for (const std::string& name : names) {
+    auto* item = new QListWidgetItem(Decode(name), fileList_);
+    item->setData(Qt::UserRole, QByteArray::fromStdString(name));
+  }
+}
+
+std::string CMainDialog::EntryText(int row) const {
+  return fileList_->item(row)->data(Qt::UserRole).toByteArray().toStdString();
+}
+
+std::vector<int> CMainDialog::SelectedRows() const {
+  std::vector<int> rows;
+  for (int row = 0; row < fileList_->count(); ++row) {
+    if (fileList_->item(row)->isSelected()) rows.push_back(row);
+  }
+  return rows;
+}
+
+void CMainDialog::ShowMessage(QMessageBox::Icon icon, const QString& caption, const QString& text) {
+  QMessageBox box(icon, caption, text, QMessageBox::Ok, this);
+  box.setFont(font());
+  RunModal(box);
+}
+
+void CMainDialog::OnRunAnalysis() {
+  if (SelectedRows().empty()) {
+    ShowMessage(QMessageBox::Warning, kCaptionError, "出力するデータを１件以上指定してください。");
+    return;
+  }
+  BusyCursor busy;
+  ReadControlsBack();
+  CProgressDialog progress(*this, app_.StartFolder);
+  RunModal(progress);
+  ReportOutcome(progress.Outcome());
+}
+
+void CMainDialog::ReportOutcome(const RunOutcome& outcome) {
+  switch (outcome.Value) {
+    case RunOutcome::Completed:
+      ShowMessage(QMessageBox::NoIcon, kCaptionInfo, "正常に終了しました。");
+      return;
+    case RunOutcome::Cancelled:
+      ShowMessage(QMessageBox::NoIcon, kCaptionInfo, "ユーザーによって中断されました。");
+      return;
+    case RunOutcome::Failed:
+      if (!outcome.Failures.empty()) {
+        ShowMessage(QMessageBox::Warning, kCaptionError, FailureMessage(outcome));
+        return;
+      }
+      break;
+  }
+  ShowMessage(QMessageBox::Warning, kCaptionError, "原因不明のエラーが発生しました。");
+}
+
+QString FailureMessage(const RunOutcome& outcome) {
+  QString text = "次のファイルでエラーが発生しました。\n";
+  int shown = 0;
+  for (const FileFailure& failure : outcome.Failures) {
+    if (shown++ == kFailuresShown) break;
+    text += "\n" + StepText(failure.Step) + ": " + Decode(failure.File) + "\n  " +
+            Decode(failure.Cause);
+  }
+  int rest = static_cast<int>(outcome.Failures.size()) - kFailuresShown;
+  if (rest > 0) text += QString("\n\nほか %1 件").arg(rest);
+  if (!outcome.DamagedRegisterKeptAs.empty()) {
+    text +=
+        "\n\n壊れていた同血馬情報は " + Decode(outcome.DamagedRegisterKeptAs) + " に保存しました。";
+  }
+  return text;
+}
+
+void CMainDialog::OnSysCommand(int command) {
+  if ((command & 0xFFF0) != kAboutCommand) return;
+  CAboutDialog about(this);
+  RunModal(about);
+}
+
+void CMainDialog::OnCancel() {
+  ReadControlsBack();
+  try {
+    profile_.WriteInt("Options", "NotEBCheck", Options.NotEBCheck);
+    profile_.WriteInt("Options", "OutPattern", Options.OutPattern);
+    profile_.WriteInt("Options", "UseCSS", Options.UseCSS);
+    profile_.WriteInt("Options", "UseDHTML", Options.UseDHTML);
+    profile_.WriteInt("Options", "NOWRAP", Options.NOWRAP);
+  } catch (const FileError&) {
+    // As with the folders: closing never fails because the settings cannot be kept.
+  }
+  QDialog::reject();
+}
+
+void CMainDialog::OnOK() {
+  DoDataExchange(true);
+  QDialog::accept();
+}
+
+// Enter accepts the window, as a dialog without a default button does, unless a push button
+// has the focus: then it presses that button.
+void CMainDialog::keyPressEvent(QKeyEvent* event) {
+  bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+  if (!enter || !plain) {
+    QDialog::keyPressEvent(event);
+    return;
+  }
+  if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+    button->click();
+  } else {
+    OnOK();
+  }
+}

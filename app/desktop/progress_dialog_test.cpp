@@ -1,0 +1,180 @@
+#include "app/desktop/progress_dialog.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "app/desktop/desktop_test_support.h"
+
+namespace {
+
+// What the progress window showed while it ran, and how it ended.
+struct RunSeen {
+  int maximum = -1;
+  int value = -1;
+  QString caption;
+  QString cancelText;
+  QStringList statusTexts;
+  bool busyCursor = false;
+};
+
+// Runs the progress window for real, with its timers; `cancelAfter` presses its cancel
+// button between two ticks once `cancelAfter(run)` says so.
+std::function<int(QDialog&)> RunProgress(RunSeen& seen,
+                                         std::function<bool(const BatchRun&)> cancelAfter = {}) {
+  return [&seen, cancelAfter](QDialog& dialog) {
+    auto* progress = qobject_cast<CProgressDialog*>(&dialog);
+    if (progress == nullptr) return int{QDialog::Accepted};
+    auto* bar = progress->findChild<QProgressBar*>("1013");
+    auto* status = progress->findChild<QLabel*>("1014");
+    auto* cancel = progress->findChild<QPushButton*>("2");
+    seen.caption = progress->windowTitle();
+    seen.cancelText = cancel->text();
+    seen.busyCursor = QGuiApplication::overrideCursor() != nullptr &&
+                      QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    QObject::connect(progress, &CProgressDialog::TickHandled, progress, [=, &seen] {
+      if (seen.statusTexts.isEmpty() || seen.statusTexts.back() != status->text()) {
+        seen.statusTexts << status->text();
+      }
+      if (cancelAfter && cancelAfter(progress->Run())) {
+        // Queued, so that it arrives as a click does: after this tick, before the next.
+        QMetaObject::invokeMethod(cancel, &QPushButton::click, Qt::QueuedConnection);
+      }
+    });
+    int result = progress->exec();
+    seen.maximum = bar->maximum();
+    seen.value = bar->value();
+    return result;
+  };
+}
+
+class RunTest : public DesktopTest {
+ protected:
+  std::unique_ptr<CMainDialog> OpenWithAllSelected(ModalRecorder& recorder,
+                                                   const std::string& destination) {
+    WriteProfile("[Directory]\nSource=" + Path("peds/") + "\nDestination=" + destination + "\n");
+    auto dialog = OpenMainWindow(recorder);
+    dialog->FileList()->selectAll();
+    return dialog;
+  }
+};
+
+}  // namespace
+
+TEST_F(RunTest, WholeRunWritesTheReportsAndSaysSo) {
+  struct Case {
+    int notEbCheck;
+    int maximum;  // 5k + 2, or 4k + 1 without extraction
+    bool registerWritten;
+  } cases[] = {{0, 17, true}, {1, 13, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.notEbCheck);
+    QFile::remove(QString::fromStdString(Path("start/EqualData.dat")));
+    ModalRecorder recorder;
+    RunSeen seen;
+    recorder.answer = RunProgress(seen);
+    auto dialog = OpenWithAllSelected(recorder, Path("out/"));
+    dialog->findChild<QAbstractButton*>("1015")->setChecked(c.notEbCheck != 0);
+    dialog->OnRunAnalysis();
+
+    EXPECT_EQ(seen.caption, "実行中");
+    EXPECT_EQ(seen.cancelText, "ｷｬﾝｾﾙ");
+    EXPECT_TRUE(seen.busyCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(seen.maximum, c.maximum);
+    EXPECT_EQ(seen.value, c.maximum);
+    EXPECT_TRUE(seen.statusTexts.contains("お馬の親子ファイル読み込み中\nAlpha.PED\"を読み込み中"))
+        << seen.statusTexts.join("|").toStdString();
+    for (const char* report : {"out/Alpha.html", "out/Beta.html", "out/gamma.html"}) {
+      EXPECT_TRUE(Exists(Path(report))) << report;
+    }
+    EXPECT_EQ(Exists(Path("start/EqualData.dat")), c.registerWritten);
+    ASSERT_EQ(recorder.Boxes().size(), 1u);
+    EXPECT_EQ(recorder.Boxes()[0].text, "正常に終了しました。");
+    EXPECT_EQ(recorder.Boxes()[0].caption, "確認メッセージ");
+    EXPECT_EQ(recorder.Boxes()[0].icon, QMessageBox::NoIcon);
+    EXPECT_EQ(recorder.Boxes()[0].buttons, QMessageBox::Ok);
+    EXPECT_EQ(CurrentFolder() + "/", app_.StartFolder);
+  }
+}
+
+TEST_F(RunTest, CancelKeepsTheRegisterAndTheReportsWrittenSoFar) {
+  const std::string registerFile = Path("start/EqualData.dat");
+  {
+    ModalRecorder recorder;
+    RunSeen seen;
+    recorder.answer = RunProgress(seen);
+    OpenWithAllSelected(recorder, Path("out/"))->OnRunAnalysis();
+  }
+  const std::string stored = ReadFile(registerFile);
+  ASSERT_NE(stored, "(missing)");
+  QDir(QString::fromStdString(Path("out"))).removeRecursively();
+  QDir(QString::fromStdString(Path(""))).mkdir("out");
+  // A horse out of full siblings, whose extraction adds a pair to the register.
+  QFile::copy(CORVANE_SOURCE_DIR "/app/desktop/testdata/full_siblings.PED",
+              QString::fromStdString(Path("peds/Delta.PED")));
+
+  ModalRecorder recorder;
+  RunSeen seen;
+  recorder.answer = RunProgress(seen, [](const BatchRun& run) {
+    return run.ActiveTick() == BatchRun::kAnalyzeTick && run.CurrentIndex() == 2;
+  });
+  OpenWithAllSelected(recorder, Path("out/"))->OnRunAnalysis();
+
+  EXPECT_EQ(ReadFile(registerFile), stored);
+  EXPECT_TRUE(Exists(Path("out/Alpha.html")));
+  EXPECT_TRUE(Exists(Path("out/Beta.html")));
+  EXPECT_FALSE(Exists(Path("out/Delta.html")));
+  EXPECT_FALSE(Exists(Path("out/gamma.html")));
+  ASSERT_EQ(recorder.Boxes().size(), 1u);
+  EXPECT_EQ(recorder.Boxes()[0].text, "ユーザーによって中断されました。");
+  EXPECT_EQ(recorder.Boxes()[0].caption, "確認メッセージ");
+  EXPECT_EQ(recorder.Boxes()[0].icon, QMessageBox::NoIcon);
+  EXPECT_EQ(CurrentFolder() + "/", app_.StartFolder);
+
+  // The same run, not cancelled, does change the register.
+  ModalRecorder completed;
+  completed.answer = RunProgress(seen);
+  OpenWithAllSelected(completed, Path("out/"))->OnRunAnalysis();
+  EXPECT_EQ(completed.Boxes().at(0).text, "正常に終了しました。");
+  EXPECT_NE(ReadFile(registerFile), stored);
+}
+
+TEST_F(RunTest, RunWithFailuresNamesTheFilesAndTheirCauses) {
+  ModalRecorder recorder;
+  RunSeen seen;
+  recorder.answer = RunProgress(seen);
+  auto dialog = OpenWithAllSelected(recorder, Path("no/such/folder/"));
+  dialog->FileList()->item(2)->setSelected(false);
+  dialog->OnRunAnalysis();
+
+  ASSERT_EQ(recorder.Boxes().size(), 1u);
+  const SeenWindow& box = recorder.Boxes()[0];
+  EXPECT_EQ(box.caption, "エラーメッセージ");
+  EXPECT_EQ(box.icon, QMessageBox::Warning);
+  EXPECT_TRUE(box.text.startsWith("次のファイルでエラーが発生しました。\n"))
+      << box.text.toStdString();
+  for (const char* report : {"no/such/folder/Alpha.html", "no/such/folder/Beta.html"}) {
+    EXPECT_TRUE(
+        box.text.contains("ＨＴＭＬファイルの出力: " + QString::fromStdString(Path(report))))
+        << box.text.toStdString();
+  }
+  EXPECT_FALSE(box.text.contains("gamma"));
+  EXPECT_TRUE(box.text.contains("No such file or directory")) << box.text.toStdString();
+}
+
+TEST(FailureMessage, CountsWhatItDoesNotName) {
+  RunOutcome outcome;
+  for (int i = 0; i < 22; ++i) {
+    outcome.Failures.push_back({RunStep::ReadPed, "in/" + std::to_string(i) + ".PED", "gone"});
+  }
+  outcome.DamagedRegisterKeptAs = "/s/EqualData.dat.damaged";
+  QString text = FailureMessage(outcome);
+  EXPECT_TRUE(text.contains("お馬の親子ファイルの読み込み: in/19.PED\n  gone"));
+  EXPECT_FALSE(text.contains("in/20.PED"));
+  EXPECT_TRUE(text.endsWith(
+      "ほか 2 件\n\n壊れていた同血馬情報は /s/EqualData.dat.damaged に保存しました。"))
+      << text.toStdString();
+}

@@ -1,0 +1,28 @@
+// What the program's windows share: the dialog font, dialog units and the program icon.
+#pragma once
+
+#include <QFont>
+#include <QIcon>
+#include <QSize>
+
+class QWidget;
+
+// The dialogs' 9 point proportional Gothic face, with the fonts a Linux desktop carries for it.
+QFont DialogFont();
+
+// Dialog units of a font, as the window templates measure places: a horizontal unit is a
+// quarter of the average letter width, a vertical unit an eighth of the line height.
+class DialogUnits {
+ public:
+  explicit DialogUnits(const QFont& font);
+  int X(int units) const;
+  int Y(int units) const;
+  QSize Size(int width, int height) const { return {X(width), Y(height)}; }
+
+ private:
+  double baseX_;
+  double baseY_;
+};
+
+// Icon 128, drawn rather than loaded so that the program needs no resource files.
+QIcon ProgramIcon();
