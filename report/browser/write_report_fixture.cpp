@@ -1,0 +1,30 @@
+// Writes the report of a fixture pedigree, for checks in a real browser:
+//   write_report_fixture FOLDER NAME LAYOUT CSS NOWRAP SCRIPT OUT.html
+// (LAYOUT 0 to 2; CSS, NOWRAP and SCRIPT 0 or 1; SCRIPT chooses the script page).
+#include <iostream>
+#include <string>
+
+#include "report/report_fixture.h"
+
+int main(int argc, char** argv) {
+  if (argc != 8) {
+    std::cerr << "usage: write_report_fixture FOLDER NAME LAYOUT CSS NOWRAP SCRIPT OUT.html\n";
+    return 2;
+  }
+  try {
+    CorvaneAnalyze a;
+    LoadReportFixture(a, std::string(argv[1]) + "/", argv[2]);
+    RunOptions options{std::stoi(argv[3]), std::stoi(argv[4]), std::stoi(argv[5]), 0,
+                       std::stoi(argv[6])};
+    a.Options = &options;
+    if (options.UseDHTML) {
+      a.WriteScriptReport(argv[7]);
+    } else {
+      a.WriteHtmlReport(argv[7]);
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "write_report_fixture: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
