@@ -1,6 +1,7 @@
 // Between a pedigree and the register: the equal-blood pairs a pedigree shows, and the name
 // every position is counted under.
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,6 +30,7 @@ struct WorkingTable {
 
 void BuildWorkingTable(const EqualBlood& reg, const CorvaneAnalyze& analysis, WorkingTable& table) {
   std::unordered_map<std::string_view, int> numbers;
+  numbers.reserve(kSlotCount);
   for (int g = 0; g < kGenerations; ++g) {
     for (int k = 0; k < PositionsIn(g); ++k) {
       const std::string& name = analysis.Slots[g][k].Name;
@@ -48,11 +50,11 @@ bool TakesPart(const WorkingTable& table, SlotPos p) {
          table.Id(p) != 0 && table.Id(SireOf(p)) != 0 && table.Id(DamOf(p)) != 0;
 }
 
-// The same two parents, or the same two groups, in either role.
-bool SameParents(const WorkingTable& table, SlotPos p, SlotPos q) {
-  int sireP = table.Id(SireOf(p)), damP = table.Id(DamOf(p));
-  int sireQ = table.Id(SireOf(q)), damQ = table.Id(DamOf(q));
-  return (sireP == sireQ && damP == damQ) || (sireP == damQ && damP == sireQ);
+// Positions with the same two parents, or the same two groups, in either role, share a key.
+uint64_t ParentsKey(const WorkingTable& table, SlotPos p) {
+  uint64_t sire = static_cast<uint32_t>(table.Id(SireOf(p)));
+  uint64_t dam = static_cast<uint32_t>(table.Id(DamOf(p)));
+  return sire < dam ? (sire << 32 | dam) : (dam << 32 | sire);
 }
 
 void SetEntry(std::vector<EqualPair>& entries, size_t n, const std::string& head,
@@ -64,6 +66,26 @@ void SetEntry(std::vector<EqualPair>& entries, size_t n, const std::string& head
   }
 }
 
+// The positions that take part, in scan order, grouped by the key of their parents. Only
+// positions under one key can be joined, so each is compared with the later ones of its key
+// alone, and the joins come in the order of the full pairwise scan.
+struct ParentGroups {
+  std::unordered_map<uint64_t, std::vector<SlotPos>> byKey;
+  std::vector<std::pair<SlotPos, size_t>> scanned;  // a position and its place under its key
+};
+
+void GroupByParents(const WorkingTable& table, ParentGroups& groups) {
+  groups.byKey.reserve(PositionsIn(kLastScannedGeneration) * 2);
+  for (int g = kFirstScannedGeneration; g <= kLastScannedGeneration; ++g) {
+    for (int k = 0; k < PositionsIn(g); ++k) {
+      if (!TakesPart(table, {g, k})) continue;
+      std::vector<SlotPos>& same = groups.byKey[ParentsKey(table, {g, k})];
+      groups.scanned.push_back({{g, k}, same.size()});
+      same.push_back({g, k});
+    }
+  }
+}
+
 }  // namespace
 
 // The working table is not updated by the pairs joined during the scan: foals of horses
@@ -71,18 +93,14 @@ void SetEntry(std::vector<EqualPair>& entries, size_t n, const std::string& head
 int EqualBlood::ExtractEqualBlood(const CorvaneAnalyze& analysis) {
   auto table = std::make_unique<WorkingTable>();
   BuildWorkingTable(*this, analysis, *table);
-  std::vector<SlotPos> scanned;
-  for (int g = kFirstScannedGeneration; g <= kLastScannedGeneration; ++g) {
-    for (int k = 0; k < PositionsIn(g); ++k) {
-      if (TakesPart(*table, {g, k})) scanned.push_back({g, k});
-    }
-  }
-  for (size_t i = 0; i < scanned.size(); ++i) {
-    SlotPos p = scanned[i];
-    for (size_t j = i + 1; j < scanned.size(); ++j) {
-      SlotPos q = scanned[j];
+  ParentGroups groups;
+  GroupByParents(*table, groups);
+  for (const auto& [p, place] : groups.scanned) {
+    const std::vector<SlotPos>& same = groups.byKey.find(ParentsKey(*table, p))->second;
+    for (size_t j = place + 1; j < same.size(); ++j) {
+      SlotPos q = same[j];
       if (IsAncestorOf(q, p) || table->Id(p) == table->Id(q)) continue;
-      if (SameParents(*table, p, q)) AddEqualPair(table->Name(p), table->Name(q));
+      AddEqualPair(table->Name(p), table->Name(q));
     }
   }
   return 1;
@@ -94,6 +112,7 @@ int EqualBlood::ExtractEqualBlood(const CorvaneAnalyze& analysis) {
 // positions are keyed all the same.
 int CorvaneAnalyze::FindEqualBlood(const EqualBlood& reg) {
   std::unordered_map<std::string_view, const std::string*> keyOf;
+  keyOf.reserve(kSlotCount);
   size_t entries = 0;
   for (int g = 0; g < kGenerations; ++g) {
     for (PedigreeSlot& slot : Slots[g]) {

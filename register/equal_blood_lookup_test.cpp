@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 
 #include "analysis/corvane_analyze.h"
 #include "register/equal_blood.h"
@@ -36,6 +37,35 @@ std::string Pairs(const std::vector<EqualPair>& pairs) {
   std::string out;
   for (const EqualPair& p : pairs) out += (out.empty() ? "" : " ") + p.Head + "," + p.Member;
   return out;
+}
+
+// The extraction as a plain scan of every pair of positions, to check the faster one against.
+void ExtractByFullScan(EqualBlood& reg, const CorvaneAnalyze& a) {
+  std::vector<std::string> table(kSlotCount);
+  for (int g = 0; g < kGenerations; ++g) {
+    for (int k = 0; k < PositionsIn(g); ++k) {
+      const std::string& name = a.Slots[g][k].Name;
+      std::string head = name.empty() ? "" : reg.FindHead(name);
+      table[FlatIndex({g, k})] = head.empty() ? name : head;
+    }
+  }
+  auto at = [&](SlotPos p) -> const std::string& { return table[FlatIndex(p)]; };
+  std::vector<SlotPos> order;
+  for (int g = 1; g <= 8; ++g) {
+    for (int k = 0; k < PositionsIn(g); ++k) {
+      SlotPos p{g, k};
+      if (!at(p).empty() && !at(SireOf(p)).empty() && !at(DamOf(p)).empty()) order.push_back(p);
+    }
+  }
+  for (size_t i = 0; i < order.size(); ++i) {
+    for (size_t j = i + 1; j < order.size(); ++j) {
+      SlotPos p = order[i], q = order[j];
+      if (IsAncestorOf(q, p) || at(p) == at(q)) continue;
+      const std::string &sp = at(SireOf(p)), &dp = at(DamOf(p));
+      const std::string &sq = at(SireOf(q)), &dq = at(DamOf(q));
+      if ((sp == sq && dp == dq) || (sp == dq && dp == sq)) reg.AddEqualPair(at(p), at(q));
+    }
+  }
 }
 
 const std::string kAnnotated = "M\x81i\x95\xC4\x81j";  // M（米）
@@ -113,6 +143,32 @@ TEST(ExtractEqualBlood, JoinsHorsesWithTheSameParents) {
     // Meeting the same pedigree again adds nothing.
     reg.ExtractEqualBlood(*pedigree);
     EXPECT_EQ(Pairs(reg.MemberPairs()), c.pairs);
+  }
+}
+
+TEST(ExtractEqualBlood, JoinsInTheOrderOfTheFullPairwiseScan) {
+  for (unsigned seed = 1; seed <= 120; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    int alphabet = 3 + random() % 40;
+    int depth = 2 + random() % 8;
+    auto name = [&] { return "n" + std::to_string(random() % alphabet); };
+    CorvaneAnalyze pedigree;
+    for (int g = 0; g <= depth; ++g) {
+      for (PedigreeSlot& slot : pedigree.Slots[g]) {
+        if (random() % 10 < 8) slot.Name = name();
+      }
+    }
+    EqualBlood fast;
+    for (int i = random() % 4; i > 0; --i) {
+      std::string a = name(), b = name();
+      if (a != b) fast.AddEqualPair(a, b);
+    }
+    EqualBlood full = fast;
+    fast.ExtractEqualBlood(pedigree);
+    ExtractByFullScan(full, pedigree);
+    ASSERT_EQ(fast.HeadNames(), full.HeadNames());
+    ASSERT_EQ(Pairs(fast.MemberPairs()), Pairs(full.MemberPairs()));
   }
 }
 
