@@ -17,8 +17,10 @@ int TerminalColumns(std::FILE* out) {
   return kDefaultColumns;
 }
 
+// The status on one line: its line feed becomes a space, and nothing trails.
 std::string OneLine(std::string text) {
   std::replace(text.begin(), text.end(), '\n', ' ');
+  text.erase(text.find_last_not_of(' ') + 1);
   return text;
 }
 
@@ -92,10 +94,11 @@ void CliRunHost::Redraw() {
   int filled = maximum_ > 0 ? static_cast<int>(static_cast<long long>(kBarWidth) *
                                                std::min(position_, maximum_) / maximum_)
                             : 0;
+  std::string count = FileCountText();
   std::string line = "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') + "] " +
-                     FileCountText();
-  int room = TerminalColumns(out_) - static_cast<int>(line.size()) - 2;
-  line += " " + FitColumns(OneLine(status_), std::max(room, 0));
+                     (count.empty() ? "" : count + " ");
+  int room = TerminalColumns(out_) - static_cast<int>(line.size()) - 1;
+  line += FitColumns(OneLine(status_), std::max(room, 0));
   std::fprintf(out_, "\r%s\x1b[K", line.c_str());
   std::fflush(out_);
   lineOpen_ = true;

@@ -1,2 +1,337 @@
+// Runs the corvane program as a child process on small folders and checks its exit status,
+// its messages and the files it leaves.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
-TEST(Placeholder3, Builds) {}
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+namespace {
+
+const std::string kTestData = std::string(CORVANE_SOURCE_DIR) + "/app/batch/testdata/";
+const std::string kTryHelp = "Try 'corvane --help' for more information.\n";
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+struct Finished {
+  int status = -1;  // the exit status, or 128 + the signal that ended the child
+  std::string out;
+  std::string err;
+};
+
+// One child process with its standard output and error read through pipes (or standard
+// error through a terminal).
+class Child {
+ public:
+  enum class ErrorTo { Pipe, Terminal };
+
+  Child(const std::vector<std::string>& args, const fs::path& cwd,
+        ErrorTo errorTo = ErrorTo::Pipe) {
+    int out[2];
+    int err[2];
+    EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    if (errorTo == ErrorTo::Terminal) {
+      EXPECT_EQ(::openpty(&err[0], &err[1], nullptr, nullptr, nullptr), 0);
+    } else {
+      EXPECT_EQ(::pipe2(err, O_CLOEXEC), 0);
+      // A small pipe makes the child wait for the reader, so that a test can stop it midway.
+      ::fcntl(err[0], F_SETPIPE_SZ, 4096);
+    }
+    pid_ = ::fork();
+    if (pid_ == 0) Exec(args, cwd, out[1], err[1]);
+    ::close(out[1]);
+    ::close(err[1]);
+    out_ = out[0];
+    err_ = err[0];
+  }
+
+  // Reads until standard error holds `text`; false when the child ended first.
+  bool ReadErrorUntil(const std::string& text) {
+    while (finished_.err.find(text) == std::string::npos) {
+      if (!ReadSome()) return false;
+    }
+    return true;
+  }
+
+  void Signal(int signal) { ::kill(pid_, signal); }
+
+  Finished Wait() {
+    while (ReadSome()) {
+    }
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    finished_.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return finished_;
+  }
+
+ private:
+  [[noreturn]] static void Exec(const std::vector<std::string>& args, const fs::path& cwd, int out,
+                                int err) {
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(err, STDERR_FILENO);
+    if (::chdir(cwd.c_str()) != 0) ::_exit(127);
+    std::vector<char*> argv{const_cast<char*>(CORVANE_BINARY)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(CORVANE_BINARY, argv.data());
+    ::_exit(127);
+  }
+
+  // Reads what either stream has; false when both have ended.
+  bool ReadSome() {
+    pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
+    if (out_ < 0 && err_ < 0) return false;
+    if (::poll(fds, 2, -1) < 0) return false;
+    Drain(fds[0], out_, finished_.out);
+    Drain(fds[1], err_, finished_.err);
+    return true;
+  }
+
+  static void Drain(const pollfd& fd, int& stream, std::string& into) {
+    if (stream < 0 || fd.revents == 0) return;
+    char buffer[4096];
+    ssize_t got = ::read(stream, buffer, sizeof buffer);
+    if (got > 0) {
+      into.append(buffer, static_cast<size_t>(got));
+    } else {  // the end, or EIO from a terminal whose other side has closed
+      ::close(stream);
+      stream = -1;
+    }
+  }
+
+  pid_t pid_ = -1;
+  int out_ = -1;
+  int err_ = -1;
+  Finished finished_;
+};
+
+// A working folder with a folder "in" of two PED files and a text file.
+class CommandLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(::testing::TempDir()) /
+           ("cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "in");
+    fs::create_directories(dir_ / "empty");
+    fs::copy_file(kTestData + "earlier.PED", dir_ / "in" / "A.PED");
+    fs::copy_file(kTestData + "later.PED", dir_ / "in" / "b.ped");
+    WriteBytes(dir_ / "notes.txt", "not a pedigree");
+    WriteBytes(dir_ / "in" / "notes.txt", "not a pedigree");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  Finished Run(const std::vector<std::string>& args) { return Child(args, dir_).Wait(); }
+
+  std::vector<std::string> FilesIn(const fs::path& folder) const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_ / folder)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path dir_;
+};
+
+// The register that earlier.PED and later.PED make: head X, member Y.
+const std::string kRegisterXY(
+    "\x03"
+    "0.3\x01\x00\x00\x00\x01X\x01\x00\x00\x00\x01X\x01Y",
+    18);
+
+TEST_F(CommandLineTest, HelpAndVersion) {
+  for (const char* option : {"-h", "--help"}) {
+    Finished f = Run({option});
+    EXPECT_EQ(f.status, 0);
+    EXPECT_THAT(f.out, StartsWith("Usage: corvane [OPTIONS] PATH...\n"));
+    EXPECT_EQ(f.err, "");
+  }
+  Finished f = Run({"--version"});
+  EXPECT_EQ(f.status, 0);
+  EXPECT_EQ(f.out, "Corvane Ver 0.4α\n");
+}
+
+struct RefusalCase {
+  std::vector<std::string> args;
+  std::string message;
+};
+
+TEST_F(CommandLineTest, RefusalsComeBeforeAnythingRuns) {
+  const RefusalCase cases[] = {
+      {{}, "no PATH given"},
+      {{"--bogus", "in"}, "unknown option --bogus"},
+      {{"in", "-o"}, "option -o needs a value"},
+      {{"--layout", "4", "in"}, "--layout must be 1, 2 or 3, not '4'"},
+      {{"--format=fancy", "in"}, "--format must be plain, css or script, not 'fancy'"},
+      {{"--nowrap=1", "in"}, "option --nowrap takes no value"},
+      {{"in", "notes.txt"}, "notes.txt is not a PED file: only *.PED files and folders are taken"},
+      {{"in", "missing.PED"}, "cannot find missing.PED: No such file or directory"},
+      {{"empty"}, "出力するデータを１件以上指定してください。 (no *.PED file in empty)"},
+      {{"-o", "notes.txt/out", "in"},
+       "cannot create the output folder notes.txt/out: Not a directory"},
+      {{"--register", "in", "in"}, "the register in is a folder, not a file"},
+  };
+  fs::create_directories(dir_ / "other");
+  fs::copy_file(kTestData + "earlier.PED", dir_ / "other" / "A.ped");
+  for (const RefusalCase& c : cases) {
+    Finished f = Run(c.args);
+    EXPECT_EQ(f.status, 2) << c.message;
+    EXPECT_EQ(f.err, "corvane: " + c.message + "\n" + kTryHelp);
+    EXPECT_EQ(f.out, "");
+  }
+  Finished f = Run({"in/A.PED", "other/A.ped"});
+  EXPECT_EQ(f.status, 2);
+  EXPECT_EQ(f.err,
+            "corvane: in/A.PED and other/A.ped would both write the report A.html\n" + kTryHelp);
+  EXPECT_THAT(FilesIn("."), ElementsAre("empty", "in", "notes.txt", "other"));
+}
+
+TEST_F(CommandLineTest, CompletedRunWritesReportsAndRegister) {
+  // in/A.PED is taken once, though named twice.
+  Finished f = Run({"-o", "out", "in", "in/A.PED"});
+  EXPECT_EQ(f.status, 0);
+  EXPECT_EQ(f.out, "正常に終了しました。\n");
+  EXPECT_THAT(FilesIn("out"), ElementsAre("A.html", "b.html"));
+  EXPECT_EQ(ReadBytes(dir_ / "EqualData.dat"), kRegisterXY);
+  // Without a terminal the progress is one line per unit.
+  EXPECT_THAT(f.err, StartsWith("同血馬情報読み込み中\n"
+                                "1/2 お馬の親子ファイル読み込み中 in/A.PED\"を読み込み中\n"
+                                "2/2 お馬の親子ファイル読み込み中 in/b.ped\"を読み込み中\n"
+                                "1/2 指定全馬からの同血馬抽出処理  ホース から、同血馬を抽出中\n"));
+  EXPECT_THAT(f.err,
+              HasSubstr("\n2/2 H2 同血馬を検索中 → クロス馬を解析中 → ＨＴＭＬファイル出力中\n"
+                        "同血馬情報書き込み中\n"));
+}
+
+TEST_F(CommandLineTest, QuietRunSaysNothing) {
+  Finished f = Run({"-q", "in/A.PED", "--output=out/"});
+  EXPECT_EQ(f.status, 0);
+  EXPECT_EQ(f.out, "");
+  EXPECT_EQ(f.err, "");
+  EXPECT_THAT(FilesIn("out"), ElementsAre("A.html"));
+}
+
+TEST_F(CommandLineTest, ReportOptionsReachTheWriters) {
+  ASSERT_EQ(Run({"-q", "-o", "plain", "in"}).status, 0);
+  const std::string plain = ReadBytes(dir_ / "plain" / "A.html");
+  for (std::vector<std::string> options : {std::vector<std::string>{"--format", "css"},
+                                           {"--format=script"},
+                                           {"--layout", "2"},
+                                           {"--layout=3"},
+                                           {"--nowrap"}}) {
+    options.insert(options.end(), {"-q", "-o", "variant", "in"});
+    ASSERT_EQ(Run(options).status, 0) << options[0];
+    EXPECT_NE(ReadBytes(dir_ / "variant" / "A.html"), plain) << options[0];
+  }
+  ASSERT_EQ(Run({"-q", "-o", "variant", "--format", "plain", "--layout", "1", "in"}).status, 0);
+  EXPECT_EQ(ReadBytes(dir_ / "variant" / "A.html"), plain);
+}
+
+TEST_F(CommandLineTest, NoExtractReadsTheRegisterButNeverWritesIt) {
+  Finished f = Run({"--no-extract", "-q", "-o", "out", "in"});
+  EXPECT_EQ(f.status, 0);
+  EXPECT_FALSE(fs::exists(dir_ / "EqualData.dat"));
+
+  fs::create_directories(dir_ / "reg");
+  const std::string stored = kRegisterXY;
+  WriteBytes(dir_ / "reg" / "my.dat", stored);
+  auto written = fs::last_write_time(dir_ / "reg" / "my.dat") - std::chrono::hours(1);
+  fs::last_write_time(dir_ / "reg" / "my.dat", written);
+  f = Run({"--no-extract", "--register", "reg/my.dat", "-q", "-o", "out", "in"});
+  EXPECT_EQ(f.status, 0);
+  EXPECT_EQ(ReadBytes(dir_ / "reg" / "my.dat"), stored);
+  EXPECT_EQ(fs::last_write_time(dir_ / "reg" / "my.dat"), written);
+  EXPECT_THAT(FilesIn("reg"), ElementsAre("my.dat"));
+}
+
+TEST_F(CommandLineTest, RegisterOptionNamesTheRegisterFile) {
+  fs::create_directories(dir_ / "reg");
+  EXPECT_EQ(Run({"-q", "--register", "reg/my.dat", "-o", "out", "in"}).status, 0);
+  EXPECT_EQ(ReadBytes(dir_ / "reg" / "my.dat"), kRegisterXY);
+  EXPECT_FALSE(fs::exists(dir_ / "EqualData.dat"));
+}
+
+TEST_F(CommandLineTest, FailuresAreNamedAndTheOtherFilesProcessed) {
+  fs::create_symlink("nowhere.PED", dir_ / "in" / "B.PED");  // listed, cannot be opened
+  fs::copy_file(kTestData + "earlier.PED", dir_ / "in" / "C.PED");
+  fs::create_directories(dir_ / "out" / "C.html");  // the report cannot be created
+  Finished f = Run({"-q", "-o", "out", "in"});
+  EXPECT_EQ(f.status, 1);
+  EXPECT_EQ(f.out, "");
+  EXPECT_EQ(f.err,
+            "corvane: cannot read the PED file in/B.PED: No such file or directory\n"
+            "corvane: cannot write the report out/C.html: Is a directory\n"
+            "原因不明のエラーが発生しました。\n");
+  EXPECT_THAT(FilesIn("out"), ElementsAre("A.html", "C.html", "b.html"));
+  EXPECT_EQ(ReadBytes(dir_ / "EqualData.dat"), kRegisterXY);
+}
+
+TEST_F(CommandLineTest, DamagedRegisterIsKeptAndNamed) {
+  const std::string damaged = kRegisterXY.substr(0, 10);
+  WriteBytes(dir_ / "EqualData.dat", damaged);
+  Finished f = Run({"-q", "-o", "out", "in"});
+  EXPECT_EQ(f.status, 1);
+  EXPECT_THAT(f.err, StartsWith("corvane: cannot read the register EqualData.dat: "));
+  EXPECT_THAT(f.err, HasSubstr("\ncorvane: the damaged register was kept as "
+                               "EqualData.dat.damaged\n原因不明のエラーが発生しました。\n"));
+  EXPECT_EQ(ReadBytes(dir_ / "EqualData.dat.damaged"), damaged);
+  EXPECT_THAT(FilesIn("out"), ElementsAre("A.html", "b.html"));
+}
+
+TEST_F(CommandLineTest, CtrlCCancelsBetweenUnitsAndKeepsTheRegister) {
+  constexpr int kFiles = 300;
+  fs::create_directories(dir_ / "many");
+  for (int i = 0; i < kFiles; ++i) {
+    fs::copy_file(kTestData + "earlier.PED", dir_ / "many" / ("H" + std::to_string(i) + ".PED"));
+  }
+  const std::string stored = kRegisterXY;
+  WriteBytes(dir_ / "EqualData.dat", stored);
+
+  Child child({"-o", "out", "many"}, dir_);
+  ASSERT_TRUE(child.ReadErrorUntil("ＨＴＭＬファイル出力中\n"));
+  child.Signal(SIGINT);
+  Finished f = child.Wait();
+  EXPECT_EQ(f.status, 130);
+  EXPECT_THAT(f.err, ::testing::EndsWith("\nユーザーによって中断されました。\n"));
+  EXPECT_EQ(f.out, "");
+  size_t reports = FilesIn("out").size();
+  EXPECT_GE(reports, 1u);
+  EXPECT_LT(reports, static_cast<size_t>(kFiles));
+  EXPECT_EQ(ReadBytes(dir_ / "EqualData.dat"), stored);
+}
+
+TEST_F(CommandLineTest, TerminalShowsOneLineRedrawnInPlace) {
+  Finished f = Child({"-o", "out", "in"}, dir_, Child::ErrorTo::Terminal).Wait();
+  EXPECT_EQ(f.status, 0);
+  EXPECT_THAT(f.err, HasSubstr("\r[####################] 同血馬情報書き込み中\x1b[K"));
+  EXPECT_THAT(f.err, HasSubstr("] 2/2 お馬の親子ファイル読み込み中 in/b.ped\"を読み込み中\x1b[K"));
+  EXPECT_THAT(f.err, ::testing::EndsWith("\x1b[K\r\n"));  // the terminal makes LF into CR LF
+  EXPECT_EQ(f.out, "正常に終了しました。\n");
+}
+
+}  // namespace

@@ -75,8 +75,9 @@ int Run(const CliOptions& options) {
   BatchSettings settings;
   settings.Destination = PrepareOutputFolder(options.Output);
   settings.StartFolder = StartFolder();
-  settings.RegisterFile = options.RegisterFile;
-  CheckRegisterFile(settings.RegisterFile.empty() ? "EqualData.dat" : settings.RegisterFile);
+  // Relative to the current folder, which is the start folder; so messages name it as given.
+  settings.RegisterFile = options.RegisterFile.empty() ? "EqualData.dat" : options.RegisterFile;
+  CheckRegisterFile(settings.RegisterFile);
   settings.Options = &options.Run;
 
   CliRunHost host(std::move(files), ChooseProgressStyle(options.Quiet), stderr);
