@@ -151,7 +151,7 @@ TEST_F(RunTest, RunWithFailuresNamesTheFilesAndTheirCauses) {
   dialog->OnRunAnalysis();
 
   ASSERT_EQ(recorder.Boxes().size(), 1u);
-  const SeenWindow& box = recorder.Boxes()[0];
+  const SeenWindow box = recorder.Boxes()[0];
   EXPECT_EQ(box.caption, "エラーメッセージ");
   EXPECT_EQ(box.icon, QMessageBox::Warning);
   EXPECT_TRUE(box.text.startsWith("次のファイルでエラーが発生しました。\n"))
