@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -25,6 +26,13 @@ using ::testing::IsEmpty;
 namespace {
 
 const std::string kTestData = std::string(CORVANE_SOURCE_DIR) + "/app/batch/testdata/";
+
+// A new folder of its own for every test, so that builds testing at once never meet.
+fs::path MakeTempFolder(const std::string& prefix) {
+  std::string pattern = (fs::path(::testing::TempDir()) / (prefix + "XXXXXX")).string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw fs::filesystem_error("mkdtemp", pattern, {});
+  return pattern;
+}
 
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -95,10 +103,7 @@ class RecordingHost : public SyncRunHost {
 class BatchRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::path(::testing::TempDir()) /
-            ("batch_run_" +
-             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(root_);
+    root_ = MakeTempFolder("batch_run_");
     for (const char* dir : {"source", "output", "start"}) fs::create_directories(root_ / dir);
     settings_.Source = (root_ / "source").string() + "/";
     settings_.Destination = (root_ / "output").string() + "/";

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -26,6 +27,13 @@ namespace {
 
 const std::string kTestData = std::string(CORVANE_SOURCE_DIR) + "/app/batch/testdata/";
 const std::string kTryHelp = "Try 'corvane --help' for more information.\n";
+
+// A new folder of its own for every test, so that builds testing at once never meet.
+fs::path MakeTempFolder(const std::string& prefix) {
+  std::string pattern = (fs::path(::testing::TempDir()) / (prefix + "XXXXXX")).string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw fs::filesystem_error("mkdtemp", pattern, {});
+  return pattern;
+}
 
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -132,9 +140,7 @@ class Child {
 class CommandLineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) /
-           ("cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
+    dir_ = MakeTempFolder("cli_");
     fs::create_directories(dir_ / "in");
     fs::create_directories(dir_ / "empty");
     fs::copy_file(kTestData + "earlier.PED", dir_ / "in" / "A.PED");
