@@ -25,13 +25,12 @@ import subprocess
 import sys
 import tempfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "browser"))
-sys.path.insert(0, HERE)
-try:
-    import chromium as browser  # the report's shared browser helper
-except ImportError:
-    import headless_chromium as browser
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "browser"))
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import chromium  # noqa: E402  the reports' headless Chromium helper
+import dom_without_scripts  # noqa: E402
 
 SKIPPED = 77
 ASCII_SPACE = " \t\n\r\f"
@@ -110,10 +109,6 @@ def cells_of(tr):
     return [c for c in tr.children if isinstance(c, Element) and c.tag in ("td", "th")]
 
 
-def lines_of(element, skip=()):
-    return [line.strip(ASCII_SPACE) for line in element.text(skip).split("\n")]
-
-
 # ---------------------------------------------------------------------------------------------
 # The pedigree table's grid.
 
@@ -186,14 +181,20 @@ class Grid:
 
 def cell_view(td):
     """The shown parts of a pedigree cell."""
-    sign = "".join(b.text() for b in td.find_all("b")).strip(ASCII_SPACE)
-    lines = lines_of(td, skip=("b",))
+    bold = "".join(b.text() for b in td.find_all("b"))
+    lines = td.text(skip=("b",)).split("\n")
+    # The sign of a repeated horse, with the spaces that follow it, which a browser shows.
+    gap = lines[0][:len(lines[0]) - len(lines[0].lstrip(ASCII_SPACE))] if bold else ""
+    sign = (bold + gap).lstrip(ASCII_SPACE)
+    lines = [line.strip(ASCII_SPACE) for line in lines]
     first = lines[0]
     number = None
     match = re.search(r"\[(\d+'?)\]$", first)
     if match:
         number = match.group(1)
-        first = first[:match.start()]
+        # The space before an annotation stays with the name on the script page, so there it
+        # stands between name and number.
+        first = first[:match.start()].rstrip(ASCII_SPACE)
     return {
         "rowspan": td.attrs.get("rowspan", "1"),
         "colspan": td.attrs.get("colspan", "1"),
@@ -247,11 +248,11 @@ def expected_script_cell(own, origin, g, k, nowrap):
         head = "\uff0d" if kind == PLAIN else ""
     expected["head"] = head
     # Repeated-horse cells are neither coloured nor italic and carry no number; their sign is
-    # a bold opening bracket where the static page has a bold closing one.
+    # a bold opening bracket and a space where the static page has a bold closing bracket.
     expected["bgcolor"] = "#7FFF7F" if kind == CROSS else None
     expected["italic"] = kind == CROSS
     expected["number"] = origin["number"] if kind == CROSS else None
-    expected["sign"] = "\uff08" if kind == REPEAT else ""
+    expected["sign"] = "\uff08 " if kind == REPEAT else ""
     return expected
 
 
@@ -439,23 +440,23 @@ def check_without_scripting(plain_dom, scripted_dom, where):
 
 
 def main():
-    chromium = browser.find_chromium()
-    if chromium is None:
+    try:
+        chromium.executable()
+    except chromium.ChromiumMissing:
         print("skipped: no Chromium installed")
         return SKIPPED
     with tempfile.TemporaryDirectory() as folder:
         listing = subprocess.run([sys.argv[1], folder], stdout=subprocess.PIPE, check=True)
         cases = [line.split() for line in listing.stdout.decode().splitlines()]
+        # Started before any thread: it hands the browser its pipe between fork and exec.
+        plain_case = cases[0][0]
+        plain = dom_without_scripts.dump_dom(os.path.join(folder, plain_case + ".script.html"))
         jobs = {}
         with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
             for name, _, _ in cases:
                 for kind in ("static", "script"):
                     page = os.path.join(folder, "%s.%s.html" % (name, kind))
-                    jobs[(name, kind)] = pool.submit(browser.dump_dom, chromium, page)
-            plain_case = cases[0][0]
-            plain = pool.submit(browser.dump_dom, chromium,
-                                os.path.join(folder, plain_case + ".script.html"),
-                                scripting=False)
+                    jobs[(name, kind)] = pool.submit(chromium.dump_dom, page)
             failures = 0
             crosses = 0
             for name, layout, nowrap in cases:
@@ -470,7 +471,7 @@ def main():
                     failures += 1
                     print("FAILED: %s" % e)
             try:
-                check_without_scripting(plain.result(), jobs[(plain_case, "script")].result(),
+                check_without_scripting(plain, jobs[(plain_case, "script")].result(),
                                         plain_case + " without scripting")
                 print("ok: %s without scripting" % plain_case)
             except Mismatch as e:

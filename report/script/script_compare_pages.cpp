@@ -38,13 +38,20 @@ constexpr int kParentWindow = 44;
 std::string PoolName(int i) {
   std::string n = std::to_string(i);
   switch (i % 7) {
-    case 0: return "Horse" + n;
-    case 1: return "\xCA\xDF\xB0\xB6\xDE" + n;                 // ﾊﾟｰｶﾞ
-    case 2: return "Name" + n + " (USA)";
-    case 3: return "\x83\x5C\x95\x5C" + n;                     // ソ表
-    case 4: return "A&B<" + n + ">\"q\"\\";
-    case 5: return "Star" + n + "(GB)";
-    default: return "\x88\xA0\x83\x5C" + n + " (\x95\x5C)";  // 亜ソ (表)
+    case 0:
+      return "Horse" + n;
+    case 1:
+      return "\xCA\xDF\xB0\xB6\xDE" + n;  // ﾊﾟｰｶﾞ
+    case 2:
+      return "Name" + n + " (USA)";
+    case 3:
+      return "\x83\x5C\x95\x5C" + n;  // ソ表
+    case 4:
+      return "A&B<" + n + ">\"q\"\\";
+    case 5:
+      return "Star" + n + "(GB)";
+    default:
+      return "\x88\xA0\x83\x5C" + n + " (\x95\x5C)";  // 唖ソ (表)
   }
 }
 
@@ -149,7 +156,8 @@ void MarkByHand(CorvaneAnalyze& a) {
     } else {
       e.OtherPositions = at;
     }
-    e.Flags = (e.Positions.empty() ? 0 : kFlagCross) | (e.OtherPositions.empty() ? 0 : kFlagShifted);
+    e.Flags =
+        (e.Positions.empty() ? 0 : kFlagCross) | (e.OtherPositions.empty() ? 0 : kFlagShifted);
     for (SlotPos p : e.Positions) a.Slots[p].Mark = MarkCross;
     for (SlotPos p : e.OtherPositions) a.Slots[p].Mark = MarkRepeat;
     (e.Positions.empty() ? repeats : crosses).push_back(e);
@@ -205,10 +213,10 @@ int main(int argc, char** argv) {
   for (int layout = 0; layout < 3; ++layout) {
     for (bool byHand : {true, false}) {
       unsigned seed = 11 + 7 * layout + (byHand ? 0 : 3);
-      std::string name = std::string(byHand ? "marked" : "analysed") + "-" +
-                         std::to_string(seed) + "-p" + std::to_string(layout);
-      cases.push_back({name, seed, static_cast<int>(seed % 3), byHand, layout,
-                       static_cast<int>(seed % 2)});
+      std::string name = std::string(byHand ? "marked" : "analysed") + "-" + std::to_string(seed) +
+                         "-p" + std::to_string(layout);
+      cases.push_back(
+          {name, seed, static_cast<int>(seed % 3), byHand, layout, static_cast<int>(seed % 2)});
     }
   }
   try {

@@ -105,8 +105,7 @@ std::string CrossArray(const CorvaneAnalyze& a, const CrossEntry& e, size_t numb
 size_t ScriptCrossCount(const CorvaneAnalyze& a) {
   size_t n = 0;
   while (n < a.CrossList.size() && n < CorvaneAnalyze::kMaxCrossEntries &&
-         !a.CrossList[n].Name.empty() &&
-         a.CrossList[n].Flags != kFlagShifted) {
+         !a.CrossList[n].Name.empty() && a.CrossList[n].Flags != kFlagShifted) {
     ++n;
   }
   return n;

@@ -91,8 +91,8 @@ TEST_P(ScriptReferenceTest, LaterOccurrenceRefersAndItsAncestryIsCut) {
   for (int g = 0; g <= kLastGeneration; ++g) {
     for (int k = 0; k < PositionsIn(g); ++k) {
       SlotPos p{g, k};
-      int32_t expected = p == c.first   ? 1
-                         : p == c.later ? reference
+      int32_t expected = p == c.first           ? 1
+                         : p == c.later         ? reference
                          : IsBehind(p, c.later) ? kScriptCut
                                                 : kScriptNothing;
       ASSERT_EQ(table[g][k], expected) << g << "," << k;
@@ -143,9 +143,9 @@ TEST(ScriptIndexTable, ReferredAndCutPositionsAreSkipped) {
   SetHorse(*a, {2, 0}, "A");
   SetHorse(*a, {3, 4}, "A");
   AddEntry(*a, {{3, 4}, {2, 0}});
-  SetHorse(*a, {3, 0}, "B");        // behind the first A
-  SetHorse(*a, {4, 8}, "B");        // behind the second A: cut, not a reference to (3, 0)
-  SetHorse(*a, {5, 20}, "B");       // elsewhere: refers to (3, 0)
+  SetHorse(*a, {3, 0}, "B");   // behind the first A
+  SetHorse(*a, {4, 8}, "B");   // behind the second A: cut, not a reference to (3, 0)
+  SetHorse(*a, {5, 20}, "B");  // elsewhere: refers to (3, 0)
   AddEntry(*a, {{5, 20}, {3, 0}});
   a->Slots[4][8].Mark = MarkCross;
 
@@ -265,8 +265,8 @@ TEST(ScriptData, CrossArraysOfTheListedCrosses) {
   AddEntry(*a, {{8, 0}, {8, 200}});
 
   std::string data = ScriptDataVariables(*a);
-  std::string crosses = data.substr(data.find("var Cross1"), data.find("var crosscount") -
-                                                                  data.find("var Cross1"));
+  std::string crosses =
+      data.substr(data.find("var Cross1"), data.find("var crosscount") - data.find("var Cross1"));
   EXPECT_EQ(crosses,
             "var Cross1 = new Array(\"X1, <WBR>X\\&quot;2\",\"3\",\"\",\"4\",\"\",2,\"18.750 %\","
             "\"2\");\n"
