@@ -1,0 +1,150 @@
+// The script page as a whole: its frame, what the options change, and the file.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "platform/codepage.h"
+#include "platform/file_error.h"
+#include "report/html_template.h"
+#include "report/report_parts.h"
+#include "report/report_test_support.h"
+#include "report/script/script_data.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+std::string ScriptBody() { return LoadHtmlTemplate(kScriptBodyTemplate, "HtmlText"); }
+
+// Two crosses, one repeat-only entry, and crosses behind fifth-generation positions 0 and 16
+// only in generation 9 (blue); the other thirty have none (red).
+std::unique_ptr<CorvaneAnalyze> TwoCrossesAndARepeat() {
+  auto a = std::make_unique<CorvaneAnalyze>();
+  SetHorse(*a, {0, 0}, "\xB6\xDE<1>");
+  SetHorse(*a, {9, 0}, "X");
+  SetHorse(*a, {9, 256}, "X");
+  AddEntry(*a, {{9, 0}, {9, 256}});
+  SetHorse(*a, {4, 0}, "Y");
+  SetHorse(*a, {4, 8}, "Y");
+  AddEntry(*a, {{4, 0}, {4, 8}});
+  SetHorse(*a, {3, 0}, "R");
+  SetHorse(*a, {7, 0}, "R");
+  AddEntry(*a, {}, {{3, 0}, {7, 0}});
+  return a;
+}
+
+TEST(ScriptReportPage, PiecesStandInOrder) {
+  auto a = TwoCrossesAndARepeat();
+  std::string page = ScriptReportText(*a);
+  ASSERT_THAT(ScriptBody(), StartsWith("<SCRIPT LANGUAGE=\"JavaScript\">\r\n"));
+
+  EXPECT_THAT(page, StartsWith("<!DOCTYPE HTML PUBLIC"));
+  EXPECT_THAT(page, HasSubstr("\t<TITLE>\x83\x4B&lt;1&gt;</TITLE>\r\n\r\n\n"
+                              "<SCRIPT LANGUAGE=\"JavaScript\">\nvar Name0 = new Array( "));
+  EXPECT_THAT(page, HasSubstr("var crosscolor = \"#7FFF7F\";\n</SCRIPT>\n" + ScriptBody() +
+                              SJIS("<BR><HR>\n<H3>分析表</H3>\n")));
+  EXPECT_THAT(page, EndsWith(SJIS("で解析・出力したものです。</font>") + ClosingComment() +
+                             "</BODY>\n</HTML>\n"));
+  // The drawn cross list closes its own table; no static pedigree table or cross list.
+  EXPECT_THAT(page, Not(HasSubstr("</TABLE><BR><HR>\n<H3>")));
+  EXPECT_THAT(page, Not(HasSubstr("<TABLE BORDER=1 CELLPADDING=0 CELLSPACING=0>\n")));
+}
+
+TEST(ScriptReportPage, RendererIsStoredAsShiftJisWithCrLf) {
+  std::string body = ScriptBody();
+  EXPECT_THAT(body, HasSubstr("\r\n</HEAD>\r\n<BODY BGCOLOR=#FFFFFF>\r\n"));
+  EXPECT_THAT(body, HasSubstr(SJIS("<NOSCRIPT>このＨＴＭＬはＤＨＴＭＬを使用しているので、"
+                                   "対応するブラウザーで参照してください</NOSCRIPT>\r\n")));
+  EXPECT_THAT(body, HasSubstr("j % 4 == 0"));  // not a format: "%" reaches the page as it is
+  EXPECT_THAT(body, EndsWith("</NOSCRIPT>\r\n"));
+  size_t lineEnds = 0;
+  for (size_t at = body.find('\n'); at != std::string::npos; at = body.find('\n', at + 1)) {
+    EXPECT_EQ(body[at - 1], '\r') << "at byte " << at;
+    ++lineEnds;
+  }
+  EXPECT_GT(lineEnds, 100u);
+}
+
+TEST(ScriptReportPage, StyleSheetOptionHasNoEffect) {
+  auto a = TwoCrossesAndARepeat();
+  RunOptions plain{1, 0, 1, 0, 1};
+  RunOptions styled{1, 1, 1, 0, 1};
+  a->Options = &plain;
+  std::string withoutCss = ScriptReportText(*a);
+  a->Options = &styled;
+  std::string withCss = ScriptReportText(*a);
+  EXPECT_EQ(withCss, withoutCss);
+  EXPECT_THAT(withCss, Not(HasSubstr("<STYLE")));
+  EXPECT_THAT(withCss, Not(HasSubstr("CLASS=")));
+}
+
+// The static page counts only the crosses; this one every entry. The weakness count comes
+// first, as on the static page.
+TEST(ScriptReportPage, AnalysisTableCountsRepeatOnlyEntries) {
+  auto a = TwoCrossesAndARepeat();
+  std::string page = ScriptReportText(*a);
+  EXPECT_THAT(page, HasSubstr(SJIS("<TR><TH>種類・数</TH><TD WIDTH=50>　</TD><TD>3</TD></TR>\n")));
+  EXPECT_THAT(page, HasSubstr(SJIS("欠点</font></TH><TD WIDTH=50>　</TD><TD>2・30</TD></TR>\n")));
+  EXPECT_THAT(page, HasSubstr("var crosscount = 2;\n"));
+}
+
+class ScriptReportFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/corvane_script_report_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  static std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+
+  fs::path dir;
+};
+
+TEST_F(ScriptReportFile, ReplacesTheFileWithCrLfLines) {
+  auto a = TwoCrossesAndARepeat();
+  fs::path path = dir / "horse.html";
+  std::ofstream(path) << std::string(200000, 'x');
+  EXPECT_EQ(a->WriteScriptReport(path.string()), 1);
+
+  std::string expected;
+  for (char c : ScriptReportText(*a)) {
+    if (c == '\n') expected += '\r';
+    expected += c;
+  }
+  std::string written = ReadBytes(path);
+  EXPECT_EQ(written, expected);
+  // A template line ends in CR CR LF, a line of the writer's own in CR LF.
+  EXPECT_THAT(written, HasSubstr("</HEAD>\r\r\n<BODY BGCOLOR=#FFFFFF>\r\r\n"));
+  EXPECT_THAT(written, HasSubstr("var crosscount = 2;\r\nvar nowrap"));
+}
+
+TEST_F(ScriptReportFile, MissingFolderRaisesAFileErrorWithThePath) {
+  auto a = TwoCrossesAndARepeat();
+  std::string path = (dir / "missing" / "horse.html").string();
+  try {
+    a->WriteScriptReport(path);
+    FAIL() << "no FileError";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.Cause(), FileCause::FileNotFound);
+    EXPECT_EQ(e.Path(), path);
+  }
+  EXPECT_FALSE(fs::exists(path));
+}
+
+}  // namespace
