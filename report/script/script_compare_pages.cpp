@@ -8,7 +8,8 @@
 // with fixed parents, so that horses repeat at many depths with the same ancestry each time,
 // as in a real pedigree; some horses are unknown, some are full siblings counted as one.
 // One set is marked by AnalyzeCrosses, the other by a simple marking of its own that gives
-// every kind of entry (cross, cross with shifted occurrences, repeat only) in every layout.
+// every kind of entry (cross, cross with shifted occurrences, repeat only) in every layout;
+// one case stays unmarked, as a pedigree without repeated horses would be.
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -170,11 +171,13 @@ void MarkByHand(CorvaneAnalyze& a) {
   }
 }
 
+enum class Marking { ByAnalysis, ByHand, None };
+
 struct Case {
   std::string name;
   unsigned seed;
   int root;
-  bool byHand;
+  Marking marking;
   int layout;
   int nowrap;
 };
@@ -184,11 +187,8 @@ void WriteCase(const std::string& folder, const Case& c) {
   auto a = std::make_unique<CorvaneAnalyze>();
   FillPedigree(*a, pool, c.root);
   ListEqualEntries(*a, pool);
-  if (c.byHand) {
-    MarkByHand(*a);
-  } else {
-    a->AnalyzeCrosses();
-  }
+  if (c.marking == Marking::ByHand) MarkByHand(*a);
+  if (c.marking == Marking::ByAnalysis) a->AnalyzeCrosses();
   RunOptions staticOptions;
   staticOptions.OutPattern = c.layout;
   staticOptions.NOWRAP = c.nowrap;
@@ -215,10 +215,12 @@ int main(int argc, char** argv) {
       unsigned seed = 11 + 7 * layout + (byHand ? 0 : 3);
       std::string name = std::string(byHand ? "marked" : "analysed") + "-" + std::to_string(seed) +
                          "-p" + std::to_string(layout);
-      cases.push_back(
-          {name, seed, static_cast<int>(seed % 3), byHand, layout, static_cast<int>(seed % 2)});
+      cases.push_back({name, seed, static_cast<int>(seed % 3),
+                       byHand ? Marking::ByHand : Marking::ByAnalysis, layout,
+                       static_cast<int>(seed % 2)});
     }
   }
+  cases.push_back({"unmarked-5-p1", 5, 0, Marking::None, 1, 1});
   try {
     for (const Case& c : cases) WriteCase(argv[1], c);
   } catch (const FileError& e) {
