@@ -12,6 +12,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <numeric>
 #include <optional>
@@ -53,25 +54,42 @@ class SlotIds {
  private:
   // Sorting the positions by their text, and equal texts by position, puts each text's
   // positions together in pedigree order, the empty ones first, ahead of every id's range.
-  // Hashes go before the text only to spare most string comparisons; the text decides.
+  // The positions are sorted by hash first, which orders them without comparing strings; only
+  // a run of equal hashes with different texts is sorted again by its texts.
   void Number(const std::array<const std::string*, kSlotCount>& texts) {
-    std::array<size_t, kSlotCount> hashes;
-    for (int i = 0; i < kSlotCount; ++i) hashes[i] = std::hash<std::string>{}(*texts[i]);
-    std::iota(order_.begin(), order_.end(), int16_t{0});
-    std::sort(order_.begin(), order_.end(), [&](int16_t a, int16_t b) {
-      if (texts[a]->empty() != texts[b]->empty()) return texts[a]->empty();
-      if (hashes[a] != hashes[b]) return hashes[a] < hashes[b];
-      int c = texts[a]->compare(*texts[b]);
-      return c < 0 || (c == 0 && a < b);
+    struct Item {
+      uint64_t hash;  // 0 for the empty text, odd for every other
+      int16_t flat;
+    };
+    std::array<Item, kSlotCount> items;
+    for (int i = 0; i < kSlotCount; ++i) {
+      uint64_t hash = texts[i]->empty() ? 0 : std::hash<std::string>{}(*texts[i]) | 1;
+      items[i] = {hash, static_cast<int16_t>(i)};
+    }
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+      return a.hash != b.hash ? a.hash < b.hash : a.flat < b.flat;
     });
+    auto sameText = [&](const Item& a, const Item& b) { return *texts[a.flat] == *texts[b.flat]; };
+    for (auto run = items.begin(); run != items.end();) {
+      auto next =
+          std::find_if(run, items.end(), [&](const Item& i) { return i.hash != run->hash; });
+      if (!std::all_of(run, next, [&](const Item& i) { return sameText(i, *run); })) {
+        std::sort(run, next, [&](const Item& a, const Item& b) {
+          int c = texts[a.flat]->compare(*texts[b.flat]);
+          return c < 0 || (c == 0 && a.flat < b.flat);
+        });
+      }
+      run = next;
+    }
     int32_t id = kNoHorse;
     for (int i = 0; i < kSlotCount; ++i) {
-      const std::string& text = *texts[order_[i]];
-      if (!text.empty() && (i == 0 || text != *texts[order_[i - 1]])) {
+      const Item& item = items[i];
+      order_[i] = item.flat;
+      if (item.hash != 0 && (i == 0 || !sameText(item, items[i - 1]))) {
         ++id;
         starts_[id] = static_cast<int16_t>(i);
       }
-      ids_[order_[i]] = text.empty() ? kNoHorse : id;
+      ids_[item.flat] = item.hash == 0 ? kNoHorse : id;
     }
     std::fill(starts_.begin() + id + 1, starts_.end(), static_cast<int16_t>(kSlotCount));
   }
@@ -236,8 +254,8 @@ class CrossFinder {
   }
 
   // A full list takes no more entries. The marks of a dropped entry stay as the walk set them:
-  // they describe the pedigree, later candidates depend on them, and the report shows a
-  // marked position without an entry without a number.
+  // they describe the pedigree, later candidates depend on them, and the report draws a
+  // marked position that has no entry, only without a number.
   std::optional<size_t> AddEntry(CrossEntry entry) {
     if (list_.size() >= CorvaneAnalyze::kMaxCrossEntries) return std::nullopt;
     list_.push_back(std::move(entry));
@@ -255,24 +273,43 @@ class CrossFinder {
   std::vector<SlotPos> leftovers_;
 };
 
-// Positions per generation and side.
-using SideCounts = std::array<std::array<int32_t, 2>, kGenerations>;
+// What the order of the list looks at: whether an entry is a cross, and its Positions per
+// generation and side.
+struct OrderKey {
+  bool cross = false;
+  std::array<std::array<int32_t, 2>, kGenerations> counts{};
+};
 
-SideCounts CountPositions(const CrossEntry& e) {
-  SideCounts counts{};
+OrderKey OrderKeyOf(const CrossEntry& e) {
+  OrderKey key;
+  key.cross = (e.Flags & kFlagCross) != 0;
   for (SlotPos p : e.Positions) {
-    if (p.Generation >= 1 && p.Generation < kGenerations) ++counts[p.Generation][SideOf(p)];
+    if (p.Generation >= 1 && p.Generation < kGenerations) ++key.counts[p.Generation][SideOf(p)];
   }
-  return counts;
+  return key;
 }
 
 int SidesPresent(const std::array<int32_t, 2>& c) { return (c[kSire] > 0) + (c[kDam] > 0); }
 int32_t Total(const std::array<int32_t, 2>& c) { return c[kSire] + c[kDam]; }
 
 // From generation g on, the first generation whose totals differ decides.
-int CompareTotalsFrom(int g, const SideCounts& a, const SideCounts& b) {
+int CompareTotalsFrom(int g, const OrderKey& a, const OrderKey& b) {
   for (int h = g; h < kGenerations; ++h) {
-    if (Total(a[h]) != Total(b[h])) return Total(b[h]) - Total(a[h]);
+    int32_t ta = Total(a.counts[h]);
+    int32_t tb = Total(b.counts[h]);
+    if (ta != tb) return tb - ta;
+  }
+  return 0;
+}
+
+int CompareOrderKeys(const OrderKey& a, const OrderKey& b) {
+  if (a.cross != b.cross) return a.cross ? -1 : 1;
+  for (int g = 1; g < kGenerations; ++g) {
+    if (a.counts[g] == b.counts[g]) continue;
+    int presence = SidesPresent(b.counts[g]) - SidesPresent(a.counts[g]);
+    if (presence != 0) return presence;
+    int totals = CompareTotalsFrom(g, a, b);
+    if (totals != 0) return totals;
   }
   return 0;
 }
@@ -280,30 +317,29 @@ int CompareTotalsFrom(int g, const SideCounts& a, const SideCounts& b) {
 }  // namespace
 
 int CompareCrossEntries(const CrossEntry& a, const CrossEntry& b) {
-  bool aCross = (a.Flags & kFlagCross) != 0;
-  bool bCross = (b.Flags & kFlagCross) != 0;
-  if (aCross != bCross) return aCross ? -1 : 1;
-  SideCounts ca = CountPositions(a);
-  SideCounts cb = CountPositions(b);
-  for (int g = 1; g < kGenerations; ++g) {
-    if (ca[g] == cb[g]) continue;
-    int presence = SidesPresent(cb[g]) - SidesPresent(ca[g]);
-    if (presence != 0) return presence;
-    int totals = CompareTotalsFrom(g, ca, cb);
-    if (totals != 0) return totals;
-  }
-  return 0;
+  return CompareOrderKeys(OrderKeyOf(a), OrderKeyOf(b));
 }
 
+// The keys are counted once per entry, not once per comparison; the entries move only at the
+// end, in the order found for them.
 void SortCrossEntries(std::vector<CrossEntry>& entries) {
-  for (size_t i = 1; i < entries.size(); ++i) {
-    CrossEntry entry = std::move(entries[i]);
+  std::vector<OrderKey> keys;
+  keys.reserve(entries.size());
+  for (const CrossEntry& e : entries) keys.push_back(OrderKeyOf(e));
+  std::vector<size_t> order(entries.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  for (size_t i = 1; i < order.size(); ++i) {
+    size_t taken = order[i];
     size_t j = i;
-    for (; j > 0 && CompareCrossEntries(entries[j - 1], entry) > 0; --j) {
-      entries[j] = std::move(entries[j - 1]);
+    for (; j > 0 && CompareOrderKeys(keys[order[j - 1]], keys[taken]) > 0; --j) {
+      order[j] = order[j - 1];
     }
-    entries[j] = std::move(entry);
+    order[j] = taken;
   }
+  std::vector<CrossEntry> sorted;
+  sorted.reserve(entries.size());
+  for (size_t i : order) sorted.push_back(std::move(entries[i]));
+  entries = std::move(sorted);
 }
 
 int CorvaneAnalyze::AnalyzeCrosses() {

@@ -21,6 +21,13 @@ static void PrintTo(const SlotPos& p, std::ostream* os) {
 
 namespace {
 
+// Built by appending: GCC 12 warns wrongly about `"x" + std::to_string(n)` when optimising.
+std::string Numbered(const char* prefix, int n) {
+  std::string text = prefix;
+  text += std::to_string(n);
+  return text;
+}
+
 struct Horse {
   SlotPos at;
   std::string name;
@@ -34,7 +41,7 @@ std::unique_ptr<CorvaneAnalyze> Pedigree(const std::vector<Horse>& placed) {
   for (int g = 0; g < kGenerations; ++g) {
     for (int k = 0; k < PositionsIn(g); ++k) {
       PedigreeSlot& slot = a->Slots[g][k];
-      slot.Name = "h" + std::to_string(g) + "_" + std::to_string(k);
+      slot.Name = Numbered("h", g) + Numbered("_", k);
       slot.EqualKey = slot.Name;
     }
   }
@@ -114,7 +121,7 @@ struct PedigreeCase {
 void ExpectList(const CorvaneAnalyze& a, const std::vector<ExpectedEntry>& expected) {
   ASSERT_EQ(a.CrossList.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
-    SCOPED_TRACE("entry " + std::to_string(i));
+    SCOPED_TRACE(Numbered("entry ", static_cast<int>(i)));
     const CrossEntry& e = a.CrossList[i];
     EXPECT_EQ(e.Name, expected[i].name);
     EXPECT_EQ(e.Flags, expected[i].flags);
@@ -137,6 +144,13 @@ const std::vector<PedigreeCase> kPedigreeCases = {
     {"a cross band and a later repeat band make one entry",
      {{{2, 1}, "W"}, {{3, 4}, "W"}, {{7, 100}, "W"}},
      {{"W", kFlagCross | kFlagShifted, {{3, 4}, {2, 1}}, {{7, 100}}}}},
+    {"two cross bands: the leftovers of the repeat band between them go to the first",
+     {{{2, 1}, "T"}, {{3, 4}, "T"}, {{6, 50}, "T"}, {{9, 10}, "T"}, {{9, 400}, "T"}},
+     {{"T", kFlagCross | kFlagShifted, {{3, 4}, {2, 1}}, {{6, 50}}},
+      {"T", kFlagCross, {{9, 400}, {9, 10}}, {}}}},
+    {"two occurrences on the dam's side alone make no cross",
+     {{{2, 0}, "U"}, {{5, 20}, "U"}, {{6, 50}, "U"}},
+     {{"U", kFlagShifted, {}, {{2, 0}, {5, 20}, {6, 50}}}}},
     {"the sire again on the dam's side; his child is the horse itself",
      {{{1, 0}, "S"}, {{3, 5}, "S"}},
      {{"S", kFlagCross, {{3, 5}, {1, 0}}, {}}}},
@@ -178,6 +192,19 @@ TEST(AnalyzeCrosses, HandBuiltPedigrees) {
   }
 }
 
+// Many occurrences of one horse: they are listed by side, generation and index all the same.
+TEST(AnalyzeCrosses, HorseInEveryPlaceOfAGeneration) {
+  std::vector<Horse> placed;
+  ExpectedEntry expected{"R", kFlagCross, {}, {}};
+  for (int k = 0; k < 64; ++k) placed.push_back({{6, k}, "R"});
+  for (int k = 32; k < 64; ++k) expected.positions.push_back({6, k});
+  for (int k = 0; k < 32; ++k) expected.positions.push_back({6, k});
+  auto a = Pedigree(placed);
+  a->AnalyzeCrosses();
+  ExpectList(*a, {expected});
+  EXPECT_EQ(MarkDifferences(*a, expected.positions, {}), "");
+}
+
 TEST(AnalyzeCrosses, EmptyPedigreeLeavesEveryMarkAtNone) {
   auto a = std::make_unique<CorvaneAnalyze>();
   a->Slots[3][1].Mark = MarkCross;  // whatever was there before is cleared
@@ -202,12 +229,12 @@ TEST(AnalyzeCrosses, NamedPositionWithoutKeyIsNoCandidate) {
 TEST(AnalyzeCrosses, ListStopsAt256Entries) {
   std::vector<Horse> placed;
   for (int j = 0; j < 10; ++j) {
-    std::string name = "C" + std::to_string(j);
+    std::string name = Numbered("C", j);
     placed.push_back({{7, j}, name});
     placed.push_back({{7, 64 + j}, name});
   }
   for (int i = 0; i < 256; ++i) {
-    std::string name = "H" + std::to_string(i);
+    std::string name = Numbered("H", i);
     placed.push_back({{9, i}, name});
     placed.push_back({{9, 256 + i}, name});
   }
@@ -216,7 +243,7 @@ TEST(AnalyzeCrosses, ListStopsAt256Entries) {
 
   ASSERT_EQ(a->CrossList.size(), CorvaneAnalyze::kMaxCrossEntries);
   for (int i = 0; i < 256; ++i) {
-    std::string name = i < 10 ? "C" + std::to_string(i) : "H" + std::to_string(i - 10);
+    std::string name = i < 10 ? Numbered("C", i) : Numbered("H", i - 10);
     ASSERT_EQ(a->CrossList[i].Name, name) << i;
     EXPECT_EQ(a->CrossList[i].Flags, kFlagCross);
   }
@@ -261,9 +288,12 @@ TEST(CompareCrossEntries, Order) {
       {"equal presence: more occurrences in generation 5 first",
        Entry("a", kFlagCross, {{4, 1, 1}, {5, 1, 0}}),
        Entry("b", kFlagCross, {{4, 1, 1}, {5, 2, 0}}), 1},
-      {"equal presence and totals in 3: the first deeper generation whose totals differ",
-       Entry("a", kFlagCross, {{3, 1, 0}, {5, 1, 0}, {6, 0, 3}}),
-       Entry("b", kFlagCross, {{3, 0, 1}, {5, 2, 0}, {6, 0, 1}}), 1},
+      {"equal presence and totals in 3: the totals of 4 decide, not its presence",
+       Entry("a", kFlagCross, {{3, 1, 0}, {4, 3, 0}}),
+       Entry("b", kFlagCross, {{3, 0, 1}, {4, 1, 1}}), -1},
+      {"totals equal from 3 to 9: generation 4 is compared on its own",
+       Entry("a", kFlagCross, {{3, 1, 0}, {4, 1, 1}}),
+       Entry("b", kFlagCross, {{3, 0, 1}, {4, 2, 0}}), -1},
       {"the same counts are equal, whatever the indexes and names",
        Entry("a", kFlagCross, {{3, 1, 1}}), CrossEntry{"b", {{3, 3}, {3, 7}}, {}, kFlagCross}, 0},
       {"leftovers are not counted", Entry("a", kFlagCross | kFlagShifted, {{4, 1, 1}}),
@@ -331,8 +361,9 @@ std::unique_ptr<CorvaneAnalyze> RandomPedigree(std::mt19937& rng) {
       if (rng() % 10 == 0) continue;  // no horse
       int horse = static_cast<int>(rng() % pool);
       PedigreeSlot& slot = a->Slots[g][k];
-      slot.EqualKey = "n" + std::to_string(horse);
-      slot.Name = slot.EqualKey + (horse % 3 == 0 ? "(" + std::to_string(rng() % 2) + ")" : "");
+      slot.EqualKey = Numbered("n", horse);
+      slot.Name = slot.EqualKey;
+      if (horse % 3 == 0) slot.Name += rng() % 2 == 0 ? "(a)" : "(b)";  // two of one group
     }
   }
   return a;
@@ -380,7 +411,7 @@ bool HasListedBehindListed(const CorvaneAnalyze& a) {
 TEST(AnalyzeCrosses, InvariantsOverRandomPedigrees) {
   bool nestedSeen = false;
   for (unsigned seed = 1; seed <= 300; ++seed) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
+    SCOPED_TRACE(Numbered("seed ", static_cast<int>(seed)));
     std::mt19937 rng(seed);
     auto a = RandomPedigree(rng);
     a->AnalyzeCrosses();

@@ -1,0 +1,39 @@
+// The cross analysis of one ten-generation pedigree, from one without repeats to one in which
+// a few horses fill it: the analysis runs for every horse of a batch of thousands.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+#include <string>
+
+#include "analysis/corvane_analyze.h"
+
+namespace {
+
+// Every position named from `pool` horses of Shift-JIS names; a pool of 1023 repeats none.
+std::unique_ptr<CorvaneAnalyze> PedigreeFromPool(int pool) {
+  auto a = std::make_unique<CorvaneAnalyze>();
+  std::mt19937 rng(42);
+  int n = 0;
+  for (int g = 0; g < kGenerations; ++g) {
+    for (PedigreeSlot& slot : a->Slots[g]) {
+      int horse = pool >= kSlotCount ? n++ : static_cast<int>(rng() % pool);
+      slot.Name = "\x83\x7A\x81\x5B\x83\x58";
+      slot.Name += std::to_string(horse);
+      slot.EqualKey = slot.Name;
+    }
+  }
+  return a;
+}
+
+void BM_AnalyzeCrosses(benchmark::State& state) {
+  auto a = PedigreeFromPool(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    a->AnalyzeCrosses();  // starts afresh: it clears the marks and the list
+    benchmark::DoNotOptimize(a->CrossList.data());
+  }
+  state.counters["entries"] = static_cast<double>(a->CrossList.size());
+}
+BENCHMARK(BM_AnalyzeCrosses)->Arg(kSlotCount)->Arg(600)->Arg(200)->Arg(40)->Arg(5);
+
+}  // namespace
