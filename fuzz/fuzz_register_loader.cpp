@@ -1,0 +1,56 @@
+// The register loader over arbitrary bytes: a damaged file raises FileError and nothing
+// else, and what was loaded is stored and loaded again without change. Input: the bytes of
+// an EqualData.dat.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "platform/archive.h"
+#include "platform/file_error.h"
+#include "register/equal_blood.h"
+
+namespace {
+
+constexpr size_t kMaxInput = 1 << 18;
+
+std::string Stored(EqualBlood& reg) {
+  Archive out = Archive::StoringToMemory();
+  reg.Serialize(out);
+  out.Close();
+  return out.StoredBytes();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > kMaxInput) return 0;
+  EqualBlood reg;
+  Archive in = Archive::LoadingFrom(std::string(reinterpret_cast<const char*>(data), size),
+                                    "EqualData.dat", "the register file");
+  try {
+    reg.Serialize(in);
+  } catch (const FileError&) {
+    // Damage is reported; what was read before it stays and must behave like any register.
+  }
+  std::string first = Stored(reg);
+  EqualBlood again;
+  Archive reread = Archive::LoadingFrom(first, "EqualData.dat", "the register file");
+  again.Serialize(reread);
+  if (Stored(again) != first) std::abort();
+
+  for (const std::string& head : reg.HeadNames()) {
+    if (reg.FindHead(head) != head) std::abort();
+  }
+  for (const EqualPair& pair : reg.MemberPairs()) {
+    if (reg.FindHead(pair.Member).empty() && !pair.Member.empty()) std::abort();
+  }
+  // Joining names of a loaded (perhaps inconsistent) register must not break it either.
+  if (reg.MemberPairs().size() >= 2) {
+    const auto& pairs = reg.MemberPairs();
+    std::string a = pairs.front().Member, b = pairs.back().Member;
+    if (!a.empty() && !b.empty() && a != b) reg.AddEqualPair(a, b);
+  }
+  reg.AddEqualPair("fuzz head", "fuzz member");
+  if (reg.FindHead("fuzz member").empty()) std::abort();
+  return 0;
+}
