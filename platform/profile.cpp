@@ -201,7 +201,9 @@ void ProfileText::InsertLine(size_t at, std::string content) {
 void ProfileText::Set(std::string_view section, std::string_view key, std::string_view value) {
   std::optional<size_t> header = FindSection(section);
   if (!header) {
-    InsertLine(lines_.size(), "[" + std::string(section) + "]");
+    std::string sectionHeader(1, '[');  // built in steps: GCC 12 warns falsely on "[" + ...
+    sectionHeader.append(section).push_back(']');
+    InsertLine(lines_.size(), std::move(sectionHeader));
     InsertLine(lines_.size(), std::string(key) + "=" + OneLine(value));
     return;
   }
