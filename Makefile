@@ -1,7 +1,8 @@
 # make run:  install what is missing, build, and analyse the sample pedigrees in examples/
-# make test: install what is missing, build and run every test, also under ASan and UBSan
+# make test: install what is missing, build and run every test, also under ASan and UBSan,
+#            then every fuzz target for a short while
 
-.PHONY: deps run test release
+.PHONY: deps run test release fuzz-smoke
 
 deps:
 	@tools/install-deps
@@ -21,3 +22,19 @@ test: deps
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan
 	ctest --preset asan
+	$(MAKE) fuzz-smoke
+
+FUZZ_TARGETS = fuzz_ped_reader fuzz_register_loader fuzz_pipeline
+FUZZ_SECONDS ?= 20
+
+# Each fuzz target for FUZZ_SECONDS from the seed corpus; what it finds is kept in
+# build/fuzz/work/<target>, a failing input as build/fuzz/crash-*.
+fuzz-smoke: deps
+	cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCORVANE_FUZZ=ON -DCORVANE_TESTS=OFF -DCORVANE_DESKTOP=OFF >/dev/null
+	cmake --build build/fuzz --target $(FUZZ_TARGETS)
+	for t in $(FUZZ_TARGETS); do \
+	  mkdir -p build/fuzz/work/$$t && \
+	  build/fuzz/bin/$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=build/fuzz/ build/fuzz/work/$$t fuzz/corpus/$$t || exit 1; \
+	done

@@ -20,6 +20,22 @@ std::string Stored(EqualBlood& reg) {
   return out.StoredBytes();
 }
 
+// The register's index must answer as the linear first-match rule does, duplicates and
+// broken groups of a hand-made file included.
+std::string LinearFindHead(const EqualBlood& reg, const std::string& name) {
+  for (const std::string& head : reg.HeadNames()) {
+    if (head == name) return name;
+  }
+  for (const EqualPair& pair : reg.MemberPairs()) {
+    if (pair.Member == name) return pair.Head;
+  }
+  return "";
+}
+
+void CheckFindHead(const EqualBlood& reg, const std::string& name) {
+  if (reg.FindHead(name) != LinearFindHead(reg, name)) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -38,11 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   again.Serialize(reread);
   if (Stored(again) != first) std::abort();
 
-  for (const std::string& head : reg.HeadNames()) {
-    if (reg.FindHead(head) != head) std::abort();
-  }
+  for (const std::string& head : reg.HeadNames()) CheckFindHead(reg, head);
   for (const EqualPair& pair : reg.MemberPairs()) {
-    if (reg.FindHead(pair.Member).empty() && !pair.Member.empty()) std::abort();
+    CheckFindHead(reg, pair.Head);
+    CheckFindHead(reg, pair.Member);
   }
   // Joining names of a loaded (perhaps inconsistent) register must not break it either.
   if (reg.MemberPairs().size() >= 2) {
