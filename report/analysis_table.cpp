@@ -8,6 +8,16 @@ namespace {
 
 constexpr size_t kMaxKinds = 128;
 
+std::string FilledRow(const std::string& heading, const std::string& value) {
+  return "<TR><TH>" + heading + SJIS("</TH><TD WIDTH=50>　</TD><TD>") + value + "</TD></TR>\n";
+}
+
+std::string BlankRow(const std::string& heading) {
+  return "<TR><TH>" + heading + SJIS("</TH><TD WIDTH=50>　</TD><TD>　</TD></TR>\n");
+}
+
+}  // namespace
+
 // "無し" stands for none; the weakness (弱点) count comes first.
 std::string WeakAndDefect(int weak, int defect) {
   std::string none = SJIS("無し");
@@ -41,16 +51,6 @@ size_t KindCount(const CorvaneAnalyze& a, PageKind page) {
   }
   return std::min(n, kMaxKinds);
 }
-
-std::string FilledRow(const std::string& heading, const std::string& value) {
-  return "<TR><TH>" + heading + SJIS("</TH><TD WIDTH=50>　</TD><TD>") + value + "</TD></TR>\n";
-}
-
-std::string BlankRow(const std::string& heading) {
-  return "<TR><TH>" + heading + SJIS("</TH><TD WIDTH=50>　</TD><TD>　</TD></TR>\n");
-}
-
-}  // namespace
 
 std::string AnalysisTable(const CorvaneAnalyze& a, int weak, int defect, PageKind page) {
   std::string out = SJIS("<BR><HR>\n<H3>分析表</H3>\n<TABLE BORDER=1>");

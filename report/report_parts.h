@@ -44,6 +44,15 @@ std::vector<int> InnerCrossNumbers(const CorvaneAnalyze& a, std::optional<SlotPo
 
 enum class PageKind { Static, Script };
 
+// The values of the analysis table's filled rows, also shown by the batch index.
+// 弱点・欠点 from the numbers of BadPos values 2 and 1: "無し・3".
+std::string WeakAndDefect(int weak, int defect);
+// 影響度バランス, the four quarters' weights joined by "-": "5-0-3-1".
+std::string InfluenceBalance(const CorvaneAnalyze& a);
+// 種類・数: the static page counts the crosses at the head of the list, the script page
+// every entry; at most 128.
+size_t KindCount(const CorvaneAnalyze& a, PageKind page);
+
 // "<BR><HR>" ... "</TABLE>\n空欄は各自で埋めてください<BR>\n<HR>\n": the analysis table with its
 // three filled rows. `weak` and `defect` are the numbers of BadPos values 2 and 1.
 std::string AnalysisTable(const CorvaneAnalyze& a, int weak, int defect, PageKind page);

@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "app/batch/damaged_register.h"
+#include "app/batch/index/batch_index.h"
+#include "app/batch/outcome_text.h"
 #include "app/batch/ped_file_name.h"
 #include "platform/codepage.h"
 #include "platform/file_error.h"
@@ -100,7 +102,7 @@ void BatchRun::SetUp() {
 void BatchRun::TakeSelection() {
   int count = host_.SelectedCount();
   for (int i = host_.NextSelected(-1); i >= 0 && FileCount() < count; i = host_.NextSelected(i)) {
-    files_.push_back({host_.EntryText(i), std::make_unique<CorvaneAnalyze>()});
+    files_.push_back({host_.EntryText(i), std::make_unique<CorvaneAnalyze>(), false, {}});
   }
   std::stable_sort(files_.begin(), files_.end(), [](const RunFile& a, const RunFile& b) {
     return PedFileNameLess(a.Entry, b.Entry);
@@ -135,8 +137,7 @@ void BatchRun::ReadUnit(RunFile& file) {
   try {
     file.Analysis->LoadPedFile(path);
   } catch (const std::exception& error) {
-    file.Failed = true;
-    Fail(RunStep::ReadPed, path, error);
+    FailFile(file, RunStep::ReadPed, path, error);
   }
   file.Analysis->Options = settings_.Options;
   host_.StepProgress();
@@ -173,8 +174,7 @@ void BatchRun::AnalyzeUnit(RunFile& file) {
       }
     } catch (const std::exception& error) {
       // Only the writers touch a file; the lookup and the analysis raise nothing of their own.
-      file.Failed = true;
-      Fail(RunStep::WriteReport, path, error);
+      FailFile(file, RunStep::WriteReport, path, error);
     }
   }
   // A failed or skipped unit still moves the bar, so that it ends at its maximum.
@@ -184,6 +184,8 @@ void BatchRun::AnalyzeUnit(RunFile& file) {
 void BatchRun::Finish() {
   host_.StopTick(kFinishTick);
   activeTick_ = 0;
+  // Before the current folder changes: an empty destination is the reports' folder.
+  if (settings_.WriteIndex) WriteIndex();
   if (Extracting()) {
     ShowStatus("同血馬情報書き込み中\n");
     host_.SetCurrentFolder(settings_.StartFolder);
@@ -193,6 +195,28 @@ void BatchRun::Finish() {
   Release();
   host_.SetCurrentFolder(settings_.StartFolder);
   End(outcome_.Failures.empty() ? RunOutcome::Completed : RunOutcome::Failed);
+}
+
+// From the analysis objects, which the run holds until the end.
+void BatchRun::WriteIndex() {
+  std::vector<IndexRow> rows;
+  for (const RunFile& file : files_) {
+    IndexRow row;
+    if (file.Failed) {
+      row.HorseName = CorvaneAnalyze::NormalizeHorseName(file.Analysis->GetHorseName());
+      row.Failure = file.Failure;
+    } else {
+      row = SummarizeHorse(*file.Analysis);
+      row.ReportFile = ReportFileName(file.Entry);
+    }
+    row.PedFile = FileNamePart(file.Entry);
+    rows.push_back(std::move(row));
+  }
+  try {
+    WriteBatchIndex(settings_.Destination, rows);
+  } catch (const FileError& error) {
+    Fail(RunStep::WriteIndex, error.Path(), error);
+  }
 }
 
 void BatchRun::StoreRegister() {
@@ -228,6 +252,13 @@ void BatchRun::ShowStatus(const std::string& utf8) { host_.SetStatusText(utf8); 
 
 void BatchRun::Fail(RunStep step, const std::string& file, const std::exception& error) {
   outcome_.Failures.push_back({step, file, CauseText(error, file)});
+}
+
+void BatchRun::FailFile(RunFile& file, RunStep step, const std::string& path,
+                        const std::exception& error) {
+  file.Failed = true;
+  Fail(step, path, error);
+  file.Failure = FailureMessage(outcome_.Failures.back());
 }
 
 // The analysis objects in run order, then the register; each exactly once.

@@ -6,7 +6,7 @@
 //   2      10 ms  reading the PED files         k        1 per file
 //   3     100 ms  extraction (not NotEBCheck)   k        1 per file
 //   4     100 ms  lookup, crosses, report       k        3 per file
-//   5     100 ms  finish, register store        1        1 (none with NotEBCheck)
+//   5     100 ms  finish, index, register store 1        1 (none with NotEBCheck)
 //
 // Every stage goes over all files before the next begins, so the lookup of every file sees
 // what the extraction of every file of the run added. A file that fails is recorded and
@@ -34,6 +34,8 @@ struct BatchSettings {
   // Read by the run and, through every analysis object, by the report writers. Must outlive
   // the run.
   const RunOptions* Options = nullptr;
+  // index.html and index.csv beside the reports, at the finish of a run not cancelled.
+  bool WriteIndex = true;
 };
 
 class BatchRun {
@@ -71,6 +73,7 @@ class BatchRun {
     std::string Entry;
     std::unique_ptr<CorvaneAnalyze> Analysis;
     bool Failed = false;
+    std::string Failure;  // its failure's sentence, for the index
   };
 
   void SetUp();
@@ -78,6 +81,7 @@ class BatchRun {
   void ExtractUnit(RunFile& file);
   void AnalyzeUnit(RunFile& file);
   void Finish();
+  void WriteIndex();
 
   void TakeSelection();
   void LoadRegister();
@@ -87,6 +91,7 @@ class BatchRun {
   void ChangeTick(int nextTick);
   void ShowStatus(const std::string& utf8);
   void Fail(RunStep step, const std::string& file, const std::exception& error);
+  void FailFile(RunFile& file, RunStep step, const std::string& path, const std::exception& error);
   void Release();
   void End(int value);
 

@@ -109,6 +109,8 @@ class BatchRunTest : public ::testing::Test {
     settings_.Destination = (root_ / "output").string() + "/";
     settings_.StartFolder = (root_ / "start").string() + "/";
     settings_.Options = &options_;
+    // These tests look at the reports alone; the index has tests of its own.
+    settings_.WriteIndex = false;
   }
   void TearDown() override { fs::remove_all(root_); }
 

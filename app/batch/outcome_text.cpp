@@ -14,6 +14,8 @@ const char* WhatFailed(RunStep step) {
       return "cannot keep the damaged register, so the register was not written: ";
     case RunStep::StoreRegister:
       return "cannot write the register ";
+    case RunStep::WriteIndex:
+      return "cannot write the batch index ";
   }
   return "";
 }

@@ -13,6 +13,7 @@ enum class RunStep {
   WriteReport,    // a report cannot be created or written
   KeepRegister,   // the damaged register could not be kept aside, so the new one was not stored
   StoreRegister,  // the register cannot be written
+  WriteIndex,     // index.html or index.csv cannot be written
 };
 
 struct FileFailure {

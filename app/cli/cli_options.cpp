@@ -26,6 +26,8 @@ const char kUsage[] =
     "                        write it\n"
     "      --register FILE   the register of equal-blood horses (default: EqualData.dat in\n"
     "                        the current folder)\n"
+    "      --no-index        do not write index.html and index.csv, the pages that\n"
+    "                        compare every horse of the run, beside the reports\n"
     "  -q, --quiet           show no progress\n"
     "  -h, --help            show this help and exit\n"
     "      --version         show the version and exit\n"
@@ -88,6 +90,8 @@ void ParseOption(const std::string& option, const std::string* inlineValue, Argu
     options.Run.NOWRAP = 1;
   } else if (option == "--no-extract") {
     options.Run.NotEBCheck = 1;
+  } else if (option == "--no-index") {
+    options.WriteIndex = false;
   } else if (option == "-q" || option == "--quiet") {
     options.Quiet = true;
   } else if (option == "-h" || option == "--help") {

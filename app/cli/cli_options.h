@@ -18,6 +18,7 @@ struct CliOptions {
   std::string Output;        // empty: the current folder
   std::string RegisterFile;  // empty: EqualData.dat in the current folder
   RunOptions Run;
+  bool WriteIndex = true;  // index.html and index.csv beside the reports
   bool Quiet = false;
   bool Help = false;
   bool Version = false;

@@ -222,7 +222,7 @@ TEST_F(CommandLineTest, CompletedRunWritesReportsAndRegister) {
   Finished f = Run({"-o", "out", "in", "in/A.PED"});
   EXPECT_EQ(f.status, 0);
   EXPECT_EQ(f.out, "正常に終了しました。\n");
-  EXPECT_THAT(FilesIn("out"), ElementsAre("A.html", "b.html"));
+  EXPECT_THAT(FilesIn("out"), ElementsAre("A.html", "b.html", "index.csv", "index.html"));
   EXPECT_EQ(ReadBytes(dir_ / "EqualData.dat"), kRegisterXY);
   // Without a terminal the progress is one line per unit.
   EXPECT_THAT(f.err, StartsWith("同血馬情報読み込み中\n"
@@ -239,7 +239,7 @@ TEST_F(CommandLineTest, QuietRunSaysNothing) {
   EXPECT_EQ(f.status, 0);
   EXPECT_EQ(f.out, "");
   EXPECT_EQ(f.err, "");
-  EXPECT_THAT(FilesIn("out"), ElementsAre("A.html"));
+  EXPECT_THAT(FilesIn("out"), ElementsAre("A.html", "index.csv", "index.html"));
 }
 
 TEST_F(CommandLineTest, ReportOptionsReachTheWriters) {
@@ -293,7 +293,7 @@ TEST_F(CommandLineTest, FailuresAreNamedAndTheOtherFilesProcessed) {
             "corvane: cannot read the PED file in/B.PED: No such file or directory\n"
             "corvane: cannot write the report out/C.html: Is a directory\n"
             "原因不明のエラーが発生しました。\n");
-  EXPECT_THAT(FilesIn("out"), ElementsAre("A.html", "C.html", "b.html"));
+  EXPECT_THAT(FilesIn("out"), ElementsAre("A.html", "C.html", "b.html", "index.csv", "index.html"));
   EXPECT_EQ(ReadBytes(dir_ / "EqualData.dat"), kRegisterXY);
 }
 
@@ -306,7 +306,7 @@ TEST_F(CommandLineTest, DamagedRegisterIsKeptAndNamed) {
   EXPECT_THAT(f.err, HasSubstr("\ncorvane: the damaged register was kept as "
                                "EqualData.dat.damaged\n原因不明のエラーが発生しました。\n"));
   EXPECT_EQ(ReadBytes(dir_ / "EqualData.dat.damaged"), damaged);
-  EXPECT_THAT(FilesIn("out"), ElementsAre("A.html", "b.html"));
+  EXPECT_THAT(FilesIn("out"), ElementsAre("A.html", "b.html", "index.csv", "index.html"));
 }
 
 TEST_F(CommandLineTest, CtrlCCancelsBetweenUnitsAndKeepsTheRegister) {

@@ -79,6 +79,7 @@ int Run(const CliOptions& options) {
   settings.RegisterFile = options.RegisterFile.empty() ? "EqualData.dat" : options.RegisterFile;
   CheckRegisterFile(settings.RegisterFile);
   settings.Options = &options.Run;
+  settings.WriteIndex = options.WriteIndex;
 
   CliRunHost host(std::move(files), ChooseProgressStyle(options.Quiet), stderr);
   BatchRun run(host, settings);

@@ -91,6 +91,8 @@ QString StepText(RunStep step) {
       return "壊れた同血馬情報の保存";
     case RunStep::StoreRegister:
       return "同血馬情報の書き込み";
+    case RunStep::WriteIndex:
+      return "一覧ページの出力";
   }
   return {};
 }

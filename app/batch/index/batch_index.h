@@ -1,0 +1,46 @@
+// The batch index: one page (index.html) and one table (index.csv) beside the reports that
+// compare every horse of a run, and the per-horse summary they are made from. The summary is
+// taken while the run still holds the analysis objects; the files are UTF-8.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "analysis/corvane_analyze.h"
+
+// One cross of a horse, as its row of the index shows it.
+struct IndexCross {
+  std::string Head;                     // the name the cross counts under (its register head)
+  std::vector<std::string> HorseNames;  // the report's horse names of the cross
+  std::string Notation;                 // UTF-8: "4・5×5 (12.500 %)"
+};
+
+// One horse of the run. Texts from the pedigree are Shift-JIS, the rest UTF-8.
+struct IndexRow {
+  std::string PedFile;              // the PED file's name as on disk
+  std::string ReportFile;           // the report beside the index; empty when none was written
+  std::string HorseName;            // normalised; empty when the file could not be read
+  std::string Failure;              // the failure's sentence; when set, the figures are left empty
+  int Kinds = 0;                    // 種類・数 as the static page counts it
+  std::vector<IndexCross> Crosses;  // the first Kinds entries of the cross list
+  std::string WeakAndDefect;        // UTF-8: "無し・3"
+  std::string InfluenceBalance;     // "5-0-3-1"
+};
+
+// The sire's side generations, "×", the dam's side ones, each side's joined by "・", then the
+// blood quantity in brackets: "4・5×5 (12.500 %)".
+std::string CrossNotation(const CrossEntry& e);
+
+// The name and figures of an analysed horse; the caller adds the file names.
+IndexRow SummarizeHorse(const CorvaneAnalyze& a);
+
+// The two files' texts with bare LF line ends; the CSV begins with the byte-order mark.
+std::string IndexPage(const std::vector<IndexRow>& rows);
+std::string IndexCsv(const std::vector<IndexRow>& rows);
+
+// "index", or as many "_" before it as keep "<name>.html" from being one of the reports.
+std::string IndexBaseName(const std::vector<IndexRow>& rows);
+
+// Writes FOLDER<base>.html and FOLDER<base>.csv, each whole through a temporary file, with
+// CR LF line ends. Raises FileError with the path of the file that failed.
+void WriteBatchIndex(const std::string& folder, const std::vector<IndexRow>& rows);
