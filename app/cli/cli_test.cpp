@@ -234,6 +234,17 @@ TEST_F(CommandLineTest, CompletedRunWritesReportsAndRegister) {
                         "同血馬情報書き込み中\n"));
 }
 
+TEST_F(CommandLineTest, IndexIsWrittenUnlessTurnedOff) {
+  ASSERT_EQ(Run({"-q", "--no-index", "-o", "out", "in"}).status, 0);
+  EXPECT_THAT(FilesIn("out"), ElementsAre("A.html", "b.html"));
+  ASSERT_EQ(Run({"-q", "-o", "out", "in"}).status, 0);
+  EXPECT_THAT(ReadBytes(dir_ / "out" / "index.csv"),
+              StartsWith("\xEF\xBB\xBFNo.,馬名,種類・数,クロス,弱点・欠点,影響度バランス,"
+                         "PEDファイル,エラー\r\n1,ホース,"));
+  EXPECT_THAT(ReadBytes(dir_ / "out" / "index.html"),
+              HasSubstr("<td><a href=\"b.html\">H2</a></td>"));
+}
+
 TEST_F(CommandLineTest, QuietRunSaysNothing) {
   Finished f = Run({"-q", "in/A.PED", "--output=out/"});
   EXPECT_EQ(f.status, 0);
@@ -325,6 +336,7 @@ TEST_F(CommandLineTest, CtrlCCancelsBetweenUnitsAndKeepsTheRegister) {
   EXPECT_EQ(f.status, 130);
   EXPECT_THAT(f.err, ::testing::EndsWith("\nユーザーによって中断されました。\n"));
   EXPECT_EQ(f.out, "");
+  EXPECT_FALSE(fs::exists(dir_ / "out" / "index.html"));
   size_t reports = FilesIn("out").size();
   EXPECT_GE(reports, 1u);
   EXPECT_LT(reports, static_cast<size_t>(kFiles));
