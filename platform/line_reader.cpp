@@ -1,5 +1,6 @@
 #include "platform/line_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/file_error.h"
@@ -7,6 +8,8 @@
 bool LineReader::ReadLine(std::string& piece) {
   piece.clear();
   while (piece.size() < kMaxPiece) {
+    AppendPlainRun(piece);
+    if (piece.size() >= kMaxPiece) break;
     int b = NextTextByte();
     if (b == kEnd) break;
     piece.push_back(static_cast<char>(b));
@@ -15,11 +18,29 @@ bool LineReader::ReadLine(std::string& piece) {
   return !piece.empty();
 }
 
+// Bytes up to the next CR or LF, as far as the piece has room and the window reaches; the
+// line ends themselves take the byte-wise path, which joins CR LF.
+void LineReader::AppendPlainRun(std::string& piece) {
+  if (held_ != kNothingHeld) return;
+  if (next_ == end_ && !Refill()) return;
+  size_t room = kMaxPiece - piece.size();
+  const char* stop = next_ + std::min(room, static_cast<size_t>(end_ - next_));
+  const char* p = next_;
+  while (p != stop && *p != '\n' && *p != '\r') ++p;
+  piece.append(next_, p);
+  next_ = p;
+}
+
+int LineReader::NextByte() {
+  if (next_ == end_ && !Refill()) return kEnd;
+  return static_cast<unsigned char>(*next_++);
+}
+
 int LineReader::NextTextByte() {
   int b;
-  if (held_ >= kEnd) {
+  if (held_ != kNothingHeld) {
     b = held_;
-    held_ = kEnd - 1;
+    held_ = kNothingHeld;
   } else {
     b = NextByte();
   }
@@ -30,9 +51,12 @@ int LineReader::NextTextByte() {
   return '\r';
 }
 
-int StringLineReader::NextByte() {
-  if (pos_ >= bytes_.size()) return kEnd;
-  return static_cast<unsigned char>(bytes_[pos_++]);
+bool StringLineReader::Refill() {
+  if (given_ || bytes_.empty()) return false;
+  given_ = true;
+  next_ = bytes_.data();
+  end_ = next_ + bytes_.size();
+  return true;
 }
 
 TextFileReader::TextFileReader(const std::string& path)
@@ -42,14 +66,10 @@ TextFileReader::TextFileReader(const std::string& path)
 
 TextFileReader::~TextFileReader() { std::fclose(file_); }
 
-int TextFileReader::NextByte() {
-  if (pos_ == size_ && !Refill()) return kEnd;
-  return static_cast<unsigned char>(buffer_[pos_++]);
-}
-
 bool TextFileReader::Refill() {
-  size_ = std::fread(buffer_, 1, sizeof buffer_, file_);
-  pos_ = 0;
-  if (size_ == 0 && std::ferror(file_)) throw FileError::FromErrno(errno ? errno : EIO, path_);
-  return size_ > 0;
+  size_t size = std::fread(buffer_, 1, sizeof buffer_, file_);
+  if (size == 0 && std::ferror(file_)) throw FileError::FromErrno(errno ? errno : EIO, path_);
+  next_ = buffer_;
+  end_ = buffer_ + size;
+  return size > 0;
 }

@@ -19,13 +19,19 @@ class LineReader {
   bool ReadLine(std::string& piece);
 
  protected:
-  static constexpr int kEnd = -1;
-  // The next raw byte (0 to 255), or kEnd.
-  virtual int NextByte() = 0;
+  // Points [next_, end_) at the following bytes of the input; false, with nothing more to
+  // give, at its end. Lines are copied in runs from this window, not byte by byte.
+  virtual bool Refill() = 0;
+  const char* next_ = nullptr;
+  const char* end_ = nullptr;
 
  private:
+  static constexpr int kEnd = -1;
+  static constexpr int kNothingHeld = kEnd - 1;
+  void AppendPlainRun(std::string& piece);
+  int NextByte();  // the next raw byte (0 to 255), or kEnd
   int NextTextByte();
-  int held_ = kEnd - 1;  // a byte read ahead after a lone CR, or none
+  int held_ = kNothingHeld;  // a byte read ahead after a lone CR, kEnd included, or none
 };
 
 // Lines of a byte string held in memory.
@@ -34,11 +40,11 @@ class StringLineReader : public LineReader {
   explicit StringLineReader(std::string bytes) : bytes_(std::move(bytes)) {}
 
  protected:
-  int NextByte() override;
+  bool Refill() override;
 
  private:
   std::string bytes_;
-  size_t pos_ = 0;
+  bool given_ = false;
 };
 
 // Lines of a file. Opening and reading failures raise FileError with the path.
@@ -50,14 +56,10 @@ class TextFileReader : public LineReader {
   TextFileReader& operator=(const TextFileReader&) = delete;
 
  protected:
-  int NextByte() override;
+  bool Refill() override;
 
  private:
-  bool Refill();
-
   std::string path_;
   std::FILE* file_;
   char buffer_[4096];
-  size_t size_ = 0;
-  size_t pos_ = 0;
 };

@@ -27,9 +27,15 @@ TextFileWriter::~TextFileWriter() {
 }
 
 void TextFileWriter::Write(std::string_view text) {
-  for (char c : text) {
-    if (c == '\n') buffer_.push_back('\r');
-    buffer_.push_back(c);
+  // Copied a line at a time: pages are tens of kilobytes and written for every horse.
+  while (!text.empty()) {
+    size_t lineEnd = text.find('\n');
+    if (lineEnd == std::string_view::npos) {
+      buffer_.append(text);
+      break;
+    }
+    buffer_.append(text.substr(0, lineEnd)).append("\r\n");
+    text.remove_prefix(lineEnd + 1);
   }
   if (buffer_.size() >= kFlushSize) Flush();
 }

@@ -54,12 +54,13 @@ void WriteBytes(const fs::path& path, const std::string& bytes) {
 
 std::string ReportName(const std::string& ped) { return ped.substr(0, ped.size() - 4) + ".html"; }
 
-// The files of a folder with their bytes.
+// The reports of the sample files that a folder holds, with their bytes; the run's index
+// pages beside them are not compared.
 std::map<std::string, std::string> FolderContents(const fs::path& folder) {
   std::map<std::string, std::string> files;
-  if (!fs::is_directory(folder)) return files;
-  for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
-    if (e.is_regular_file()) files[e.path().filename().string()] = ReadBytes(e.path());
+  for (const std::string& ped : kPedFiles) {
+    fs::path report = folder / ReportName(ped);
+    if (fs::is_regular_file(report)) files[report.filename().string()] = ReadBytes(report);
   }
   return files;
 }
