@@ -1,0 +1,85 @@
+"""Writes the index of the fixture batch with the command line, opens index.html in headless
+Chromium, clicks column headers and checks that the rows are reordered, and that the crosses
+past the first few wait behind a closed "…".
+
+    check_index_page.py CORVANE TESTDATA_FOLDER [--screenshot PNG PED_FOLDER]
+
+With --screenshot it writes a picture of the index of the PED files in PED_FOLDER instead.
+"""
+
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[4] / "report" / "browser"))
+import chromium  # noqa: E402
+
+SKIP = 77
+
+# Clicks headers one after another and records the order of the rows after each click.
+CLICKS = r"""
+function column(table, i) {
+  return Array.prototype.map.call(document.querySelectorAll(table + ' tbody tr'),
+                                  function (row) { return row.cells[i].textContent; });
+}
+function click(table, i) {
+  document.querySelectorAll(table + ' thead th')[i].click();
+  return column(table, 1);
+}
+var details = document.querySelector('#horses details');
+var seen = {
+  start: column('#horses', 1),
+  detailsOpen: details.open,
+  hidden: details.textContent,
+  kindsUp: click('#horses', 2),
+  kindsDown: click('#horses', 2),
+  byName: click('#horses', 1),
+  backToRunOrder: click('#horses', 0)
+};
+document.querySelectorAll('#crosses thead th')[0].click();
+seen.crossHorses = column('#crosses', 0);
+seen
+"""
+
+COMMA = 'Comma, "Quote"'
+EXPECTED = {
+    "start": [COMMA, "<B&>", "ディー"],
+    "detailsOpen": False,
+    "hidden": "…Pharos 5×5 (6.250 %)",
+    "kindsUp": ["ディー", "<B&>", COMMA],  # 0, 2, 4 crosses
+    "kindsDown": [COMMA, "<B&>", "ディー"],
+    "byName": ["<B&>", COMMA, "ディー"],
+    "backToRunOrder": [COMMA, "<B&>", "ディー"],
+    "crossHorses": ["Hyperion", "Pharos", "S&am", "Tourbillon", "Xenon, Xenia"],
+}
+
+
+def write_index(corvane, peds, folder):
+    out = Path(folder) / "out"
+    subprocess.run([str(Path(corvane).resolve()), "-q", "-o", str(out), str(Path(peds).resolve())],
+                   cwd=folder, check=True)
+    return out / "index.html"
+
+
+def main(argv):
+    corvane, testdata = argv[1], argv[2]
+    try:
+        chromium.executable()
+    except chromium.ChromiumMissing as missing:
+        print(f"skipped: {missing}")
+        return SKIP
+    with tempfile.TemporaryDirectory(prefix="corvane-index-") as folder:
+        if len(argv) == 6 and argv[3] == "--screenshot":
+            chromium.screenshot(write_index(corvane, argv[5], folder), argv[4], 1100, 560)
+            return 0
+        seen = chromium.probe(write_index(corvane, testdata, folder), CLICKS)
+    failures = [f"{key}: {seen.get(key)!r}, expected {value!r}"
+                for key, value in EXPECTED.items() if seen.get(key) != value]
+    for failure in failures:
+        print(failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
