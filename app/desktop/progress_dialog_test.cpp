@@ -90,6 +90,7 @@ TEST_F(RunTest, WholeRunWritesTheReportsAndSaysSo) {
     for (const char* report : {"out/Alpha.html", "out/Beta.html", "out/gamma.html"}) {
       EXPECT_TRUE(Exists(Path(report))) << report;
     }
+    EXPECT_TRUE(Exists(Path("out/index.html")));
     EXPECT_EQ(Exists(Path("start/EqualData.dat")), c.registerWritten);
     ASSERT_EQ(recorder.Boxes().size(), 1u);
     EXPECT_EQ(recorder.Boxes()[0].text, "正常に終了しました。");
@@ -128,6 +129,7 @@ TEST_F(RunTest, CancelKeepsTheRegisterAndTheReportsWrittenSoFar) {
   EXPECT_TRUE(Exists(Path("out/Beta.html")));
   EXPECT_FALSE(Exists(Path("out/Delta.html")));
   EXPECT_FALSE(Exists(Path("out/gamma.html")));
+  EXPECT_FALSE(Exists(Path("out/index.html")));
   ASSERT_EQ(recorder.Boxes().size(), 1u);
   EXPECT_EQ(recorder.Boxes()[0].text, "ユーザーによって中断されました。");
   EXPECT_EQ(recorder.Boxes()[0].caption, "確認メッセージ");
