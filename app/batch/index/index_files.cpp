@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
 
 #include "app/batch/index/batch_index.h"
 #include "platform/file_error.h"

@@ -1,7 +1,7 @@
 // index.html: the horses of the run in run order, then every cross horse of the run with the
 // horses in which it is a cross. Plain HTML that reads without scripting; a few lines of
 // script sort a table by the column whose header is clicked.
-#include <cstdio>
+#include <initializer_list>
 #include <string_view>
 
 #include "app/batch/index/batch_index.h"
