@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/file_error.h"
+#include "tests/support/test_files.h"
 
 using namespace std::string_literals;
 
@@ -21,13 +22,6 @@ std::string Stored(const std::function<void(Archive&)>& write) {
 
 Archive Loading(std::string bytes) {
   return Archive::LoadingFrom(std::move(bytes), "reg.dat", "the register file");
-}
-
-std::string Contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 }  // namespace
@@ -172,7 +166,7 @@ TEST(Archive, FileIsReadAndWrittenThroughTheBufferWhole) {
     for (const std::string& t : texts) ar.WriteCountedString(t);
     ar.WriteInt32(-7);
   });
-  EXPECT_EQ(Contents(path), expected);
+  EXPECT_EQ(ReadBytes(path), expected);
 
   std::FILE* in = std::fopen(path.c_str(), "rb");
   ASSERT_NE(in, nullptr);

@@ -10,19 +10,9 @@
 #include <sstream>
 
 #include "platform/file_error.h"
+#include "tests/support/test_files.h"
 
 namespace {
-
-std::string Contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // A fresh folder per test, removed afterwards.
 class ProfileFile : public testing::Test {
@@ -132,7 +122,7 @@ TEST_F(ProfileFile, MissingFileGivesTheDefaults) {
 
 TEST_F(ProfileFile, EmptyValueGivesTheIntegerDefaultButAnEmptyString) {
   std::string path = folder_ + "p.INI";
-  WriteFile(path, "[Options]\nUseCSS=\nNOWRAP=x\n");
+  WriteBytes(path, "[Options]\nUseCSS=\nNOWRAP=x\n");
   Profile profile(path);
   EXPECT_EQ(profile.GetInt("Options", "UseCSS", 9), 9);
   EXPECT_EQ(profile.GetInt("Options", "NOWRAP", 9), 0);
@@ -146,7 +136,7 @@ TEST_F(ProfileFile, WritesCreateTheFolderAndKeepTheRestOfTheFile) {
   profile.WriteInt("Options", "OutPattern", 2);
   profile.WriteInt("Options", "UseCSS", -1);
   profile.WriteInt("options", "outpattern", 1);
-  EXPECT_EQ(Contents(path),
+  EXPECT_EQ(ReadBytes(path),
             "[Directory]\nSource=/ped/\x83\x5C/\n[Options]\nOutPattern=1\nUseCSS=-1\n");
   EXPECT_EQ(profile.GetString("DIRECTORY", "SOURCE"), "/ped/\x83\x5C/");
   EXPECT_EQ(profile.GetInt("Options", "UseCSS", 0), -1);
@@ -162,7 +152,7 @@ TEST_F(ProfileFile, WritesCreateTheFolderAndKeepTheRestOfTheFile) {
 
 TEST_F(ProfileFile, WriteKeepsTheModeOfTheOldFile) {
   std::string path = folder_ + "p.INI";
-  WriteFile(path, "[Options]\nNOWRAP=0\n");
+  WriteBytes(path, "[Options]\nNOWRAP=0\n");
   ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
   Profile(path).WriteInt("Options", "NOWRAP", 1);
   struct stat st;
@@ -172,17 +162,17 @@ TEST_F(ProfileFile, WriteKeepsTheModeOfTheOldFile) {
 
 TEST_F(ProfileFile, FailedWriteRaisesFileErrorAndLeavesTheOldFile) {
   std::string path = folder_ + "p.INI";
-  WriteFile(path, "[Options]\nNOWRAP=0\n");
+  WriteBytes(path, "[Options]\nNOWRAP=0\n");
   // A folder where the profile's folder should be: the write cannot even start.
   Profile blocked(path + "/app.INI");
   EXPECT_THROW(blocked.WriteInt("Options", "NOWRAP", 1), FileError);
-  EXPECT_EQ(Contents(path), "[Options]\nNOWRAP=0\n");
+  EXPECT_EQ(ReadBytes(path), "[Options]\nNOWRAP=0\n");
 
   if (::geteuid() != 0) {  // root reads and writes whatever the mode says
     ASSERT_EQ(::chmod(path.c_str(), 0200), 0);
     EXPECT_THROW(Profile(path).WriteInt("Options", "UseCSS", 1), FileError);
     ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
-    EXPECT_EQ(Contents(path), "[Options]\nNOWRAP=0\n");
+    EXPECT_EQ(ReadBytes(path), "[Options]\nNOWRAP=0\n");
   }
 }
 

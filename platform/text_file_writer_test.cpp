@@ -7,17 +7,7 @@
 #include <sstream>
 
 #include "platform/file_error.h"
-
-namespace {
-
-std::string Contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-}  // namespace
+#include "tests/support/test_files.h"
 
 TEST(TextFileWriter, WritesLfAsCrLfAndReplacesTheFile) {
   std::string path = testing::TempDir() + "writer_test.html";
@@ -28,7 +18,7 @@ TEST(TextFileWriter, WritesLfAsCrLfAndReplacesTheFile) {
   TextFileWriter w(path);
   w << "a\n" << "b\r\n" << "\x83\x5C\n";
   w.Close();
-  EXPECT_EQ(Contents(path), "a\r\nb\r\r\n\x83\x5C\r\n");
+  EXPECT_EQ(ReadBytes(path), "a\r\nb\r\r\n\x83\x5C\r\n");
   std::remove(path.c_str());
 }
 

@@ -12,6 +12,7 @@
 #include "platform/archive.h"
 #include "platform/file_error.h"
 #include "register/equal_blood.h"
+#include "tests/support/test_files.h"
 
 using namespace std::string_literals;
 namespace fs = std::filesystem;
@@ -58,17 +59,6 @@ std::string Pairs(const EqualBlood& reg) {
   std::string out;
   for (const EqualPair& p : reg.MemberPairs()) out += "(" + p.Head + "," + p.Member + ")";
   return out;
-}
-
-std::string Contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
 }
 
 // A fresh folder per test, so that tests may run side by side.
@@ -242,7 +232,7 @@ TEST_F(RegisterFolder, DamagedFileSaysWhereAndKeepsWhatCameBefore) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.detail);
-    WriteFile(path_, c.bytes);
+    WriteBytes(path_, c.bytes);
     EqualBlood reg;
     try {
       LoadEqualBloodFile(reg, path_);
@@ -267,7 +257,7 @@ TEST_F(RegisterFolder, MissingFileLoadsNothingAndStoreCreatesIt) {
 
   reg.AddEqualPair("AB", "CD");
   StoreEqualBloodFile(reg, path_);
-  EXPECT_EQ(Contents(path_), kOneGroup);
+  EXPECT_EQ(ReadBytes(path_), kOneGroup);
   EXPECT_TRUE(Leftovers().empty());
   EqualBlood again;
   EXPECT_TRUE(LoadEqualBloodFile(again, path_));
@@ -275,11 +265,11 @@ TEST_F(RegisterFolder, MissingFileLoadsNothingAndStoreCreatesIt) {
 }
 
 TEST_F(RegisterFolder, StoreReplacesTheOldFileAndKeepsItsMode) {
-  WriteFile(path_, std::string(5000, 'o'));
+  WriteBytes(path_, std::string(5000, 'o'));
   ::chmod(path_.c_str(), 0640);
   EqualBlood reg;
   StoreEqualBloodFile(reg, path_);
-  EXPECT_EQ(Contents(path_), kEmptyRegister);
+  EXPECT_EQ(ReadBytes(path_), kEmptyRegister);
   struct stat st;
   ASSERT_EQ(::stat(path_.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -287,7 +277,7 @@ TEST_F(RegisterFolder, StoreReplacesTheOldFileAndKeepsItsMode) {
 }
 
 TEST_F(RegisterFolder, StoreIntoAPathThatCannotHoldAFileRaisesFileError) {
-  WriteFile(folder_ + "plain", "a file, not a folder");
+  WriteBytes(folder_ + "plain", "a file, not a folder");
   struct Case {
     std::string path;
     FileCause cause;
@@ -311,7 +301,7 @@ TEST_F(RegisterFolder, StoreIntoAPathThatCannotHoldAFileRaisesFileError) {
       EXPECT_EQ(e.Path(), c.path);
     }
   }
-  EXPECT_EQ(Contents(folder_ + "plain"), "a file, not a folder");
+  EXPECT_EQ(ReadBytes(folder_ + "plain"), "a file, not a folder");
   EXPECT_EQ(Leftovers(), std::vector<std::string>{"plain"});
 }
 
@@ -327,7 +317,7 @@ TEST_F(RegisterFolder, StoreFailingInTheRenameRemovesTheNewFile) {
 // A file size limit makes the writes fail as a full disk would, for root as for anyone.
 TEST_F(RegisterFolder, StoreThatRunsOutOfSpaceLeavesTheOldFileAsItWas) {
   const std::string old = kOneGroup + "trailing bytes of the old file";
-  WriteFile(path_, old);
+  WriteBytes(path_, old);
   EqualBlood reg;
   for (int i = 0; i < 2000; ++i) reg.AddEqualPair("head " + std::to_string(i), "member");
   for (int i = 0; i < 2000; ++i) reg.AddEqualPair("horse " + std::to_string(i), "other");
@@ -350,7 +340,7 @@ TEST_F(RegisterFolder, StoreThatRunsOutOfSpaceLeavesTheOldFileAsItWas) {
       EXPECT_EQ(e.Cause(), FileCause::DiskFull);
       EXPECT_EQ(e.Path(), path_);
     }
-    EXPECT_EQ(Contents(path_), old);
+    EXPECT_EQ(ReadBytes(path_), old);
     EXPECT_TRUE(Leftovers().empty());
   }
   ::signal(SIGXFSZ, oldHandler);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/batch/run_driver.h"
+#include "tests/support/test_files.h"
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
@@ -26,22 +27,6 @@ using ::testing::IsEmpty;
 namespace {
 
 const std::string kTestData = std::string(CORVANE_SOURCE_DIR) + "/app/batch/testdata/";
-
-// A new folder of its own for every test, so that builds testing at once never meet.
-fs::path MakeTempFolder(const std::string& prefix) {
-  std::string pattern = (fs::path(::testing::TempDir()) / (prefix + "XXXXXX")).string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw fs::filesystem_error("mkdtemp", pattern, {});
-  return pattern;
-}
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // Pieces of EqualData.dat: a counted string of fewer than 255 bytes, a 32-bit count.
 std::string Counted(const std::string& text) { return static_cast<char>(text.size()) + text; }

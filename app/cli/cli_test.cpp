@@ -10,6 +10,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tests/support/test_files.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -27,22 +29,6 @@ namespace {
 
 const std::string kTestData = std::string(CORVANE_SOURCE_DIR) + "/app/batch/testdata/";
 const std::string kTryHelp = "Try 'corvane --help' for more information.\n";
-
-// A new folder of its own for every test, so that builds testing at once never meet.
-fs::path MakeTempFolder(const std::string& prefix) {
-  std::string pattern = (fs::path(::testing::TempDir()) / (prefix + "XXXXXX")).string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw fs::filesystem_error("mkdtemp", pattern, {});
-  return pattern;
-}
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 struct Finished {
   int status = -1;  // the exit status, or 128 + the signal that ended the child

@@ -24,6 +24,7 @@
 #include "app/batch/run_driver.h"
 #include "platform/archive.h"
 #include "register/equal_blood.h"
+#include "tests/support/test_files.h"
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
@@ -36,21 +37,6 @@ const fs::path kExamples = fs::path(CORVANE_SOURCE_DIR) / "examples";
 // The sample files, in run order; Siblings.PED gives the register a group.
 const std::vector<std::string> kPedFiles = {"RepeatOnly.PED", "Sample.PED", "Shallow.ped",
                                             "Siblings.PED", "Unknown.PED"};
-
-fs::path MakeTempFolder(const std::string& prefix) {
-  std::string pattern = (fs::path(::testing::TempDir()) / (prefix + "XXXXXX")).string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw fs::filesystem_error("mkdtemp", pattern, {});
-  return pattern;
-}
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 std::string ReportName(const std::string& ped) { return ped.substr(0, ped.size() - 4) + ".html"; }
 

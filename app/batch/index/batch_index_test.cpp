@@ -15,6 +15,7 @@
 #include "app/batch/batch_run.h"
 #include "app/batch/run_driver.h"
 #include "platform/codepage.h"
+#include "tests/support/test_files.h"
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
@@ -23,17 +24,6 @@ using ::testing::HasSubstr;
 namespace {
 
 const std::string kTestData = std::string(CORVANE_SOURCE_DIR) + "/app/batch/index/testdata/";
-
-fs::path MakeTempFolder(const std::string& prefix) {
-  std::string pattern = (fs::path(::testing::TempDir()) / (prefix + "XXXXXX")).string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw fs::filesystem_error("mkdtemp", pattern, {});
-  return pattern;
-}
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::vector<std::string> FilesIn(const fs::path& folder) {
   std::vector<std::string> names;
