@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "platform/file_error.h"
+#include "platform/replace_file.h"
 
 namespace {
 
@@ -95,53 +96,12 @@ std::string ReadWholeFile(const std::string& path, bool mustRead) {
   return s.str();
 }
 
-// The mode a replacement file gets: the old file's, else what a new file would get.
-mode_t ModeFor(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-void WriteAll(int fd, std::string_view bytes, const std::string& path) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw FileError::FromErrno(errno, path);
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-}
-
 void CreateParentFolder(const std::string& path) {
   std::filesystem::path parent = std::filesystem::path(path).parent_path();
   if (parent.empty()) return;
   std::error_code ec;
   std::filesystem::create_directories(parent, ec);
   if (ec) throw FileError::FromErrno(ec.value(), parent.string());
-}
-
-void ReplaceFile(const std::string& path, std::string_view bytes) {
-  CreateParentFolder(path);
-  std::string temp = path + ".XXXXXX";
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) throw FileError::FromErrno(errno, path);
-  try {
-    WriteAll(fd, bytes, temp);
-    if (::fchmod(fd, ModeFor(path)) != 0 || ::fsync(fd) != 0) {
-      throw FileError::FromErrno(errno, temp);
-    }
-    if (::close(fd) != 0) {
-      fd = -1;
-      throw FileError::FromErrno(errno, temp);
-    }
-    fd = -1;
-    if (::rename(temp.c_str(), path.c_str()) != 0) throw FileError::FromErrno(errno, path);
-  } catch (...) {
-    if (fd >= 0) ::close(fd);
-    ::unlink(temp.c_str());
-    throw;
-  }
 }
 
 std::string HomeFolder() {
@@ -263,6 +223,7 @@ int32_t Profile::GetInt(std::string_view section, std::string_view key,
 void Profile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
   ProfileText text(ReadWholeFile(path_, true));
   text.Set(section, key, value);
+  CreateParentFolder(path_);
   ReplaceFile(path_, text.Text());
 }
 

@@ -26,17 +26,21 @@ TextFileWriter::~TextFileWriter() {
   std::fclose(file_);
 }
 
-void TextFileWriter::Write(std::string_view text) {
+void AppendWithCrLf(std::string& out, std::string_view text) {
   // Copied a line at a time: pages are tens of kilobytes and written for every horse.
   while (!text.empty()) {
     size_t lineEnd = text.find('\n');
     if (lineEnd == std::string_view::npos) {
-      buffer_.append(text);
+      out.append(text);
       break;
     }
-    buffer_.append(text.substr(0, lineEnd)).append("\r\n");
+    out.append(text.substr(0, lineEnd)).append("\r\n");
     text.remove_prefix(lineEnd + 1);
   }
+}
+
+void TextFileWriter::Write(std::string_view text) {
+  AppendWithCrLf(buffer_, text);
   if (buffer_.size() >= kFlushSize) Flush();
 }
 

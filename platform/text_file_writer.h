@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+// Appends `text` to `out` with every LF written as CR LF, as a text file holds it.
+void AppendWithCrLf(std::string& out, std::string_view text);
+
 // Creates the file, or truncates an existing one. Failures of the create, a write or the
 // close raise FileError with the path. A writer destroyed without Close() closes the file
 // silently and keeps what was written so far.

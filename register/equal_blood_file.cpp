@@ -14,16 +14,14 @@
 // A count that is zero or negative means no entries; bytes after the last pair are ignored.
 // The empty register is 03 30 2E 33 00 00 00 00 00 00 00 00; one group with head AB and
 // member CD is 03 30 2E 33 | 01 00 00 00 | 02 41 42 | 01 00 00 00 | 02 41 42 | 02 43 44.
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <memory>
 
 #include "platform/archive.h"
 #include "platform/file_error.h"
+#include "platform/replace_file.h"
 #include "register/equal_blood.h"
 
 namespace {
@@ -35,28 +33,6 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-// The mode the new file gets: the old file's, else what a newly created file would get.
-mode_t ModeFor(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-FileError FailureOf(const std::string& path) {
-  return FileError::FromErrno(errno ? errno : EIO, path);
-}
-
-// Writes the whole register to `file`, flushed through to the disk.
-void WriteRegister(EqualBlood& reg, std::FILE* file, const std::string& path) {
-  Archive ar(Archive::Direction::Store, file, path, kFileKind);
-  reg.Serialize(ar);
-  ar.Close();
-  errno = 0;
-  if (::fsync(fileno(file)) != 0) throw FailureOf(path);
-}
 
 }  // namespace
 
@@ -107,26 +83,9 @@ bool LoadEqualBloodFile(EqualBlood& reg, const std::string& path) {
 // The new register is written beside the old one and renamed over it only when all of it is
 // on the disk, so that a full disk or a crash leaves the previous register whole.
 void StoreEqualBloodFile(EqualBlood& reg, const std::string& path) {
-  std::string temp = path + ".XXXXXX";
-  mode_t mode = ModeFor(path);
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) throw FailureOf(path);
-  FilePtr file(::fdopen(fd, "wb"));
-  try {
-    if (!file) {
-      int fdError = errno;
-      ::close(fd);
-      errno = fdError;
-      throw FailureOf(path);
-    }
-    if (::fchmod(fd, mode) != 0) throw FailureOf(path);
-    WriteRegister(reg, file.get(), path);
-    errno = 0;
-    if (std::fclose(file.release()) != 0) throw FailureOf(path);
-    if (::rename(temp.c_str(), path.c_str()) != 0) throw FailureOf(path);
-  } catch (...) {
-    file.reset();
-    ::unlink(temp.c_str());
-    throw;
-  }
+  ReplaceFileWith(path, [&](std::FILE* file) {
+    Archive ar(Archive::Direction::Store, file, path, kFileKind);
+    reg.Serialize(ar);
+    ar.Close();
+  });
 }

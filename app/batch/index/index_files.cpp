@@ -1,11 +1,9 @@
 // Writing the two index files beside the reports.
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <string_view>
 
 #include "app/batch/index/batch_index.h"
-#include "platform/file_error.h"
+#include "platform/replace_file.h"
 #include "platform/text_file_writer.h"
 
 namespace {
@@ -22,31 +20,12 @@ bool IsAReport(const std::vector<IndexRow>& rows, const std::string& name) {
   });
 }
 
-// The message of a failure of `temporary`, saying `path` instead.
-std::string NamedFor(const std::string& path, const std::string& temporary,
-                     const FileError& error) {
-  std::string message = error.what();
-  if (message.starts_with(temporary)) message.replace(0, temporary.size(), path);
-  return message;
-}
-
 // Written beside the file and renamed over it, so that a reader never meets half an index
-// and a failed write leaves the last one as it was.
-void WriteWhole(const std::string& path, const std::string& text) {
-  std::string temporary = path + ".tmp";
-  try {
-    TextFileWriter file(temporary);
-    file << text;
-    file.Close();
-  } catch (const FileError& error) {
-    std::remove(temporary.c_str());
-    throw FileError(error.Cause(), error.OsError(), path, NamedFor(path, temporary, error));
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    int osError = errno;
-    std::remove(temporary.c_str());
-    throw FileError::FromErrno(osError, path);
-  }
+// and a failed write leaves the last one as it was. Text-file line ends, as the reports have.
+void WriteWhole(const std::string& path, std::string_view text) {
+  std::string bytes;
+  AppendWithCrLf(bytes, text);
+  ReplaceFile(path, bytes);
 }
 
 }  // namespace
