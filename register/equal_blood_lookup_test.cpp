@@ -5,6 +5,7 @@
 
 #include "analysis/corvane_analyze.h"
 #include "register/equal_blood.h"
+#include "register/register_test_text.h"
 
 namespace {
 
@@ -25,18 +26,6 @@ std::unique_ptr<CorvaneAnalyze> Pedigree(const std::vector<Horse>& horses) {
     a->Slots[DamOf(h.pos)].Name = h.dam;
   }
   return a;
-}
-
-std::string Heads(const EqualBlood& reg) {
-  std::string out;
-  for (const std::string& h : reg.HeadNames()) out += (out.empty() ? "" : " ") + h;
-  return out;
-}
-
-std::string Pairs(const std::vector<EqualPair>& pairs) {
-  std::string out;
-  for (const EqualPair& p : pairs) out += (out.empty() ? "" : " ") + p.Head + "," + p.Member;
-  return out;
 }
 
 // The extraction as a plain scan of every pair of positions, to check the faster one against.

@@ -5,20 +5,9 @@
 #include <random>
 
 #include "platform/archive.h"
+#include "register/register_test_text.h"
 
 namespace {
-
-std::string Heads(const EqualBlood& reg) {
-  std::string out;
-  for (const std::string& h : reg.HeadNames()) out += (out.empty() ? "" : " ") + h;
-  return out;
-}
-
-std::string Pairs(const std::vector<EqualPair>& pairs) {
-  std::string out;
-  for (const EqualPair& p : pairs) out += (out.empty() ? "" : " ") + p.Head + "," + p.Member;
-  return out;
-}
 
 // Appends the given lists to `reg` as a file holding them would.
 void LoadLists(EqualBlood& reg, const std::vector<std::string>& heads,
