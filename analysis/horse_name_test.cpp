@@ -12,6 +12,9 @@ struct NameCase {
   std::string out;
 };
 
+// Test names show what a case is about, not its bytes.
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.what; }
+
 class NormalizeHorseName : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(NormalizeHorseName, GivesTheDisplayForm) {

@@ -58,6 +58,9 @@ struct LineCase {
   std::optional<std::string> second;
 };
 
+// Test names show what a case is about, not its bytes.
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.what; }
+
 class EntryLine : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(EntryLine, IsTakenApart) {
