@@ -54,7 +54,7 @@ class PedigreeFiller {
 }  // namespace
 
 int CorvaneAnalyze::LoadPedLines(LineReader& lines) {
-  std::string piece;
+  std::string_view piece;
   if (!lines.ReadLine(piece)) return 1;  // the header, never looked at
   PedigreeFiller filler(Slots);
   while (lines.ReadLine(piece)) {

@@ -2,60 +2,69 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/file_error.h"
 
 bool LineReader::ReadLine(std::string& piece) {
-  piece.clear();
-  while (piece.size() < kMaxPiece) {
-    AppendPlainRun(piece);
-    if (piece.size() >= kMaxPiece) break;
-    int b = NextTextByte();
-    if (b == kEnd) break;
-    piece.push_back(static_cast<char>(b));
-    if (b == '\n') break;
+  std::string_view view;
+  bool read = ReadLine(view);
+  piece.assign(view);
+  return read;
+}
+
+bool LineReader::ReadLine(std::string_view& piece) {
+  FillForPiece();
+  size_t size = std::min(text_.size() - next_, kMaxPiece);
+  if (size == 0) return false;
+  const char* start = text_.data() + next_;
+  if (const void* lf = std::memchr(start, '\n', size)) {
+    size = static_cast<const char*>(lf) - start + 1;
   }
-  return !piece.empty();
+  piece = {start, size};
+  next_ += size;
+  return true;
 }
 
-// Bytes up to the next CR or LF, as far as the piece has room and the window reaches; the
-// line ends themselves take the byte-wise path, which joins CR LF.
-void LineReader::AppendPlainRun(std::string& piece) {
-  if (held_ != kNothingHeld) return;
-  if (next_ == end_ && !Refill()) return;
-  size_t room = kMaxPiece - piece.size();
-  const char* stop = next_ + std::min(room, static_cast<size_t>(end_ - next_));
-  const char* p = next_;
-  while (p != stop && *p != '\n' && *p != '\r') ++p;
-  piece.append(next_, p);
-  next_ = p;
-}
-
-int LineReader::NextByte() {
-  if (next_ == end_ && !Refill()) return kEnd;
-  return static_cast<unsigned char>(*next_++);
-}
-
-int LineReader::NextTextByte() {
-  int b;
-  if (held_ != kNothingHeld) {
-    b = held_;
-    held_ = kNothingHeld;
-  } else {
-    b = NextByte();
+// Reads on until a whole piece lies ahead of `next_`, or the input ends. The bytes already
+// given are dropped first, so the text never holds much more than a chunk.
+void LineReader::FillForPiece() {
+  if (text_.size() - next_ >= kMaxPiece || atEnd_) return;
+  text_.erase(0, next_);
+  next_ = 0;
+  while (text_.size() < kMaxPiece && !atEnd_) {
+    if (ReadChunk(chunk_)) {
+      AppendJoined(chunk_);
+    } else {
+      atEnd_ = true;
+      if (crHeld_) text_.push_back('\r');
+    }
   }
-  if (b != '\r') return b;
-  int next = NextByte();
-  if (next == '\n') return '\n';
-  held_ = next;
-  return '\r';
 }
 
-bool StringLineReader::Refill() {
+// A CR at the end of a chunk waits for the next one, whose first byte decides whether it
+// ends a line.
+void LineReader::AppendJoined(std::string_view raw) {
+  if (crHeld_ && !raw.empty()) {
+    crHeld_ = false;
+    if (raw[0] != '\n') text_.push_back('\r');  // else the LF is appended with the rest
+  }
+  for (size_t cr; (cr = raw.find('\r')) != std::string_view::npos;) {
+    text_.append(raw.substr(0, cr));
+    if (cr + 1 == raw.size()) {
+      crHeld_ = true;
+      return;
+    }
+    if (raw[cr + 1] != '\n') text_.push_back('\r');
+    raw.remove_prefix(cr + 1);  // a joined LF stays at the front and is appended as text
+  }
+  text_.append(raw);
+}
+
+bool StringLineReader::ReadChunk(std::string& chunk) {
   if (given_ || bytes_.empty()) return false;
   given_ = true;
-  next_ = bytes_.data();
-  end_ = next_ + bytes_.size();
+  chunk = std::move(bytes_);
   return true;
 }
 
@@ -66,10 +75,10 @@ TextFileReader::TextFileReader(const std::string& path)
 
 TextFileReader::~TextFileReader() { std::fclose(file_); }
 
-bool TextFileReader::Refill() {
-  size_t size = std::fread(buffer_, 1, sizeof buffer_, file_);
+bool TextFileReader::ReadChunk(std::string& chunk) {
+  chunk.resize(kChunkSize);
+  size_t size = std::fread(chunk.data(), 1, kChunkSize, file_);
   if (size == 0 && std::ferror(file_)) throw FileError::FromErrno(errno ? errno : EIO, path_);
-  next_ = buffer_;
-  end_ = buffer_ + size;
+  chunk.resize(size);
   return size > 0;
 }

@@ -17,21 +17,25 @@ class LineReader {
 
   // The next piece into `piece`; false at the end of the input.
   bool ReadLine(std::string& piece);
+  // The next piece as a view into the reader's own buffer, valid until the next call.
+  bool ReadLine(std::string_view& piece);
 
  protected:
-  // Points [next_, end_) at the following bytes of the input; false, with nothing more to
-  // give, at its end. Lines are copied in runs from this window, not byte by byte.
-  virtual bool Refill() = 0;
-  const char* next_ = nullptr;
-  const char* end_ = nullptr;
+  // Replaces `chunk` with the following bytes of the input; false, with nothing more to give,
+  // at its end.
+  virtual bool ReadChunk(std::string& chunk) = 0;
 
  private:
-  static constexpr int kEnd = -1;
-  static constexpr int kNothingHeld = kEnd - 1;
-  void AppendPlainRun(std::string& piece);
-  int NextByte();  // the next raw byte (0 to 255), or kEnd
-  int NextTextByte();
-  int held_ = kNothingHeld;  // a byte read ahead after a lone CR, kEnd included, or none
+  void FillForPiece();
+  void AppendJoined(std::string_view raw);
+
+  // The input with CR LF already joined; the pieces are cut from it from `next_` on. It holds
+  // a chunk or two at a time, so that cutting a piece is a search for LF and nothing more.
+  std::string text_;
+  size_t next_ = 0;
+  std::string chunk_;
+  bool crHeld_ = false;  // the last chunk ended in a CR that an LF may still join
+  bool atEnd_ = false;
 };
 
 // Lines of a byte string held in memory.
@@ -40,7 +44,7 @@ class StringLineReader : public LineReader {
   explicit StringLineReader(std::string bytes) : bytes_(std::move(bytes)) {}
 
  protected:
-  bool Refill() override;
+  bool ReadChunk(std::string& chunk) override;
 
  private:
   std::string bytes_;
@@ -50,16 +54,18 @@ class StringLineReader : public LineReader {
 // Lines of a file. Opening and reading failures raise FileError with the path.
 class TextFileReader : public LineReader {
  public:
+  // Large enough for a whole pedigree file in one read.
+  static constexpr size_t kChunkSize = 64 * 1024;
+
   explicit TextFileReader(const std::string& path);
   ~TextFileReader() override;
   TextFileReader(const TextFileReader&) = delete;
   TextFileReader& operator=(const TextFileReader&) = delete;
 
  protected:
-  bool Refill() override;
+  bool ReadChunk(std::string& chunk) override;
 
  private:
   std::string path_;
   std::FILE* file_;
-  char buffer_[4096];
 };

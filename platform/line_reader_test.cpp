@@ -17,6 +17,23 @@ std::vector<std::string> Pieces(const std::string& bytes) {
 
 using V = std::vector<std::string>;
 
+std::vector<std::string> FilePieces(const std::string& bytes) {
+  // Named for the test: CTest runs the tests of this file side by side.
+  std::string path = testing::TempDir() + "line_reader_" +
+                     testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  std::vector<std::string> pieces;
+  {
+    TextFileReader reader(path);
+    std::string piece;
+    while (reader.ReadLine(piece)) pieces.push_back(piece);
+  }
+  std::remove(path.c_str());
+  return pieces;
+}
+
 }  // namespace
 
 TEST(LineReader, LineEnds) {
@@ -40,19 +57,34 @@ TEST(LineReader, NulBytesArePassedOn) {
 }
 
 TEST(TextFileReader, ReadsAcrossItsBuffer) {
-  std::string path = testing::TempDir() + "line_reader_test.txt";
   std::string content;
-  for (int i = 0; i < 2000; ++i) content += "line " + std::to_string(i) + "\r\n";
-  FILE* f = std::fopen(path.c_str(), "wb");
-  std::fwrite(content.data(), 1, content.size(), f);
-  std::fclose(f);
-  TextFileReader reader(path);
-  std::string piece;
-  int n = 0;
-  while (reader.ReadLine(piece)) {
-    ASSERT_EQ(piece, "line " + std::to_string(n) + "\n");
-    ++n;
+  for (int i = 0; i < 20000; ++i) content += "line " + std::to_string(i) + "\r\n";
+  std::vector<std::string> pieces = FilePieces(content);
+  ASSERT_EQ(pieces.size(), 20000u);
+  for (int i = 0; i < 20000; ++i) ASSERT_EQ(pieces[i], "line " + std::to_string(i) + "\n");
+}
+
+// The file is read in chunks; a line end or a long line cut by a chunk's end must come out as
+// if the file were one piece of memory.
+TEST(TextFileReader, ChunkEndsDoNotShowInThePieces) {
+  const size_t edge = TextFileReader::kChunkSize;
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  // Short lines up to the last byte of the first chunk, so that a failure prints briefly.
+  std::string before = std::string(edge - 11, '\n') + std::string(10, 'a');
+  const Case cases[] = {
+      {"CR LF cut by the chunk end", before + "\r\nb\r\n"},
+      {"lone CR at the chunk end", before + "\rb\n"},
+      {"lone CR as the file's last byte", before + "\r"},
+      {"CR CR LF around the chunk end", before.substr(1) + "\r\r\nb"},
+      {"long line across the chunk end", std::string(edge - 100, '\n') + std::string(600, 'x')},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FilePieces(c.bytes), Pieces(c.bytes)) << c.what;
   }
-  EXPECT_EQ(n, 2000);
-  std::remove(path.c_str());
+  std::vector<std::string> cut = FilePieces(before + "\r\nb\r\n");
+  EXPECT_EQ(cut[cut.size() - 2], "aaaaaaaaaa\n");
+  EXPECT_EQ(cut.back(), "b\n");
 }
