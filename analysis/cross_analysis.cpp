@@ -52,46 +52,39 @@ class SlotIds {
   }
 
  private:
-  // Sorting the positions by their text, and equal texts by position, puts each text's
-  // positions together in pedigree order, the empty ones first, ahead of every id's range.
-  // The positions are sorted by hash first, which orders them without comparing strings; only
-  // a run of equal hashes with different texts is sorted again by its texts.
+  // Ids are given in position order through a small open-addressing table of first
+  // positions, so that no text is hashed twice and nothing is allocated. A counting sort by id
+  // then puts each id's positions together in pedigree order, the empty ones first.
   void Number(const std::array<const std::string*, kSlotCount>& texts) {
-    struct Item {
-      uint64_t hash;  // 0 for the empty text, odd for every other
-      int16_t flat;
-    };
-    std::array<Item, kSlotCount> items;
+    static constexpr size_t kBuckets = 2048;  // a power of two, over twice the positions
+    std::array<int16_t, kBuckets> firstFlat;  // the first position of a bucket's text
+    firstFlat.fill(-1);
+    std::array<int16_t, kSlotCount + 1> counts{};
+    int32_t lastId = kNoHorse;
     for (int i = 0; i < kSlotCount; ++i) {
-      uint64_t hash = texts[i]->empty() ? 0 : std::hash<std::string>{}(*texts[i]) | 1;
-      items[i] = {hash, static_cast<int16_t>(i)};
-    }
-    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-      return a.hash != b.hash ? a.hash < b.hash : a.flat < b.flat;
-    });
-    auto sameText = [&](const Item& a, const Item& b) { return *texts[a.flat] == *texts[b.flat]; };
-    for (auto run = items.begin(); run != items.end();) {
-      auto next =
-          std::find_if(run, items.end(), [&](const Item& i) { return i.hash != run->hash; });
-      if (!std::all_of(run, next, [&](const Item& i) { return sameText(i, *run); })) {
-        std::sort(run, next, [&](const Item& a, const Item& b) {
-          int c = texts[a.flat]->compare(*texts[b.flat]);
-          return c < 0 || (c == 0 && a.flat < b.flat);
-        });
+      const std::string& text = *texts[i];
+      if (text.empty()) {
+        ids_[i] = kNoHorse;
+      } else {
+        size_t b = std::hash<std::string>{}(text) & (kBuckets - 1);
+        while (firstFlat[b] >= 0 && *texts[firstFlat[b]] != text) b = (b + 1) & (kBuckets - 1);
+        if (firstFlat[b] < 0) {
+          firstFlat[b] = static_cast<int16_t>(i);
+          ids_[i] = ++lastId;
+        } else {
+          ids_[i] = ids_[firstFlat[b]];
+        }
       }
-      run = next;
+      ++counts[ids_[i]];
     }
-    int32_t id = kNoHorse;
-    for (int i = 0; i < kSlotCount; ++i) {
-      const Item& item = items[i];
-      order_[i] = item.flat;
-      if (item.hash != 0 && (i == 0 || !sameText(item, items[i - 1]))) {
-        ++id;
-        starts_[id] = static_cast<int16_t>(i);
-      }
-      ids_[item.flat] = item.hash == 0 ? kNoHorse : id;
+    starts_[0] = 0;
+    for (int32_t id = 0; id <= lastId; ++id) {
+      starts_[id + 1] = static_cast<int16_t>(starts_[id] + counts[id]);
     }
-    std::fill(starts_.begin() + id + 1, starts_.end(), static_cast<int16_t>(kSlotCount));
+    std::fill(starts_.begin() + lastId + 2, starts_.end(), static_cast<int16_t>(kSlotCount));
+    std::array<int16_t, kSlotCount + 1> next;
+    std::copy(starts_.begin(), starts_.begin() + lastId + 1, next.begin());
+    for (int i = 0; i < kSlotCount; ++i) order_[next[ids_[i]]++] = static_cast<int16_t>(i);
   }
 
   std::array<int32_t, kSlotCount> ids_{};

@@ -1,5 +1,6 @@
 // Between a pedigree and the register: the equal-blood pairs a pedigree shows, and the name
 // every position is counted under.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -18,29 +19,45 @@ constexpr int kFirstScannedGeneration = 1;
 constexpr int kLastScannedGeneration = kLastGeneration - 1;
 
 // Every position's counting name at the start of an extraction: the head of its group when
-// the register knows the horse, else its own name, empty for no horse. The names are also
-// numbered (0 for empty) so that the scan compares numbers instead of strings.
+// the register knows the horse, else its own name, empty for no horse. The names are numbered
+// (0 for empty) so that the scan compares numbers instead of strings, and each is kept once,
+// under its number.
 struct WorkingTable {
-  std::array<std::string, kSlotCount> names;
+  std::vector<std::string> names;  // by number
   std::array<int, kSlotCount> ids{};
 
-  const std::string& Name(SlotPos p) const { return names[FlatIndex(p)]; }
+  const std::string& Name(SlotPos p) const { return names[Id(p)]; }
   int Id(SlotPos p) const { return ids[FlatIndex(p)]; }
 };
 
+// The number of a counting name: the head `head`, or the slot's own `name` when it has none.
+int CountingNumber(std::string head, const std::string& name, WorkingTable& table,
+                   std::unordered_map<std::string_view, int>& numberOf) {
+  std::string_view counted = head.empty() ? std::string_view(name) : head;
+  if (auto found = numberOf.find(counted); found != numberOf.end()) return found->second;
+  int number = static_cast<int>(table.names.size());
+  table.names.push_back(head.empty() ? name : std::move(head));
+  numberOf.emplace(table.names.back(), number);
+  return number;
+}
+
+// A pedigree repeats its ancestors, so the register is asked once per distinct name, not once
+// per position.
 void BuildWorkingTable(const EqualBlood& reg, const CorvaneAnalyze& analysis, WorkingTable& table) {
-  std::unordered_map<std::string_view, int> numbers;
-  numbers.reserve(kSlotCount);
+  // The views of `numberOf` point into `names`, which must therefore never grow its storage.
+  table.names.reserve(kSlotCount + 1);
+  table.names.emplace_back();
+  std::unordered_map<std::string_view, int> numberOfSlotName;  // views into the slots
+  std::unordered_map<std::string_view, int> numberOf;          // views into table.names
+  numberOfSlotName.reserve(kSlotCount);
+  numberOf.reserve(kSlotCount);
   for (int g = 0; g < kGenerations; ++g) {
     for (int k = 0; k < PositionsIn(g); ++k) {
       const std::string& name = analysis.Slots[g][k].Name;
       if (name.empty()) continue;
-      int flat = FlatIndex({g, k});
-      std::string head = reg.FindHead(name);
-      table.names[flat] = head.empty() ? name : std::move(head);
-      auto [it, added] =
-          numbers.try_emplace(table.names[flat], static_cast<int>(numbers.size()) + 1);
-      table.ids[flat] = it->second;
+      auto [known, added] = numberOfSlotName.try_emplace(name, 0);
+      if (added) known->second = CountingNumber(reg.FindHead(name), name, table, numberOf);
+      table.ids[FlatIndex({g, k})] = known->second;
     }
   }
 }
@@ -68,22 +85,32 @@ void SetEntry(std::vector<EqualPair>& entries, size_t n, const std::string& head
 
 // The positions that take part, in scan order, grouped by the key of their parents. Only
 // positions under one key can be joined, so each is compared with the later ones of its key
-// alone, and the joins come in the order of the full pairwise scan.
+// alone, and the joins come in the order of the full pairwise scan. The groups are runs of one
+// sorted array rather than a map of lists: a pedigree has a few hundred such positions, and
+// sorting them costs less than allocating a list for each key.
 struct ParentGroups {
-  std::unordered_map<uint64_t, std::vector<SlotPos>> byKey;
-  std::vector<std::pair<SlotPos, size_t>> scanned;  // a position and its place under its key
+  struct Member {
+    uint64_t key;
+    size_t scanIndex;
+    SlotPos position;
+  };
+  std::vector<Member> byKey;    // by key, then in scan order
+  std::vector<size_t> placeOf;  // for each position in scan order, its place in byKey
 };
 
 void GroupByParents(const WorkingTable& table, ParentGroups& groups) {
-  groups.byKey.reserve(PositionsIn(kLastScannedGeneration) * 2);
+  groups.byKey.reserve(kSlotCount);
   for (int g = kFirstScannedGeneration; g <= kLastScannedGeneration; ++g) {
     for (int k = 0; k < PositionsIn(g); ++k) {
       if (!TakesPart(table, {g, k})) continue;
-      std::vector<SlotPos>& same = groups.byKey[ParentsKey(table, {g, k})];
-      groups.scanned.push_back({{g, k}, same.size()});
-      same.push_back({g, k});
+      groups.byKey.push_back({ParentsKey(table, {g, k}), groups.byKey.size(), {g, k}});
     }
   }
+  std::sort(groups.byKey.begin(), groups.byKey.end(), [](const auto& a, const auto& b) {
+    return a.key != b.key ? a.key < b.key : a.scanIndex < b.scanIndex;
+  });
+  groups.placeOf.resize(groups.byKey.size());
+  for (size_t i = 0; i < groups.byKey.size(); ++i) groups.placeOf[groups.byKey[i].scanIndex] = i;
 }
 
 }  // namespace
@@ -95,10 +122,11 @@ int EqualBlood::ExtractEqualBlood(const CorvaneAnalyze& analysis) {
   BuildWorkingTable(*this, analysis, *table);
   ParentGroups groups;
   GroupByParents(*table, groups);
-  for (const auto& [p, place] : groups.scanned) {
-    const std::vector<SlotPos>& same = groups.byKey.find(ParentsKey(*table, p))->second;
-    for (size_t j = place + 1; j < same.size(); ++j) {
-      SlotPos q = same[j];
+  const auto& byKey = groups.byKey;
+  for (size_t place : groups.placeOf) {
+    SlotPos p = byKey[place].position;
+    for (size_t j = place + 1; j < byKey.size() && byKey[j].key == byKey[place].key; ++j) {
+      SlotPos q = byKey[j].position;
       if (IsAncestorOf(q, p) || table->Id(p) == table->Id(q)) continue;
       AddEqualPair(table->Name(p), table->Name(q));
     }
