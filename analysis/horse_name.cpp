@@ -1,5 +1,6 @@
 // NormalizeHorseName: half-width katakana in a name become full-width, for display only.
 // Names are always compared as they are stored; nothing here takes part in a comparison.
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -47,18 +48,24 @@ constexpr Combination kSemiVoicedForms[] = {
     {0xCD, "\x83\x79"}, {0xCE, "\x83\x7C"},
 };
 
+// The combined forms indexed by the base character's place among 0xA1 to 0xDF, null where
+// the character takes no sound mark: a name is looked up byte by byte.
+using FormTable = std::array<const char*, kTableSize>;
+
 template <size_t N>
-const char* FindForm(const Combination (&forms)[N], unsigned char base) {
-  for (const Combination& c : forms) {
-    if (c.base == base) return c.form;
-  }
-  return nullptr;
+constexpr FormTable FormsByBase(const Combination (&forms)[N]) {
+  FormTable table{};
+  for (const Combination& c : forms) table[c.base - kFirstHalfWidth] = c.form;
+  return table;
 }
+
+constexpr FormTable kVoicedByBase = FormsByBase(kVoicedForms);
+constexpr FormTable kSemiVoicedByBase = FormsByBase(kSemiVoicedForms);
 
 // The joined form of `b` with the sound mark `mark`, or null when none exists.
 const char* JoinedForm(unsigned char b, unsigned char mark) {
-  if (mark == kVoicedMark) return FindForm(kVoicedForms, b);
-  if (mark == kSemiVoicedMark) return FindForm(kSemiVoicedForms, b);
+  if (mark == kVoicedMark) return kVoicedByBase[b - kFirstHalfWidth];
+  if (mark == kSemiVoicedMark) return kSemiVoicedByBase[b - kFirstHalfWidth];
   return nullptr;
 }
 
@@ -66,13 +73,23 @@ static_assert(kBaseForms.size() == 2 * kTableSize);
 
 }  // namespace
 
+// Runs of bytes that stay as they are are copied whole: most names hold no half-width
+// katakana at all, and their display form is a plain copy.
 std::string CorvaneAnalyze::NormalizeHorseName(std::string_view name) {
   std::string out;
-  out.reserve(name.size() * 2);
+  size_t runStart = 0;
   size_t i = 0;
   while (i < name.size()) {
     auto b = static_cast<unsigned char>(name[i]);
-    if (b >= kFirstHalfWidth && b <= kLastHalfWidth) {
+    if (b < 0x80) {
+      i += 1;
+    } else if (b < kFirstHalfWidth || b > kLastHalfWidth) {
+      // A lead byte and its second byte; a lone lead byte at the end stays as it is.
+      i += 2;
+    } else {
+      // Every character grows to two bytes at most.
+      if (out.empty()) out.reserve(2 * name.size());
+      out.append(name.substr(runStart, i - runStart));
       const char* joined =
           i + 1 < name.size() ? JoinedForm(b, static_cast<unsigned char>(name[i + 1])) : nullptr;
       if (joined != nullptr) {
@@ -82,15 +99,9 @@ std::string CorvaneAnalyze::NormalizeHorseName(std::string_view name) {
         out.append(kBaseForms.substr(2 * (b - kFirstHalfWidth), 2));
         i += 1;
       }
-    } else if (b < 0x80) {
-      out.push_back(static_cast<char>(b));
-      i += 1;
-    } else {
-      // A lead byte and its second byte; a lone lead byte at the end stays as it is.
-      size_t n = std::min<size_t>(2, name.size() - i);
-      out.append(name.substr(i, n));
-      i += n;
+      runStart = i;
     }
   }
+  out.append(name.substr(runStart));
   return out;
 }

@@ -46,6 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "\x88\xB6\x88\xDE"},
         NameCase{"a second byte 0x5C stays (ソ)", "\x83\x5C", "\x83\x5C"},
         NameCase{"a lone lead byte at the end stays", "A\x83", "A\x83"},
+        NameCase{"the bytes before and after a half-width character are kept in place",
+                 "\x88\xB6\xB6x\xCA\xDE\x83\x4B", "\x88\xB6\x83\x4Ax\x83\x6F\x83\x4B"},
         NameCase{"empty", "", ""}));
 
 }  // namespace

@@ -40,6 +40,9 @@ void AppendWithCrLf(std::string& out, std::string_view text) {
 }
 
 void TextFileWriter::Write(std::string_view text) {
+  // A whole page comes in one piece: room for it and its CR bytes (a line is rarely shorter
+  // than eight bytes) saves regrowing the buffer on the way.
+  buffer_.reserve(buffer_.size() + text.size() + text.size() / 8);
   AppendWithCrLf(buffer_, text);
   if (buffer_.size() >= kFlushSize) Flush();
 }

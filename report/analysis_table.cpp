@@ -3,17 +3,24 @@
 
 #include "platform/codepage.h"
 #include "report/report_parts.h"
+#include "report/report_text.h"
 
 namespace {
 
 constexpr size_t kMaxKinds = 128;
 
-std::string FilledRow(const std::string& heading, const std::string& value) {
-  return "<TR><TH>" + heading + SJIS("</TH><TD WIDTH=50>　</TD><TD>") + value + "</TD></TR>\n";
+void AppendFilledRow(std::string& out, const std::string& heading, const std::string& value) {
+  out += "<TR><TH>";
+  out += heading;
+  out += SJIS("</TH><TD WIDTH=50>　</TD><TD>");
+  out += value;
+  out += "</TD></TR>\n";
 }
 
-std::string BlankRow(const std::string& heading) {
-  return "<TR><TH>" + heading + SJIS("</TH><TD WIDTH=50>　</TD><TD>　</TD></TR>\n");
+void AppendBlankRow(std::string& out, const std::string& heading) {
+  out += "<TR><TH>";
+  out += heading;
+  out += SJIS("</TH><TD WIDTH=50>　</TD><TD>　</TD></TR>\n");
 }
 
 }  // namespace
@@ -52,19 +59,27 @@ size_t KindCount(const CorvaneAnalyze& a, PageKind page) {
   return std::min(n, kMaxKinds);
 }
 
-std::string AnalysisTable(const CorvaneAnalyze& a, int weak, int defect, PageKind page) {
-  std::string out = SJIS("<BR><HR>\n<H3>分析表</H3>\n<TABLE BORDER=1>");
+void AppendAnalysisTable(std::string& out, const CorvaneAnalyze& a, int weak, int defect,
+                         PageKind page) {
+  out += SJIS("<BR><HR>\n<H3>分析表</H3>\n<TABLE BORDER=1>");
   out += SJIS("<TR><TH>主導勢力</TH><TD WIDTH=50>　</TD><TD WIDTH=300>　</TD></TR>\n");
-  out += BlankRow(SJIS("位置・配置"));
-  out += BlankRow(SJIS("結合度"));
-  out += FilledRow(SJIS("<font color=\"#0000FF\">弱点</font>・<font color=\"#FF0000\">欠点</font>"),
-                   WeakAndDefect(weak, defect));
-  out += FilledRow(SJIS("影響度バランス"), InfluenceBalance(a));
-  out += FilledRow(SJIS("種類・数"), std::to_string(KindCount(a, page)));
-  for (const char* heading :
-       {"質・傾向", "スピード／スタミナ", "日本向き適性", "成長力", "距離適性", "血統評価"}) {
-    out += BlankRow(Utf8ToSjis(heading));
+  AppendBlankRow(out, SJIS("位置・配置"));
+  AppendBlankRow(out, SJIS("結合度"));
+  AppendFilledRow(out,
+                  SJIS("<font color=\"#0000FF\">弱点</font>・<font color=\"#FF0000\">欠点</font>"),
+                  WeakAndDefect(weak, defect));
+  AppendFilledRow(out, SJIS("影響度バランス"), InfluenceBalance(a));
+  AppendFilledRow(out, SJIS("種類・数"), std::to_string(KindCount(a, page)));
+  for (const std::string* heading :
+       {&SJIS("質・傾向"), &SJIS("スピード／スタミナ"), &SJIS("日本向き適性"), &SJIS("成長力"),
+        &SJIS("距離適性"), &SJIS("血統評価")}) {
+    AppendBlankRow(out, *heading);
   }
   out += SJIS("</TABLE>\n空欄は各自で埋めてください<BR>\n<HR>\n");
+}
+
+std::string AnalysisTable(const CorvaneAnalyze& a, int weak, int defect, PageKind page) {
+  std::string out;
+  AppendAnalysisTable(out, a, weak, defect, page);
   return out;
 }

@@ -3,6 +3,7 @@
 
 #include "platform/codepage.h"
 #include "report/report_parts.h"
+#include "report/report_text.h"
 #include "report/static_report.h"
 
 namespace {
@@ -16,96 +17,113 @@ bool HasShiftColumn(const CorvaneAnalyze& a) {
 }
 
 // Two names to a line.
-std::string HorseNamesText(const CorvaneAnalyze& a, const CrossEntry& e) {
+void AppendHorseNames(std::string& out, const CorvaneAnalyze& a, const CrossEntry& e) {
   std::vector<std::string> names = CrossHorseNames(a, e);
-  std::string out;
   for (size_t i = 0; i < names.size(); ++i) {
     if (i > 0) out += i % 2 == 1 ? "," : ",<BR>";
-    out += EscapeHtml(names[i]);
+    AppendEscapedHtml(out, names[i]);
   }
-  return out;
 }
 
 // Ten generations to a line.
-std::string QuarterText(const std::vector<int>& generations) {
-  std::string out;
+void AppendQuarter(std::string& out, const std::vector<int>& generations) {
   for (size_t i = 0; i < generations.size(); ++i) {
     if (i > 0) out += i % 10 == 0 ? "*<BR>" : "*";
-    out += std::to_string(generations[i]);
+    AppendNumber(out, generations[i]);
   }
-  return out;
 }
 
 // The generations of the further occurrences, sire side "X" dam side: "3X7".
-std::string ShiftText(const CrossEntry& e) {
-  if (e.OtherPositions.empty()) return {};
-  std::string sire;
-  std::string dam;
-  for (SlotPos p : e.OtherPositions) {
-    std::string& side = OnSireSide(p) ? sire : dam;
-    if (!side.empty()) side += "*";
-    side += std::to_string(p.Generation);
-  }
-  return sire + "X" + dam;
+void AppendShift(std::string& out, const CrossEntry& e) {
+  if (e.OtherPositions.empty()) return;
+  auto appendSide = [&out, &e](bool sireSide) {
+    bool first = true;
+    for (SlotPos p : e.OtherPositions) {
+      if (OnSireSide(p) != sireSide) continue;
+      if (!first) out += '*';
+      AppendNumber(out, p.Generation);
+      first = false;
+    }
+  };
+  appendSide(true);
+  out += 'X';
+  appendSide(false);
 }
 
 // A new line once a line holds 20 digits or more.
-std::string InnerCrossText(const std::vector<int>& numbers) {
-  std::string out;
+void AppendInnerCrosses(std::string& out, const std::vector<int>& numbers) {
   size_t digits = 0;
   for (size_t i = 0; i < numbers.size(); ++i) {
-    std::string number = std::to_string(numbers[i]);
     if (i > 0) out += ", ";
     if (digits >= 20) {
       out += "<BR>";
       digits = 0;
     }
-    out += number;
-    digits += number.size();
+    size_t before = out.size();
+    AppendNumber(out, numbers[i]);
+    digits += out.size() - before;
   }
-  return out;
 }
 
-std::string CrossRow(const CorvaneAnalyze& a, size_t i, bool shiftColumn) {
+void AppendCrossRow(std::string& out, const CorvaneAnalyze& a, const SlotCrossNumbers& crossNumbers,
+                    size_t i, bool shiftColumn) {
   const CrossEntry& e = a.CrossList[i];
   bool repeatOnly = e.Flags == kRepeatOnly;
-  std::string out;
   if (repeatOnly) {
     if (i > 0 && (a.CrossList[i - 1].Flags & kFlagCross) != 0) out += "<TR></TR>";
     out += "<TR><TD bgcolor=\"DFDFDF\"></TD>";
   } else {
-    out += "<TR><TD align=right>" + std::to_string(i + 1) + "</TD>";
+    out += "<TR><TD align=right>";
+    AppendNumber(out, static_cast<int64_t>(i + 1));
+    out += "</TD>";
   }
-  out += "<TD>" + HorseNamesText(a, e) + "</TD><TD></TD>";
+  out += "<TD>";
+  AppendHorseNames(out, a, e);
+  out += "</TD><TD></TD>";
   for (const std::vector<int>& quarter : QuarterGenerations(e)) {
-    out += "<TD>" + QuarterText(quarter) + "</TD>";
+    out += "<TD>";
+    AppendQuarter(out, quarter);
+    out += "</TD>";
   }
   out += "<TD></TD>";
   if (shiftColumn && repeatOnly) {
     out += "<TD></TD><TD></TD>";
   } else {
-    out += "<TD ALIGN=RIGHT>" + std::to_string(e.Positions.size()) + "</TD><TD ALIGN=RIGHT>" +
-           BloodQuantity(e) + "</TD>";
+    out += "<TD ALIGN=RIGHT>";
+    AppendNumber(out, static_cast<int64_t>(e.Positions.size()));
+    out += "</TD><TD ALIGN=RIGHT>";
+    AppendBloodQuantity(out, e);
+    out += "</TD>";
   }
   out += "<TD></TD>";
-  if (shiftColumn) out += "<TD>" + ShiftText(e) + "</TD><TD></TD>";
-  out +=
-      "<TD>" + InnerCrossText(InnerCrossNumbers(a, TopOccurrence(e, repeatOnly))) + "</TD></TR>\n";
-  return out;
+  if (shiftColumn) {
+    out += "<TD>";
+    AppendShift(out, e);
+    out += "</TD><TD></TD>";
+  }
+  out += "<TD>";
+  AppendInnerCrosses(out, InnerCrossNumbers(crossNumbers, a, TopOccurrence(e, repeatOnly)));
+  out += "</TD></TR>\n";
 }
 
 }  // namespace
 
-std::string StaticCrossList(const CorvaneAnalyze& a) {
+void AppendStaticCrossList(std::string& out, const CorvaneAnalyze& a,
+                           const SlotCrossNumbers& crossNumbers) {
   bool shiftColumn = HasShiftColumn(a);
-  std::string out = SJIS(
+  out += SJIS(
       "<BR><HR>\n<H2>クロス馬一覧</H2>\n<TABLE BORDER=1 CELLSPACING=1>\n"
       "<TR><TD></TD><TH>馬名</TH><TH></TH><TH>父父</TH><TH>父母</TH><TH>母父</TH><TH>母母</TH>"
       "<TH></TH><TH>個数</TH><TH>血量</TH><TH></TH>");
   if (shiftColumn) out += SJIS("<TH>世代<br>ずれ</TH><TH></TH>");
   out += SJIS("<TH>内在クロス馬番号</TH></TR><TR></TR>\n");
   size_t listed = ListedCrossCount(a);
-  for (size_t i = 0; i < listed; ++i) out += CrossRow(a, i, shiftColumn);
+  for (size_t i = 0; i < listed; ++i) AppendCrossRow(out, a, crossNumbers, i, shiftColumn);
   out += "</TABLE>";
+}
+
+std::string StaticCrossList(const CorvaneAnalyze& a) {
+  std::string out;
+  AppendStaticCrossList(out, a, CrossNumbersOfSlots(a));
   return out;
 }

@@ -3,52 +3,91 @@
 #include <string_view>
 
 #include "report/report_parts.h"
+#include "report/report_text.h"
 
 namespace {
 
 bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 bool IsTrailByte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 
-void AppendEscaped(std::string& out, char c, bool forScript) {
-  if (forScript && (c == '"' || c == '\\')) out.push_back('\\');
+// The entity of one of the four characters HTML gives a meaning, or null.
+const char* HtmlEntity(char c) {
+  // All four lie below 0x3F; most bytes of a name lie above, and leave at the first test.
+  if (static_cast<unsigned char>(c) > '>') return nullptr;
   switch (c) {
     case '&':
-      out += "&amp;";
-      break;
+      return "&amp;";
     case '<':
-      out += "&lt;";
-      break;
+      return "&lt;";
     case '>':
-      out += "&gt;";
-      break;
+      return "&gt;";
     case '"':
-      out += "&quot;";
-      break;
+      return "&quot;";
     default:
-      out.push_back(c);
+      return nullptr;
   }
-}
-
-// A lead byte starts a pair only when a possible second byte follows: a name with bytes that
-// are not valid Shift-JIS must not carry a following "<" past the escaping.
-std::string Escape(std::string_view sjis, bool forScript) {
-  std::string out;
-  out.reserve(sjis.size() + sjis.size() / 4);
-  for (size_t i = 0; i < sjis.size(); ++i) {
-    auto b = static_cast<unsigned char>(sjis[i]);
-    if (IsLeadByte(b) && i + 1 < sjis.size() &&
-        IsTrailByte(static_cast<unsigned char>(sjis[i + 1]))) {
-      out.append(sjis.substr(i, 2));
-      ++i;
-      continue;
-    }
-    AppendEscaped(out, sjis[i], forScript);
-  }
-  return out;
 }
 
 }  // namespace
 
-std::string EscapeHtml(std::string_view sjis) { return Escape(sjis, false); }
+// A second byte of a double-byte character is 0x40 or above, so it is never one of the four
+// characters: the bytes can be looked at one by one, and runs without them copied whole.
+void AppendEscapedHtml(std::string& out, std::string_view sjis) {
+  size_t runStart = 0;
+  for (size_t i = 0; i < sjis.size(); ++i) {
+    const char* entity = HtmlEntity(sjis[i]);
+    if (entity == nullptr) continue;
+    out.append(sjis.substr(runStart, i - runStart)).append(entity);
+    runStart = i + 1;
+  }
+  out.append(sjis.substr(runStart));
+}
 
-std::string EscapeScriptString(std::string_view sjis) { return Escape(sjis, true); }
+// A backslash (0x5C) can be the second byte of a character such as 表, so here the pairs are
+// followed. A lead byte starts a pair only when a possible second byte follows: a name with
+// bytes that are not valid Shift-JIS must not carry a following quote past the escaping.
+void AppendEscapedScriptString(std::string& out, std::string_view sjis) {
+  size_t runStart = 0;
+  for (size_t i = 0; i < sjis.size(); ++i) {
+    char c = sjis[i];
+    if (IsLeadByte(static_cast<unsigned char>(c)) && i + 1 < sjis.size() &&
+        IsTrailByte(static_cast<unsigned char>(sjis[i + 1]))) {
+      ++i;
+      continue;
+    }
+    const char* entity = HtmlEntity(c);
+    bool backslashed = c == '"' || c == '\\';
+    if (entity == nullptr && !backslashed) continue;
+    out.append(sjis.substr(runStart, i - runStart));
+    if (backslashed) out.push_back('\\');
+    if (entity != nullptr) {
+      out.append(entity);
+    } else {
+      out.push_back(c);
+    }
+    runStart = i + 1;
+  }
+  out.append(sjis.substr(runStart));
+}
+
+std::string EscapeHtml(std::string_view sjis) {
+  std::string out;
+  out.reserve(sjis.size());
+  AppendEscapedHtml(out, sjis);
+  return out;
+}
+
+std::string EscapeScriptString(std::string_view sjis) {
+  std::string out;
+  out.reserve(sjis.size());
+  AppendEscapedScriptString(out, sjis);
+  return out;
+}
+
+void AppendHtmlName(std::string& out, std::string_view name) {
+  AppendEscapedHtml(out, CorvaneAnalyze::NormalizeHorseName(name));
+}
+
+void AppendScriptName(std::string& out, std::string_view name) {
+  AppendEscapedScriptString(out, CorvaneAnalyze::NormalizeHorseName(name));
+}

@@ -1,6 +1,7 @@
 // The pedigree table's layouts and the HTML of one pedigree cell.
 #include "platform/codepage.h"
 #include "report/report_parts.h"
+#include "report/report_text.h"
 
 const std::array<std::array<PatternCell, 6>, 3> PatternLayout = {{
     // Every ancestor as tall as its share of the 128 rows.
@@ -27,15 +28,21 @@ bool IsNinthGenerationDam(int g, int k) { return g == kLastGeneration && k % 2 =
 
 bool IsMarked(int32_t mark) { return mark == MarkCross || mark == MarkRepeat; }
 
-std::string CellAttributes(const CorvaneAnalyze& a, int g, int k) {
+void AppendSpan(std::string& out, std::string_view attribute, int span) {
+  if (span <= 1) return;
+  out += attribute;
+  AppendNumber(out, span);
+}
+
+void AppendCellAttributes(std::string& out, const CorvaneAnalyze& a, int g, int k) {
   const RunOptions& o = ReportOptions(a);
   bool small = IsSmall(o.OutPattern, g);
-  std::string out = "<TD";
+  out += "<TD";
   if (o.NOWRAP && !IsNinthGenerationDam(g, k)) out += " NOWRAP";
   if (g <= kLastLaidOut) {
     const PatternCell& L = LayoutCell(o.OutPattern, g);
-    if (L.ColSpan > 1) out += " COLSPAN=" + std::to_string(L.ColSpan);
-    if (L.RowSpan > 1) out += " ROWSPAN=" + std::to_string(L.RowSpan);
+    AppendSpan(out, " COLSPAN=", L.ColSpan);
+    AppendSpan(out, " ROWSPAN=", L.RowSpan);
   }
   switch (a.Slots[g][k].Mark) {
     case MarkCross:
@@ -47,7 +54,7 @@ std::string CellAttributes(const CorvaneAnalyze& a, int g, int k) {
     default:
       if (o.UseCSS && small) out += " CLASS=S";
   }
-  return out + ">";
+  out += '>';
 }
 
 // The name up to its first "(" and the rest; a space before the "(" goes with the rest.
@@ -57,22 +64,25 @@ std::pair<std::string_view, std::string_view> SplitName(std::string_view name) {
   return {name.substr(0, cut), name.substr(cut)};
 }
 
-std::string CrossNumberText(const CorvaneAnalyze& a, const PedigreeSlot& s) {
-  int n = CrossNumberOf(a, s.EqualKey);
-  if (n == 0) return {};
-  if (s.Mark == MarkCross) return "[" + std::to_string(n) + "]";
-  if (s.Mark == MarkRepeat && (a.CrossList[n - 1].Flags & kFlagCross) != 0) {
-    return "[" + std::to_string(n) + "']";
+void AppendCrossNumber(std::string& out, const CorvaneAnalyze& a, const PedigreeSlot& s, int n) {
+  if (n == 0) return;
+  if (s.Mark == MarkCross) {
+    out += '[';
+    AppendNumber(out, n);
+    out += ']';
+  } else if (s.Mark == MarkRepeat && (a.CrossList[n - 1].Flags & kFlagCross) != 0) {
+    out += '[';
+    AppendNumber(out, n);
+    out += "']";
   }
-  return {};
 }
 
-std::string CellContent(const CorvaneAnalyze& a, int g, int k) {
+void AppendCellContent(std::string& out, const CorvaneAnalyze& a, const SlotCrossNumbers& numbers,
+                       int g, int k) {
   const RunOptions& o = ReportOptions(a);
   const PedigreeSlot& s = a.Slots[g][k];
   bool small = IsSmall(o.OutPattern, g);
   bool marked = IsMarked(s.Mark);
-  std::string out;
   if (!o.UseCSS && small) out += "<font size=-2>";
   if (!o.UseCSS && marked) out += "<I>";
   if (s.Mark == MarkRepeat) out += SJIS("<B> ）</B>　");
@@ -80,32 +90,40 @@ std::string CellContent(const CorvaneAnalyze& a, int g, int k) {
   if (IsNinthGenerationDam(g, k)) {
     if (s.Mark < MarkCross) out += SJIS("－");
   } else {
-    out += EscapeHtml(CorvaneAnalyze::NormalizeHorseName(head));
+    AppendHtmlName(out, head);
     if (marked) out += SJIS("　");
   }
-  if (marked) out += CrossNumberText(a, s);
-  if (g <= kLastLaidOut) out += "<BR>" + EscapeHtml(rest);
+  if (marked) AppendCrossNumber(out, a, s, CrossNumberAt(numbers, g, k));
+  if (g <= kLastLaidOut) {
+    out += "<BR>";
+    AppendEscapedHtml(out, rest);
+  }
   if (!o.UseCSS && marked) out += "</I>";
   if (!o.UseCSS && small) out += "</font>";
-  return out;
 }
 
 // The empty cell beside a cell with ColSpan 3, covering the next generation's narrow column.
-std::string CompanionCell(const PatternCell& L) {
-  std::string out = "<TD";
-  if (L.RowSpan > 1) out += " ROWSPAN=" + std::to_string(L.RowSpan);
-  return out + "></TD>";
+void AppendCompanionCell(std::string& out, const PatternCell& L) {
+  out += "<TD";
+  AppendSpan(out, " ROWSPAN=", L.RowSpan);
+  out += "></TD>";
 }
 
 }  // namespace
 
-std::string CorvaneAnalyze::FormatPedigreeCell(int g, int k) const {
-  std::string out = CellAttributes(*this, g, k);
-  if (!Slots[g][k].Name.empty()) out += CellContent(*this, g, k);
+void AppendPedigreeCell(std::string& out, const CorvaneAnalyze& a, const SlotCrossNumbers& numbers,
+                        int g, int k) {
+  AppendCellAttributes(out, a, g, k);
+  if (!a.Slots[g][k].Name.empty()) AppendCellContent(out, a, numbers, g, k);
   out += "</TD>";
   if (g <= kLastLaidOut) {
-    const PatternCell& L = LayoutCell(ReportOptions(*this).OutPattern, g);
-    if (L.ColSpan == 3) out += CompanionCell(L);
+    const PatternCell& L = LayoutCell(ReportOptions(a).OutPattern, g);
+    if (L.ColSpan == 3) AppendCompanionCell(out, L);
   }
+}
+
+std::string CorvaneAnalyze::FormatPedigreeCell(int g, int k) const {
+  std::string out;
+  AppendPedigreeCell(out, *this, CrossNumbersOfSlots(*this), g, k);
   return out;
 }

@@ -2,6 +2,7 @@
 // seventh-generation ancestor.
 #include "platform/codepage.h"
 #include "report/report_parts.h"
+#include "report/report_text.h"
 #include "report/static_report.h"
 
 namespace {
@@ -9,13 +10,12 @@ namespace {
 constexpr int kBodyRows = 128;
 constexpr int kFifth = 5;
 
-std::string HeaderRows(int outPattern) {
-  std::string out =
-      outPattern == 1 || outPattern == 2
-          ? SJIS(
-                "<TR><TH COLSPAN=2>１</TH><TH COLSPAN=2>２</TH><TH COLSPAN=2>３</TH>"
-                "<TH COLSPAN=2>４</TH><TH COLSPAN=3>５</TH>")
-          : SJIS("<TR><TH>１</TH><TH>２</TH><TH>３</TH><TH>４</TH><TH COLSPAN=2>５</TH>");
+void AppendHeaderRows(std::string& out, int outPattern) {
+  out += outPattern == 1 || outPattern == 2
+             ? SJIS(
+                   "<TR><TH COLSPAN=2>１</TH><TH COLSPAN=2>２</TH><TH COLSPAN=2>３</TH>"
+                   "<TH COLSPAN=2>４</TH><TH COLSPAN=3>５</TH>")
+             : SJIS("<TR><TH>１</TH><TH>２</TH><TH>３</TH><TH>４</TH><TH COLSPAN=2>５</TH>");
   out += SJIS(
       "<TH>６</TH><TH>７</TH><TH></TH><TH>８父</TH><TH>８母</TH><TH></TH><TH>８父父</TH>"
       "<TH><font size=-3>父母</font></TH><TH>８母父</TH><TH><font size=-3>母母</font></TH></TR>\n");
@@ -28,10 +28,9 @@ std::string HeaderRows(int outPattern) {
   } else {
     out += "<TR></TR>\n";
   }
-  return out;
 }
 
-std::string MarkedPositionCell(int badPos) {
+const char* MarkedPositionCell(int badPos) {
   switch (badPos) {
     case 1:
       return "<TD ROWSPAN=4 WIDTH=3 BGCOLOR=\"#FF0000\">&nbsp;</TD>";
@@ -46,8 +45,13 @@ std::string MarkedPositionCell(int badPos) {
 // are written as one empty cell before the next cell that is written.
 class BodyRowWriter {
  public:
-  BodyRowWriter(const CorvaneAnalyze& a, const std::array<int, 32>& badPos, BadPosCounts& counts)
-      : a_(a), badPos_(badPos), counts_(counts), outPattern_(ReportOptions(a).OutPattern) {}
+  BodyRowWriter(const CorvaneAnalyze& a, const SlotCrossNumbers& crossNumbers,
+                const std::array<int, 32>& badPos, BadPosCounts& counts)
+      : a_(a),
+        crossNumbers_(crossNumbers),
+        badPos_(badPos),
+        counts_(counts),
+        outPattern_(ReportOptions(a).OutPattern) {}
 
   void Write(int j, std::string& out) {
     out_ = &out;
@@ -74,7 +78,8 @@ class BodyRowWriter {
     bool coversNext = L.ColSpan == 3;
     if (pos == L.Start) {
       Flush();
-      *out_ += "\n\t" + a_.FormatPedigreeCell(g, j / L.Period);
+      *out_ += "\n\t";
+      Cell(g, j / L.Period);
       return coversNext ? g + 1 : g;
     }
     if (pos < L.Start || pos >= L.Start + L.RowSpan) {
@@ -87,11 +92,21 @@ class BodyRowWriter {
 
   void WriteOuterGenerations(int j) {
     std::string& out = *out_;
-    out += "\n\t" + a_.FormatPedigreeCell(7, j) + "<TD></TD>\n";
-    out += "\t" + a_.FormatPedigreeCell(8, 2 * j) + "\n";
-    out += "\t" + a_.FormatPedigreeCell(8, 2 * j + 1) + "<TD></TD>\n";
-    for (int m = 0; m < 4; ++m) out += "\t" + a_.FormatPedigreeCell(9, 4 * j + m) + "\n";
+    out += "\n\t";
+    Cell(7, j);
+    out += "<TD></TD>\n\t";
+    Cell(8, 2 * j);
+    out += "\n\t";
+    Cell(8, 2 * j + 1);
+    out += "<TD></TD>\n";
+    for (int m = 0; m < 4; ++m) {
+      out += '\t';
+      Cell(9, 4 * j + m);
+      out += '\n';
+    }
   }
+
+  void Cell(int g, int k) { AppendPedigreeCell(*out_, a_, crossNumbers_, g, k); }
 
   void CountAndWriteMarkedCell(int badPos) {
     if (badPos == 1) ++counts_.Defect;
@@ -101,11 +116,14 @@ class BodyRowWriter {
 
   void Flush() {
     if (gap_ == 0) return;
-    *out_ += "\t<TD COLSPAN=" + std::to_string(gap_) + "></TD>";
+    *out_ += "\t<TD COLSPAN=";
+    AppendNumber(*out_, gap_);
+    *out_ += "></TD>";
     gap_ = 0;
   }
 
   const CorvaneAnalyze& a_;
+  const SlotCrossNumbers& crossNumbers_;
   const std::array<int, 32>& badPos_;
   BadPosCounts& counts_;
   int outPattern_;
@@ -115,12 +133,18 @@ class BodyRowWriter {
 
 }  // namespace
 
-std::string PedigreeTableRows(const CorvaneAnalyze& a, BadPosCounts& counts) {
+void AppendPedigreeTableRows(std::string& out, const CorvaneAnalyze& a,
+                             const SlotCrossNumbers& crossNumbers, BadPosCounts& counts) {
   counts = {};
-  std::string out = HeaderRows(ReportOptions(a).OutPattern);
+  AppendHeaderRows(out, ReportOptions(a).OutPattern);
   std::array<int, 32> badPos = ComputeBadPos(a);
-  BodyRowWriter rows(a, badPos, counts);
+  BodyRowWriter rows(a, crossNumbers, badPos, counts);
   for (int j = 0; j < kBodyRows; ++j) rows.Write(j, out);
   out += "</TABLE>\n";
+}
+
+std::string PedigreeTableRows(const CorvaneAnalyze& a, BadPosCounts& counts) {
+  std::string out;
+  AppendPedigreeTableRows(out, a, CrossNumbersOfSlots(a), counts);
   return out;
 }

@@ -1,10 +1,13 @@
 // The frame both report pages share: title, head, footer credit and closing comment.
 #include "platform/codepage.h"
 #include "report/report_parts.h"
+#include "report/report_text.h"
 #include "report_build_config.h"
 
 std::string PageTitle(const CorvaneAnalyze& a) {
-  return EscapeHtml(CorvaneAnalyze::NormalizeHorseName(a.Slots[0][0].Name));
+  std::string title;
+  AppendHtmlName(title, a.Slots[0][0].Name);
+  return title;
 }
 
 // The head templates are printf formats with one string argument: "%s" takes the title and
@@ -29,11 +32,14 @@ std::string FormatHead(std::string_view headTemplate, std::string_view title) {
   return out;
 }
 
+// Composed once: the same text ends every page.
 std::string FooterCredit() {
-  return SJIS("<font size=-1>このデータは、") + "<a href=\"" CORVANE_PEDIGREE_DB_URL "\">" +
-         SJIS("お馬の親子Ｗ") + "</a>" + SJIS("で出力したものを、") +
-         "<a href=\"" CORVANE_MAKER_URL "\">Corvane Ver0.4</a>" +
-         SJIS("で解析・出力したものです。</font>");
+  static const std::string credit = SJIS("<font size=-1>このデータは、") +
+                                    "<a href=\"" CORVANE_PEDIGREE_DB_URL "\">" +
+                                    SJIS("お馬の親子Ｗ") + "</a>" + SJIS("で出力したものを、") +
+                                    "<a href=\"" CORVANE_MAKER_URL "\">Corvane Ver0.4</a>" +
+                                    SJIS("で解析・出力したものです。</font>");
+  return credit;
 }
 
 std::string ClosingComment() { return CORVANE_GENERATOR_COMMENT "\n"; }

@@ -5,6 +5,7 @@
 
 #include "report/html_template.h"
 #include "report/report_test_support.h"
+#include "report/report_text.h"
 
 namespace {
 
@@ -96,6 +97,29 @@ TEST_F(CrossColumns, CrossNumberIsThePlaceOfTheFirstEntryWithTheKey) {
   EXPECT_EQ(CrossNumberOf(a, "B"), 2);
   EXPECT_EQ(CrossNumberOf(a, "C"), 0);
   EXPECT_EQ(CrossNumberOf(a, ""), 0);
+}
+
+// The page's table of numbers must give what CrossNumberOf gives for every marked cell.
+TEST_F(CrossColumns, SlotNumbersFollowTheFirstEntryOfEachMarkedKey) {
+  SetHorse(a, {2, 0}, "A");
+  SetHorse(a, {4, 5}, "A");
+  SetHorse(a, {3, 1}, "B");
+  SetHorse(a, {9, 7}, "Z");
+  SetHorse(a, {5, 3}, "A");  // unmarked: no number shown
+  AddEntry(a, {{2, 0}, {4, 5}});
+  AddEntry(a, {}, {{3, 1}});
+  a.CrossList.push_back(a.CrossList[0]);  // a later duplicate never wins
+  a.CrossList.push_back({});
+  a.CrossList.push_back(a.CrossList[0]);  // past the end of the list
+  a.CrossList.back().Name = "Z";
+  a.Slots[{9, 7}].Mark = MarkCross;
+  SlotCrossNumbers numbers = CrossNumbersOfSlots(a);
+  EXPECT_EQ(CrossNumberAt(numbers, 2, 0), 1);
+  EXPECT_EQ(CrossNumberAt(numbers, 4, 5), 1);
+  EXPECT_EQ(CrossNumberAt(numbers, 3, 1), 2);
+  EXPECT_EQ(CrossNumberAt(numbers, 9, 7), 0);
+  EXPECT_EQ(CrossNumberAt(numbers, 5, 3), 0);
+  EXPECT_EQ(CrossNumbersOfSlots(CorvaneAnalyze{}), SlotCrossNumbers{});
 }
 
 TEST_F(CrossColumns, ListEndsAtTheFirstEmptyName) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "analysis/corvane_analyze.h"
+#include "report/report_text.h"
 
 // The numbers of BadPos cells the pedigree table drew, for the analysis table.
 struct BadPosCounts {
@@ -13,7 +14,11 @@ struct BadPosCounts {
 
 // The header rows, the 128 body rows and "</TABLE>\n" (the opening tag is the frame's).
 std::string PedigreeTableRows(const CorvaneAnalyze& a, BadPosCounts& counts);
+void AppendPedigreeTableRows(std::string& out, const CorvaneAnalyze& a,
+                             const SlotCrossNumbers& crossNumbers, BadPosCounts& counts);
 // "<BR><HR>\n<H2>クロス馬一覧</H2>\n" ... "</TABLE>" without a line end.
 std::string StaticCrossList(const CorvaneAnalyze& a);
+void AppendStaticCrossList(std::string& out, const CorvaneAnalyze& a,
+                           const SlotCrossNumbers& crossNumbers);
 // The whole static page with bare LF line ends, as WriteHtmlReport hands it to the file.
 std::string HtmlReportText(const CorvaneAnalyze& a);

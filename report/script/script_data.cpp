@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "report/report_parts.h"
+#include "report/report_text.h"
 
 namespace {
 
@@ -33,18 +34,15 @@ void ReferLaterOccurrences(const CorvaneAnalyze& a, ScriptIndexTable& table, Slo
   }
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
-std::string ScriptName(const PedigreeSlot& s) {
-  return EscapeScriptString(CorvaneAnalyze::NormalizeHorseName(s.Name));
-}
-
 bool WrittenEmpty(int32_t value) { return value == kScriptCut || value >= kScriptReference; }
 
 // Only written names count towards the sixteen on a line; the empty strings of cut and
 // referring positions are squeezed in wherever they fall.
-std::string NameList(const CorvaneAnalyze& a, const ScriptIndexTable& table, int g) {
-  std::string out = "var Name" + std::to_string(g) + " = new Array( ";
+void AppendNameList(std::string& out, const CorvaneAnalyze& a, const ScriptIndexTable& table,
+                    int g) {
+  out += "var Name";
+  AppendNumber(out, g);
+  out += " = new Array( ";
   int onLine = 0;
   for (int k = 0; k < PositionsIn(g); ++k) {
     if (k > 0) out += ',';
@@ -56,49 +54,59 @@ std::string NameList(const CorvaneAnalyze& a, const ScriptIndexTable& table, int
       out += "\n\t";
       onLine = 0;
     }
-    out += Quoted(ScriptName(a.Slots[g][k]));
+    out += '"';
+    AppendScriptName(out, a.Slots[g][k].Name);
+    out += '"';
     ++onLine;
   }
-  return out + " );\n";
+  out += " );\n";
 }
 
 // A line ends after every 64th value, unless that position is cut, so the joining comma
 // opens the next line.
-std::string IndexList(const ScriptIndexTable& table, int g) {
-  std::string out = "var Index" + std::to_string(g) + " = new Array( ";
+void AppendIndexList(std::string& out, const ScriptIndexTable& table, int g) {
+  out += "var Index";
+  AppendNumber(out, g);
+  out += " = new Array( ";
   for (int k = 0; k < PositionsIn(g); ++k) {
     int32_t value = table[g][k];
     if (k > 0) out += ',';
-    out += std::to_string(value == kScriptCut ? 0 : value);
+    AppendNumber(out, value == kScriptCut ? 0 : value);
     if (k >= kIndexesPerLine && k % kIndexesPerLine == 0 && value != kScriptCut) out += "\n\t";
   }
-  return out + " );\n";
+  out += " );\n";
 }
 
-template <typename T, typename Format>
-std::string Joined(const std::vector<T>& items, std::string_view separator, Format format) {
-  std::string out;
-  for (size_t i = 0; i < items.size(); ++i) {
+void AppendJoinedNumbers(std::string& out, const std::vector<int>& numbers,
+                         std::string_view separator) {
+  for (size_t i = 0; i < numbers.size(); ++i) {
     if (i > 0) out += separator;
-    out += format(items[i]);
+    AppendNumber(out, numbers[i]);
   }
-  return out;
 }
 
-std::string Decimal(int n) { return std::to_string(n); }
-
-std::string CrossArray(const CorvaneAnalyze& a, const CrossEntry& e, size_t number) {
-  std::string out = "var Cross" + std::to_string(number) + " = new Array(";
-  out += Quoted(Joined(CrossHorseNames(a, e), ", <WBR>",
-                       [](const std::string& name) { return EscapeScriptString(name); })) +
-         ",";
-  for (const std::vector<int>& quarter : QuarterGenerations(e)) {
-    out += Quoted(Joined(quarter, "*", Decimal)) + ",";
+void AppendCrossArray(std::string& out, const CorvaneAnalyze& a,
+                      const SlotCrossNumbers& crossNumbers, const CrossEntry& e, size_t number) {
+  out += "var Cross";
+  AppendNumber(out, static_cast<int64_t>(number));
+  out += " = new Array(\"";
+  std::vector<std::string> names = CrossHorseNames(a, e);
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += ", <WBR>";
+    AppendEscapedScriptString(out, names[i]);
   }
-  out += std::to_string(e.Positions.size()) + ",";
-  out += Quoted(BloodQuantity(e)) + ",";
-  out += Quoted(Joined(InnerCrossNumbers(a, TopOccurrence(e, false)), ", ", Decimal)) + ");\n";
-  return out;
+  out += "\",";
+  for (const std::vector<int>& quarter : QuarterGenerations(e)) {
+    out += '"';
+    AppendJoinedNumbers(out, quarter, "*");
+    out += "\",";
+  }
+  AppendNumber(out, static_cast<int64_t>(e.Positions.size()));
+  out += ",\"";
+  AppendBloodQuantity(out, e);
+  out += "\",\"";
+  AppendJoinedNumbers(out, InnerCrossNumbers(crossNumbers, a, TopOccurrence(e, false)), ", ");
+  out += "\");\n";
 }
 
 // The script page lists the crosses only: the list up to its first repeat-only entry.
@@ -111,20 +119,22 @@ size_t ScriptCrossCount(const CorvaneAnalyze& a) {
   return n;
 }
 
-std::string CrossesArray(size_t count) {
-  std::string out = "var Crosses = new Array(";
+void AppendCrossesArray(std::string& out, size_t count) {
+  out += "var Crosses = new Array(";
   for (size_t n = 1; n <= count; ++n) {
     if (n > 1 && (n - 1) % kCrossesPerLine == 0) out += "\n\t";
     if (n > 1) out += ',';
-    out += "Cross" + std::to_string(n);
+    out += "Cross";
+    AppendNumber(out, static_cast<int64_t>(n));
   }
-  return out + ");\n";
+  out += ");\n";
 }
 
-std::string BadPosArray(const CorvaneAnalyze& a) {
+void AppendBadPosArray(std::string& out, const CorvaneAnalyze& a) {
   std::array<int, 32> bad = ComputeBadPos(a);
-  return "var BadPos = new Array(" +
-         Joined(std::vector<int>(bad.begin(), bad.end()), ",", Decimal) + ");\n";
+  out += "var BadPos = new Array(";
+  AppendJoinedNumbers(out, std::vector<int>(bad.begin(), bad.end()), ",");
+  out += ");\n";
 }
 
 // A layout outside 0 to 2 would leave the renderer without a table; the static page draws
@@ -136,6 +146,11 @@ int DrawnPattern(const RunOptions& options) {
 }  // namespace
 
 ScriptIndexTable BuildScriptIndexTable(const CorvaneAnalyze& a) {
+  return BuildScriptIndexTable(a, CrossNumbersOfSlots(a));
+}
+
+ScriptIndexTable BuildScriptIndexTable(const CorvaneAnalyze& a,
+                                       const SlotCrossNumbers& crossNumbers) {
   ScriptIndexTable table{};
   // The horse itself is never marked and never takes part.
   for (int g = 1; g <= kLastGeneration; ++g) {
@@ -144,33 +159,44 @@ ScriptIndexTable BuildScriptIndexTable(const CorvaneAnalyze& a) {
       if (table[g][k] != kScriptNothing || slot.Mark == MarkNone) continue;
       // Unknown ancestors are never matched, so the page keeps what stands behind each.
       if (!slot.Name.empty()) ReferLaterOccurrences(a, table, {g, k});
-      if (slot.Mark == MarkCross) table[g][k] = CrossNumberOf(a, slot.EqualKey);
+      if (slot.Mark == MarkCross) table[g][k] = CrossNumberAt(crossNumbers, g, k);
       if (slot.Mark == MarkRepeat) table[g][k] = kScriptRepeat;
     }
   }
   return table;
 }
 
-std::string ScriptDataVariables(const CorvaneAnalyze& a) {
-  const ScriptIndexTable table = BuildScriptIndexTable(a);
-  std::string out;
+void AppendScriptDataVariables(std::string& out, const CorvaneAnalyze& a) {
+  const SlotCrossNumbers crossNumbers = CrossNumbersOfSlots(a);
+  const ScriptIndexTable table = BuildScriptIndexTable(a, crossNumbers);
   for (int g = 0; g <= kLastGeneration; ++g) {
-    out += NameList(a, table, g);
-    out += IndexList(table, g);
+    AppendNameList(out, a, table, g);
+    AppendIndexList(out, table, g);
   }
   out +=
       "var Names = new Array( Name0, Name1, Name2, Name3, Name4, Name5, Name6, Name7, Name8, "
       "Name9 );\n"
       "var Indexs = new Array( Index0, Index1, Index2, Index3, Index4, Index5, Index6, Index7, "
       "Index8, Index9 );\n";
-  out += BadPosArray(a);
+  AppendBadPosArray(out, a);
   const size_t crosses = ScriptCrossCount(a);
-  for (size_t i = 0; i < crosses; ++i) out += CrossArray(a, a.CrossList[i], i + 1);
-  out += CrossesArray(crosses);
-  out += "var crosscount = " + std::to_string(crosses) + ";\n";
+  for (size_t i = 0; i < crosses; ++i) {
+    AppendCrossArray(out, a, crossNumbers, a.CrossList[i], i + 1);
+  }
+  AppendCrossesArray(out, crosses);
+  out += "var crosscount = ";
+  AppendNumber(out, static_cast<int64_t>(crosses));
+  out += ";\n";
   const RunOptions& options = ReportOptions(a);
-  out += std::string("var nowrap = ") + (options.NOWRAP ? "1" : "0") + ";\n";
-  out += "var pattern = " + std::to_string(DrawnPattern(options)) + ";\n";
+  out += options.NOWRAP ? "var nowrap = 1;\n" : "var nowrap = 0;\n";
+  out += "var pattern = ";
+  AppendNumber(out, DrawnPattern(options));
+  out += ";\n";
   out += "var crosscolor = \"#7FFF7F\";\n";
+}
+
+std::string ScriptDataVariables(const CorvaneAnalyze& a) {
+  std::string out;
+  AppendScriptDataVariables(out, a);
   return out;
 }

@@ -7,19 +7,25 @@
 #include "report/report_parts.h"
 #include "report/script/script_data.h"
 
+// Room for the data block of ten generations and the renderer, so that the page is built
+// without regrowing.
+constexpr size_t kScriptPageReserve = 40 * 1024;
+
 // The script page always takes the plain head: the browser draws the table with BGCOLOR
 // attributes, so a style sheet would have nothing to style.
 std::string ScriptReportText(const CorvaneAnalyze& a) {
-  std::string out = FormatHead(LoadHtmlTemplate(kPlainHeadTemplate, "HtmlText"), PageTitle(a));
+  std::string out;
+  out.reserve(kScriptPageReserve);
+  out += FormatHead(LoadHtmlTemplate(kPlainHeadTemplate, "HtmlText"), PageTitle(a));
   out += "\n<SCRIPT LANGUAGE=\"JavaScript\">\n";
-  out += ScriptDataVariables(a);
+  AppendScriptDataVariables(out, a);
   out += "</SCRIPT>\n";
   // Written as stored: its "%" characters are the script's own operators.
   out += LoadHtmlTemplate(kScriptBodyTemplate, "HtmlText");
   const std::array<int, 32> bad = ComputeBadPos(a);
   const int weak = static_cast<int>(std::count(bad.begin(), bad.end(), 2));
   const int defect = static_cast<int>(std::count(bad.begin(), bad.end(), 1));
-  out += AnalysisTable(a, weak, defect, PageKind::Script);
+  AppendAnalysisTable(out, a, weak, defect, PageKind::Script);
   out += FooterCredit();
   out += ClosingComment();
   out += "</BODY>\n</HTML>\n";
