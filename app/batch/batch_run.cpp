@@ -197,23 +197,28 @@ void BatchRun::Finish() {
   End(outcome_.Failures.empty() ? RunOutcome::Completed : RunOutcome::Failed);
 }
 
-// From the analysis objects, which the run holds until the end.
+// From the analysis objects, which the run holds until the end. A row is made when the index
+// comes to it and dropped after, so that a long run holds no more than the objects themselves.
 void BatchRun::WriteIndex() {
-  std::vector<IndexRow> rows;
+  std::vector<std::string> reportFiles;
+  reportFiles.reserve(files_.size());
   for (const RunFile& file : files_) {
-    IndexRow row;
-    if (file.Failed) {
-      row.HorseName = CorvaneAnalyze::NormalizeHorseName(file.Analysis->GetHorseName());
-      row.Failure = file.Failure;
-    } else {
-      row = SummarizeHorse(*file.Analysis);
-      row.ReportFile = ReportFileName(file.Entry);
-    }
-    row.PedFile = FileNamePart(file.Entry);
-    rows.push_back(std::move(row));
+    reportFiles.push_back(file.Failed ? std::string() : ReportFileName(file.Entry));
   }
   try {
-    WriteBatchIndex(settings_.Destination, rows);
+    WriteBatchIndex(settings_.Destination, reportFiles, [this, &reportFiles](size_t i) {
+      const RunFile& file = files_[i];
+      IndexRow row;
+      if (file.Failed) {
+        row.HorseName = CorvaneAnalyze::NormalizeHorseName(file.Analysis->GetHorseName());
+        row.Failure = file.Failure;
+      } else {
+        row = SummarizeHorse(*file.Analysis);
+        row.ReportFile = reportFiles[i];
+      }
+      row.PedFile = FileNamePart(file.Entry);
+      return row;
+    });
   } catch (const FileError& error) {
     Fail(RunStep::WriteIndex, error.Path(), error);
   }

@@ -3,6 +3,8 @@
 // taken while the run still holds the analysis objects; the files are UTF-8.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,3 +46,7 @@ std::string IndexBaseName(const std::vector<IndexRow>& rows);
 // Writes FOLDER<base>.html and FOLDER<base>.csv, each whole through a temporary file, with
 // CR LF line ends. Raises FileError with the path of the file that failed.
 void WriteBatchIndex(const std::string& folder, const std::vector<IndexRow>& rows);
+// The same for a run too long to hold every row at once: `rowAt(i)` makes row i, and is called
+// once per row, in order, while the page is written. `reportFiles` holds each row's ReportFile.
+void WriteBatchIndex(const std::string& folder, const std::vector<std::string>& reportFiles,
+                     const std::function<IndexRow(size_t)>& rowAt);

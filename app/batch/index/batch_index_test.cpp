@@ -15,6 +15,7 @@
 #include "app/batch/batch_run.h"
 #include "app/batch/run_driver.h"
 #include "platform/codepage.h"
+#include "platform/text_file_writer.h"
 #include "tests/support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -72,6 +73,86 @@ TEST(IndexBaseName, NeverTheNameOfAReport) {
   EXPECT_EQ(IndexBaseName(rows({"A.html", "index2.html"})), "index");
   EXPECT_EQ(IndexBaseName(rows({"A.html", "INDEX.html"})), "_index");
   EXPECT_EQ(IndexBaseName(rows({"index.html", "_Index.html"})), "__index");
+}
+
+TEST(IndexCsv, QuotesFieldsWhereTheyNeedIt) {
+  struct Case {
+    std::string failure;
+    std::string field;
+  } cases[] = {
+      {"plain text", "plain text"},
+      {"a, b", "\"a, b\""},
+      {"\"quoted\"", "\"\"\"quoted\"\"\""},      // quotes at both ends
+      {"one \"\" two", "\"one \"\"\"\" two\""},  // two quotes together
+      {"line\nbreak", "\"line\nbreak\""},        // a line break inside a field
+      {"carriage\rreturn", "\"carriage\rreturn\""},
+  };
+  for (const Case& c : cases) {
+    IndexRow row;
+    row.PedFile = "X.PED";
+    row.Failure = c.failure;
+    std::string csv = IndexCsv({row});
+    EXPECT_EQ(csv.substr(csv.find("\n1,") + 1), "1,,,,,,X.PED," + c.field + "\n") << c.failure;
+  }
+}
+
+// Rows enough for the texts to reach the files in several pieces.
+std::vector<IndexRow> ManyRows(int count) {
+  std::vector<IndexRow> rows;
+  for (int i = 0; i < count; ++i) {
+    IndexRow row;
+    row.PedFile = "H" + std::to_string(i) + ".PED";
+    row.ReportFile = "H" + std::to_string(i) + ".html";
+    row.HorseName = "Horse " + std::to_string(i);
+    row.Kinds = 2;
+    row.Crosses = {{"Popular", {"Popular"}, "3×4 (18.750 %)"},
+                   {"Rare" + std::to_string(i % 50), {"Rare", "Kin"}, "4×4 (12.500 %)"}};
+    row.WeakAndDefect = "無し・32";
+    row.InfluenceBalance = "5-0-3-1";
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+size_t Occurrences(const std::string& text, const std::string& piece) {
+  size_t count = 0;
+  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+TEST(WriteBatchIndex, LongRunReachesTheFilesWhole) {
+  const int kRows = 1000;
+  std::vector<IndexRow> rows = ManyRows(kRows);
+  fs::path folder = MakeTempFolder("batch_index_long_");
+  WriteBatchIndex(folder.string() + "/", rows);
+  std::string page = ReadBytes(folder / "index.html");
+  std::string csv = ReadBytes(folder / "index.csv");
+  fs::remove_all(folder);
+
+  ASSERT_GT(page.size(), 4u << 16);  // pieces are 64 KiB
+  std::string whole;
+  AppendWithCrLf(whole, IndexPage(rows));
+  EXPECT_EQ(page, whole);
+  EXPECT_EQ(Occurrences(page, "\n"), Occurrences(page, "\r\n"));
+  EXPECT_THAT(page, testing::EndsWith("</body>\r\n</html>\r\n"));
+  for (int i : {1, 2, 500, kRows}) {
+    std::string n = std::to_string(i);
+    EXPECT_EQ(Occurrences(page, "<tr><td class=\"n\" data-key=\"" + n + "\">" + n + "</td>"), 1u)
+        << i;
+  }
+  // Popular is in every row; each Rare in every fiftieth.
+  EXPECT_THAT(page, HasSubstr("<tr><td>Popular</td><td class=\"n\" data-key=\"1000\">1000</td>"));
+  EXPECT_THAT(page, HasSubstr("<tr><td>Rare, Kin</td><td class=\"n\" data-key=\"20\">20</td>"));
+  EXPECT_EQ(Occurrences(page, "<a href=\"H999.html\">Horse 999</a>"), 1u + 2u);
+
+  whole.clear();
+  AppendWithCrLf(whole, IndexCsv(rows));
+  EXPECT_EQ(csv, whole);
+  EXPECT_EQ(Occurrences(csv, "\r\n"), 1u + kRows);
+  EXPECT_THAT(csv, testing::EndsWith("\r\n1000,Horse 999,2,\"Popular 3×4 (18.750 %) / Rare, Kin "
+                                     "4×4 (12.500 %)\",無し・32,5-0-3-1,H999.PED,\r\n"));
 }
 
 // Runs a batch over the fixture horses the way the front ends do.

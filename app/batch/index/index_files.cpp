@@ -1,8 +1,12 @@
 // Writing the two index files beside the reports.
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <string_view>
 
 #include "app/batch/index/batch_index.h"
+#include "app/batch/index/index_text.h"
+#include "platform/file_error.h"
 #include "platform/replace_file.h"
 #include "platform/text_file_writer.h"
 
@@ -14,32 +18,68 @@ bool SameNameIgnoringAsciiCase(std::string_view a, std::string_view b) {
                                             [&](char x, char y) { return fold(x) == fold(y); });
 }
 
-bool IsAReport(const std::vector<IndexRow>& rows, const std::string& name) {
-  return std::any_of(rows.begin(), rows.end(), [&name](const IndexRow& row) {
-    return SameNameIgnoringAsciiCase(row.ReportFile, name);
-  });
-}
-
-// Written beside the file and renamed over it, so that a reader never meets half an index
-// and a failed write leaves the last one as it was. Text-file line ends, as the reports have.
-void WriteWhole(const std::string& path, std::string_view text) {
-  std::string bytes;
-  AppendWithCrLf(bytes, text);
-  ReplaceFile(path, bytes);
+// Text-file line ends, as the reports have, written as the writer hands its text on.
+IndexTextSink FileSink(std::FILE* file, const std::string& path, std::string& lines) {
+  return [file, &path, &lines](std::string_view text) {
+    lines.clear();
+    AppendWithCrLf(lines, text);
+    errno = 0;
+    if (std::fwrite(lines.data(), 1, lines.size(), file) != lines.size()) {
+      throw FileError::FromErrno(errno ? errno : EIO, path);
+    }
+  };
 }
 
 }  // namespace
 
 // A report named "index.html" (from "index.PED") is never overwritten; folders that are not
 // case-sensitive are allowed for.
-std::string IndexBaseName(const std::vector<IndexRow>& rows) {
+std::string IndexBaseNameAmong(const std::vector<std::string>& reportFiles) {
+  auto isAReport = [&reportFiles](const std::string& name) {
+    return std::any_of(reportFiles.begin(), reportFiles.end(), [&name](const std::string& report) {
+      return SameNameIgnoringAsciiCase(report, name);
+    });
+  };
   std::string base = "index";
-  while (IsAReport(rows, base + ".html")) base.insert(0, "_");
+  while (isAReport(base + ".html")) base.insert(0, "_");
   return base;
 }
 
+std::string IndexBaseName(const std::vector<IndexRow>& rows) {
+  std::vector<std::string> reportFiles;
+  reportFiles.reserve(rows.size());
+  for (const IndexRow& row : rows) reportFiles.push_back(row.ReportFile);
+  return IndexBaseNameAmong(reportFiles);
+}
+
 void WriteBatchIndex(const std::string& folder, const std::vector<IndexRow>& rows) {
-  std::string base = folder + IndexBaseName(rows);
-  WriteWhole(base + ".html", IndexPage(rows));
-  WriteWhole(base + ".csv", IndexCsv(rows));
+  std::vector<std::string> reportFiles;
+  reportFiles.reserve(rows.size());
+  for (const IndexRow& row : rows) reportFiles.push_back(row.ReportFile);
+  WriteBatchIndex(folder, reportFiles, [&rows](size_t i) { return rows[i]; });
+}
+
+// Each file is written beside its name and renamed over it, so that a reader never meets half
+// an index and a failed write leaves the last one as it was. The page goes to its file as it
+// is made; the table, a few kilobytes a horse, waits in memory until the page is whole, so that
+// a page that cannot be written leaves the old table as it was too.
+void WriteBatchIndex(const std::string& folder, const std::vector<std::string>& reportFiles,
+                     const std::function<IndexRow(size_t)>& rowAt) {
+  std::string base = folder + IndexBaseNameAmong(reportFiles);
+  std::string pagePath = base + ".html";
+  IndexNameTexts names;
+  std::string table;
+  ReplaceFileWith(pagePath, [&](std::FILE* file) {
+    std::string lines;
+    IndexPageWriter page(FileSink(file, pagePath, lines), names);
+    IndexCsvWriter csv([&table](std::string_view text) { AppendWithCrLf(table, text); }, names);
+    for (size_t i = 0; i < reportFiles.size(); ++i) {
+      IndexRow row = rowAt(i);
+      page.AddRow(row);
+      csv.AddRow(row);
+    }
+    page.Finish();
+    csv.Finish();
+  });
+  ReplaceFile(base + ".csv", table);
 }

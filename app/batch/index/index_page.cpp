@@ -3,6 +3,7 @@
 // script sort a table by the column whose header is clicked.
 #include <initializer_list>
 #include <string_view>
+#include <utility>
 
 #include "app/batch/index/batch_index.h"
 #include "app/batch/index/index_text.h"
@@ -70,91 +71,155 @@ constexpr std::string_view kSortScript =
     "})();\n"
     "</script>\n";
 
-std::string HeaderRow(std::initializer_list<const char*> headings) {
-  std::string out = "<thead><tr>";
-  for (const char* heading : headings) out += std::string("<th>") + heading + "</th>";
-  return out + "</tr></thead>\n<tbody>\n";
+// The page is handed on in pieces of about this size.
+constexpr size_t kFlushSize = 1 << 16;
+
+void AppendHeaderRow(std::string& out, std::initializer_list<std::string_view> headings) {
+  out += "<thead><tr>";
+  for (std::string_view heading : headings) out.append("<th>").append(heading).append("</th>");
+  out += "</tr></thead>\n<tbody>\n";
 }
 
-std::string Cell(const std::string& html) { return "<td>" + html + "</td>"; }
-std::string NumberCell(const std::string& number, const std::string& key) {
-  return "<td class=\"n\" data-key=\"" + key + "\">" + number + "</td>";
+void AppendNumberCell(std::string& out, std::string_view number, std::string_view key) {
+  out.append("<td class=\"n\" data-key=\"").append(key).append("\">").append(number);
+  out += "</td>";
 }
 
+void AppendNumberCell(std::string& out, long long number) {
+  std::string text = std::to_string(number);
+  AppendNumberCell(out, text, text);
+}
+
+void AppendEscapedCell(std::string& out, std::string_view utf8) {
+  out += "<td>";
+  AppendEscapedUtf8Html(out, utf8);
+  out += "</td>";
+}
+
+// The row's name as the tables show it. Each horse's own name is met once, so it is converted
+// without the names' cache.
 std::string HorseLink(const IndexRow& row) {
-  std::string name = PageHorseName(row.HorseName);
+  std::string name = SjisToUtf8(EscapeHtml(row.HorseName));
   if (row.ReportFile.empty()) return name;
-  return "<a href=\"" + EscapeUtf8Html(PercentEncode(row.ReportFile)) + "\">" + name + "</a>";
-}
-
-std::string CrossText(const IndexCross& cross) {
-  return PageHorseNames(cross.HorseNames) + " " + cross.Notation;
-}
-
-std::string CrossesCell(const std::vector<IndexCross>& crosses) {
-  std::string out;
-  for (size_t i = 0; i < crosses.size() && i < kShownCrosses; ++i) {
-    if (i > 0) out += "<br>";
-    out += CrossText(crosses[i]);
-  }
-  if (crosses.size() <= kShownCrosses) return Cell(out);
-  out += "<details><summary>…</summary>";
-  for (size_t i = kShownCrosses; i < crosses.size(); ++i) {
-    if (i > kShownCrosses) out += "<br>";
-    out += CrossText(crosses[i]);
-  }
-  return Cell(out + "</details>");
-}
-
-std::string HorseRow(const IndexRow& row, size_t number) {
-  std::string n = std::to_string(number);
-  std::string out = "<tr>" + NumberCell(n, n) + Cell(HorseLink(row));
-  if (!row.Failure.empty()) {
-    // Failed rows sort below every analysed horse by their count.
-    out += NumberCell("", "-1") + "<td class=\"failure\">" + EscapeUtf8Html(row.Failure) + "</td>" +
-           Cell("") + Cell("");
-  } else {
-    std::string kinds = std::to_string(row.Kinds);
-    out += NumberCell(kinds, kinds) + CrossesCell(row.Crosses) +
-           Cell(EscapeUtf8Html(row.WeakAndDefect)) + Cell(row.InfluenceBalance);
-  }
-  return out + Cell(EscapeUtf8Html(row.PedFile)) + "</tr>\n";
-}
-
-std::string HorseTable(const std::vector<IndexRow>& rows) {
-  std::string out = "<h2>馬一覧</h2>\n<table id=\"horses\">\n";
-  out += HeaderRow(
-      {"No.", "馬名", "種類・数", "クロス", "弱点・欠点", "影響度バランス", "PEDファイル"});
-  for (size_t i = 0; i < rows.size(); ++i) out += HorseRow(rows[i], i + 1);
-  return out + "</tbody>\n</table>\n";
-}
-
-std::string CrossHorseRow(const CrossHorse& cross, const std::vector<IndexRow>& rows) {
-  std::string horses;
-  for (size_t i : cross.Rows) {
-    if (!horses.empty()) horses += ", ";
-    horses += HorseLink(rows[i]);
-  }
-  std::string count = std::to_string(cross.Rows.size());
-  return "<tr>" + Cell(PageHorseNames(cross.HorseNames)) + NumberCell(count, count) + Cell(horses) +
-         "</tr>\n";
-}
-
-std::string CrossHorseTable(const std::vector<IndexRow>& rows) {
-  std::string out = "<h2>クロス馬一覧</h2>\n<table id=\"crosses\">\n";
-  out += HeaderRow({"クロス馬", "頭数", "クロスを持つ馬"});
-  for (const CrossHorse& cross : CrossHorsesOfRun(rows)) out += CrossHorseRow(cross, rows);
-  return out + "</tbody>\n</table>\n";
+  std::string href;
+  AppendPercentEncoded(href, row.ReportFile);
+  std::string link = "<a href=\"";
+  AppendEscapedUtf8Html(link, href);
+  return link.append("\">").append(name).append("</a>");
 }
 
 }  // namespace
 
+IndexPageWriter::IndexPageWriter(IndexTextSink sink, IndexNameTexts& names)
+    : sink_(std::move(sink)), names_(names) {
+  out_.reserve(kFlushSize + kFlushSize / 4);
+  out_ += kPageHead;
+  out_ += "<h2>馬一覧</h2>\n<table id=\"horses\">\n";
+  AppendHeaderRow(
+      out_, {"No.", "馬名", "種類・数", "クロス", "弱点・欠点", "影響度バランス", "PEDファイル"});
+}
+
+void IndexPageWriter::AddRow(const IndexRow& row) {
+  size_t index = links_.size();
+  links_.push_back(HorseLink(row));
+  AppendHorseRow(row, links_.back(), index + 1);
+  if (row.Failure.empty()) {
+    crossHorses_.Add(row, index);
+  } else {
+    links_.back() = std::string();
+  }
+  FlushWhenFull();
+}
+
+void IndexPageWriter::Finish() {
+  out_ += "</tbody>\n</table>\n";
+  AppendCrossHorseTable();
+  out_ += kSortScript;
+  out_ += ClosingComment();
+  out_ += "</body>\n</html>\n";
+  sink_(out_);
+  out_.clear();
+}
+
+void IndexPageWriter::AppendHorseRow(const IndexRow& row, const std::string& link, size_t number) {
+  out_ += "<tr>";
+  AppendNumberCell(out_, static_cast<long long>(number));
+  out_.append("<td>").append(link).append("</td>");
+  if (!row.Failure.empty()) {
+    // Failed rows sort below every analysed horse by their count.
+    AppendNumberCell(out_, "", "-1");
+    out_ += "<td class=\"failure\">";
+    AppendEscapedUtf8Html(out_, row.Failure);
+    out_ += "</td><td></td><td></td>";
+  } else {
+    AppendNumberCell(out_, row.Kinds);
+    AppendCrossesCell(row.Crosses);
+    AppendEscapedCell(out_, row.WeakAndDefect);
+    out_.append("<td>").append(row.InfluenceBalance).append("</td>");
+  }
+  AppendEscapedCell(out_, row.PedFile);
+  out_ += "</tr>\n";
+}
+
+void IndexPageWriter::AppendCrossesCell(const std::vector<IndexCross>& crosses) {
+  out_ += "<td>";
+  for (size_t i = 0; i < crosses.size() && i < kShownCrosses; ++i) {
+    if (i > 0) out_ += "<br>";
+    AppendCrossText(crosses[i]);
+  }
+  if (crosses.size() > kShownCrosses) {
+    out_ += "<details><summary>…</summary>";
+    for (size_t i = kShownCrosses; i < crosses.size(); ++i) {
+      if (i > kShownCrosses) out_ += "<br>";
+      AppendCrossText(crosses[i]);
+    }
+    out_ += "</details>";
+  }
+  out_ += "</td>";
+}
+
+void IndexPageWriter::AppendCrossText(const IndexCross& cross) {
+  AppendPageNames(cross.HorseNames);
+  out_.append(" ").append(cross.Notation);
+}
+
+void IndexPageWriter::AppendPageNames(const std::vector<std::string>& sjisNames) {
+  for (size_t i = 0; i < sjisNames.size(); ++i) {
+    if (i > 0) out_ += ", ";
+    out_ += names_.Page(sjisNames[i]);
+  }
+}
+
+void IndexPageWriter::AppendCrossHorseTable() {
+  out_ += "<h2>クロス馬一覧</h2>\n<table id=\"crosses\">\n";
+  AppendHeaderRow(out_, {"クロス馬", "頭数", "クロスを持つ馬"});
+  for (const CrossHorse& cross : crossHorses_.Ranked()) {
+    out_ += "<tr><td>";
+    AppendPageNames(cross.HorseNames);
+    out_ += "</td>";
+    AppendNumberCell(out_, static_cast<long long>(cross.Rows.size()));
+    out_ += "<td>";
+    for (size_t i = 0; i < cross.Rows.size(); ++i) {
+      if (i > 0) out_ += ", ";
+      out_ += links_[cross.Rows[i]];
+    }
+    out_ += "</td></tr>\n";
+    FlushWhenFull();
+  }
+  out_ += "</tbody>\n</table>\n";
+}
+
+void IndexPageWriter::FlushWhenFull() {
+  if (out_.size() < kFlushSize) return;
+  sink_(out_);
+  out_.clear();
+}
+
 std::string IndexPage(const std::vector<IndexRow>& rows) {
-  std::string out(kPageHead);
-  out += HorseTable(rows);
-  out += CrossHorseTable(rows);
-  out += kSortScript;
-  out += ClosingComment();
-  out += "</body>\n</html>\n";
-  return out;
+  std::string page;
+  IndexNameTexts names;
+  IndexPageWriter writer([&page](std::string_view text) { page += text; }, names);
+  for (const IndexRow& row : rows) writer.AddRow(row);
+  writer.Finish();
+  return page;
 }

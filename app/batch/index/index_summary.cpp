@@ -2,37 +2,48 @@
 #include <algorithm>
 #include <array>
 
+#include "analysis/pedigree_position.h"
 #include "app/batch/index/batch_index.h"
 #include "platform/codepage.h"
 #include "report/report_parts.h"
 
 namespace {
 
-std::string JoinGenerations(const std::vector<int>& generations) {
-  std::string out;
-  for (int g : generations) {
-    if (!out.empty()) out += "・";
-    out += std::to_string(g);
+// How often each generation occurs on one side of the pedigree.
+using GenerationCounts = std::array<int, kGenerations>;
+
+// Each generation as often as it occurs, smallest first, joined by "・".
+void AppendGenerations(std::string& out, const GenerationCounts& counts) {
+  bool first = true;
+  for (int g = 0; g < kGenerations; ++g) {
+    for (int n = 0; n < counts[g]; ++n) {
+      if (!first) out += "・";
+      first = false;
+      out += std::to_string(g);
+    }
   }
-  return out;
 }
 
 }  // namespace
 
+// The cross analysis lists the dam's side first; the notation puts each side in order, which
+// counting the generations gives without sorting.
 std::string CrossNotation(const CrossEntry& e) {
-  std::vector<int> sire;
-  std::vector<int> dam;
-  for (SlotPos p : e.Positions) (OnSireSide(p) ? sire : dam).push_back(p.Generation);
-  // The cross analysis lists the dam's side first; the notation puts each side in order.
-  std::ranges::sort(sire);
-  std::ranges::sort(dam);
-  return JoinGenerations(sire) + "×" + JoinGenerations(dam) + " (" + BloodQuantity(e) + ")";
+  GenerationCounts sire{};
+  GenerationCounts dam{};
+  for (SlotPos p : e.Positions) ++(OnSireSide(p) ? sire : dam).at(p.Generation);
+  std::string out;
+  AppendGenerations(out, sire);
+  out += "×";
+  AppendGenerations(out, dam);
+  return out.append(" (").append(BloodQuantity(e)).append(")");
 }
 
 IndexRow SummarizeHorse(const CorvaneAnalyze& a) {
   IndexRow row;
   row.HorseName = CorvaneAnalyze::NormalizeHorseName(a.GetHorseName());
   row.Kinds = static_cast<int>(KindCount(a, PageKind::Static));
+  row.Crosses.reserve(row.Kinds);
   for (int i = 0; i < row.Kinds; ++i) {
     const CrossEntry& e = a.CrossList[i];
     row.Crosses.push_back({e.Name, CrossHorseNames(a, e), CrossNotation(e)});

@@ -1,25 +1,12 @@
 #include "app/batch/index/index_text.h"
 
 #include <algorithm>
-#include <map>
 
 #include "platform/codepage.h"
 #include "report/report_parts.h"
 
-std::string PageHorseName(std::string_view sjis) { return SjisToUtf8(EscapeHtml(sjis)); }
-
-std::string PageHorseNames(const std::vector<std::string>& sjisNames) {
-  std::string out;
-  for (const std::string& name : sjisNames) {
-    if (!out.empty()) out += ", ";
-    out += PageHorseName(name);
-  }
-  return out;
-}
-
 // Every byte of these is ASCII, so no byte of a multi-byte UTF-8 character is taken for one.
-std::string EscapeUtf8Html(std::string_view utf8) {
-  std::string out;
+void AppendEscapedUtf8Html(std::string& out, std::string_view utf8) {
   for (char c : utf8) {
     switch (c) {
       case '&':
@@ -38,12 +25,10 @@ std::string EscapeUtf8Html(std::string_view utf8) {
         out.push_back(c);
     }
   }
-  return out;
 }
 
-std::string PercentEncode(std::string_view name) {
+void AppendPercentEncoded(std::string& out, std::string_view name) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
   for (char c : name) {
     auto b = static_cast<unsigned char>(c);
     bool plain = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
@@ -54,27 +39,42 @@ std::string PercentEncode(std::string_view name) {
       out += {'%', kHex[b >> 4], kHex[b & 0xF]};
     }
   }
-  return out;
 }
 
-std::vector<CrossHorse> CrossHorsesOfRun(const std::vector<IndexRow>& rows) {
-  std::vector<CrossHorse> horses;
-  std::map<std::string, size_t> byHead;
-  for (size_t r = 0; r < rows.size(); ++r) {
-    if (!rows[r].Failure.empty()) continue;
-    for (const IndexCross& cross : rows[r].Crosses) {
-      auto [it, added] = byHead.emplace(cross.Head, horses.size());
-      if (added) horses.push_back({cross.Head, {}, {}});
-      CrossHorse& horse = horses[it->second];
-      for (const std::string& name : cross.HorseNames) {
-        if (std::ranges::find(horse.HorseNames, name) == horse.HorseNames.end()) {
-          horse.HorseNames.push_back(name);
-        }
+// Escaped before it is converted, as the reports escape it: a byte that is not Shift-JIS must
+// not change what is taken for markup.
+const std::string& IndexNameTexts::Page(const std::string& sjis) {
+  auto [it, added] = page_.try_emplace(sjis);
+  if (added) it->second = SjisToUtf8(EscapeHtml(sjis));
+  return it->second;
+}
+
+const std::string& IndexNameTexts::Plain(const std::string& sjis) {
+  auto [it, added] = plain_.try_emplace(sjis);
+  if (added) it->second = SjisToUtf8(sjis);
+  return it->second;
+}
+
+void CrossHorseTally::Add(const IndexRow& row, size_t rowIndex) {
+  if (!row.Failure.empty()) return;
+  for (const IndexCross& cross : row.Crosses) {
+    auto [it, added] = byHead_.try_emplace(cross.Head, horses_.size());
+    if (added) horses_.push_back({cross.Head, {}, {}});
+    CrossHorse& horse = horses_[it->second];
+    for (const std::string& name : cross.HorseNames) {
+      if (std::ranges::find(horse.HorseNames, name) == horse.HorseNames.end()) {
+        horse.HorseNames.push_back(name);
       }
-      // A horse whose pedigree holds two crosses of one horse (two bands) counts once.
-      if (horse.Rows.empty() || horse.Rows.back() != r) horse.Rows.push_back(r);
     }
+    // A horse whose pedigree holds two crosses of one horse (two bands) counts once.
+    if (horse.Rows.empty() || horse.Rows.back() != rowIndex) horse.Rows.push_back(rowIndex);
   }
+}
+
+std::vector<CrossHorse> CrossHorseTally::Ranked() {
+  std::vector<CrossHorse> horses = std::move(horses_);
+  horses_.clear();
+  byHead_.clear();
   std::ranges::stable_sort(horses, [](const CrossHorse& a, const CrossHorse& b) {
     return a.Rows.size() > b.Rows.size();
   });
