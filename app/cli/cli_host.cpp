@@ -56,6 +56,7 @@ void CliRunHost::StepProgress() {
 }
 
 void CliRunHost::SetStatusText(const std::string& utf8) {
+  if (style_ == ProgressStyle::None) return;  // four texts a horse, none of them shown
   status_ = utf8;
   statusCount_ = FileCountText();
   statusShown_ = false;

@@ -5,6 +5,7 @@
 #include <map>
 #include <string_view>
 #include <system_error>
+#include <unordered_set>
 
 #include "app/batch/ped_file_name.h"
 
@@ -107,23 +108,41 @@ std::string JoinFolder(const std::string& folder, const std::string& name) {
   return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
+// A PED file of the command line, and the text that tells whether two of them are one file:
+// the path with every link resolved. Empty until it is worked out.
+struct ListedFile {
+  std::string Path;
+  std::string Identity;
+};
+
+std::string ResolvedPath(const std::string& path) {
+  std::error_code error;
+  std::string resolved = fs::weakly_canonical(path, error).string();
+  return error ? std::string() : resolved;
+}
+
 // Every *.PED name of the folder that is not itself a folder, a dangling link included, so
-// that a file the run cannot read is named rather than silently left out.
-void AddFolder(const std::string& folder, std::vector<std::string>& files) {
+// that a file the run cannot read is named rather than silently left out. A name that is no
+// link is the folder's resolved path and the name: the folder is resolved once, not once per
+// file with a stat and a readlink for every folder of the path.
+void AddFolder(const std::string& folder, std::vector<ListedFile>& files) {
   std::error_code error;
   fs::directory_iterator it(folder, error);
   if (error) throw UsageError("cannot list the folder " + folder + ": " + error.message());
+  std::string resolvedFolder = ResolvedPath(folder);
   for (; it != fs::directory_iterator(); it.increment(error)) {
     std::string name = it->path().filename().string();
     std::error_code ignored;
     if (HasPedExtension(name) && !it->is_directory(ignored)) {
-      files.push_back(JoinFolder(folder, name));
+      bool plainFile = !resolvedFolder.empty() && !it->is_symlink(ignored) && !ignored;
+      files.push_back({JoinFolder(folder, name),
+                       plainFile ? (fs::path(resolvedFolder) / name).string() : std::string()});
     }
   }
   if (error) throw UsageError("cannot list the folder " + folder + ": " + error.message());
 }
 
-void AddPath(const std::string& path, std::vector<std::string>& files) {
+void AddPath(const std::string& path, std::vector<ListedFile>& files) {
   std::error_code error;
   fs::file_status status = fs::status(path, error);
   if (!fs::exists(status)) {
@@ -134,20 +153,19 @@ void AddPath(const std::string& path, std::vector<std::string>& files) {
   if (!HasPedExtension(path)) {
     throw UsageError(path + " is not a PED file: only *.PED files and folders are taken");
   }
-  files.push_back(path);
+  files.push_back({path, {}});
 }
 
 // A file named twice (as itself and through its folder) is taken once.
-void DropRepeatedFiles(std::vector<std::string>& files) {
-  std::vector<std::string> seen;
-  std::erase_if(files, [&seen](const std::string& file) {
-    std::error_code error;
-    std::string key = fs::weakly_canonical(file, error).string();
-    if (error) key = file;
-    if (std::find(seen.begin(), seen.end(), key) != seen.end()) return true;
-    seen.push_back(key);
-    return false;
-  });
+std::vector<std::string> DropRepeatedFiles(std::vector<ListedFile>& listed) {
+  std::vector<std::string> files;
+  std::unordered_set<std::string> seen;
+  for (ListedFile& file : listed) {
+    if (file.Identity.empty()) file.Identity = ResolvedPath(file.Path);
+    if (file.Identity.empty()) file.Identity = file.Path;
+    if (seen.insert(std::move(file.Identity)).second) files.push_back(std::move(file.Path));
+  }
+  return files;
 }
 
 void RefuseSharedReports(const std::vector<std::string>& files) {
@@ -186,9 +204,9 @@ CliOptions ParseCommandLine(int argc, char** argv) {
 }
 
 std::vector<std::string> CollectPedFiles(const std::vector<std::string>& paths) {
-  std::vector<std::string> files;
-  for (const std::string& path : paths) AddPath(path, files);
-  DropRepeatedFiles(files);
+  std::vector<ListedFile> listed;
+  for (const std::string& path : paths) AddPath(path, listed);
+  std::vector<std::string> files = DropRepeatedFiles(listed);
   if (files.empty()) {
     throw UsageError("出力するデータを１件以上指定してください。 (no *.PED file in " +
                      paths.front() + (paths.size() > 1 ? " and the other paths)" : ")"));

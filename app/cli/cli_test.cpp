@@ -220,6 +220,24 @@ TEST_F(CommandLineTest, CompletedRunWritesReportsAndRegister) {
                         "同血馬情報書き込み中\n"));
 }
 
+TEST_F(CommandLineTest, FileNamedThroughAnotherPathIsTakenOnce) {
+  fs::create_directory_symlink("in", dir_ / "alias");
+  // Taken twice, the two would both write A.html and the run would be refused.
+  const std::vector<std::vector<std::string>> cases = {
+      {"in/A.PED", "alias"},
+      {"alias/A.PED", "in"},
+      {"in", "./alias/../in/A.PED"},
+      {"in", dir_.string() + "/alias/A.PED"},
+  };
+  for (const std::vector<std::string>& paths : cases) {
+    SCOPED_TRACE(paths[0] + " " + paths[1]);
+    fs::remove_all(dir_ / "out");
+    Finished f = Run({"-q", "-o", "out", paths[0], paths[1]});
+    EXPECT_EQ(f.status, 0) << f.err;
+    EXPECT_THAT(FilesIn("out"), ElementsAre("A.html", "b.html", "index.csv", "index.html"));
+  }
+}
+
 TEST_F(CommandLineTest, IndexIsWrittenUnlessTurnedOff) {
   ASSERT_EQ(Run({"-q", "--no-index", "-o", "out", "in"}).status, 0);
   EXPECT_THAT(FilesIn("out"), ElementsAre("A.html", "b.html"));
