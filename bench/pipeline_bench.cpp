@@ -3,6 +3,7 @@
 // corpus (tools/make-corpus), whose population repeats sires as real pedigrees do.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -115,17 +116,24 @@ void BM_ScriptReportText(benchmark::State& state) {
 }
 
 // The writers with the file: the page, the CR LF conversion and the write to a local disk.
+// The report goes to the temporary folder, not to wherever the benchmark was started.
+std::string ReportPath() {
+  return (std::filesystem::temp_directory_path() / "corvane_bench_report.html").string();
+}
+
 void BM_WriteHtmlReport(benchmark::State& state) {
   RunOptions options;
   auto a = AnalysedHorse(options);
-  for (auto _ : state) a->WriteHtmlReport("pipeline_bench_report.html");
+  const std::string path = ReportPath();
+  for (auto _ : state) a->WriteHtmlReport(path);
   state.SetItemsProcessed(state.iterations());
 }
 
 void BM_WriteScriptReport(benchmark::State& state) {
   RunOptions options;
   auto a = AnalysedHorse(options);
-  for (auto _ : state) a->WriteScriptReport("pipeline_bench_report.html");
+  const std::string path = ReportPath();
+  for (auto _ : state) a->WriteScriptReport(path);
   state.SetItemsProcessed(state.iterations());
 }
 
