@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/pedigree_position.h"
+#include "analysis/pooled_name.h"
 
 class EqualBlood;
 class LineReader;
@@ -22,8 +23,8 @@ enum Mark : int32_t {
 };
 
 struct PedigreeSlot {
-  std::string Name;      // as the PED file gives it, annotation included; empty: no horse
-  std::string EqualKey;  // the name the horse is counted under: its group head, or Name
+  PooledName Name;      // as the PED file gives it, annotation included; empty: no horse
+  PooledName EqualKey;  // the name the horse is counted under: its group head, or Name
   int32_t Mark = MarkNone;
 };
 
@@ -46,8 +47,8 @@ constexpr int32_t kFlagCross = 1;    // Positions is not empty
 constexpr int32_t kFlagShifted = 2;  // OtherPositions is not empty
 
 struct CrossEntry {
-  std::string Name;                   // the EqualKey of the horse
-  std::vector<SlotPos> Positions;     // the occurrences that form the cross
+  std::string Name;                     // the EqualKey of the horse
+  std::vector<SlotPos> Positions;       // the occurrences that form the cross
   std::vector<SlotPos> OtherPositions;  // further occurrences that belong to no cross
   int32_t Flags = 0;
 };
@@ -97,7 +98,7 @@ class CorvaneAnalyze {
   static std::string NormalizeHorseName(std::string_view name);
 
   // The name of the horse itself, position (0, 0).
-  std::string GetHorseName() const { return Slots[0][0].Name; }
+  std::string GetHorseName() const { return std::string(Slots[0][0].Name.View()); }
 
   // The report writers. Raise FileError when the report cannot be created or written.
   int WriteHtmlReport(const std::string& path) const;

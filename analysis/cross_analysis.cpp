@@ -13,19 +13,18 @@
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
 #include <numeric>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace {
 
-// Ids of the strings of one pedigree: byte-equal strings share an id, the empty string (no
-// horse) has its own. The walk would compare up to half a million pairs of names per horse;
-// instead it compares ids and goes straight to the positions that hold a given id.
+// Ids of the counting names of one pedigree, numbered 1, 2, ... in position order; the empty
+// name (no horse) has its own. The walk goes straight to the positions that hold a given id.
 constexpr int32_t kNoHorse = 0;
 
 SlotPos PositionAt(int flat) {
@@ -35,13 +34,12 @@ SlotPos PositionAt(int flat) {
 
 class SlotIds {
  public:
-  template <class Field>
-  SlotIds(const PedigreeSlots& slots, Field field) {
-    std::array<const std::string*, kSlotCount> texts;
+  explicit SlotIds(const PedigreeSlots& slots) {
+    std::array<const PooledName*, kSlotCount> keys;
     for (int g = 0; g < kGenerations; ++g) {
-      for (int k = 0; k < PositionsIn(g); ++k) texts[FlatIndex({g, k})] = &field(slots[g][k]);
+      for (int k = 0; k < PositionsIn(g); ++k) keys[FlatIndex({g, k})] = &slots[g][k].EqualKey;
     }
-    Number(texts);
+    Number(keys);
   }
 
   int32_t operator[](SlotPos p) const { return ids_[FlatIndex(p)]; }
@@ -52,28 +50,24 @@ class SlotIds {
   }
 
  private:
-  // Ids are given in position order through a small open-addressing table of first
-  // positions, so that no text is hashed twice and nothing is allocated. A counting sort by id
-  // then puts each id's positions together in pedigree order, the empty ones first.
-  void Number(const std::array<const std::string*, kSlotCount>& texts) {
-    static constexpr size_t kBuckets = 2048;  // a power of two, over twice the positions
-    std::array<int16_t, kBuckets> firstFlat;  // the first position of a bucket's text
-    firstFlat.fill(-1);
+  // A counting sort by id puts each id's positions together in pedigree order, the empty ones
+  // first.
+  void Number(const std::array<const PooledName*, kSlotCount>& keys) {
+    static thread_local PooledNameNumbers idOf;
+    idOf.Clear();
     std::array<int16_t, kSlotCount + 1> counts{};
     int32_t lastId = kNoHorse;
     for (int i = 0; i < kSlotCount; ++i) {
-      const std::string& text = *texts[i];
-      if (text.empty()) {
+      const PooledName& key = *keys[i];
+      if (key.empty()) {
         ids_[i] = kNoHorse;
       } else {
-        size_t b = std::hash<std::string>{}(text) & (kBuckets - 1);
-        while (firstFlat[b] >= 0 && *texts[firstFlat[b]] != text) b = (b + 1) & (kBuckets - 1);
-        if (firstFlat[b] < 0) {
-          firstFlat[b] = static_cast<int16_t>(i);
-          ids_[i] = ++lastId;
-        } else {
-          ids_[i] = ids_[firstFlat[b]];
+        int32_t id = idOf.Find(key);
+        if (id == PooledNameNumbers::kAbsent) {
+          id = ++lastId;
+          idOf.Set(key, id);
         }
+        ids_[i] = id;
       }
       ++counts[ids_[i]];
     }
@@ -100,10 +94,7 @@ int SideOf(SlotPos p) { return OnSireSide(p) ? kSire : kDam; }
 class CrossFinder {
  public:
   CrossFinder(PedigreeSlots& slots, std::vector<CrossEntry>& list)
-      : slots_(slots),
-        list_(list),
-        keys_(slots, [](const PedigreeSlot& s) -> const std::string& { return s.EqualKey; }),
-        names_(slots, [](const PedigreeSlot& s) -> const std::string& { return s.Name; }) {}
+      : slots_(slots), list_(list), keys_(slots) {}
 
   void Run() {
     ClearMarks();
@@ -169,7 +160,7 @@ class CrossFinder {
   bool Occupied(int g) const { return counts_[g][kSire] + counts_[g][kDam] > 0; }
 
   // Returns the index of the first entry the bands made, if any.
-  std::optional<size_t> WalkBands(const std::string& key) {
+  std::optional<size_t> WalkBands(std::string_view key) {
     std::optional<size_t> first;
     int u = 1;
     while (u < kGenerations) {
@@ -180,7 +171,7 @@ class CrossFinder {
       int end = BandEnd(u);
       CollectBand(u, end);
       if (IsCross(band_)) {
-        std::optional<size_t> added = AddEntry({key, band_, {}, kFlagCross});
+        std::optional<size_t> added = AddEntry({std::string(key), band_, {}, kFlagCross});
         if (!first) first = added;
         MarkBand(MarkCross);
       } else {
@@ -214,7 +205,7 @@ class CrossFinder {
       if (!OnSireSide(p)) continue;
       for (SlotPos q : band) {
         if (OnSireSide(q) || std::abs(p.Generation - q.Generation) > 2) continue;
-        if (names_[ChildOf(p)] != names_[ChildOf(q)]) return true;
+        if (slots_[ChildOf(p)].Name != slots_[ChildOf(q)].Name) return true;
       }
     }
     return false;
@@ -235,14 +226,14 @@ class CrossFinder {
     }
   }
 
-  void AddLeftovers(const std::string& key, std::optional<size_t> first) {
+  void AddLeftovers(std::string_view key, std::optional<size_t> first) {
     if (leftovers_.empty()) return;
     if (first) {
       CrossEntry& entry = list_[*first];
       entry.Flags |= kFlagShifted;
       entry.OtherPositions = leftovers_;
     } else {
-      AddEntry({key, {}, leftovers_, kFlagShifted});
+      AddEntry({std::string(key), {}, leftovers_, kFlagShifted});
     }
   }
 
@@ -258,7 +249,6 @@ class CrossFinder {
   PedigreeSlots& slots_;
   std::vector<CrossEntry>& list_;
   const SlotIds keys_;
-  const SlotIds names_;
   // The candidate's occurrences: the dam's side ones first, each side by generation and index.
   std::vector<SlotPos> occurrences_;
   std::array<std::array<int32_t, 2>, kGenerations> counts_{};

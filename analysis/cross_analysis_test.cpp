@@ -362,8 +362,9 @@ std::unique_ptr<CorvaneAnalyze> RandomPedigree(std::mt19937& rng) {
       int horse = static_cast<int>(rng() % pool);
       PedigreeSlot& slot = a->Slots[g][k];
       slot.EqualKey = Numbered("n", horse);
-      slot.Name = slot.EqualKey;
-      if (horse % 3 == 0) slot.Name += rng() % 2 == 0 ? "(a)" : "(b)";  // two of one group
+      std::string name(slot.EqualKey.View());
+      if (horse % 3 == 0) name += rng() % 2 == 0 ? "(a)" : "(b)";  // two of one group
+      slot.Name = name;
     }
   }
   return a;

@@ -24,7 +24,7 @@ int CountIndentation(std::string_view line, size_t& pos) {
 
 // Scans a name from `pos`: to the line end, or through the ")" of the first annotation.
 // Leaves `pos` after the last character taken.
-std::string ScanName(std::string_view line, size_t& pos) {
+std::string_view ScanName(std::string_view line, size_t& pos) {
   if (pos >= line.size()) return {};  // the name would start beyond the line end
   size_t start = pos;
   int state = 0;
@@ -44,18 +44,18 @@ std::string ScanName(std::string_view line, size_t& pos) {
       state = 0;
     }
   }
-  return std::string(line.substr(start, pos - start));
+  return line.substr(start, pos - start);
 }
 
 // The second entry after a name that ended before `pos`, or nothing ("-" or no text).
-bool ScanSecondEntry(std::string_view line, size_t pos, std::string& entry) {
+bool ScanSecondEntry(std::string_view line, size_t pos, std::string_view& entry) {
   ++pos;  // the character after the name, or the line end at which the scan stopped
   if (pos >= line.size()) return false;
   while (pos < line.size() && line[pos] == ' ') ++pos;
   if (pos >= line.size() || line[pos] == '-' || IsControl(line[pos])) return false;
   size_t end = pos;
   while (end < line.size() && !IsControl(line[end])) ++end;
-  entry.assign(line.substr(pos, end - pos));
+  entry = line.substr(pos, end - pos);
   return true;
 }
 
@@ -71,7 +71,7 @@ PedEntryLine ParsePedEntryLine(std::string_view piece) {
   size_t pos;
   entry.Generation = std::min(CountIndentation(line, pos), kLastGeneration);
   entry.Name = ScanName(line, pos);
-  std::string second;
-  if (ScanSecondEntry(line, pos, second)) entry.Second = std::move(second);
+  std::string_view second;
+  if (ScanSecondEntry(line, pos, second)) entry.Second = second;
   return entry;
 }

@@ -11,13 +11,13 @@
 #pragma once
 
 #include <optional>
-#include <string>
 #include <string_view>
 
+// The names are views into the piece that was taken apart.
 struct PedEntryLine {
   int Generation = 0;
-  std::string Name;
-  std::optional<std::string> Second;
+  std::string_view Name;
+  std::optional<std::string_view> Second;
 };
 
 // `line` is one piece as the line reader gives it; a NUL byte ends it.

@@ -21,8 +21,8 @@ class PedigreeFiller {
 
   void ReadEntryLine(std::string_view line) {
     PedEntryLine entry = ParsePedEntryLine(line);
-    Place(entry.Generation, std::move(entry.Name));
-    if (entry.Second) Place(kLastGeneration, std::move(*entry.Second));
+    Place(entry.Generation, entry.Name);
+    if (entry.Second) Place(kLastGeneration, *entry.Second);
   }
 
   // A shallow file lists its last generation as second entries of its deepest lines. They
@@ -33,17 +33,17 @@ class PedigreeFiller {
     if (target >= kLastGeneration) return;
     int moved = std::min(counters_[kLastGeneration], PositionsIn(target));
     for (int k = 0; k < moved; ++k) {
-      slots_[target][k].Name = std::move(slots_[kLastGeneration][k].Name);
+      slots_[target][k].Name = slots_[kLastGeneration][k].Name;
       slots_[kLastGeneration][k].Name.clear();
     }
   }
 
  private:
   // Entries beyond a generation's positions are dropped; the counter still advances.
-  void Place(int generation, std::string name) {
+  void Place(int generation, std::string_view name) {
     int index = counters_[generation]++;
     if (index < PositionsIn(generation) && !IsPlaceholderName(name)) {
-      slots_[generation][index].Name = std::move(name);
+      slots_[generation][index].Name = name;
     }
   }
 

@@ -34,15 +34,14 @@ std::vector<Stored> NamedPositions(const CorvaneAnalyze& a) {
   std::vector<Stored> named;
   for (int g = 0; g < kGenerations; ++g) {
     for (int k = 0; k < PositionsIn(g); ++k) {
-      if (!a.Slots[g][k].Name.empty()) named.push_back({g, k, a.Slots[g][k].Name});
+      if (!a.Slots[g][k].Name.empty())
+        named.push_back({g, k, std::string(a.Slots[g][k].Name.View())});
     }
   }
   return named;
 }
 
-MATCHER_P3(IsStored, g, k, name, "") {
-  return arg.g == g && arg.k == k && arg.name == name;
-}
+MATCHER_P3(IsStored, g, k, name, "") { return arg.g == g && arg.k == k && arg.name == name; }
 
 }  // namespace
 
@@ -80,8 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "x   Sire (123 f)   Other (7 c)\n", 1, "Sire (123 f)", "Other (7 c)"},
         LineCase{"without annotation the name runs to the line end", "x   Sire   Other\n", 1,
                  "Sire   Other", kNone},
-        LineCase{"a letter other than f or c is no annotation", "x   Abc (12 x)\n", 1,
-                 "Abc (12 x)", kNone},
+        LineCase{"a letter other than f or c is no annotation", "x   Abc (12 x)\n", 1, "Abc (12 x)",
+                 kNone},
         LineCase{"a second '(' in state 1 starts no annotation", "x   Abc ((12 f) X\n", 1,
                  "Abc ((12 f) X", kNone},
         LineCase{"an annotation may have no digits", "x   Abc ( c) Z\n", 1, "Abc ( c)", "Z"},
@@ -89,22 +88,21 @@ INSTANTIATE_TEST_SUITE_P(
                  "x" + std::string(39, ' ') + "Deep\n", 9, "Deep", kNone},
         LineCase{"40 spaces: 14 groups, the first two characters lost",
                  "x" + std::string(40, ' ') + "Deep\n", 9, "ep", kNone},
-        LineCase{"one space and a letter: generation 1, the name beyond the line", "x X\n", 1,
-                 "", kNone},
+        LineCase{"one space and a letter: generation 1, the name beyond the line", "x X\n", 1, "",
+                 kNone},
         LineCase{"only every third position is examined", "x  XSire\n", 1, "Sire", kNone},
         LineCase{"the margin is ignored, whatever it is", "\x96   Sire\n", 1, "Sire", kNone},
         LineCase{"a single '-' is no second entry", "x   Sire (1 f)    -\n", 1, "Sire (1 f)",
                  kNone},
-        LineCase{"a second entry runs to the first control character",
-                 "x   A (1 f) B (2 c) C\tD\n", 1, "A (1 f)", "B (2 c) C"},
+        LineCase{"a second entry runs to the first control character", "x   A (1 f) B (2 c) C\tD\n",
+                 1, "A (1 f)", "B (2 c) C"},
         LineCase{"a second entry keeps bytes above 0x7F", "x   A (1 f) \x83\x5C\xB1\n", 1,
                  "A (1 f)", "\x83\x5C\xB1"},
         LineCase{"the character after the annotation is skipped unseen", "x   A (1 f)XY\n", 1,
                  "A (1 f)", "Y"},
         LineCase{"a name ends before a CR", "x   Sire\rOther\n", 1, "Sire", "Other"},
         LineCase{"an empty line is generation 0 without a name", "\n", 0, "", kNone},
-        LineCase{"a NUL ends the line", std::string("x   Sire\0 (1 f) Z\n", 18), 1, "Sire",
-                 kNone},
+        LineCase{"a NUL ends the line", std::string("x   Sire\0 (1 f) Z\n", 18), 1, "Sire", kNone},
         LineCase{"no line end is needed", "x   Sire (1 f) Z", 1, "Sire (1 f)", "Z"},
         LineCase{"bytes that are not Shift-JIS stay as they are", "x   \xFF\x80\x81\n", 1,
                  "\xFF\x80\x81", kNone}));
@@ -128,23 +126,23 @@ TEST(LoadPedLines, LongLineIsReadInPiecesThatAreLinesOfTheirOwn) {
 }
 
 TEST(LoadPedLines, PlaceholdersTakeTheirPlace) {
-  CorvaneAnalyze a = Read(" H\nx   (0 f)\nx   D\nx      A\nx      B\nx      " + kUnregistered +
-                          "\nx      D\n");
-  EXPECT_THAT(NamedPositions(a), ElementsAre(IsStored(0, 0, "H"), IsStored(1, 1, "D"),
-                                             IsStored(2, 0, "A"), IsStored(2, 1, "B"),
-                                             IsStored(2, 3, "D")));
+  CorvaneAnalyze a =
+      Read(" H\nx   (0 f)\nx   D\nx      A\nx      B\nx      " + kUnregistered + "\nx      D\n");
+  EXPECT_THAT(NamedPositions(a),
+              ElementsAre(IsStored(0, 0, "H"), IsStored(1, 1, "D"), IsStored(2, 0, "A"),
+                          IsStored(2, 1, "B"), IsStored(2, 3, "D")));
 }
 
 TEST(LoadPedLines, SecondEntriesShareGeneration9sCounter) {
   std::string spine = " H\n";
   for (int g = 1; g <= 8; ++g) spine += "x" + std::string(3 * g, ' ') + "G\n";
-  CorvaneAnalyze a = Read(spine + "x" + std::string(27, ' ') + "A (1 f) B\n" +
-                          "x" + std::string(27, ' ') + "C\nx   S (2 c)  (0 c)\nx   T (1 f) -\n" +
-                          "x" + std::string(27, ' ') + "E\n");
+  CorvaneAnalyze a =
+      Read(spine + "x" + std::string(27, ' ') + "A (1 f) B\n" + "x" + std::string(27, ' ') +
+           "C\nx   S (2 c)  (0 c)\nx   T (1 f) -\n" + "x" + std::string(27, ' ') + "E\n");
   EXPECT_EQ(a.Slots[9][0].Name, "A (1 f)");
   EXPECT_EQ(a.Slots[9][1].Name, "B");
   EXPECT_EQ(a.Slots[9][2].Name, "C");
-  EXPECT_EQ(a.Slots[9][3].Name, "");  // the placeholder second entry of S
+  EXPECT_EQ(a.Slots[9][3].Name, "");   // the placeholder second entry of S
   EXPECT_EQ(a.Slots[9][4].Name, "E");  // "-" after T moved nothing
 }
 
@@ -201,8 +199,7 @@ TEST(LoadPedFile, PlaceholderAtTheFirstIndexDoesNotPullTheSecondColumnOverItsGen
               ElementsAre(IsStored(0, 0, "Horse"), IsStored(1, 0, "Sire (1 f)"),
                           IsStored(1, 1, "Dam (4 c)"), IsStored(2, 1, "SireDam (2 f)"),
                           IsStored(2, 2, "DamSire (5 c)"), IsStored(2, 3, "DamDam (7 c)"),
-                          IsStored(3, 0, "SireDamSire (3 f)"),
-                          IsStored(3, 1, "DamSireSire (6 c)"),
+                          IsStored(3, 0, "SireDamSire (3 f)"), IsStored(3, 1, "DamSireSire (6 c)"),
                           IsStored(3, 2, "DamDamSire (8 c)")));
 }
 

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int g = 0; g < kGenerations; ++g) {
     for (const PedigreeSlot& slot : analysis->Slots[g]) {
       if (slot.Name.empty()) continue;
-      CheckName(slot.Name);
+      CheckName(std::string(slot.Name.View()));
       CorvaneAnalyze::NormalizeHorseName(slot.Name);
     }
   }

@@ -41,7 +41,8 @@ Pages RunHorse(const std::string& ped, const RunOptions& options, bool ownPairs)
   // analysis see groups whose members lie in the pedigree.
   if (ownPairs && !a->Slots[1][0].Name.empty() && !a->Slots[1][1].Name.empty() &&
       a->Slots[1][0].Name != a->Slots[1][1].Name) {
-    reg.AddEqualPair(a->Slots[1][0].Name, a->Slots[1][1].Name);
+    reg.AddEqualPair(std::string(a->Slots[1][0].Name.View()),
+                     std::string(a->Slots[1][1].Name.View()));
   }
   a->FindEqualBlood(reg);
   a->AnalyzeCrosses();

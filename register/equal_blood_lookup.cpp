@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "analysis/corvane_analyze.h"
@@ -23,41 +22,43 @@ constexpr int kLastScannedGeneration = kLastGeneration - 1;
 // (0 for empty) so that the scan compares numbers instead of strings, and each is kept once,
 // under its number.
 struct WorkingTable {
-  std::vector<std::string> names;  // by number
+  std::vector<PooledName> names;  // by number
   std::array<int, kSlotCount> ids{};
 
-  const std::string& Name(SlotPos p) const { return names[Id(p)]; }
+  std::string Name(SlotPos p) const { return std::string(names[Id(p)].View()); }
   int Id(SlotPos p) const { return ids[FlatIndex(p)]; }
 };
 
 // The number of a counting name: the head `head`, or the slot's own `name` when it has none.
-int CountingNumber(std::string head, const std::string& name, WorkingTable& table,
-                   std::unordered_map<std::string_view, int>& numberOf) {
-  std::string_view counted = head.empty() ? std::string_view(name) : head;
-  if (auto found = numberOf.find(counted); found != numberOf.end()) return found->second;
+int CountingNumber(const std::string& head, const PooledName& name, WorkingTable& table,
+                   PooledNameNumbers& numberOf) {
+  PooledName counted = head.empty() ? name : PooledName(head);
+  if (int32_t found = numberOf.Find(counted); found != PooledNameNumbers::kAbsent) return found;
   int number = static_cast<int>(table.names.size());
-  table.names.push_back(head.empty() ? name : std::move(head));
-  numberOf.emplace(table.names.back(), number);
+  table.names.push_back(counted);
+  numberOf.Set(counted, number);
   return number;
 }
 
 // A pedigree repeats its ancestors, so the register is asked once per distinct name, not once
 // per position.
 void BuildWorkingTable(const EqualBlood& reg, const CorvaneAnalyze& analysis, WorkingTable& table) {
-  // The views of `numberOf` point into `names`, which must therefore never grow its storage.
+  static thread_local PooledNameNumbers numberOfSlotName;
+  static thread_local PooledNameNumbers numberOf;
+  numberOfSlotName.Clear();
+  numberOf.Clear();
   table.names.reserve(kSlotCount + 1);
   table.names.emplace_back();
-  std::unordered_map<std::string_view, int> numberOfSlotName;  // views into the slots
-  std::unordered_map<std::string_view, int> numberOf;          // views into table.names
-  numberOfSlotName.reserve(kSlotCount);
-  numberOf.reserve(kSlotCount);
   for (int g = 0; g < kGenerations; ++g) {
     for (int k = 0; k < PositionsIn(g); ++k) {
-      const std::string& name = analysis.Slots[g][k].Name;
+      const PooledName& name = analysis.Slots[g][k].Name;
       if (name.empty()) continue;
-      auto [known, added] = numberOfSlotName.try_emplace(name, 0);
-      if (added) known->second = CountingNumber(reg.FindHead(name), name, table, numberOf);
-      table.ids[FlatIndex({g, k})] = known->second;
+      int32_t known = numberOfSlotName.Find(name);
+      if (known == PooledNameNumbers::kAbsent) {
+        known = CountingNumber(reg.FindHead(name), name, table, numberOf);
+        numberOfSlotName.Set(name, known);
+      }
+      table.ids[FlatIndex({g, k})] = known;
     }
   }
 }
@@ -139,23 +140,25 @@ int EqualBlood::ExtractEqualBlood(const CorvaneAnalyze& analysis) {
 // from entry 0 on; those beyond the 256 places of EqualEntries are dropped, and their
 // positions are keyed all the same.
 int CorvaneAnalyze::FindEqualBlood(const EqualBlood& reg) {
-  std::unordered_map<std::string_view, const std::string*> keyOf;
-  keyOf.reserve(kSlotCount);
+  // By name: the position, g * 1024 + k, of the first slot that took a key under it.
+  static thread_local PooledNameNumbers keyedAt;
+  keyedAt.Clear();
   size_t entries = 0;
   for (int g = 0; g < kGenerations; ++g) {
-    for (PedigreeSlot& slot : Slots[g]) {
+    for (int k = 0; k < PositionsIn(g); ++k) {
+      PedigreeSlot& slot = Slots[g][k];
       if (slot.Name.empty()) continue;
-      auto known = keyOf.find(slot.Name);
-      if (known != keyOf.end()) {
-        slot.EqualKey = *known->second;
+      int32_t known = keyedAt.Find(slot.Name);
+      if (known != PooledNameNumbers::kAbsent) {
+        slot.EqualKey = Slots[{known / 1024, known % 1024}].EqualKey;
         continue;
       }
       if (!slot.EqualKey.empty()) continue;
       std::string head = reg.FindHead(slot.Name);
       if (!head.empty() && entries < kMaxEqualEntries)
-        SetEntry(EqualEntries, entries++, head, slot.Name);
-      slot.EqualKey = head.empty() ? slot.Name : std::move(head);
-      keyOf.emplace(slot.Name, &slot.EqualKey);
+        SetEntry(EqualEntries, entries++, head, std::string(slot.Name.View()));
+      slot.EqualKey = head.empty() ? slot.Name : PooledName(head);
+      keyedAt.Set(slot.Name, g * 1024 + k);
     }
   }
   return 1;

@@ -33,7 +33,7 @@ void ExtractByFullScan(EqualBlood& reg, const CorvaneAnalyze& a) {
   std::vector<std::string> table(kSlotCount);
   for (int g = 0; g < kGenerations; ++g) {
     for (int k = 0; k < PositionsIn(g); ++k) {
-      const std::string& name = a.Slots[g][k].Name;
+      std::string name(a.Slots[g][k].Name.View());
       std::string head = name.empty() ? "" : reg.FindHead(name);
       table[FlatIndex({g, k})] = head.empty() ? name : head;
     }

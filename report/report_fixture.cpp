@@ -49,10 +49,10 @@ void LoadReportFixture(CorvaneAnalyze& a, const std::string& folder, const std::
       }
     }
     if (kind == "equal") {
-      std::string head = a.Slots[lists[0].front()].Name;
+      std::string head(a.Slots[lists[0].front()].Name.View());
       for (SlotPos p : lists[0]) {
         a.Slots[p].EqualKey = head;
-        a.EqualEntries.push_back({head, a.Slots[p].Name});
+        a.EqualEntries.push_back({head, std::string(a.Slots[p].Name.View())});
       }
       continue;
     }

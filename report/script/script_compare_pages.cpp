@@ -104,8 +104,9 @@ void ListEqualEntries(CorvaneAnalyze& a, const std::vector<PoolHorse>& pool) {
   for (const PoolHorse& h : pool) ++members[h.key];
   for (int g = 0; g <= kLastGeneration; ++g) {
     for (const PedigreeSlot& s : a.Slots[g]) {
-      if (s.Name.empty() || members[s.EqualKey] < 2) continue;
-      EqualPair pair{s.EqualKey, s.Name};
+      std::string key(s.EqualKey.View());
+      if (s.Name.empty() || members[key] < 2) continue;
+      EqualPair pair{key, std::string(s.Name.View())};
       bool known = std::any_of(a.EqualEntries.begin(), a.EqualEntries.end(), [&](auto& e) {
         return e.Head == pair.Head && e.Member == pair.Member;
       });
@@ -134,7 +135,7 @@ void MarkByHand(CorvaneAnalyze& a) {
   std::vector<std::string> order;
   for (int g = 1; g <= kLastGeneration; ++g) {
     for (int k = 0; k < PositionsIn(g); ++k) {
-      const std::string& key = a.Slots[g][k].EqualKey;
+      std::string key(a.Slots[g][k].EqualKey.View());
       if (key.empty()) continue;
       if (occurrences[key].empty() && g <= 6) order.push_back(key);
       occurrences[key].push_back({g, k});

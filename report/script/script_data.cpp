@@ -23,7 +23,7 @@ void CutBehind(ScriptIndexTable& table, SlotPos p) {
 // Every later position still at 0 that holds the same name refers to `first`, and what lies
 // behind it is cut. Later means the same generation with a higher index, or any deeper one.
 void ReferLaterOccurrences(const CorvaneAnalyze& a, ScriptIndexTable& table, SlotPos first) {
-  const std::string& name = a.Slots[first].Name;
+  const PooledName& name = a.Slots[first].Name;
   const int32_t reference = first.Generation * kScriptReference + first.Index;
   for (int g = first.Generation; g <= kLastGeneration; ++g) {
     for (int k = g == first.Generation ? first.Index + 1 : 0; k < PositionsIn(g); ++k) {
