@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/pooled_name.h"
 #include "report/report_parts.h"
 #include "report/report_text.h"
 
@@ -17,20 +18,6 @@ constexpr int kCrossesPerLine = 20;
 void CutBehind(ScriptIndexTable& table, SlotPos p) {
   for (int g = p.Generation + 1; g <= kLastGeneration; ++g) {
     std::fill_n(table[g].begin() + FirstAncestorIndex(p, g), AncestorCount(p, g), kScriptCut);
-  }
-}
-
-// Every later position still at 0 that holds the same name refers to `first`, and what lies
-// behind it is cut. Later means the same generation with a higher index, or any deeper one.
-void ReferLaterOccurrences(const CorvaneAnalyze& a, ScriptIndexTable& table, SlotPos first) {
-  const PooledName& name = a.Slots[first].Name;
-  const int32_t reference = first.Generation * kScriptReference + first.Index;
-  for (int g = first.Generation; g <= kLastGeneration; ++g) {
-    for (int k = g == first.Generation ? first.Index + 1 : 0; k < PositionsIn(g); ++k) {
-      if (table[g][k] != kScriptNothing || a.Slots[g][k].Name != name) continue;
-      table[g][k] = reference;
-      CutBehind(table, {g, k});
-    }
   }
 }
 
@@ -149,16 +136,31 @@ ScriptIndexTable BuildScriptIndexTable(const CorvaneAnalyze& a) {
   return BuildScriptIndexTable(a, CrossNumbersOfSlots(a));
 }
 
+// One walk over the positions in order. A name's first marked occurrence is remembered; a
+// later position with the same name refers to it, and the positions behind that one are cut
+// before the walk comes to them (they lie deeper), so a cut position is neither written nor
+// taken as a first occurrence. Later means the same generation with a higher index, or any
+// deeper one, which is the order of the walk.
 ScriptIndexTable BuildScriptIndexTable(const CorvaneAnalyze& a,
                                        const SlotCrossNumbers& crossNumbers) {
   ScriptIndexTable table{};
+  // By name: the reference value of its first marked occurrence.
+  static thread_local PooledNameNumbers firstAt;
+  firstAt.Clear();
   // The horse itself is never marked and never takes part.
   for (int g = 1; g <= kLastGeneration; ++g) {
     for (int k = 0; k < PositionsIn(g); ++k) {
+      if (table[g][k] != kScriptNothing) continue;
       const PedigreeSlot& slot = a.Slots[g][k];
-      if (table[g][k] != kScriptNothing || slot.Mark == MarkNone) continue;
       // Unknown ancestors are never matched, so the page keeps what stands behind each.
-      if (!slot.Name.empty()) ReferLaterOccurrences(a, table, {g, k});
+      if (!slot.Name.empty()) {
+        if (int32_t first = firstAt.Find(slot.Name); first != PooledNameNumbers::kAbsent) {
+          table[g][k] = first;
+          CutBehind(table, {g, k});
+          continue;
+        }
+        if (slot.Mark != MarkNone) firstAt.Set(slot.Name, g * kScriptReference + k);
+      }
       if (slot.Mark == MarkCross) table[g][k] = CrossNumberAt(crossNumbers, g, k);
       if (slot.Mark == MarkRepeat) table[g][k] = kScriptRepeat;
     }

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "report/report_test_support.h"
+#include "report/report_text.h"
 
 namespace {
 
@@ -171,6 +173,63 @@ TEST(ScriptIndexTable, EmptyNamesNeitherReferNorCut) {
   std::string data = ScriptDataVariables(*a);
   EXPECT_EQ(Items(data, "Name4")[9], "\"\"");
   EXPECT_EQ(Items(data, "Name5")[18], "\"5.18\"");
+}
+
+// The cutting as first described: each marked first occurrence, in order, sets every later
+// position that is still at 0 and holds its name to refer to it, and cuts what lies behind.
+ScriptIndexTable CutByLaterOccurrences(const CorvaneAnalyze& a) {
+  ScriptIndexTable table{};
+  auto cutBehind = [&table](SlotPos p) {
+    for (int g = p.Generation + 1; g <= kLastGeneration; ++g) {
+      for (int k = FirstAncestorIndex(p, g); k < FirstAncestorIndex(p, g) + AncestorCount(p, g);
+           ++k) {
+        table[g][k] = kScriptCut;
+      }
+    }
+  };
+  const SlotCrossNumbers numbers = CrossNumbersOfSlots(a);
+  for (int g = 1; g <= kLastGeneration; ++g) {
+    for (int k = 0; k < PositionsIn(g); ++k) {
+      const PedigreeSlot& slot = a.Slots[g][k];
+      if (table[g][k] != kScriptNothing || slot.Mark == MarkNone) continue;
+      for (int h = g; h <= kLastGeneration && !slot.Name.empty(); ++h) {
+        for (int j = h == g ? k + 1 : 0; j < PositionsIn(h); ++j) {
+          if (table[h][j] != kScriptNothing || a.Slots[h][j].Name != slot.Name) continue;
+          table[h][j] = g * kScriptReference + k;
+          cutBehind({h, j});
+        }
+      }
+      if (slot.Mark == MarkCross) table[g][k] = CrossNumberAt(numbers, g, k);
+      if (slot.Mark == MarkRepeat) table[g][k] = kScriptRepeat;
+    }
+  }
+  return table;
+}
+
+// Pedigrees of few names, so that references overlap, lie behind one another and cut each
+// other's ancestry, give the table the cutting describes.
+TEST(ScriptIndexTable, OverlappingRepeatsGiveTheDescribedCutting) {
+  std::mt19937 random(9);
+  for (int round = 0; round < 40; ++round) {
+    auto a = std::make_unique<CorvaneAnalyze>();
+    const int names = 3 + round;
+    for (int g = 0; g <= kLastGeneration; ++g) {
+      for (int k = 0; k < PositionsIn(g); ++k) {
+        int n = static_cast<int>(random() % (names + 1));
+        int mark = static_cast<int>(random() % 4);
+        SetHorse(*a, {g, k}, n == names ? "" : "N" + std::to_string(n),
+                 mark == 0   ? MarkCross
+                 : mark == 1 ? MarkRepeat
+                             : MarkNone);
+      }
+    }
+    for (int n = 0; n < names; n += 2) {
+      CrossEntry e;
+      e.Name = "N" + std::to_string(n);
+      a->CrossList.push_back(e);
+    }
+    ASSERT_EQ(BuildScriptIndexTable(*a), CutByLaterOccurrences(*a)) << "round " << round;
+  }
 }
 
 TEST(ScriptData, GenerationZeroIsTheNormalisedEscapedName) {
