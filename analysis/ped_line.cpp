@@ -22,27 +22,43 @@ int CountIndentation(std::string_view line, size_t& pos) {
   return generation;
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The end of an annotation "(" digits " " f|c ")" whose "(" is at `open`: the index after its
+// ")", or, where the text stops matching, the index of the first byte that does not match.
+// That byte is used up by the attempt: a "(" there starts no new annotation.
+size_t MatchAnnotation(std::string_view text, size_t open, bool& complete) {
+  size_t i = open + 1;
+  while (i < text.size() && IsDigit(text[i])) ++i;
+  complete = false;
+  if (i >= text.size() || text[i] != ' ') return i;
+  if (++i >= text.size() || (text[i] != 'f' && text[i] != 'c')) return i;
+  if (++i >= text.size() || text[i] != ')') return i;
+  complete = true;
+  return i + 1;
+}
+
 // Scans a name from `pos`: to the line end, or through the ")" of the first annotation.
 // Leaves `pos` after the last character taken.
 std::string_view ScanName(std::string_view line, size_t& pos) {
   if (pos >= line.size()) return {};  // the name would start beyond the line end
   size_t start = pos;
-  int state = 0;
-  while (pos < line.size()) {
-    char c = line[pos];
-    if (c == '\r' || c == '\n') break;
-    ++pos;
-    if (state == 0) {
-      state = c == '(' ? 1 : 0;
-    } else if (state == 1) {
-      state = (c >= '0' && c <= '9') ? 1 : c == ' ' ? 2 : 0;
-    } else if (state == 2) {
-      state = (c == 'f' || c == 'c') ? 3 : 0;
-    } else if (c == ')') {
-      break;  // the annotation is complete; it stays part of the name
-    } else {
-      state = 0;
+  // CR and LF end the text that can hold the name.
+  std::string_view text = line.substr(0, line.find('\n', pos));
+  text = text.substr(0, text.find('\r', pos));
+  while (true) {
+    size_t open = text.find('(', pos);
+    if (open == std::string_view::npos) {
+      pos = text.size();
+      break;
     }
+    bool complete;
+    size_t end = MatchAnnotation(text, open, complete);
+    if (complete || end >= text.size()) {
+      pos = std::min(end, text.size());
+      break;
+    }
+    pos = end + 1;  // the byte that broke the match is used up
   }
   return line.substr(start, pos - start);
 }

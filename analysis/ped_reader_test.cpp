@@ -1,8 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/corvane_analyze.h"
@@ -106,6 +108,48 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"no line end is needed", "x   Sire (1 f) Z", 1, "Sire (1 f)", "Z"},
         LineCase{"bytes that are not Shift-JIS stay as they are", "x   \xFF\x80\x81\n", 1,
                  "\xFF\x80\x81", kNone}));
+
+// The name's end as a byte-by-byte automaton states it, to check the parser against on lines
+// made of the bytes that matter to it.
+size_t NameEndByAutomaton(std::string_view line, size_t pos) {
+  int state = 0;
+  while (pos < line.size()) {
+    char c = line[pos];
+    if (c == '\r' || c == '\n') break;
+    ++pos;
+    if (state == 0) {
+      state = c == '(' ? 1 : 0;
+    } else if (state == 1) {
+      state = (c >= '0' && c <= '9') ? 1 : c == ' ' ? 2 : 0;
+    } else if (state == 2) {
+      state = (c == 'f' || c == 'c') ? 3 : 0;
+    } else if (c == ')') {
+      break;
+    } else {
+      state = 0;
+    }
+  }
+  return pos;
+}
+
+TEST(ParsePedEntryLine, NameEndsWhereTheAnnotationAutomatonEnds) {
+  constexpr std::string_view kBytes = "(()) 0123fcx\r\n";
+  uint32_t seed = 12345;
+  for (int round = 0; round < 20000; ++round) {
+    std::string line = "x";
+    int length = static_cast<int>((seed = seed * 1103515245 + 12345) >> 16) % 24;
+    for (int i = 0; i < length; ++i) {
+      seed = seed * 1103515245 + 12345;
+      line += kBytes[(seed >> 16) % kBytes.size()];
+    }
+    size_t start = 1;
+    while (start < line.size() && line[start] == ' ') start += 3;
+    if (start >= line.size()) continue;
+    std::string_view expected =
+        std::string_view(line).substr(start, NameEndByAutomaton(line, start) - start);
+    ASSERT_EQ(ParsePedEntryLine(line).Name, expected) << "line: " << line;
+  }
+}
 
 TEST(IsPlaceholderName, ComparesTheFirstBytesOnly) {
   EXPECT_TRUE(IsPlaceholderName(kUnregistered));

@@ -1,6 +1,7 @@
 #include "analysis/pooled_name.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -19,14 +20,13 @@ class NamePool {
 
   const PooledName::Entry* Intern(std::string_view text) {
     size_t hash = std::hash<std::string_view>{}(text);
-    std::lock_guard lock(mutex_);
-    size_t mask = table_.size() - 1;
-    for (size_t b = hash & mask;; b = (b + 1) & mask) {
-      const PooledName::Entry* e = table_[b];
-      if (e == nullptr) break;
-      if (e->text == text) return e;
-    }
-    return Add(text, hash);
+    // Each thread remembers the names it met last, so that the ancestors every pedigree
+    // repeats are found without taking the lock.
+    static thread_local std::array<const PooledName::Entry*, 4096> recent{};
+    const PooledName::Entry*& cached = recent[hash & (recent.size() - 1)];
+    if (cached != nullptr && cached->text == text) return cached;
+    cached = Find(text, hash);
+    return cached;
   }
 
   uint32_t IdLimit() {
@@ -38,6 +38,17 @@ class NamePool {
   static constexpr size_t kBlockSize = 64 * 1024;
 
   NamePool() : table_(4096, nullptr) {}
+
+  const PooledName::Entry* Find(std::string_view text, size_t hash) {
+    std::lock_guard lock(mutex_);
+    size_t mask = table_.size() - 1;
+    for (size_t b = hash & mask;; b = (b + 1) & mask) {
+      const PooledName::Entry* e = table_[b];
+      if (e == nullptr) break;
+      if (e->text == text) return e;
+    }
+    return Add(text, hash);
+  }
 
   const PooledName::Entry* Add(std::string_view text, size_t hash) {
     entries_.push_back({CopyText(text), static_cast<uint32_t>(entries_.size() + 1)});

@@ -43,22 +43,31 @@ void LineReader::FillForPiece() {
 }
 
 // A CR at the end of a chunk waits for the next one, whose first byte decides whether it
-// ends a line.
+// ends a line. The text grows once per chunk, and the bytes between CRs are copied in runs.
 void LineReader::AppendJoined(std::string_view raw) {
+  size_t old = text_.size();
+  text_.resize(old + raw.size() + 1);  // the held CR, at most, comes on top
+  char* out = text_.data() + old;
   if (crHeld_ && !raw.empty()) {
     crHeld_ = false;
-    if (raw[0] != '\n') text_.push_back('\r');  // else the LF is appended with the rest
+    if (raw[0] != '\n') *out++ = '\r';  // else the LF is copied with the rest
   }
-  for (size_t cr; (cr = raw.find('\r')) != std::string_view::npos;) {
-    text_.append(raw.substr(0, cr));
-    if (cr + 1 == raw.size()) {
+  const char* p = raw.data();
+  const char* end = p + raw.size();
+  while (p < end) {
+    const auto* cr = static_cast<const char*>(std::memchr(p, '\r', end - p));
+    const char* runEnd = cr ? cr : end;
+    std::memcpy(out, p, runEnd - p);
+    out += runEnd - p;
+    if (cr == nullptr) break;
+    if (cr + 1 == end) {
       crHeld_ = true;
-      return;
+      break;
     }
-    if (raw[cr + 1] != '\n') text_.push_back('\r');
-    raw.remove_prefix(cr + 1);  // a joined LF stays at the front and is appended as text
+    if (cr[1] != '\n') *out++ = '\r';
+    p = cr + 1;  // a joined LF stays at the front and is copied as text
   }
-  text_.append(raw);
+  text_.resize(out - text_.data());
 }
 
 bool StringLineReader::ReadChunk(std::string& chunk) {
@@ -75,10 +84,12 @@ TextFileReader::TextFileReader(const std::string& path)
 
 TextFileReader::~TextFileReader() { std::fclose(file_); }
 
+// The bytes are read into a buffer that is never cleared first: a string resized to the chunk
+// size would be filled with zeros for every chunk, only to be overwritten.
 bool TextFileReader::ReadChunk(std::string& chunk) {
-  chunk.resize(kChunkSize);
-  size_t size = std::fread(chunk.data(), 1, kChunkSize, file_);
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kChunkSize);
+  size_t size = std::fread(buffer_.get(), 1, kChunkSize, file_);
   if (size == 0 && std::ferror(file_)) throw FileError::FromErrno(errno ? errno : EIO, path_);
-  chunk.resize(size);
+  chunk.assign(buffer_.get(), size);
   return size > 0;
 }

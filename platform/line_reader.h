@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -68,4 +69,5 @@ class TextFileReader : public LineReader {
  private:
   std::string path_;
   std::FILE* file_;
+  std::unique_ptr<char[]> buffer_;
 };
