@@ -14,6 +14,7 @@
 #include "app/batch/run_driver.h"
 #include "app/cli/cli_host.h"
 #include "app/cli/cli_options.h"
+#include "platform/heap_tuning.h"
 
 namespace {
 
@@ -91,6 +92,7 @@ int Run(const CliOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepFreedHeapMemory();
   try {
     CliOptions options = ParseCommandLine(argc, argv);
     if (options.Help) {
