@@ -33,14 +33,13 @@ void AppendField(std::string& out, std::string_view text) {
 
 }  // namespace
 
-IndexCsvWriter::IndexCsvWriter(IndexTextSink sink, IndexNameTexts& names)
-    : sink_(std::move(sink)), names_(names) {
+IndexCsvWriter::IndexCsvWriter(IndexTextSink sink) : sink_(std::move(sink)) {
   out_.reserve(kFlushSize + kFlushSize / 4);
   out_ += kByteOrderMark;
   out_ += kHeadingLine;
 }
 
-void IndexCsvWriter::AddRow(const IndexRow& row) {
+void IndexCsvWriter::AddRow(const IndexRow& row, const IndexRowNames& names) {
   out_ += std::to_string(++rowCount_);
   out_ += ',';
   // The horse's own name is met once, so it is converted without the names' cache.
@@ -49,7 +48,7 @@ void IndexCsvWriter::AddRow(const IndexRow& row) {
   if (row.Failure.empty()) {
     out_ += std::to_string(row.Kinds);
     out_ += ',';
-    AppendCrossesField(row.Crosses);
+    AppendCrossesField(row.Crosses, names);
     out_ += ',';
     AppendField(out_, row.WeakAndDefect);
     out_ += ',';
@@ -70,13 +69,15 @@ void IndexCsvWriter::Finish() {
   out_.clear();
 }
 
-void IndexCsvWriter::AppendCrossesField(const std::vector<IndexCross>& crosses) {
+void IndexCsvWriter::AppendCrossesField(const std::vector<IndexCross>& crosses,
+                                        const IndexRowNames& names) {
   field_.clear();
+  auto name = names.begin();
   for (const IndexCross& cross : crosses) {
     if (!field_.empty()) field_ += kCrossSeparator;
-    for (size_t i = 0; i < cross.HorseNames.size(); ++i) {
+    for (size_t i = 0; i < cross.HorseNames.size(); ++i, ++name) {
       if (i > 0) field_ += ", ";
-      field_ += names_.Plain(cross.HorseNames[i]);
+      field_ += (*name)->Plain;
     }
     field_.append(" ").append(cross.Notation);
   }
@@ -91,9 +92,13 @@ void IndexCsvWriter::FlushWhenFull() {
 
 std::string IndexCsv(const std::vector<IndexRow>& rows) {
   std::string table;
-  IndexNameTexts names;
-  IndexCsvWriter writer([&table](std::string_view text) { table += text; }, names);
-  for (const IndexRow& row : rows) writer.AddRow(row);
+  IndexNameTexts texts;
+  IndexRowNames names;
+  IndexCsvWriter writer([&table](std::string_view text) { table += text; });
+  for (const IndexRow& row : rows) {
+    texts.OfRow(row, names);
+    writer.AddRow(row, names);
+  }
   writer.Finish();
   return table;
 }

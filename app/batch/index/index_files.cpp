@@ -67,16 +67,18 @@ void WriteBatchIndex(const std::string& folder, const std::vector<std::string>& 
                      const std::function<IndexRow(size_t)>& rowAt) {
   std::string base = folder + IndexBaseNameAmong(reportFiles);
   std::string pagePath = base + ".html";
-  IndexNameTexts names;
+  IndexNameTexts texts;
   std::string table;
   ReplaceFileWith(pagePath, [&](std::FILE* file) {
     std::string lines;
-    IndexPageWriter page(FileSink(file, pagePath, lines), names);
-    IndexCsvWriter csv([&table](std::string_view text) { AppendWithCrLf(table, text); }, names);
+    IndexPageWriter page(FileSink(file, pagePath, lines));
+    IndexCsvWriter csv([&table](std::string_view text) { AppendWithCrLf(table, text); });
+    IndexRowNames names;
     for (size_t i = 0; i < reportFiles.size(); ++i) {
       IndexRow row = rowAt(i);
-      page.AddRow(row);
-      csv.AddRow(row);
+      texts.OfRow(row, names);
+      page.AddRow(row, names);
+      csv.AddRow(row, names);
     }
     page.Finish();
     csv.Finish();

@@ -110,8 +110,7 @@ std::string HorseLink(const IndexRow& row) {
 
 }  // namespace
 
-IndexPageWriter::IndexPageWriter(IndexTextSink sink, IndexNameTexts& names)
-    : sink_(std::move(sink)), names_(names) {
+IndexPageWriter::IndexPageWriter(IndexTextSink sink) : sink_(std::move(sink)) {
   out_.reserve(kFlushSize + kFlushSize / 4);
   out_ += kPageHead;
   out_ += "<h2>馬一覧</h2>\n<table id=\"horses\">\n";
@@ -119,12 +118,12 @@ IndexPageWriter::IndexPageWriter(IndexTextSink sink, IndexNameTexts& names)
       out_, {"No.", "馬名", "種類・数", "クロス", "弱点・欠点", "影響度バランス", "PEDファイル"});
 }
 
-void IndexPageWriter::AddRow(const IndexRow& row) {
+void IndexPageWriter::AddRow(const IndexRow& row, const IndexRowNames& names) {
   size_t index = links_.size();
   links_.push_back(HorseLink(row));
-  AppendHorseRow(row, links_.back(), index + 1);
+  AppendHorseRow(row, names, links_.back(), index + 1);
   if (row.Failure.empty()) {
-    crossHorses_.Add(row, index);
+    crossHorses_.Add(row, names, index);
   } else {
     links_.back() = std::string();
   }
@@ -141,7 +140,8 @@ void IndexPageWriter::Finish() {
   out_.clear();
 }
 
-void IndexPageWriter::AppendHorseRow(const IndexRow& row, const std::string& link, size_t number) {
+void IndexPageWriter::AppendHorseRow(const IndexRow& row, const IndexRowNames& names,
+                                     const std::string& link, size_t number) {
   out_ += "<tr>";
   AppendNumberCell(out_, static_cast<long long>(number));
   out_.append("<td>").append(link).append("</td>");
@@ -153,7 +153,7 @@ void IndexPageWriter::AppendHorseRow(const IndexRow& row, const std::string& lin
     out_ += "</td><td></td><td></td>";
   } else {
     AppendNumberCell(out_, row.Kinds);
-    AppendCrossesCell(row.Crosses);
+    AppendCrossesCell(row.Crosses, names);
     AppendEscapedCell(out_, row.WeakAndDefect);
     out_.append("<td>").append(row.InfluenceBalance).append("</td>");
   }
@@ -161,32 +161,37 @@ void IndexPageWriter::AppendHorseRow(const IndexRow& row, const std::string& lin
   out_ += "</tr>\n";
 }
 
-void IndexPageWriter::AppendCrossesCell(const std::vector<IndexCross>& crosses) {
+void IndexPageWriter::AppendCrossesCell(const std::vector<IndexCross>& crosses,
+                                        const IndexRowNames& names) {
   out_ += "<td>";
+  const IndexNameText* const* name = names.data();
   for (size_t i = 0; i < crosses.size() && i < kShownCrosses; ++i) {
     if (i > 0) out_ += "<br>";
-    AppendCrossText(crosses[i]);
+    name = AppendCrossText(crosses[i], name);
   }
   if (crosses.size() > kShownCrosses) {
     out_ += "<details><summary>…</summary>";
     for (size_t i = kShownCrosses; i < crosses.size(); ++i) {
       if (i > kShownCrosses) out_ += "<br>";
-      AppendCrossText(crosses[i]);
+      name = AppendCrossText(crosses[i], name);
     }
     out_ += "</details>";
   }
   out_ += "</td>";
 }
 
-void IndexPageWriter::AppendCrossText(const IndexCross& cross) {
-  AppendPageNames(cross.HorseNames);
+// Returns the texts of the next cross's names.
+const IndexNameText* const* IndexPageWriter::AppendCrossText(const IndexCross& cross,
+                                                             const IndexNameText* const* names) {
+  AppendPageNames(names, cross.HorseNames.size());
   out_.append(" ").append(cross.Notation);
+  return names + cross.HorseNames.size();
 }
 
-void IndexPageWriter::AppendPageNames(const std::vector<std::string>& sjisNames) {
-  for (size_t i = 0; i < sjisNames.size(); ++i) {
+void IndexPageWriter::AppendPageNames(const IndexNameText* const* names, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
     if (i > 0) out_ += ", ";
-    out_ += names_.Page(sjisNames[i]);
+    out_ += names[i]->Page;
   }
 }
 
@@ -195,7 +200,7 @@ void IndexPageWriter::AppendCrossHorseTable() {
   AppendHeaderRow(out_, {"クロス馬", "頭数", "クロスを持つ馬"});
   for (const CrossHorse& cross : crossHorses_.Ranked()) {
     out_ += "<tr><td>";
-    AppendPageNames(cross.HorseNames);
+    AppendPageNames(cross.HorseNames.data(), cross.HorseNames.size());
     out_ += "</td>";
     AppendNumberCell(out_, static_cast<long long>(cross.Rows.size()));
     out_ += "<td>";
@@ -217,9 +222,13 @@ void IndexPageWriter::FlushWhenFull() {
 
 std::string IndexPage(const std::vector<IndexRow>& rows) {
   std::string page;
-  IndexNameTexts names;
-  IndexPageWriter writer([&page](std::string_view text) { page += text; }, names);
-  for (const IndexRow& row : rows) writer.AddRow(row);
+  IndexNameTexts texts;
+  IndexRowNames names;
+  IndexPageWriter writer([&page](std::string_view text) { page += text; });
+  for (const IndexRow& row : rows) {
+    texts.OfRow(row, names);
+    writer.AddRow(row, names);
+  }
   writer.Finish();
   return page;
 }

@@ -43,27 +43,30 @@ void AppendPercentEncoded(std::string& out, std::string_view name) {
 
 // Escaped before it is converted, as the reports escape it: a byte that is not Shift-JIS must
 // not change what is taken for markup.
-const std::string& IndexNameTexts::Page(const std::string& sjis) {
-  auto [it, added] = page_.try_emplace(sjis);
-  if (added) it->second = SjisToUtf8(EscapeHtml(sjis));
+const IndexNameText& IndexNameTexts::Of(const std::string& sjis) {
+  auto [it, added] = texts_.try_emplace(sjis);
+  if (added) it->second = {SjisToUtf8(EscapeHtml(sjis)), SjisToUtf8(sjis)};
   return it->second;
 }
 
-const std::string& IndexNameTexts::Plain(const std::string& sjis) {
-  auto [it, added] = plain_.try_emplace(sjis);
-  if (added) it->second = SjisToUtf8(sjis);
-  return it->second;
+void IndexNameTexts::OfRow(const IndexRow& row, IndexRowNames& names) {
+  names.clear();
+  for (const IndexCross& cross : row.Crosses) {
+    for (const std::string& name : cross.HorseNames) names.push_back(&Of(name));
+  }
 }
 
-void CrossHorseTally::Add(const IndexRow& row, size_t rowIndex) {
+// Names are compared by their entry: equal names share one.
+void CrossHorseTally::Add(const IndexRow& row, const IndexRowNames& names, size_t rowIndex) {
   if (!row.Failure.empty()) return;
+  auto name = names.begin();
   for (const IndexCross& cross : row.Crosses) {
     auto [it, added] = byHead_.try_emplace(cross.Head, horses_.size());
     if (added) horses_.push_back({cross.Head, {}, {}});
     CrossHorse& horse = horses_[it->second];
-    for (const std::string& name : cross.HorseNames) {
-      if (std::ranges::find(horse.HorseNames, name) == horse.HorseNames.end()) {
-        horse.HorseNames.push_back(name);
+    for (size_t i = 0; i < cross.HorseNames.size(); ++i, ++name) {
+      if (std::ranges::find(horse.HorseNames, *name) == horse.HorseNames.end()) {
+        horse.HorseNames.push_back(*name);
       }
     }
     // A horse whose pedigree holds two crosses of one horse (two bands) counts once.
