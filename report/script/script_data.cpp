@@ -2,7 +2,10 @@
 #include "report/script/script_data.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "analysis/pooled_name.h"
@@ -72,16 +75,65 @@ void AppendJoinedNumbers(std::string& out, const std::vector<int>& numbers,
   }
 }
 
-void AppendCrossArray(std::string& out, const CorvaneAnalyze& a,
-                      const SlotCrossNumbers& crossNumbers, const CrossEntry& e, size_t number) {
-  out += "var Cross";
-  AppendNumber(out, static_cast<int64_t>(number));
-  out += " = new Array(\"";
-  std::vector<std::string> names = CrossHorseNames(a, e);
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) out += ", <WBR>";
-    AppendEscapedScriptString(out, names[i]);
+constexpr int16_t kNoMember = -1;
+
+// The EqualEntries places whose Head is each cross entry's name, in list order, found with
+// one pass over EqualEntries rather than one per entry: the names CrossHorseNames gives.
+// Entries of one name (two bands) share the places of the first of them.
+class CrossMemberPlaces {
+ public:
+  CrossMemberPlaces(const CorvaneAnalyze& a, size_t count) {
+    first_.fill(kNoMember);
+    next_.fill(kNoMember);
+    std::array<int16_t, CorvaneAnalyze::kMaxCrossEntries> last{};
+    std::unordered_map<std::string_view, int16_t> entryOf;
+    entryOf.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+      sameName_[i] =
+          entryOf.try_emplace(a.CrossList[i].Name, static_cast<int16_t>(i)).first->second;
+    }
+    for (size_t m = 0; m < a.EqualEntries.size() && m < CorvaneAnalyze::kMaxEqualEntries; ++m) {
+      const EqualPair& pair = a.EqualEntries[m];
+      if (pair.Head.empty()) break;
+      auto found = entryOf.find(pair.Head);
+      if (found == entryOf.end()) continue;
+      const int16_t entry = found->second;
+      const auto place = static_cast<int16_t>(m);
+      (first_[entry] == kNoMember ? first_[entry] : next_[last[entry]]) = place;
+      last[entry] = place;
+    }
   }
+  int16_t First(size_t entry) const { return first_[sameName_[entry]]; }
+  int16_t Next(int16_t place) const { return next_[place]; }
+
+ private:
+  std::array<int16_t, CorvaneAnalyze::kMaxCrossEntries> sameName_{};
+  std::array<int16_t, CorvaneAnalyze::kMaxCrossEntries> first_;
+  std::array<int16_t, CorvaneAnalyze::kMaxEqualEntries> next_;
+};
+
+// The normalised Member names, or the entry's own name when it has none.
+void AppendCrossHorseNames(std::string& out, const CorvaneAnalyze& a,
+                           const CrossMemberPlaces& members, size_t entry) {
+  int16_t place = members.First(entry);
+  if (place == kNoMember) {
+    AppendScriptName(out, a.CrossList[entry].Name);
+    return;
+  }
+  for (bool first = true; place != kNoMember; place = members.Next(place), first = false) {
+    if (!first) out += ", <WBR>";
+    AppendScriptName(out, a.EqualEntries[place].Member);
+  }
+}
+
+void AppendCrossArray(std::string& out, const CorvaneAnalyze& a,
+                      const SlotCrossNumbers& crossNumbers, const CrossMemberPlaces& members,
+                      size_t entry) {
+  const CrossEntry& e = a.CrossList[entry];
+  out += "var Cross";
+  AppendNumber(out, static_cast<int64_t>(entry + 1));
+  out += " = new Array(\"";
+  AppendCrossHorseNames(out, a, members, entry);
   out += "\",";
   for (const std::vector<int>& quarter : QuarterGenerations(e)) {
     out += '"';
@@ -182,9 +234,8 @@ void AppendScriptDataVariables(std::string& out, const CorvaneAnalyze& a) {
       "Index8, Index9 );\n";
   AppendBadPosArray(out, a);
   const size_t crosses = ScriptCrossCount(a);
-  for (size_t i = 0; i < crosses; ++i) {
-    AppendCrossArray(out, a, crossNumbers, a.CrossList[i], i + 1);
-  }
+  const CrossMemberPlaces members(a, crosses);
+  for (size_t i = 0; i < crosses; ++i) AppendCrossArray(out, a, crossNumbers, members, i);
   AppendCrossesArray(out, crosses);
   out += "var crosscount = ";
   AppendNumber(out, static_cast<int64_t>(crosses));

@@ -334,6 +334,22 @@ TEST(ScriptData, CrossArraysOfTheListedCrosses) {
   EXPECT_THAT(data, HasSubstr("var crosscount = 2;\n"));
 }
 
+// Two bands of one horse are two entries of one name: both show the horse's equal-blood names.
+TEST(ScriptData, EntriesOfOneNameShareTheirHorseNames) {
+  auto a = FullPedigree();
+  SetHorse(*a, {3, 1}, "X");
+  SetHorse(*a, {4, 9}, "X");
+  SetHorse(*a, {7, 0}, "X");
+  SetHorse(*a, {8, 300}, "X");
+  AddEntry(*a, {{4, 9}, {3, 1}});
+  AddEntry(*a, {{8, 300}, {7, 0}});
+  a->EqualEntries = {{"Q", "Q1"}, {"X", "X1"}, {"X", "X2"}};
+
+  std::string data = ScriptDataVariables(*a);
+  EXPECT_THAT(data, HasSubstr("var Cross1 = new Array(\"X1, <WBR>X2\","));
+  EXPECT_THAT(data, HasSubstr("var Cross2 = new Array(\"X1, <WBR>X2\","));
+}
+
 TEST(ScriptData, QuartersAndInnerCrossesJoinWithoutLineBreaks) {
   auto a = FullPedigree();
   std::vector<SlotPos> positions;
