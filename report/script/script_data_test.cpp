@@ -340,9 +340,9 @@ TEST(ScriptData, EntriesOfOneNameShareTheirHorseNames) {
   SetHorse(*a, {3, 1}, "X");
   SetHorse(*a, {4, 9}, "X");
   SetHorse(*a, {7, 0}, "X");
-  SetHorse(*a, {8, 300}, "X");
+  SetHorse(*a, {8, 200}, "X");
   AddEntry(*a, {{4, 9}, {3, 1}});
-  AddEntry(*a, {{8, 300}, {7, 0}});
+  AddEntry(*a, {{8, 200}, {7, 0}});
   a->EqualEntries = {{"Q", "Q1"}, {"X", "X1"}, {"X", "X2"}};
 
   std::string data = ScriptDataVariables(*a);
