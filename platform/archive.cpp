@@ -21,12 +21,6 @@ std::string RemainPhrase(uint64_t count) {
   return "only " + std::to_string(count) + " remain";
 }
 
-std::string LittleEndian(uint64_t value, int bytes) {
-  std::string out;
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-  return out;
-}
-
 FileError WriteFailure(const std::string& path) {
   int osError = errno ? errno : EIO;
   FileError cause = FileError::FromErrno(osError, path);
@@ -81,7 +75,7 @@ uint64_t Archive::Take(std::string& out, uint64_t count) {
   while (got < count) {
     if (pos_ == buffer_.size() && !Refill()) break;
     size_t piece = static_cast<size_t>(std::min<uint64_t>(count - got, buffer_.size() - pos_));
-    out.append(buffer_, pos_, piece);
+    out.append(buffer_.data() + pos_, piece);
     pos_ += piece;
     got += piece;
   }
@@ -89,11 +83,20 @@ uint64_t Archive::Take(std::string& out, uint64_t count) {
   return got;
 }
 
+// The next byte of the input, or -1 at its end.
+int Archive::NextByte() {
+  if (pos_ == buffer_.size() && !Refill()) return -1;
+  ++offset_;
+  return static_cast<unsigned char>(buffer_[pos_++]);
+}
+
 uint64_t Archive::TakeLittleEndian(int bytes, uint64_t& got) {
-  std::string raw;
-  got = Take(raw, static_cast<uint64_t>(bytes));
   uint64_t value = 0;
-  for (size_t i = raw.size(); i-- > 0;) value = (value << 8) | static_cast<unsigned char>(raw[i]);
+  for (got = 0; got < static_cast<uint64_t>(bytes); ++got) {
+    int byte = NextByte();
+    if (byte < 0) break;
+    value |= static_cast<uint64_t>(byte) << (8 * got);
+  }
   return value;
 }
 
@@ -155,6 +158,16 @@ std::string Archive::ReadText(uint64_t bytes, uint64_t fieldStart, std::string_v
 }
 
 std::string Archive::ReadCountedString(std::string_view what) {
+  // Most texts are short and lie whole in the buffer, one-byte length and all.
+  if (pos_ < buffer_.size()) {
+    size_t length = static_cast<unsigned char>(buffer_[pos_]);
+    if (length < kWideMark && length < buffer_.size() - pos_) {
+      std::string text(buffer_.data() + pos_ + 1, length);
+      pos_ += 1 + length;
+      offset_ += 1 + length;
+      return text;
+    }
+  }
   uint64_t start = offset_;
   bool utf16 = false;
   uint64_t length = ReadLength(start, what, true, utf16);
@@ -174,7 +187,8 @@ void Archive::WriteBuffer() {
 }
 
 void Archive::Put(std::string_view bytes) {
-  if (file_ == nullptr) {
+  // Most pieces fit into what the buffer has left, and a memory archive holds everything.
+  if (file_ == nullptr || bytes.size() < kBufferSize - buffer_.size()) {
     buffer_.append(bytes);
     return;
   }
@@ -186,21 +200,34 @@ void Archive::Put(std::string_view bytes) {
   }
 }
 
-void Archive::WriteInt32(int32_t value) { Put(LittleEndian(static_cast<uint32_t>(value), 4)); }
+void Archive::PutLittleEndian(uint64_t value, int bytes) {
+  char raw[8];
+  for (int i = 0; i < bytes; ++i) raw[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  Put(std::string_view(raw, static_cast<size_t>(bytes)));
+}
+
+void Archive::WriteInt32(int32_t value) { PutLittleEndian(static_cast<uint32_t>(value), 4); }
 
 void Archive::WriteCountedString(std::string_view text) {
   uint64_t length = text.size();
+  // Most texts are short: prefix and text go into the buffer at once.
+  if (length < kWideMark && (file_ == nullptr || length + 1 < kBufferSize - buffer_.size())) {
+    buffer_.push_back(static_cast<char>(length));
+    buffer_.append(text);
+    return;
+  }
   if (length > UINT32_MAX) {
     throw FileError(
         FileCause::Generic, 0, path_,
         path_ + ": a text of " + std::to_string(length) + " bytes is too long to be written.");
   }
+  // The prefix as one little-endian number: FF in its lowest byte, then the longer parts.
   if (length < kWideMark) {
-    Put(LittleEndian(length, 1));
+    PutLittleEndian(length, 1);
   } else if (length <= kLargest16) {
-    Put(LittleEndian(kWideMark, 1) + LittleEndian(length, 2));
+    PutLittleEndian(kWideMark | length << 8, 3);
   } else {
-    Put(LittleEndian(kWideMark, 1) + LittleEndian(kLongMark, 2) + LittleEndian(length, 4));
+    PutLittleEndian(kWideMark | kLongMark << 8 | length << 24, 7);
   }
   Put(text);
 }

@@ -54,6 +54,9 @@ class Archive {
   std::string ReadCountedString(std::string_view what);
   // The offset of the next byte to read, from the start of the input.
   uint64_t Offset() const { return offset_; }
+  // How many bytes the input still holds, or kUnknownSize when its size is not known.
+  static constexpr uint64_t kUnknownSize = UINT64_MAX;
+  uint64_t Remaining() const;
 
   // Storing.
   void WriteInt32(int32_t value);
@@ -67,9 +70,8 @@ class Archive {
   Archive(Direction direction, std::string path, std::string fileKind);
 
   // Loading internals.
-  static constexpr uint64_t kUnknownSize = UINT64_MAX;
-  uint64_t Remaining() const;
   bool Refill();
+  int NextByte();
   uint64_t Take(std::string& out, uint64_t count);
   uint64_t TakeLittleEndian(int bytes, uint64_t& got);
   uint64_t ReadLengthPart(int bytes, uint64_t fieldStart, std::string_view what);
@@ -80,6 +82,7 @@ class Archive {
 
   // Storing internals.
   void Put(std::string_view bytes);
+  void PutLittleEndian(uint64_t value, int bytes);
   void WriteBuffer();
 
   Direction direction_;
