@@ -2,10 +2,9 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "analysis/corvane_analyze.h"
@@ -15,7 +14,10 @@ class Archive;
 class EqualBlood {
  public:
   // One entry per group: the name that stands for the whole group, in order of creation.
-  const std::vector<std::string>& HeadNames() const { return headNames_; }
+  const std::vector<std::string>& HeadNames() const {
+    if (removedHeads_ > 0) CompactHeads();
+    return headNames_;
+  }
   // One entry per further member of a group, in order of appending.
   const std::vector<EqualPair>& MemberPairs() const { return memberPairs_; }
 
@@ -34,29 +36,52 @@ class EqualBlood {
   int ExtractEqualBlood(const CorvaneAnalyze& analysis);
 
  private:
+  static constexpr uint32_t kNone = UINT32_MAX;
+
   // What the register knows of one name, so that FindHead needs no search. It gives the
   // answer of the linear first-match rule even when a hand-made file holds duplicates.
-  struct NameIndex {
-    static constexpr size_t kNoPair = static_cast<size_t>(-1);
-    size_t headEntries = 0;            // how often the name stands in HeadNames
-    size_t firstMemberPair = kNoPair;  // the first pair whose Member is the name
-    std::vector<size_t> headedPairs;   // every pair whose Head is the name
+  struct NameEntry {
+    std::string name;
+    uint32_t headEntries = 0;  // how often the name stands in HeadNames
+    // The first of them, as a place in headNames_; compacting the list moves it.
+    mutable uint32_t firstHeadPlace = kNone;
+    uint32_t firstMemberPair = kNone;  // the first pair whose Member is the name
+    // The pairs whose Head is the name, each linked to the next one by nextHeadedPair_.
+    uint32_t firstHeadedPair = kNone;
+    uint32_t lastHeadedPair = kNone;
   };
-  struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  // A place of the open-addressed index: an entry and high bits of its name's hash, so that
+  // looking up a name the register does not know seldom touches an entry.
+  struct Bucket {
+    uint32_t entry = kNone;
+    uint32_t hashBits = 0;
   };
 
   void AppendHead(std::string name);
   void AppendPair(std::string head, std::string member);
-  void RemoveFirstHead(const std::string& name);
-  void RenameHead(const std::string& from, const std::string& to);
+  void RemoveFirstHead(std::string_view name);
+  void RenameHead(std::string_view from, const std::string& to);
+  void CompactHeads() const;
   void Load(Archive& ar);
   void Store(Archive& ar) const;
 
-  std::vector<std::string> headNames_;
+  // The index of names: entries_ holds one entry per name ever seen, buckets_ finds them.
+  uint32_t FindEntry(std::string_view name) const;
+  uint32_t FindOrAddEntry(std::string_view name);
+  size_t BucketOf(std::string_view name, size_t hash) const;
+  void ReserveEntries(size_t names);
+  void Rehash(size_t bucketCount);
+
+  // Removing a head leaves its place in headNames_ empty (owner kNone) until the list is
+  // asked for or stored: moving up to 100,000 names behind it on every merge costs more than
+  // the whole lookup of a pedigree.
+  mutable std::vector<std::string> headNames_;
+  mutable std::vector<uint32_t> headOwners_;  // the entry of each place in headNames_
+  mutable size_t removedHeads_ = 0;
   std::vector<EqualPair> memberPairs_;
-  std::unordered_map<std::string, NameIndex, NameHash, std::equal_to<>> index_;
+  std::vector<uint32_t> nextHeadedPair_;  // by pair: the next pair with the same Head
+  std::vector<NameEntry> entries_;
+  std::vector<Bucket> buckets_;  // a power of two in size, at most half of them used
 };
 
 // EqualData.dat on disk. Loading returns false, changing nothing, when the file cannot be

@@ -16,6 +16,7 @@
 // member CD is 03 30 2E 33 | 01 00 00 00 | 02 41 42 | 01 00 00 00 | 02 41 42 | 02 43 44.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -34,6 +35,14 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
+// How many of `count` entries to make room for: no more than the rest of the input can hold
+// at `leastBytes` each, so that a damaged count allocates nothing it cannot fill.
+size_t ExpectedEntries(int32_t count, uint64_t remaining, uint64_t leastBytes) {
+  if (count <= 0 || remaining == Archive::kUnknownSize) return 0;
+  return static_cast<size_t>(
+      std::min<uint64_t>(static_cast<uint64_t>(count), remaining / leastBytes));
+}
+
 }  // namespace
 
 void EqualBlood::Serialize(Archive& ar) {
@@ -45,9 +54,10 @@ void EqualBlood::Serialize(Archive& ar) {
 }
 
 void EqualBlood::Store(Archive& ar) const {
+  const std::vector<std::string>& heads = HeadNames();
   ar.WriteCountedString(kVersion);
-  ar.WriteInt32(static_cast<int32_t>(headNames_.size()));
-  for (const std::string& head : headNames_) ar.WriteCountedString(head);
+  ar.WriteInt32(static_cast<int32_t>(heads.size()));
+  for (const std::string& head : heads) ar.WriteCountedString(head);
   ar.WriteInt32(static_cast<int32_t>(memberPairs_.size()));
   for (const EqualPair& pair : memberPairs_) {
     ar.WriteCountedString(pair.Head);
@@ -60,15 +70,24 @@ void EqualBlood::Store(Archive& ar) const {
 void EqualBlood::Load(Archive& ar) {
   ar.ReadCountedString("the version text");
   int32_t heads = ar.ReadInt32("the head count");
+  size_t expected = ExpectedEntries(heads, ar.Remaining(), 1);
+  headNames_.reserve(headNames_.size() + expected);
+  headOwners_.reserve(headOwners_.size() + expected);
+  // Every group has at least one member besides its head, so the index is made ready for
+  // twice the heads now rather than grown again for the pairs.
+  ReserveEntries(entries_.size() + 2 * expected);
   for (int32_t i = 0; i < heads; ++i) AppendHead(ar.ReadCountedString("a name"));
   int32_t pairs = ar.ReadInt32("the pair count");
+  expected = ExpectedEntries(pairs, ar.Remaining(), 2);
+  memberPairs_.reserve(memberPairs_.size() + expected);
+  nextHeadedPair_.reserve(nextHeadedPair_.size() + expected);
+  ReserveEntries(entries_.size() + expected);  // most members are names not seen before
   for (int32_t i = 0; i < pairs; ++i) {
     std::string head = ar.ReadCountedString("a name");
     std::string member = ar.ReadCountedString("a name");
     AppendPair(std::move(head), std::move(member));
   }
 }
-
 bool LoadEqualBloodFile(EqualBlood& reg, const std::string& path) {
   FilePtr file(std::fopen(path.c_str(), "rb"));
   if (!file) return false;

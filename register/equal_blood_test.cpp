@@ -25,6 +25,15 @@ void LoadLists(EqualBlood& reg, const std::vector<std::string>& heads,
   reg.Serialize(in);
 }
 
+EqualBlood StoredThenLoaded(EqualBlood& reg) {
+  Archive out = Archive::StoringToMemory();
+  reg.Serialize(out);
+  EqualBlood copy;
+  Archive in = Archive::LoadingFrom(out.StoredBytes(), "EqualData.dat", "the register file");
+  copy.Serialize(in);
+  return copy;
+}
+
 // The register's rules as plain linear searches, to check the indexed register against.
 struct LinearRegister {
   std::vector<std::string> heads;
@@ -136,10 +145,18 @@ TEST(EqualBlood, IndexedFindHeadAgreesWithLinearSearch) {
         reg.AddEqualPair(a, b);
         linear.AddEqualPair(a, b);
       }
-      ASSERT_EQ(reg.HeadNames(), linear.heads);
+      // The head list is looked at only now and then, so that the places of several removed
+      // heads wait together for the list to be closed up, as they do between stores.
+      if (random() % 4 == 0) {
+        ASSERT_EQ(reg.HeadNames(), linear.heads);
+      }
+      if (random() % 16 == 0) {
+        ASSERT_EQ(StoredThenLoaded(reg).HeadNames(), linear.heads);
+      }
       ASSERT_EQ(Pairs(reg.MemberPairs()), Pairs(linear.pairs));
       for (const std::string& n : names) ASSERT_EQ(reg.FindHead(n), linear.FindHead(n)) << n;
       ASSERT_EQ(reg.FindHead("unknown"), "");
     }
+    ASSERT_EQ(reg.HeadNames(), linear.heads);
   }
 }
