@@ -1,6 +1,8 @@
 #include "platform/text_file_writer.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/file_error.h"
 
@@ -12,17 +14,34 @@ FileError WriteFailure(const std::string& path) {
   FileError cause = FileError::FromErrno(osError, path);
   return FileError(FileCause::DiskFull, osError, path, cause.what());
 }
+
+// `text` with every LF as CR LF, from `to` on, which has room for twice the text; returns the
+// end of what was written. Lines are found with memchr and copied whole.
+char* CopyWithCrLf(std::string_view text, char* to) {
+  const char* from = text.data();
+  const char* const end = from + text.size();
+  while (from != end) {
+    const auto* lineEnd =
+        static_cast<const char*>(std::memchr(from, '\n', static_cast<size_t>(end - from)));
+    if (lineEnd == nullptr) return std::copy(from, end, to);
+    to = std::copy(from, lineEnd, to);
+    *to++ = '\r';
+    *to++ = '\n';
+    from = lineEnd + 1;
+  }
+  return to;
+}
+
 }  // namespace
 
 TextFileWriter::TextFileWriter(const std::string& path)
     : path_(path), file_(std::fopen(path.c_str(), "wb")) {
   if (file_ == nullptr) throw FileError::FromErrno(errno, path_);
-  buffer_.reserve(kFlushSize + 1024);
 }
 
 TextFileWriter::~TextFileWriter() {
   if (file_ == nullptr) return;
-  if (!buffer_.empty()) std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
+  if (used_ > 0) std::fwrite(buffer_.get(), 1, used_, file_);
   std::fclose(file_);
 }
 
@@ -39,22 +58,32 @@ void AppendWithCrLf(std::string& out, std::string_view text) {
   }
 }
 
+// The buffer has room for twice what comes, the most that CR LF can make of it, so that the
+// copying needs no checks of the room; a whole page comes in one piece. The buffer is never
+// cleared before use: of a page's 150 kilobytes that would be all the work of a string's
+// resize.
 void TextFileWriter::Write(std::string_view text) {
-  // A whole page comes in one piece: room for it and its CR bytes (a line is rarely shorter
-  // than eight bytes) saves regrowing the buffer on the way.
-  buffer_.reserve(buffer_.size() + text.size() + text.size() / 8);
-  AppendWithCrLf(buffer_, text);
-  if (buffer_.size() >= kFlushSize) Flush();
+  const size_t room = 2 * text.size();
+  if (capacity_ - used_ < room) {
+    if (used_ > 0) Flush();
+    if (capacity_ < room) {
+      capacity_ = std::max(room, kFlushSize + 1024);
+      buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
+    }
+  }
+  used_ = static_cast<size_t>(CopyWithCrLf(text, buffer_.get() + used_) - buffer_.get());
+  if (used_ >= kFlushSize) Flush();
 }
 
 void TextFileWriter::Flush() {
+  if (used_ == 0) return;
   errno = 0;
-  size_t written = std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
-  if (written != buffer_.size()) {
-    buffer_.clear();
+  size_t written = std::fwrite(buffer_.get(), 1, used_, file_);
+  if (written != used_) {
+    used_ = 0;
     throw WriteFailure(path_);
   }
-  buffer_.clear();
+  used_ = 0;
 }
 
 void TextFileWriter::Close() {

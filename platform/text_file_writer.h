@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -30,5 +31,7 @@ class TextFileWriter {
 
   std::string path_;
   std::FILE* file_;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;  // written text, not yet handed to the file
+  size_t used_ = 0;
+  size_t capacity_ = 0;
 };
