@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "analysis/pooled_name.h"
 #include "report/report_parts.h"
 #include "report/report_text.h"
 
@@ -23,21 +24,23 @@ int CrossNumberOf(const CorvaneAnalyze& a, std::string_view equalKey) {
   return 0;
 }
 
+// Marked positions share their keys: each distinct key is looked up in the list once, and
+// found again by its pool number.
 SlotCrossNumbers CrossNumbersOfSlots(const CorvaneAnalyze& a) {
-  // The first entry of a name wins, as in CrossNumberOf.
-  std::unordered_map<std::string_view, int16_t> numberOf;
-  size_t listed = ListedCrossCount(a);
-  numberOf.reserve(listed);
-  for (size_t i = 0; i < listed; ++i) {
-    numberOf.try_emplace(a.CrossList[i].Name, static_cast<int16_t>(i + 1));
-  }
+  static thread_local PooledNameNumbers numberOf;
+  numberOf.Clear();
   SlotCrossNumbers numbers{};
-  for (int g = 1; g <= kLastGeneration && !numberOf.empty(); ++g) {
+  if (ListedCrossCount(a) == 0) return numbers;
+  for (int g = 1; g <= kLastGeneration; ++g) {
     for (int k = 0; k < PositionsIn(g); ++k) {
       const PedigreeSlot& s = a.Slots[g][k];
       if (s.Mark != MarkCross && s.Mark != MarkRepeat) continue;
-      auto found = numberOf.find(s.EqualKey);
-      if (found != numberOf.end()) numbers[FlatIndex({g, k})] = found->second;
+      int32_t n = numberOf.Find(s.EqualKey);
+      if (n == PooledNameNumbers::kAbsent) {
+        n = CrossNumberOf(a, s.EqualKey);
+        numberOf.Set(s.EqualKey, n);
+      }
+      numbers[FlatIndex({g, k})] = static_cast<int16_t>(n);
     }
   }
   return numbers;
@@ -52,6 +55,35 @@ std::vector<std::string> CrossHorseNames(const CorvaneAnalyze& a, const CrossEnt
   }
   if (names.empty()) names.push_back(CorvaneAnalyze::NormalizeHorseName(e.Name));
   return names;
+}
+
+// Every EqualEntries place is looked at once: its Head is looked up among the listed names,
+// and the member is chained behind the first entry of that name, in list order.
+CrossMembers::CrossMembers(const CorvaneAnalyze& a) {
+  first_.fill(kNone);
+  next_.fill(kNone);
+  std::array<int16_t, CorvaneAnalyze::kMaxEqualEntries> last{};
+  std::unordered_map<std::string_view, int16_t> entryOf;
+  size_t listed = ListedCrossCount(a);
+  entryOf.reserve(listed);
+  for (size_t i = 0; i < listed; ++i) {
+    auto [place, added] = entryOf.try_emplace(a.CrossList[i].Name, static_cast<int16_t>(i));
+    sameName_[i] = place->second;
+  }
+  for (size_t m = 0; m < a.EqualEntries.size() && m < CorvaneAnalyze::kMaxEqualEntries; ++m) {
+    const EqualPair& pair = a.EqualEntries[m];
+    if (pair.Head.empty()) break;
+    auto found = entryOf.find(pair.Head);
+    if (found == entryOf.end()) continue;
+    int16_t entry = found->second;
+    auto member = static_cast<int16_t>(m);
+    if (first_[entry] == kNone) {
+      first_[entry] = member;
+    } else {
+      next_[last[entry]] = member;
+    }
+    last[entry] = member;
+  }
 }
 
 namespace {

@@ -16,12 +16,17 @@ bool HasShiftColumn(const CorvaneAnalyze& a) {
                      [](const CrossEntry& e) { return (e.Flags & kFlagShifted) != 0; });
 }
 
-// Two names to a line.
-void AppendHorseNames(std::string& out, const CorvaneAnalyze& a, const CrossEntry& e) {
-  std::vector<std::string> names = CrossHorseNames(a, e);
-  for (size_t i = 0; i < names.size(); ++i) {
+// CrossHorseNames, two names to a line.
+void AppendHorseNames(std::string& out, const CorvaneAnalyze& a, const CrossMembers& members,
+                      size_t entry) {
+  int m = members.First(entry);
+  if (m == CrossMembers::kNone) {
+    AppendHtmlName(out, a.CrossList[entry].Name);
+    return;
+  }
+  for (size_t i = 0; m != CrossMembers::kNone; m = members.Next(m), ++i) {
     if (i > 0) out += i % 2 == 1 ? "," : ",<BR>";
-    AppendEscapedHtml(out, names[i]);
+    AppendHtmlName(out, a.EqualEntries[static_cast<size_t>(m)].Member);
   }
 }
 
@@ -66,7 +71,7 @@ void AppendInnerCrosses(std::string& out, const std::vector<int>& numbers) {
 }
 
 void AppendCrossRow(std::string& out, const CorvaneAnalyze& a, const SlotCrossNumbers& crossNumbers,
-                    size_t i, bool shiftColumn) {
+                    const CrossMembers& members, size_t i, bool shiftColumn) {
   const CrossEntry& e = a.CrossList[i];
   bool repeatOnly = e.Flags == kRepeatOnly;
   if (repeatOnly) {
@@ -78,7 +83,7 @@ void AppendCrossRow(std::string& out, const CorvaneAnalyze& a, const SlotCrossNu
     out += "</TD>";
   }
   out += "<TD>";
-  AppendHorseNames(out, a, e);
+  AppendHorseNames(out, a, members, i);
   out += "</TD><TD></TD>";
   for (const std::vector<int>& quarter : QuarterGenerations(e)) {
     out += "<TD>";
@@ -118,7 +123,10 @@ void AppendStaticCrossList(std::string& out, const CorvaneAnalyze& a,
   if (shiftColumn) out += SJIS("<TH>世代<br>ずれ</TH><TH></TH>");
   out += SJIS("<TH>内在クロス馬番号</TH></TR><TR></TR>\n");
   size_t listed = ListedCrossCount(a);
-  for (size_t i = 0; i < listed; ++i) AppendCrossRow(out, a, crossNumbers, i, shiftColumn);
+  const CrossMembers members(a);
+  for (size_t i = 0; i < listed; ++i) {
+    AppendCrossRow(out, a, crossNumbers, members, i, shiftColumn);
+  }
   out += "</TABLE>";
 }
 

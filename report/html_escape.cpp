@@ -84,7 +84,45 @@ std::string EscapeScriptString(std::string_view sjis) {
   return out;
 }
 
+namespace {
+
+bool IsHalfWidthKatakana(unsigned char b) { return b >= 0xA1 && b <= 0xDF; }
+
+// EscapeHtml(name) when NormalizeHorseName would leave `name` as it is, found in the same walk
+// over its characters that NormalizeHorseName makes; false, with `out` unchanged, when the
+// name holds a half-width katakana. Names are written more than a thousand times a page and
+// almost none needs normalising: this spares the copy and the second pass.
+bool AppendEscapedUnchangedName(std::string& out, std::string_view name) {
+  const size_t before = out.size();
+  size_t runStart = 0;
+  auto escapeAt = [&](size_t i) {
+    const char* entity = HtmlEntity(name[i]);
+    if (entity == nullptr) return;
+    out.append(name.substr(runStart, i - runStart)).append(entity);
+    runStart = i + 1;
+  };
+  for (size_t i = 0; i < name.size();) {
+    auto b = static_cast<unsigned char>(name[i]);
+    if (b < 0x80) {
+      escapeAt(i);
+      i += 1;
+    } else if (!IsHalfWidthKatakana(b)) {
+      // A second byte below 0x40 is no valid Shift-JIS, but it is escaped all the same.
+      if (i + 1 < name.size()) escapeAt(i + 1);
+      i += 2;
+    } else {
+      out.resize(before);
+      return false;
+    }
+  }
+  out.append(name.substr(runStart));
+  return true;
+}
+
+}  // namespace
+
 void AppendHtmlName(std::string& out, std::string_view name) {
+  if (AppendEscapedUnchangedName(out, name)) return;
   AppendEscapedHtml(out, CorvaneAnalyze::NormalizeHorseName(name));
 }
 

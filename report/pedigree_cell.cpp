@@ -34,29 +34,6 @@ void AppendSpan(std::string& out, std::string_view attribute, int span) {
   AppendNumber(out, span);
 }
 
-void AppendCellAttributes(std::string& out, const CorvaneAnalyze& a, int g, int k) {
-  const RunOptions& o = ReportOptions(a);
-  bool small = IsSmall(o.OutPattern, g);
-  out += "<TD";
-  if (o.NOWRAP && !IsNinthGenerationDam(g, k)) out += " NOWRAP";
-  if (g <= kLastLaidOut) {
-    const PatternCell& L = LayoutCell(o.OutPattern, g);
-    AppendSpan(out, " COLSPAN=", L.ColSpan);
-    AppendSpan(out, " ROWSPAN=", L.RowSpan);
-  }
-  switch (a.Slots[g][k].Mark) {
-    case MarkCross:
-      out += o.UseCSS ? (small ? " CLASS=CS" : " CLASS=C") : " BGCOLOR=\"#7FFF7F\"";
-      break;
-    case MarkRepeat:
-      out += o.UseCSS ? (small ? " CLASS=CbS" : " CLASS=Cb") : " BGCOLOR=\"#DFDFDF\"";
-      break;
-    default:
-      if (o.UseCSS && small) out += " CLASS=S";
-  }
-  out += '>';
-}
-
 // The name up to its first "(" and the rest; a space before the "(" goes with the rest.
 std::pair<std::string_view, std::string_view> SplitName(std::string_view name) {
   size_t cut = std::min(name.find('('), name.size());
@@ -64,62 +41,136 @@ std::pair<std::string_view, std::string_view> SplitName(std::string_view name) {
   return {name.substr(0, cut), name.substr(cut)};
 }
 
-void AppendCrossNumber(std::string& out, const CorvaneAnalyze& a, const PedigreeSlot& s, int n) {
-  if (n == 0) return;
-  if (s.Mark == MarkCross) {
-    out += '[';
-    AppendNumber(out, n);
-    out += ']';
-  } else if (s.Mark == MarkRepeat && (a.CrossList[n - 1].Flags & kFlagCross) != 0) {
-    out += '[';
-    AppendNumber(out, n);
-    out += "']";
-  }
-}
-
-void AppendCellContent(std::string& out, const CorvaneAnalyze& a, const SlotCrossNumbers& numbers,
-                       int g, int k) {
-  const RunOptions& o = ReportOptions(a);
-  const PedigreeSlot& s = a.Slots[g][k];
-  bool small = IsSmall(o.OutPattern, g);
-  bool marked = IsMarked(s.Mark);
-  if (!o.UseCSS && small) out += "<font size=-2>";
-  if (!o.UseCSS && marked) out += "<I>";
-  if (s.Mark == MarkRepeat) out += SJIS("<B> ）</B>　");
-  auto [head, rest] = SplitName(s.Name);
-  if (IsNinthGenerationDam(g, k)) {
-    if (s.Mark < MarkCross) out += SJIS("－");
-  } else {
-    AppendHtmlName(out, head);
-    if (marked) out += SJIS("　");
-  }
-  if (marked) AppendCrossNumber(out, a, s, CrossNumberAt(numbers, g, k));
-  if (g <= kLastLaidOut) {
-    out += "<BR>";
-    AppendEscapedHtml(out, rest);
-  }
-  if (!o.UseCSS && marked) out += "</I>";
-  if (!o.UseCSS && small) out += "</font>";
-}
-
-// The empty cell beside a cell with ColSpan 3, covering the next generation's narrow column.
-void AppendCompanionCell(std::string& out, const PatternCell& L) {
-  out += "<TD";
-  AppendSpan(out, " ROWSPAN=", L.RowSpan);
-  out += "></TD>";
-}
-
 }  // namespace
+
+// The kinds of marks a cell shows differently. Marks outside 0 to 3 never occur, but they are
+// kept apart from both ends, as the cell of a ninth-generation dam tells them apart.
+int PedigreeCellWriter::MarkKind(int32_t mark) {
+  if (mark < MarkCross) return 0;
+  if (mark == MarkCross) return 1;
+  if (mark == MarkRepeat) return 2;
+  return 3;
+}
+
+// The numbers of the names written on the page being composed, as places in rendered_. One
+// table serves every writer of a thread; a writer that finds a place checks that it is one of
+// its own, so that a second writer at the same time costs a miss, never a wrong name.
+PooledNameNumbers& PedigreeCellWriter::RenderedPlaces() {
+  static thread_local PooledNameNumbers places;
+  return places;
+}
+
+PedigreeCellWriter::PedigreeCellWriter(std::string& out, const CorvaneAnalyze& a,
+                                       const SlotCrossNumbers& numbers)
+    : out_(out), a_(a), numbers_(numbers), options_(ReportOptions(a)) {
+  RenderedPlaces().Clear();
+}
+
+void PedigreeCellWriter::Append(int g, int k) {
+  const PedigreeSlot& s = a_.Slots[g][k];
+  const bool ninthGenerationDam = IsNinthGenerationDam(g, k);
+  const Frame& frame = FrameOf(g, MarkKind(s.Mark), ninthGenerationDam);
+  if (s.Name.empty()) {
+    out_ += frame.Empty;
+    return;
+  }
+  out_ += frame.BeforeName;
+  if (!ninthGenerationDam) AppendNameHead(s.Name);
+  if (IsMarked(s.Mark)) AppendCrossNumber(s.Mark, !ninthGenerationDam, numbers_[FlatIndex({g, k})]);
+  if (g <= kLastLaidOut) {
+    out_ += "<BR>";
+    AppendEscapedHtml(out_, SplitName(s.Name).second);
+  }
+  out_ += frame.AfterName;
+}
+
+// An ancestor stands in many cells of a pedigree: its name is normalised and escaped once,
+// and later cells copy the text written the first time.
+void PedigreeCellWriter::AppendNameHead(const PooledName& name) {
+  PooledNameNumbers& places = RenderedPlaces();
+  int32_t place = places.Find(name);
+  if (place != PooledNameNumbers::kAbsent && static_cast<size_t>(place) < rendered_.size() &&
+      rendered_[static_cast<size_t>(place)].Id == name.Id()) {
+    const Rendered& r = rendered_[static_cast<size_t>(place)];
+    out_.append(out_, r.Offset, r.Size);
+    return;
+  }
+  const size_t offset = out_.size();
+  AppendHtmlName(out_, SplitName(name).first);
+  places.Set(name, static_cast<int32_t>(rendered_.size()));
+  rendered_.push_back({name.Id(), offset, out_.size() - offset});
+}
+
+// "　[n]" after a crossing horse, "　[n']" after a repeat of one; a repeat of a horse that
+// forms no cross has no number, nor has a horse without a cross number.
+void PedigreeCellWriter::AppendCrossNumber(int32_t mark, bool afterName, int n) {
+  if (afterName) out_ += SJIS("　");
+  if (n == 0) return;
+  bool repeatOfCross = mark == MarkRepeat && (a_.CrossList[n - 1].Flags & kFlagCross) != 0;
+  if (mark != MarkCross && !repeatOfCross) return;
+  char text[16] = "[";
+  char* end = std::to_chars(text + 1, text + sizeof text - 2, n).ptr;
+  if (mark == MarkRepeat) *end++ = '\'';
+  *end++ = ']';
+  out_.append(text, end);
+}
+
+const PedigreeCellWriter::Frame& PedigreeCellWriter::FrameOf(int g, int markKind,
+                                                             bool ninthGenerationDam) {
+  Frame& frame = frames_[((g * kMarkKinds) + markKind) * 2 + (ninthGenerationDam ? 1 : 0)];
+  if (!frame.Built) ComposeFrame(frame, g, markKind, ninthGenerationDam);
+  return frame;
+}
+
+void PedigreeCellWriter::ComposeFrame(Frame& frame, int g, int markKind,
+                                      bool ninthGenerationDam) const {
+  const bool small = IsSmall(options_.OutPattern, g);
+  const bool marked = markKind == 1 || markKind == 2;
+  const bool plain = options_.UseCSS == 0;
+  std::string open = "<TD";
+  if (options_.NOWRAP && !ninthGenerationDam) open += " NOWRAP";
+  if (g <= kLastLaidOut) {
+    const PatternCell& L = LayoutCell(options_.OutPattern, g);
+    AppendSpan(open, " COLSPAN=", L.ColSpan);
+    AppendSpan(open, " ROWSPAN=", L.RowSpan);
+  }
+  if (markKind == 1) {
+    open += plain ? " BGCOLOR=\"#7FFF7F\"" : small ? " CLASS=CS" : " CLASS=C";
+  } else if (markKind == 2) {
+    open += plain ? " BGCOLOR=\"#DFDFDF\"" : small ? " CLASS=CbS" : " CLASS=Cb";
+  } else if (!plain && small) {
+    open += " CLASS=S";
+  }
+  open += '>';
+
+  std::string close = "</TD>";
+  if (g <= kLastLaidOut) {
+    // The empty cell beside a cell with ColSpan 3, covering the next generation's narrow
+    // column.
+    const PatternCell& L = LayoutCell(options_.OutPattern, g);
+    if (L.ColSpan == 3) {
+      close += "<TD";
+      AppendSpan(close, " ROWSPAN=", L.RowSpan);
+      close += "></TD>";
+    }
+  }
+
+  frame.Empty = open + close;
+  frame.BeforeName = open;
+  if (plain && small) frame.BeforeName += "<font size=-2>";
+  if (plain && marked) frame.BeforeName += "<I>";
+  if (markKind == 2) frame.BeforeName += SJIS("<B> ）</B>　");
+  // A ninth-generation dam's name is left out: "－" stands for it unless it is marked.
+  if (ninthGenerationDam && markKind == 0) frame.BeforeName += SJIS("－");
+  if (plain && marked) frame.AfterName += "</I>";
+  if (plain && small) frame.AfterName += "</font>";
+  frame.AfterName += close;
+  frame.Built = true;
+}
 
 void AppendPedigreeCell(std::string& out, const CorvaneAnalyze& a, const SlotCrossNumbers& numbers,
                         int g, int k) {
-  AppendCellAttributes(out, a, g, k);
-  if (!a.Slots[g][k].Name.empty()) AppendCellContent(out, a, numbers, g, k);
-  out += "</TD>";
-  if (g <= kLastLaidOut) {
-    const PatternCell& L = LayoutCell(ReportOptions(a).OutPattern, g);
-    if (L.ColSpan == 3) AppendCompanionCell(out, L);
-  }
+  PedigreeCellWriter(out, a, numbers).Append(g, k);
 }
 
 std::string CorvaneAnalyze::FormatPedigreeCell(int g, int k) const {

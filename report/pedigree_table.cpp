@@ -45,16 +45,16 @@ const char* MarkedPositionCell(int badPos) {
 // are written as one empty cell before the next cell that is written.
 class BodyRowWriter {
  public:
-  BodyRowWriter(const CorvaneAnalyze& a, const SlotCrossNumbers& crossNumbers,
+  BodyRowWriter(std::string& out, const CorvaneAnalyze& a, const SlotCrossNumbers& crossNumbers,
                 const std::array<int, 32>& badPos, BadPosCounts& counts)
-      : a_(a),
-        crossNumbers_(crossNumbers),
+      : out_(&out),
+        cells_(out, a, crossNumbers),
         badPos_(badPos),
         counts_(counts),
         outPattern_(ReportOptions(a).OutPattern) {}
 
-  void Write(int j, std::string& out) {
-    out_ = &out;
+  void Write(int j) {
+    std::string& out = *out_;
     gap_ = 0;
     out += "<TR>";
     for (int g = 1; g <= 6; ++g) {
@@ -106,7 +106,7 @@ class BodyRowWriter {
     }
   }
 
-  void Cell(int g, int k) { AppendPedigreeCell(*out_, a_, crossNumbers_, g, k); }
+  void Cell(int g, int k) { cells_.Append(g, k); }
 
   void CountAndWriteMarkedCell(int badPos) {
     if (badPos == 1) ++counts_.Defect;
@@ -122,12 +122,11 @@ class BodyRowWriter {
     gap_ = 0;
   }
 
-  const CorvaneAnalyze& a_;
-  const SlotCrossNumbers& crossNumbers_;
+  std::string* out_;
+  PedigreeCellWriter cells_;
   const std::array<int, 32>& badPos_;
   BadPosCounts& counts_;
   int outPattern_;
-  std::string* out_ = nullptr;
   int gap_ = 0;
 };
 
@@ -138,8 +137,8 @@ void AppendPedigreeTableRows(std::string& out, const CorvaneAnalyze& a,
   counts = {};
   AppendHeaderRows(out, ReportOptions(a).OutPattern);
   std::array<int, 32> badPos = ComputeBadPos(a);
-  BodyRowWriter rows(a, crossNumbers, badPos, counts);
-  for (int j = 0; j < kBodyRows; ++j) rows.Write(j, out);
+  BodyRowWriter rows(out, a, crossNumbers, badPos, counts);
+  for (int j = 0; j < kBodyRows; ++j) rows.Write(j);
   out += "</TABLE>\n";
 }
 

@@ -41,10 +41,65 @@ inline int CrossNumberAt(const SlotCrossNumbers& numbers, int g, int k) {
 std::vector<int> InnerCrossNumbers(const SlotCrossNumbers& numbers, const CorvaneAnalyze& a,
                                    std::optional<SlotPos> top);
 
+// The places in EqualEntries that CrossHorseNames takes for each listed cross entry, found
+// for all entries of a page in one pass over EqualEntries instead of one pass per entry.
+class CrossMembers {
+ public:
+  static constexpr int kNone = -1;
+  explicit CrossMembers(const CorvaneAnalyze& a);
+  // The first place for cross entry `entry`, or kNone when the entry's own name stands alone.
+  int First(size_t entry) const { return first_[sameName_[entry]]; }
+  // The place after `member` for the same entry, or kNone.
+  int Next(int member) const { return next_[member]; }
+
+ private:
+  std::array<int16_t, CorvaneAnalyze::kMaxCrossEntries> sameName_;  // first entry of the name
+  std::array<int16_t, CorvaneAnalyze::kMaxCrossEntries> first_;
+  std::array<int16_t, CorvaneAnalyze::kMaxEqualEntries> next_;
+};
+
 // BloodQuantity, appended.
 void AppendBloodQuantity(std::string& out, const CrossEntry& e);
 
-// The HTML of FormatPedigreeCell(g, k), appended.
+// Appends the HTML of FormatPedigreeCell(g, k) to one page, for the cells of that page. The
+// texts around a cell's name depend only on its generation, its mark and the page's options:
+// they are composed once per page and kind of cell, not for each of the thousand cells.
+class PedigreeCellWriter {
+ public:
+  PedigreeCellWriter(std::string& out, const CorvaneAnalyze& a, const SlotCrossNumbers& numbers);
+  void Append(int g, int k);
+
+ private:
+  struct Frame {
+    std::string Empty;       // the whole cell of a position without a horse
+    std::string BeforeName;  // the opening tag and the tags that open the content
+    std::string AfterName;   // the tags that close the content and the cell
+    bool Built = false;
+  };
+  // A name written before, as a piece of the page.
+  struct Rendered {
+    uint32_t Id;  // the name's pool number
+    size_t Offset;
+    size_t Size;
+  };
+  static constexpr int kMarkKinds = 4;
+  static int MarkKind(int32_t mark);
+  static PooledNameNumbers& RenderedPlaces();
+  const Frame& FrameOf(int g, int markKind, bool ninthGenerationDam);
+  void ComposeFrame(Frame& frame, int g, int markKind, bool ninthGenerationDam) const;
+  void AppendNameHead(const PooledName& name);
+  void AppendCrossNumber(int32_t mark, bool afterName, int n);
+
+  std::string& out_;
+  const CorvaneAnalyze& a_;
+  const SlotCrossNumbers& numbers_;
+  const RunOptions& options_;
+  // By generation 0 to 9, mark kind and whether the cell is a ninth-generation dam's.
+  std::array<Frame, (kLastGeneration + 1) * kMarkKinds * 2> frames_;
+  std::vector<Rendered> rendered_;
+};
+
+// One cell alone, as FormatPedigreeCell gives it.
 void AppendPedigreeCell(std::string& out, const CorvaneAnalyze& a, const SlotCrossNumbers& numbers,
                         int g, int k);
 
