@@ -64,6 +64,7 @@ CrossMembers::CrossMembers(const CorvaneAnalyze& a) {
   next_.fill(kNone);
   std::array<int16_t, CorvaneAnalyze::kMaxEqualEntries> last{};
   std::unordered_map<std::string_view, int16_t> entryOf;
+  int entry = kNone;  // of the head of EqualEntries[m]
   size_t listed = ListedCrossCount(a);
   entryOf.reserve(listed);
   for (size_t i = 0; i < listed; ++i) {
@@ -73,9 +74,12 @@ CrossMembers::CrossMembers(const CorvaneAnalyze& a) {
   for (size_t m = 0; m < a.EqualEntries.size() && m < CorvaneAnalyze::kMaxEqualEntries; ++m) {
     const EqualPair& pair = a.EqualEntries[m];
     if (pair.Head.empty()) break;
-    auto found = entryOf.find(pair.Head);
-    if (found == entryOf.end()) continue;
-    int16_t entry = found->second;
+    // The members of a group mostly follow one another: their head is looked up once.
+    if (m == 0 || pair.Head != a.EqualEntries[m - 1].Head) {
+      auto found = entryOf.find(pair.Head);
+      entry = found == entryOf.end() ? kNone : found->second;
+    }
+    if (entry == kNone) continue;
     auto member = static_cast<int16_t>(m);
     if (first_[entry] == kNone) {
       first_[entry] = member;
@@ -86,15 +90,11 @@ CrossMembers::CrossMembers(const CorvaneAnalyze& a) {
   }
 }
 
-namespace {
-
 // A parent's line covers two quarters; it is listed under the first quarter of its side.
 int ListedQuarter(SlotPos p) {
   if (p.Generation <= 1) return OnSireSide(p) ? 0 : 2;
   return QuarterOf(p);
 }
-
-}  // namespace
 
 std::array<std::vector<int>, 4> QuarterGenerations(const CrossEntry& e) {
   std::array<std::vector<int>, 4> quarters;
@@ -139,17 +139,22 @@ std::optional<SlotPos> TopOccurrence(const CrossEntry& e, bool includeOthers) {
 std::vector<int> InnerCrossNumbers(const SlotCrossNumbers& crossNumbers, const CorvaneAnalyze& a,
                                    std::optional<SlotPos> top) {
   std::vector<int> numbers;
-  if (!top || top->Generation >= kLastGeneration) return numbers;
+  InnerCrossNumberSet(crossNumbers, a, top).ForEach([&numbers](int n) { numbers.push_back(n); });
+  return numbers;
+}
+
+InnerCrossSet InnerCrossNumberSet(const SlotCrossNumbers& crossNumbers, const CorvaneAnalyze& a,
+                                  std::optional<SlotPos> top) {
+  InnerCrossSet found;
+  if (!top || top->Generation >= kLastGeneration) return found;
   for (int g = top->Generation + 1; g <= kLastGeneration; ++g) {
     int first = FirstAncestorIndex(*top, g);
     for (int k = first; k < first + AncestorCount(*top, g); ++k) {
       if (a.Slots[g][k].Mark != MarkCross) continue;
-      if (int n = CrossNumberAt(crossNumbers, g, k); n > 0) numbers.push_back(n);
+      if (int n = CrossNumberAt(crossNumbers, g, k); n > 0) found.Add(n);
     }
   }
-  std::ranges::sort(numbers);
-  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-  return numbers;
+  return found;
 }
 
 std::vector<int> InnerCrossNumbers(const CorvaneAnalyze& a, std::optional<SlotPos> top) {

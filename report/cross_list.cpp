@@ -30,11 +30,14 @@ void AppendHorseNames(std::string& out, const CorvaneAnalyze& a, const CrossMemb
   }
 }
 
-// Ten generations to a line.
-void AppendQuarter(std::string& out, const std::vector<int>& generations) {
-  for (size_t i = 0; i < generations.size(); ++i) {
+// The generations listed under one quarter, ten to a line.
+void AppendQuarter(std::string& out, const CrossEntry& e, int quarter) {
+  size_t i = 0;
+  for (SlotPos p : e.Positions) {
+    if (ListedQuarter(p) != quarter) continue;
     if (i > 0) out += i % 10 == 0 ? "*<BR>" : "*";
-    AppendNumber(out, generations[i]);
+    AppendNumber(out, p.Generation);
+    ++i;
   }
 }
 
@@ -56,18 +59,20 @@ void AppendShift(std::string& out, const CrossEntry& e) {
 }
 
 // A new line once a line holds 20 digits or more.
-void AppendInnerCrosses(std::string& out, const std::vector<int>& numbers) {
+void AppendInnerCrosses(std::string& out, const InnerCrossSet& numbers) {
   size_t digits = 0;
-  for (size_t i = 0; i < numbers.size(); ++i) {
-    if (i > 0) out += ", ";
+  bool first = true;
+  numbers.ForEach([&](int n) {
+    if (!first) out += ", ";
+    first = false;
     if (digits >= 20) {
       out += "<BR>";
       digits = 0;
     }
     size_t before = out.size();
-    AppendNumber(out, numbers[i]);
+    AppendNumber(out, n);
     digits += out.size() - before;
-  }
+  });
 }
 
 void AppendCrossRow(std::string& out, const CorvaneAnalyze& a, const SlotCrossNumbers& crossNumbers,
@@ -84,30 +89,28 @@ void AppendCrossRow(std::string& out, const CorvaneAnalyze& a, const SlotCrossNu
   }
   out += "<TD>";
   AppendHorseNames(out, a, members, i);
-  out += "</TD><TD></TD>";
-  for (const std::vector<int>& quarter : QuarterGenerations(e)) {
-    out += "<TD>";
-    AppendQuarter(out, quarter);
-    out += "</TD>";
+  out += "</TD><TD></TD><TD>";
+  for (int quarter = 0; quarter < 4; ++quarter) {
+    if (quarter > 0) out += "</TD><TD>";
+    AppendQuarter(out, e, quarter);
   }
-  out += "<TD></TD>";
   if (shiftColumn && repeatOnly) {
-    out += "<TD></TD><TD></TD>";
+    out += "</TD><TD></TD><TD></TD><TD></TD>";
   } else {
-    out += "<TD ALIGN=RIGHT>";
+    out += "</TD><TD></TD><TD ALIGN=RIGHT>";
     AppendNumber(out, static_cast<int64_t>(e.Positions.size()));
     out += "</TD><TD ALIGN=RIGHT>";
     AppendBloodQuantity(out, e);
     out += "</TD>";
   }
-  out += "<TD></TD>";
   if (shiftColumn) {
-    out += "<TD>";
+    out += "<TD></TD><TD>";
     AppendShift(out, e);
-    out += "</TD><TD></TD>";
+    out += "</TD><TD></TD><TD>";
+  } else {
+    out += "<TD></TD><TD>";
   }
-  out += "<TD>";
-  AppendInnerCrosses(out, InnerCrossNumbers(crossNumbers, a, TopOccurrence(e, repeatOnly)));
+  AppendInnerCrosses(out, InnerCrossNumberSet(crossNumbers, a, TopOccurrence(e, repeatOnly)));
   out += "</TD></TR>\n";
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <optional>
@@ -40,6 +41,28 @@ inline int CrossNumberAt(const SlotCrossNumbers& numbers, int g, int k) {
 // InnerCrossNumbers with the numbers at hand.
 std::vector<int> InnerCrossNumbers(const SlotCrossNumbers& numbers, const CorvaneAnalyze& a,
                                    std::optional<SlotPos> top);
+// Cross numbers 1 to 256 as bits: they come out ascending and each once, without a sort.
+class InnerCrossSet {
+ public:
+  void Add(int n) { words_[static_cast<size_t>(n) / 64] |= uint64_t{1} << (n % 64); }
+  template <typename Visit>
+  void ForEach(Visit visit) const {
+    for (size_t w = 0; w < words_.size(); ++w) {
+      for (uint64_t bits = words_[w]; bits != 0; bits &= bits - 1) {
+        visit(static_cast<int>(w * 64) + std::countr_zero(bits));
+      }
+    }
+  }
+
+ private:
+  std::array<uint64_t, CorvaneAnalyze::kMaxCrossEntries / 64 + 1> words_{};
+};
+// InnerCrossNumbers as a set.
+InnerCrossSet InnerCrossNumberSet(const SlotCrossNumbers& numbers, const CorvaneAnalyze& a,
+                                  std::optional<SlotPos> top);
+
+// The quarter (0 to 3) under which QuarterGenerations lists an occurrence.
+int ListedQuarter(SlotPos p);
 
 // The places in EqualEntries that CrossHorseNames takes for each listed cross entry, found
 // for all entries of a page in one pass over EqualEntries instead of one pass per entry.
