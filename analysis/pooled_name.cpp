@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -18,14 +19,14 @@ class NamePool {
     return *pool;
   }
 
+  // Each thread remembers the names it met last, so that the ancestors every pedigree
+  // repeats are found without taking the lock, and without hashing the whole text: the place
+  // of a name among the remembered ones comes from its length and its first and last bytes.
   const PooledName::Entry* Intern(std::string_view text) {
-    size_t hash = std::hash<std::string_view>{}(text);
-    // Each thread remembers the names it met last, so that the ancestors every pedigree
-    // repeats are found without taking the lock.
     static thread_local std::array<const PooledName::Entry*, 4096> recent{};
-    const PooledName::Entry*& cached = recent[hash & (recent.size() - 1)];
+    const PooledName::Entry*& cached = recent[RecentPlace(text, recent.size())];
     if (cached != nullptr && cached->text == text) return cached;
-    cached = Find(text, hash);
+    cached = Find(text, std::hash<std::string_view>{}(text));
     return cached;
   }
 
@@ -36,6 +37,20 @@ class NamePool {
 
  private:
   static constexpr size_t kBlockSize = 64 * 1024;
+
+  // `places` is a power of two.
+  static size_t RecentPlace(std::string_view text, size_t places) {
+    uint64_t head = 0;
+    uint64_t tail = 0;
+    if (text.size() >= 8) {
+      std::memcpy(&head, text.data(), 8);
+      std::memcpy(&tail, text.data() + text.size() - 8, 8);
+    } else {
+      std::memcpy(&head, text.data(), text.size());
+    }
+    uint64_t mixed = ((head * 0x9E3779B97F4A7C15ull) ^ tail ^ text.size()) * 0xC2B2AE3D27D4EB4Full;
+    return static_cast<size_t>(mixed >> 32) & (places - 1);
+  }
 
   NamePool() : table_(4096, nullptr) {}
 
