@@ -1,11 +1,33 @@
 // The register's groups: the lookup of a name's head and the joining of two names.
 #include "register/equal_blood.h"
 
-#include <functional>
+#include <cstring>
 
 namespace {
 
-size_t HashOf(std::string_view name) { return std::hash<std::string_view>{}(name); }
+// A hash for short names, eight bytes at a time and mixed at the end so that the low bits,
+// which choose the bucket, depend on every byte. The general byte hash of the library costs
+// more than the rest of a lookup, and every name of every pedigree is looked up.
+size_t HashOf(std::string_view name) {
+  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  uint64_t hash = name.size() * kMultiplier;
+  const char* bytes = name.data();
+  size_t left = name.size();
+  for (; left >= 8; bytes += 8, left -= 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    hash = (hash ^ word) * kMultiplier;
+    hash ^= hash >> 32;
+  }
+  uint64_t tail = 0;
+  for (size_t i = 0; i < left; ++i)
+    tail |= uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
+  hash = (hash ^ tail) * kMultiplier;
+  hash ^= hash >> 33;
+  hash *= 0xFF51AFD7ED558CCDull;
+  hash ^= hash >> 33;
+  return static_cast<size_t>(hash);
+}
 
 // The bits of the hash that the bucket keeps; the low bits already chose the bucket.
 uint32_t HashBits(size_t hash) { return static_cast<uint32_t>(static_cast<uint64_t>(hash) >> 32); }
@@ -44,12 +66,18 @@ int EqualBlood::AddEqualPair(const std::string& nameA, const std::string& nameB)
 }
 
 void EqualBlood::AppendHead(std::string name) {
-  uint32_t place = static_cast<uint32_t>(headNames_.size());
-  uint32_t owner = FindOrAddEntry(name);
-  NameEntry& entry = entries_[owner];
-  if (entry.headEntries++ == 0) entry.firstHeadPlace = place;
-  headOwners_.push_back(owner);
   headNames_.push_back(std::move(name));
+  IndexHeadsFrom(headNames_.size() - 1);
+}
+
+// Enters the heads from `first` on, which are in headNames_ already, into the index.
+void EqualBlood::IndexHeadsFrom(size_t first) {
+  for (size_t place = first; place < headNames_.size(); ++place) {
+    uint32_t owner = FindOrAddEntry(headNames_[place]);
+    NameEntry& entry = entries_[owner];
+    if (entry.headEntries++ == 0) entry.firstHeadPlace = static_cast<uint32_t>(place);
+    headOwners_.push_back(owner);
+  }
 }
 
 void EqualBlood::AppendPair(std::string head, std::string member) {

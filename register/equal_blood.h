@@ -58,6 +58,7 @@ class EqualBlood {
   };
 
   void AppendHead(std::string name);
+  void IndexHeadsFrom(size_t first);
   void AppendPair(std::string head, std::string member);
   void RemoveFirstHead(std::string_view name);
   void RenameHead(std::string_view from, const std::string& to);

@@ -36,7 +36,8 @@ struct FileCloser {
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // How many of `count` entries to make room for: no more than the rest of the input can hold
-// at `leastBytes` each, so that a damaged count allocates nothing it cannot fill.
+// at `leastBytes` each (a counted name of one character takes two), so that a damaged count
+// allocates little. It is only a hint: a hand-made file of empty names grows as it goes.
 size_t ExpectedEntries(int32_t count, uint64_t remaining, uint64_t leastBytes) {
   if (count <= 0 || remaining == Archive::kUnknownSize) return 0;
   return static_cast<size_t>(
@@ -66,28 +67,35 @@ void EqualBlood::Store(Archive& ar) const {
 }
 
 // Appends what the archive holds. When the input is damaged, what was read before stays and
-// the string or pair being read is dropped.
+// the string or pair being read is dropped. The heads are indexed once the pair count is
+// known, so that the index is made the right size at once.
 void EqualBlood::Load(Archive& ar) {
   ar.ReadCountedString("the version text");
   int32_t heads = ar.ReadInt32("the head count");
-  size_t expected = ExpectedEntries(heads, ar.Remaining(), 1);
-  headNames_.reserve(headNames_.size() + expected);
-  headOwners_.reserve(headOwners_.size() + expected);
-  // Every group has at least one member besides its head, so the index is made ready for
-  // twice the heads now rather than grown again for the pairs.
-  ReserveEntries(entries_.size() + 2 * expected);
-  for (int32_t i = 0; i < heads; ++i) AppendHead(ar.ReadCountedString("a name"));
-  int32_t pairs = ar.ReadInt32("the pair count");
-  expected = ExpectedEntries(pairs, ar.Remaining(), 2);
-  memberPairs_.reserve(memberPairs_.size() + expected);
-  nextHeadedPair_.reserve(nextHeadedPair_.size() + expected);
-  ReserveEntries(entries_.size() + expected);  // most members are names not seen before
+  size_t firstHead = headNames_.size();
+  headNames_.reserve(firstHead + ExpectedEntries(heads, ar.Remaining(), 2));
+  int32_t pairs = 0;
+  try {
+    for (int32_t i = 0; i < heads; ++i) headNames_.push_back(ar.ReadCountedString("a name"));
+    pairs = ar.ReadInt32("the pair count");
+  } catch (...) {
+    IndexHeadsFrom(firstHead);
+    throw;
+  }
+  size_t expectedPairs = ExpectedEntries(pairs, ar.Remaining(), 4);
+  // Most members are names not seen before; the heads of the pairs are known.
+  ReserveEntries(entries_.size() + (headNames_.size() - firstHead) + expectedPairs);
+  headOwners_.reserve(headNames_.size());
+  IndexHeadsFrom(firstHead);
+  memberPairs_.reserve(memberPairs_.size() + expectedPairs);
+  nextHeadedPair_.reserve(nextHeadedPair_.size() + expectedPairs);
   for (int32_t i = 0; i < pairs; ++i) {
     std::string head = ar.ReadCountedString("a name");
     std::string member = ar.ReadCountedString("a name");
     AppendPair(std::move(head), std::move(member));
   }
 }
+
 bool LoadEqualBloodFile(EqualBlood& reg, const std::string& path) {
   FilePtr file(std::fopen(path.c_str(), "rb"));
   if (!file) return false;
