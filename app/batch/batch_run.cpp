@@ -197,28 +197,23 @@ void BatchRun::Finish() {
   End(outcome_.Failures.empty() ? RunOutcome::Completed : RunOutcome::Failed);
 }
 
-// From the analysis objects, which the run holds until the end. A row is made when the index
-// comes to it and dropped after, so that a long run holds no more than the objects themselves.
+// From the analysis objects, which the run holds until the end: each row is read from its
+// object while it is written, so that a long run holds no more than the objects themselves.
 void BatchRun::WriteIndex() {
   std::vector<std::string> reportFiles;
   reportFiles.reserve(files_.size());
   for (const RunFile& file : files_) {
     reportFiles.push_back(file.Failed ? std::string() : ReportFileName(file.Entry));
   }
+  std::vector<IndexHorse> horses;
+  horses.reserve(files_.size());
+  for (size_t i = 0; i < files_.size(); ++i) {
+    const RunFile& file = files_[i];
+    std::string_view failure = file.Failed ? std::string_view(file.Failure) : std::string_view();
+    horses.push_back({file.Analysis.get(), FileNamePart(file.Entry), reportFiles[i], failure});
+  }
   try {
-    WriteBatchIndex(settings_.Destination, reportFiles, [this, &reportFiles](size_t i) {
-      const RunFile& file = files_[i];
-      IndexRow row;
-      if (file.Failed) {
-        row.HorseName = CorvaneAnalyze::NormalizeHorseName(file.Analysis->GetHorseName());
-        row.Failure = file.Failure;
-      } else {
-        row = SummarizeHorse(*file.Analysis);
-        row.ReportFile = reportFiles[i];
-      }
-      row.PedFile = FileNamePart(file.Entry);
-      return row;
-    });
+    WriteBatchIndex(settings_.Destination, horses);
   } catch (const FileError& error) {
     Fail(RunStep::WriteIndex, error.Path(), error);
   }

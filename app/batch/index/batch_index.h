@@ -1,11 +1,10 @@
 // The batch index: one page (index.html) and one table (index.csv) beside the reports that
-// compare every horse of a run, and the per-horse summary they are made from. The summary is
-// taken while the run still holds the analysis objects; the files are UTF-8.
+// compare every horse of a run. The rows are read from the analysis objects, which the run
+// still holds when it writes the index; the files are UTF-8.
 #pragma once
 
-#include <cstddef>
-#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/corvane_analyze.h"
@@ -17,7 +16,17 @@ struct IndexCross {
   std::string Notation;                 // UTF-8: "4・5×5 (12.500 %)"
 };
 
-// One horse of the run. Texts from the pedigree are Shift-JIS, the rest UTF-8.
+// One horse of a run as the index reads it: its analysis object and the names the run knows.
+// The views must outlive the writing of the index.
+struct IndexHorse {
+  const CorvaneAnalyze* Analysis = nullptr;  // of a failed file only the horse's name is shown
+  std::string_view PedFile;                  // the PED file's name as on disk
+  std::string_view ReportFile;               // the report beside the index; empty when none
+  std::string_view Failure;                  // the failure's sentence; empty for an analysed horse
+};
+
+// One horse in a form of its own, for callers without an analysis object. Texts from the
+// pedigree are Shift-JIS, the rest UTF-8.
 struct IndexRow {
   std::string PedFile;              // the PED file's name as on disk
   std::string ReportFile;           // the report beside the index; empty when none was written
@@ -33,9 +42,6 @@ struct IndexRow {
 // blood quantity in brackets: "4・5×5 (12.500 %)".
 std::string CrossNotation(const CrossEntry& e);
 
-// The name and figures of an analysed horse; the caller adds the file names.
-IndexRow SummarizeHorse(const CorvaneAnalyze& a);
-
 // The two files' texts with bare LF line ends; the CSV begins with the byte-order mark.
 std::string IndexPage(const std::vector<IndexRow>& rows);
 std::string IndexCsv(const std::vector<IndexRow>& rows);
@@ -46,7 +52,5 @@ std::string IndexBaseName(const std::vector<IndexRow>& rows);
 // Writes FOLDER<base>.html and FOLDER<base>.csv, each whole through a temporary file, with
 // CR LF line ends. Raises FileError with the path of the file that failed.
 void WriteBatchIndex(const std::string& folder, const std::vector<IndexRow>& rows);
-// The same for a run too long to hold every row at once: `rowAt(i)` makes row i, and is called
-// once per row, in order, while the page is written. `reportFiles` holds each row's ReportFile.
-void WriteBatchIndex(const std::string& folder, const std::vector<std::string>& reportFiles,
-                     const std::function<IndexRow(size_t)>& rowAt);
+// The same for the horses of a run, each row read from its analysis while it is written.
+void WriteBatchIndex(const std::string& folder, const std::vector<IndexHorse>& horses);

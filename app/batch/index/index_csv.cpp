@@ -5,7 +5,7 @@
 
 #include "app/batch/index/batch_index.h"
 #include "app/batch/index/index_text.h"
-#include "platform/codepage.h"
+#include "report/report_text.h"
 
 namespace {
 
@@ -39,16 +39,15 @@ IndexCsvWriter::IndexCsvWriter(IndexTextSink sink) : sink_(std::move(sink)) {
   out_ += kHeadingLine;
 }
 
-void IndexCsvWriter::AddRow(const IndexRow& row, const IndexRowNames& names) {
-  out_ += std::to_string(++rowCount_);
+void IndexCsvWriter::AddRow(const IndexRowText& row) {
+  AppendNumber(out_, static_cast<int64_t>(++rowCount_));
   out_ += ',';
-  // The horse's own name is met once, so it is converted without the names' cache.
-  AppendField(out_, SjisToUtf8(row.HorseName));
+  AppendField(out_, row.HorseName->Plain);
   out_ += ',';
-  if (row.Failure.empty()) {
-    out_ += std::to_string(row.Kinds);
+  if (!row.Failed()) {
+    AppendNumber(out_, row.Kinds);
     out_ += ',';
-    AppendCrossesField(row.Crosses, names);
+    AppendCrossesField(row);
     out_ += ',';
     AppendField(out_, row.WeakAndDefect);
     out_ += ',';
@@ -69,17 +68,16 @@ void IndexCsvWriter::Finish() {
   out_.clear();
 }
 
-void IndexCsvWriter::AppendCrossesField(const std::vector<IndexCross>& crosses,
-                                        const IndexRowNames& names) {
+void IndexCsvWriter::AppendCrossesField(const IndexRowText& row) {
   field_.clear();
-  auto name = names.begin();
-  for (const IndexCross& cross : crosses) {
+  for (const IndexRowText::Cross& cross : row.Crosses) {
     if (!field_.empty()) field_ += kCrossSeparator;
-    for (size_t i = 0; i < cross.HorseNames.size(); ++i, ++name) {
+    std::span<const IndexNameText* const> names = row.NamesOf(cross);
+    for (size_t i = 0; i < names.size(); ++i) {
       if (i > 0) field_ += ", ";
-      field_ += (*name)->Plain;
+      field_ += names[i]->Plain;
     }
-    field_.append(" ").append(cross.Notation);
+    field_.append(" ").append(row.NotationOf(cross));
   }
   AppendField(out_, field_);
 }
@@ -93,11 +91,11 @@ void IndexCsvWriter::FlushWhenFull() {
 std::string IndexCsv(const std::vector<IndexRow>& rows) {
   std::string table;
   IndexNameTexts texts;
-  IndexRowNames names;
+  IndexRowText rowText;
   IndexCsvWriter writer([&table](std::string_view text) { table += text; });
   for (const IndexRow& row : rows) {
-    texts.OfRow(row, names);
-    writer.AddRow(row, names);
+    ReadRowText(row, texts, rowText);
+    writer.AddRow(rowText);
   }
   writer.Finish();
   return table;

@@ -52,20 +52,15 @@ std::string IndexBaseName(const std::vector<IndexRow>& rows) {
   return IndexBaseNameAmong(reportFiles);
 }
 
-void WriteBatchIndex(const std::string& folder, const std::vector<IndexRow>& rows) {
-  std::vector<std::string> reportFiles;
-  reportFiles.reserve(rows.size());
-  for (const IndexRow& row : rows) reportFiles.push_back(row.ReportFile);
-  WriteBatchIndex(folder, reportFiles, [&rows](size_t i) { return rows[i]; });
-}
+namespace {
 
 // Each file is written beside its name and renamed over it, so that a reader never meets half
 // an index and a failed write leaves the last one as it was. The page goes to its file as it
 // is made; the table, a few kilobytes a horse, waits in memory until the page is whole, so that
-// a page that cannot be written leaves the old table as it was too.
-void WriteBatchIndex(const std::string& folder, const std::vector<std::string>& reportFiles,
-                     const std::function<IndexRow(size_t)>& rowAt) {
-  std::string base = folder + IndexBaseNameAmong(reportFiles);
+// a page that cannot be written leaves the old table as it was too. `readRow(i, texts, row)`
+// makes row i, once per row and in order.
+template <typename ReadRow>
+void WriteIndexFiles(const std::string& base, size_t rowCount, ReadRow readRow) {
   std::string pagePath = base + ".html";
   IndexNameTexts texts;
   std::string table;
@@ -73,15 +68,33 @@ void WriteBatchIndex(const std::string& folder, const std::vector<std::string>& 
     std::string lines;
     IndexPageWriter page(FileSink(file, pagePath, lines));
     IndexCsvWriter csv([&table](std::string_view text) { AppendWithCrLf(table, text); });
-    IndexRowNames names;
-    for (size_t i = 0; i < reportFiles.size(); ++i) {
-      IndexRow row = rowAt(i);
-      texts.OfRow(row, names);
-      page.AddRow(row, names);
-      csv.AddRow(row, names);
+    IndexRowText row;
+    for (size_t i = 0; i < rowCount; ++i) {
+      readRow(i, texts, row);
+      page.AddRow(row);
+      csv.AddRow(row);
     }
     page.Finish();
     csv.Finish();
   });
   ReplaceFile(base + ".csv", table);
+}
+
+}  // namespace
+
+void WriteBatchIndex(const std::string& folder, const std::vector<IndexRow>& rows) {
+  WriteIndexFiles(folder + IndexBaseName(rows), rows.size(),
+                  [&rows](size_t i, IndexNameTexts& texts, IndexRowText& row) {
+                    ReadRowText(rows[i], texts, row);
+                  });
+}
+
+void WriteBatchIndex(const std::string& folder, const std::vector<IndexHorse>& horses) {
+  std::vector<std::string> reportFiles;
+  reportFiles.reserve(horses.size());
+  for (const IndexHorse& horse : horses) reportFiles.emplace_back(horse.ReportFile);
+  WriteIndexFiles(folder + IndexBaseNameAmong(reportFiles), horses.size(),
+                  [&horses](size_t i, IndexNameTexts& texts, IndexRowText& row) {
+                    ReadRowText(horses[i], texts, row);
+                  });
 }

@@ -7,7 +7,6 @@
 
 #include "app/batch/index/batch_index.h"
 #include "app/batch/index/index_text.h"
-#include "platform/codepage.h"
 #include "report/report_parts.h"
 
 namespace {
@@ -96,18 +95,6 @@ void AppendEscapedCell(std::string& out, std::string_view utf8) {
   out += "</td>";
 }
 
-// The row's name as the tables show it. Each horse's own name is met once, so it is converted
-// without the names' cache.
-std::string HorseLink(const IndexRow& row) {
-  std::string name = SjisToUtf8(EscapeHtml(row.HorseName));
-  if (row.ReportFile.empty()) return name;
-  std::string href;
-  AppendPercentEncoded(href, row.ReportFile);
-  std::string link = "<a href=\"";
-  AppendEscapedUtf8Html(link, href);
-  return link.append("\">").append(name).append("</a>");
-}
-
 }  // namespace
 
 IndexPageWriter::IndexPageWriter(IndexTextSink sink) : sink_(std::move(sink)) {
@@ -118,15 +105,17 @@ IndexPageWriter::IndexPageWriter(IndexTextSink sink) : sink_(std::move(sink)) {
       out_, {"No.", "馬名", "種類・数", "クロス", "弱点・欠点", "影響度バランス", "PEDファイル"});
 }
 
-void IndexPageWriter::AddRow(const IndexRow& row, const IndexRowNames& names) {
-  size_t index = links_.size();
-  links_.push_back(HorseLink(row));
-  AppendHorseRow(row, names, links_.back(), index + 1);
-  if (row.Failure.empty()) {
-    crossHorses_.Add(row, names, index);
+void IndexPageWriter::AddRow(const IndexRowText& row) {
+  size_t index = linkEnds_.size();
+  size_t linkStart = links_.size();
+  AppendLink(row);
+  AppendHorseRow(row, std::string_view(links_).substr(linkStart), index + 1);
+  if (row.Failed()) {
+    links_.resize(linkStart);
   } else {
-    links_.back() = std::string();
+    crossHorses_.Add(row, index);
   }
+  linkEnds_.push_back(links_.size());
   FlushWhenFull();
 }
 
@@ -140,12 +129,30 @@ void IndexPageWriter::Finish() {
   out_.clear();
 }
 
-void IndexPageWriter::AppendHorseRow(const IndexRow& row, const IndexRowNames& names,
-                                     const std::string& link, size_t number) {
+// The row's name as the tables show it.
+void IndexPageWriter::AppendLink(const IndexRowText& row) {
+  if (row.ReportFile.empty()) {
+    links_ += row.HorseName->Page;
+    return;
+  }
+  std::string href;
+  AppendPercentEncoded(href, row.ReportFile);
+  links_ += "<a href=\"";
+  AppendEscapedUtf8Html(links_, href);
+  links_.append("\">").append(row.HorseName->Page).append("</a>");
+}
+
+std::string_view IndexPageWriter::LinkOf(size_t row) const {
+  size_t start = row == 0 ? 0 : linkEnds_[row - 1];
+  return std::string_view(links_).substr(start, linkEnds_[row] - start);
+}
+
+void IndexPageWriter::AppendHorseRow(const IndexRowText& row, std::string_view link,
+                                     size_t number) {
   out_ += "<tr>";
   AppendNumberCell(out_, static_cast<long long>(number));
   out_.append("<td>").append(link).append("</td>");
-  if (!row.Failure.empty()) {
+  if (row.Failed()) {
     // Failed rows sort below every analysed horse by their count.
     AppendNumberCell(out_, "", "-1");
     out_ += "<td class=\"failure\">";
@@ -153,7 +160,7 @@ void IndexPageWriter::AppendHorseRow(const IndexRow& row, const IndexRowNames& n
     out_ += "</td><td></td><td></td>";
   } else {
     AppendNumberCell(out_, row.Kinds);
-    AppendCrossesCell(row.Crosses, names);
+    AppendCrossesCell(row);
     AppendEscapedCell(out_, row.WeakAndDefect);
     out_.append("<td>").append(row.InfluenceBalance).append("</td>");
   }
@@ -161,35 +168,31 @@ void IndexPageWriter::AppendHorseRow(const IndexRow& row, const IndexRowNames& n
   out_ += "</tr>\n";
 }
 
-void IndexPageWriter::AppendCrossesCell(const std::vector<IndexCross>& crosses,
-                                        const IndexRowNames& names) {
+void IndexPageWriter::AppendCrossesCell(const IndexRowText& row) {
+  const std::vector<IndexRowText::Cross>& crosses = row.Crosses;
   out_ += "<td>";
-  const IndexNameText* const* name = names.data();
   for (size_t i = 0; i < crosses.size() && i < kShownCrosses; ++i) {
     if (i > 0) out_ += "<br>";
-    name = AppendCrossText(crosses[i], name);
+    AppendCrossText(row, crosses[i]);
   }
   if (crosses.size() > kShownCrosses) {
     out_ += "<details><summary>…</summary>";
     for (size_t i = kShownCrosses; i < crosses.size(); ++i) {
       if (i > kShownCrosses) out_ += "<br>";
-      name = AppendCrossText(crosses[i], name);
+      AppendCrossText(row, crosses[i]);
     }
     out_ += "</details>";
   }
   out_ += "</td>";
 }
 
-// Returns the texts of the next cross's names.
-const IndexNameText* const* IndexPageWriter::AppendCrossText(const IndexCross& cross,
-                                                             const IndexNameText* const* names) {
-  AppendPageNames(names, cross.HorseNames.size());
-  out_.append(" ").append(cross.Notation);
-  return names + cross.HorseNames.size();
+void IndexPageWriter::AppendCrossText(const IndexRowText& row, const IndexRowText::Cross& cross) {
+  AppendPageNames(row.NamesOf(cross));
+  out_.append(" ").append(row.NotationOf(cross));
 }
 
-void IndexPageWriter::AppendPageNames(const IndexNameText* const* names, size_t count) {
-  for (size_t i = 0; i < count; ++i) {
+void IndexPageWriter::AppendPageNames(std::span<const IndexNameText* const> names) {
+  for (size_t i = 0; i < names.size(); ++i) {
     if (i > 0) out_ += ", ";
     out_ += names[i]->Page;
   }
@@ -200,13 +203,13 @@ void IndexPageWriter::AppendCrossHorseTable() {
   AppendHeaderRow(out_, {"クロス馬", "頭数", "クロスを持つ馬"});
   for (const CrossHorse& cross : crossHorses_.Ranked()) {
     out_ += "<tr><td>";
-    AppendPageNames(cross.HorseNames.data(), cross.HorseNames.size());
+    AppendPageNames(cross.HorseNames);
     out_ += "</td>";
     AppendNumberCell(out_, static_cast<long long>(cross.Rows.size()));
     out_ += "<td>";
     for (size_t i = 0; i < cross.Rows.size(); ++i) {
       if (i > 0) out_ += ", ";
-      out_ += links_[cross.Rows[i]];
+      out_ += LinkOf(cross.Rows[i]);
     }
     out_ += "</td></tr>\n";
     FlushWhenFull();
@@ -223,11 +226,11 @@ void IndexPageWriter::FlushWhenFull() {
 std::string IndexPage(const std::vector<IndexRow>& rows) {
   std::string page;
   IndexNameTexts texts;
-  IndexRowNames names;
+  IndexRowText rowText;
   IndexPageWriter writer([&page](std::string_view text) { page += text; });
   for (const IndexRow& row : rows) {
-    texts.OfRow(row, names);
-    writer.AddRow(row, names);
+    ReadRowText(row, texts, rowText);
+    writer.AddRow(rowText);
   }
   writer.Finish();
   return page;

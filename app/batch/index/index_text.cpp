@@ -1,6 +1,9 @@
 #include "app/batch/index/index_text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <utility>
 
 #include "platform/codepage.h"
 #include "report/report_parts.h"
@@ -41,32 +44,43 @@ void AppendPercentEncoded(std::string& out, std::string_view name) {
   }
 }
 
+size_t IndexNameTexts::Hash::operator()(std::string_view text) const {
+  uint64_t head = 0;
+  uint64_t tail = 0;
+  if (text.size() >= 8) {
+    std::memcpy(&head, text.data(), 8);
+    std::memcpy(&tail, text.data() + text.size() - 8, 8);
+  } else if (!text.empty()) {
+    std::memcpy(&head, text.data(), text.size());
+  }
+  uint64_t mixed = ((head * 0x9E3779B97F4A7C15ull) ^ tail ^ text.size()) * 0xC2B2AE3D27D4EB4Full;
+  return static_cast<size_t>(mixed ^ (mixed >> 32));
+}
+
 // Escaped before it is converted, as the reports escape it: a byte that is not Shift-JIS must
 // not change what is taken for markup.
-const IndexNameText& IndexNameTexts::Of(const std::string& sjis) {
-  auto [it, added] = texts_.try_emplace(sjis);
-  if (added) it->second = {SjisToUtf8(EscapeHtml(sjis)), SjisToUtf8(sjis)};
-  return it->second;
+IndexName& IndexNameTexts::Of(std::string_view sjis) {
+  if (IndexName* found = Find(sjis)) return *found;
+  std::string name = CorvaneAnalyze::NormalizeHorseName(sjis);
+  auto [text, added] = normalised_.try_emplace(name);
+  if (added) text->second = {SjisToUtf8(EscapeHtml(name)), SjisToUtf8(name)};
+  return spellings_.try_emplace(std::string(sjis), IndexName{&text->second}).first->second;
 }
 
-void IndexNameTexts::OfRow(const IndexRow& row, IndexRowNames& names) {
-  names.clear();
-  for (const IndexCross& cross : row.Crosses) {
-    for (const std::string& name : cross.HorseNames) names.push_back(&Of(name));
-  }
+IndexName* IndexNameTexts::Find(std::string_view sjis) {
+  auto found = spellings_.find(sjis);
+  return found == spellings_.end() ? nullptr : &found->second;
 }
 
-// Names are compared by their entry: equal names share one.
-void CrossHorseTally::Add(const IndexRow& row, const IndexRowNames& names, size_t rowIndex) {
-  if (!row.Failure.empty()) return;
-  auto name = names.begin();
-  for (const IndexCross& cross : row.Crosses) {
+void CrossHorseTally::Add(const IndexRowText& row, size_t rowIndex) {
+  if (row.Failed()) return;
+  for (const IndexRowText::Cross& cross : row.Crosses) {
     auto [it, added] = byHead_.try_emplace(cross.Head, horses_.size());
-    if (added) horses_.push_back({cross.Head, {}, {}});
+    if (added) horses_.emplace_back();
     CrossHorse& horse = horses_[it->second];
-    for (size_t i = 0; i < cross.HorseNames.size(); ++i, ++name) {
-      if (std::ranges::find(horse.HorseNames, *name) == horse.HorseNames.end()) {
-        horse.HorseNames.push_back(*name);
+    for (const IndexNameText* name : row.NamesOf(cross)) {
+      if (std::ranges::find(horse.HorseNames, name) == horse.HorseNames.end()) {
+        horse.HorseNames.push_back(name);
       }
     }
     // A horse whose pedigree holds two crosses of one horse (two bands) counts once.

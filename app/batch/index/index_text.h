@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,35 +17,95 @@ void AppendEscapedUtf8Html(std::string& out, std::string_view utf8);
 // A file name as a relative link: every byte but letters, digits and - . _ ~ as %XX.
 void AppendPercentEncoded(std::string& out, std::string_view name);
 
-// The two texts of a pedigree name that the index shows, both UTF-8.
+// The two texts of a pedigree name that the index shows, both UTF-8, of the normalised name.
 struct IndexNameText {
   std::string Page;  // escaped as the reports escape it
   std::string Plain;
 };
 
-// The texts of the cross horses of one row, one per name, in the order of the row's crosses
-// and of each cross's HorseNames.
-using IndexRowNames = std::vector<const IndexNameText*>;
+// A name as the pedigree or the register spells it. Spellings that normalise alike (half- and
+// full-width forms) share one Text, as the index shows them as one name.
+struct IndexName {
+  const IndexNameText* Text = nullptr;
+  // While row MarkedRow is read: the first of its crosses that counts under this name. The
+  // members of the row's equal-blood groups find their cross through it.
+  size_t MarkedRow = 0;
+  size_t FirstCross = 0;
+};
 
 // The texts of the pedigree's names, converted once per name and run: the popular ancestors
-// are cross horses in most rows of a run. An entry stays where it is for the whole run.
+// are cross horses in most rows of a run. Entries stay where they are for the whole run, so
+// that names can be compared by their entries.
 class IndexNameTexts {
  public:
-  const IndexNameText& Of(const std::string& sjis);
-  // Each name of the row looked up once, for both files.
-  void OfRow(const IndexRow& row, IndexRowNames& names);
+  // Normalised or not.
+  IndexName& Of(std::string_view sjis);
+  // Null for a name not met before.
+  IndexName* Find(std::string_view sjis);
+  // The number that the next row marks its names with; never 0.
+  size_t NextRow() { return ++rows_; }
 
  private:
-  std::unordered_map<std::string, IndexNameText> texts_;
+  // The names of a run differ in their length and first and last bytes far more often than
+  // not; hashing those is cheaper than hashing every byte. Equal hashes are told apart by
+  // comparing the texts.
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const;
+  };
+  template <typename Value>
+  using ByText = std::unordered_map<std::string, Value, Hash, std::equal_to<>>;
+
+  ByText<IndexName> spellings_;
+  ByText<IndexNameText> normalised_;
+  size_t rows_ = 0;
 };
+
+// One row as both writers read it. It is made once per row into buffers that the next row
+// reuses, so that a row costs no allocations of its own; its views last until the next row.
+struct IndexRowText {
+  struct Cross {
+    const IndexName* Head = nullptr;  // the name the cross counts under
+    size_t FirstName = 0;             // its horse names in Names
+    size_t NameCount = 0;
+    size_t NotationStart = 0;  // its notation in Notations
+    size_t NotationSize = 0;
+  };
+
+  std::span<const IndexNameText* const> NamesOf(const Cross& cross) const {
+    return {Names.data() + cross.FirstName, cross.NameCount};
+  }
+  std::string_view NotationOf(const Cross& cross) const {
+    return std::string_view(Notations).substr(cross.NotationStart, cross.NotationSize);
+  }
+  bool Failed() const { return !Failure.empty(); }
+
+  std::string_view PedFile;
+  std::string_view ReportFile;
+  std::string_view Failure;  // when set, the figures are left empty
+  const IndexNameText* HorseName = nullptr;
+  int Kinds = 0;
+  std::vector<Cross> Crosses;
+  std::vector<const IndexNameText*> Names;
+  std::string Notations;         // UTF-8, every cross's one after the other
+  std::string WeakAndDefect;     // UTF-8: "無し・3"
+  std::string InfluenceBalance;  // "5-0-3-1"
+};
+
+// The row of a horse of a run, read from its analysis object.
+void ReadRowText(const IndexHorse& horse, IndexNameTexts& texts, IndexRowText& row);
+// The row of an IndexRow; the views are into `source`.
+void ReadRowText(const IndexRow& source, IndexNameTexts& texts, IndexRowText& row);
+
+// The notation of CrossNotation, appended.
+void AppendCrossNotation(std::string& out, const CrossEntry& e);
 
 // Takes a writer's text in pieces, with bare LF line ends.
 using IndexTextSink = std::function<void(std::string_view)>;
 
-// A cross horse of the run: the name it counts under, its report names in the order first
-// met, and the rows of the horses in which it is a cross.
+// A cross horse of the run: its report names in the order first met, and the rows of the
+// horses in which it is a cross.
 struct CrossHorse {
-  std::string Head;
   std::vector<const IndexNameText*> HorseNames;
   std::vector<size_t> Rows;
 };
@@ -53,13 +114,14 @@ struct CrossHorse {
 class CrossHorseTally {
  public:
   // Failed rows have no crosses to count.
-  void Add(const IndexRow& row, const IndexRowNames& names, size_t rowIndex);
+  void Add(const IndexRowText& row, size_t rowIndex);
   // Every cross horse, the one in most horses first; ties in the order the run first met them.
   std::vector<CrossHorse> Ranked();
 
  private:
   std::vector<CrossHorse> horses_;
-  std::unordered_map<std::string, size_t> byHead_;
+  // By the entry of the name the cross counts under.
+  std::unordered_map<const IndexName*, size_t> byHead_;
 };
 
 // index.html: the head and the horse table's first rows as soon as it is made, a row per
@@ -67,25 +129,25 @@ class CrossHorseTally {
 class IndexPageWriter {
  public:
   explicit IndexPageWriter(IndexTextSink sink);
-  // `names` from IndexNameTexts::OfRow.
-  void AddRow(const IndexRow& row, const IndexRowNames& names);
+  void AddRow(const IndexRowText& row);
   void Finish();
 
  private:
-  void AppendHorseRow(const IndexRow& row, const IndexRowNames& names, const std::string& link,
-                      size_t number);
-  void AppendCrossesCell(const std::vector<IndexCross>& crosses, const IndexRowNames& names);
-  const IndexNameText* const* AppendCrossText(const IndexCross& cross,
-                                              const IndexNameText* const* names);
-  void AppendPageNames(const IndexNameText* const* names, size_t count);
+  void AppendLink(const IndexRowText& row);
+  void AppendHorseRow(const IndexRowText& row, std::string_view link, size_t number);
+  void AppendCrossesCell(const IndexRowText& row);
+  void AppendCrossText(const IndexRowText& row, const IndexRowText::Cross& cross);
+  void AppendPageNames(std::span<const IndexNameText* const> names);
   void AppendCrossHorseTable();
+  std::string_view LinkOf(size_t row) const;
   void FlushWhenFull();
 
   IndexTextSink sink_;
   std::string out_;
-  // Each row's name as the tables show it, a link where the report was written; failed rows
-  // keep an empty one, as the cross horse table never shows them.
-  std::vector<std::string> links_;
+  // Each row's name as the tables show it, a link where the report was written, one after the
+  // other; failed rows keep an empty one, as the cross horse table never shows them.
+  std::string links_;
+  std::vector<size_t> linkEnds_;
   CrossHorseTally crossHorses_;
 };
 
@@ -93,12 +155,11 @@ class IndexPageWriter {
 class IndexCsvWriter {
  public:
   explicit IndexCsvWriter(IndexTextSink sink);
-  // `names` from IndexNameTexts::OfRow.
-  void AddRow(const IndexRow& row, const IndexRowNames& names);
+  void AddRow(const IndexRowText& row);
   void Finish();
 
  private:
-  void AppendCrossesField(const std::vector<IndexCross>& crosses, const IndexRowNames& names);
+  void AppendCrossesField(const IndexRowText& row);
   void FlushWhenFull();
 
   IndexTextSink sink_;
