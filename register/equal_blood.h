@@ -75,7 +75,8 @@ class EqualBlood {
 
   // Removing a head leaves its place in headNames_ empty (owner kNone) until the list is
   // asked for or stored: moving up to 100,000 names behind it on every merge costs more than
-  // the whole lookup of a pedigree.
+  // the whole lookup of a pedigree. Because HeadNames() closes the places up, two threads
+  // that share a register need a lock even for it.
   mutable std::vector<std::string> headNames_;
   mutable std::vector<uint32_t> headOwners_;  // the entry of each place in headNames_
   mutable size_t removedHeads_ = 0;
