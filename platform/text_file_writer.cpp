@@ -75,6 +75,12 @@ void TextFileWriter::Write(std::string_view text) {
   if (used_ >= kFlushSize) Flush();
 }
 
+void TextFileWriter::WriteAsIs(std::string_view text) {
+  Flush();
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) throw WriteFailure(path_);
+}
+
 void TextFileWriter::Flush() {
   if (used_ == 0) return;
   errno = 0;

@@ -20,6 +20,8 @@ class TextFileWriter {
   TextFileWriter& operator=(const TextFileWriter&) = delete;
 
   void Write(std::string_view text);
+  // Writes `text` as it stands, for text that has its CR LF line ends already.
+  void WriteAsIs(std::string_view text);
   TextFileWriter& operator<<(std::string_view text) {
     Write(text);
     return *this;

@@ -1,7 +1,7 @@
 // The values of the cross list's columns, shared by the static and the script page.
 #include <algorithm>
 #include <cstdint>
-#include <unordered_map>
+#include <functional>
 
 #include "analysis/pooled_name.h"
 #include "report/report_parts.h"
@@ -57,30 +57,57 @@ std::vector<std::string> CrossHorseNames(const CorvaneAnalyze& a, const CrossEnt
   return names;
 }
 
+namespace {
+
+// The listed cross entries by name, for CrossMembers: open addressing in a table of twice the
+// most entries there can be, so that a page's few dozen names cost no allocation.
+class EntriesByName {
+ public:
+  explicit EntriesByName(const CorvaneAnalyze& a) : a_(a) { places_.fill(CrossMembers::kNone); }
+  // The first entry of `name`, or kNone.
+  int Find(std::string_view name) const { return places_[PlaceOf(name)]; }
+  // Makes entry `i` the first of its name unless an earlier one is; returns the first.
+  int Add(size_t i) {
+    int16_t& place = places_[PlaceOf(a_.CrossList[i].Name)];
+    if (place == CrossMembers::kNone) place = static_cast<int16_t>(i);
+    return place;
+  }
+
+ private:
+  static constexpr size_t kPlaces = 2 * CorvaneAnalyze::kMaxCrossEntries;
+  // The place that holds `name`, or the free place where it would go.
+  size_t PlaceOf(std::string_view name) const {
+    size_t p = std::hash<std::string_view>{}(name) & (kPlaces - 1);
+    while (places_[p] != CrossMembers::kNone &&
+           a_.CrossList[static_cast<size_t>(places_[p])].Name != name) {
+      p = (p + 1) & (kPlaces - 1);
+    }
+    return p;
+  }
+
+  const CorvaneAnalyze& a_;
+  std::array<int16_t, kPlaces> places_;
+};
+
+}  // namespace
+
 // Every EqualEntries place is looked at once: its Head is looked up among the listed names,
 // and the member is chained behind the first entry of that name, in list order.
 CrossMembers::CrossMembers(const CorvaneAnalyze& a) {
   first_.fill(kNone);
-  next_.fill(kNone);
   std::array<int16_t, CorvaneAnalyze::kMaxEqualEntries> last{};
-  std::unordered_map<std::string_view, int16_t> entryOf;
+  EntriesByName entryOf(a);
   int entry = kNone;  // of the head of EqualEntries[m]
   size_t listed = ListedCrossCount(a);
-  entryOf.reserve(listed);
-  for (size_t i = 0; i < listed; ++i) {
-    auto [place, added] = entryOf.try_emplace(a.CrossList[i].Name, static_cast<int16_t>(i));
-    sameName_[i] = place->second;
-  }
+  for (size_t i = 0; i < listed; ++i) sameName_[i] = static_cast<int16_t>(entryOf.Add(i));
   for (size_t m = 0; m < a.EqualEntries.size() && m < CorvaneAnalyze::kMaxEqualEntries; ++m) {
     const EqualPair& pair = a.EqualEntries[m];
     if (pair.Head.empty()) break;
     // The members of a group mostly follow one another: their head is looked up once.
-    if (m == 0 || pair.Head != a.EqualEntries[m - 1].Head) {
-      auto found = entryOf.find(pair.Head);
-      entry = found == entryOf.end() ? kNone : found->second;
-    }
+    if (m == 0 || pair.Head != a.EqualEntries[m - 1].Head) entry = entryOf.Find(pair.Head);
     if (entry == kNone) continue;
     auto member = static_cast<int16_t>(m);
+    next_[member] = kNone;  // only the places of a chain are ever read
     if (first_[entry] == kNone) {
       first_[entry] = member;
     } else {
@@ -102,9 +129,12 @@ std::array<std::vector<int>, 4> QuarterGenerations(const CrossEntry& e) {
   return quarters;
 }
 
+namespace {
+
 // Every term 100 / 2^g is a multiple of 100 / 2^9, so the sum is exact in those units and the
 // rounding to three decimals can be done on integers, ties upwards.
-void AppendBloodQuantity(std::string& out, const CrossEntry& e) {
+template <typename Out>
+void AppendBloodQuantityTo(Out& out, const CrossEntry& e) {
   int64_t units = 0;  // of 1 / 2^9
   for (SlotPos p : e.Positions) units += int64_t{1} << (kLastGeneration - p.Generation);
   int64_t thousandths = (units * 100'000 + 256) / 512;
@@ -117,6 +147,11 @@ void AppendBloodQuantity(std::string& out, const CrossEntry& e) {
   AppendNumber(out, fraction);
   out += " %";
 }
+
+}  // namespace
+
+void AppendBloodQuantity(std::string& out, const CrossEntry& e) { AppendBloodQuantityTo(out, e); }
+void AppendBloodQuantity(PageText& out, const CrossEntry& e) { AppendBloodQuantityTo(out, e); }
 
 std::string BloodQuantity(const CrossEntry& e) {
   std::string out;

@@ -60,7 +60,7 @@ PooledNameNumbers& PedigreeCellWriter::RenderedPlaces() {
   return places;
 }
 
-PedigreeCellWriter::PedigreeCellWriter(std::string& out, const CorvaneAnalyze& a,
+PedigreeCellWriter::PedigreeCellWriter(PageText& out, const CorvaneAnalyze& a,
                                        const SlotCrossNumbers& numbers)
     : out_(out), a_(a), numbers_(numbers), options_(ReportOptions(a)) {
   RenderedPlaces().Clear();
@@ -92,7 +92,7 @@ void PedigreeCellWriter::AppendNameHead(const PooledName& name) {
   if (place != PooledNameNumbers::kAbsent && static_cast<size_t>(place) < rendered_.size() &&
       rendered_[static_cast<size_t>(place)].Id == name.Id()) {
     const Rendered& r = rendered_[static_cast<size_t>(place)];
-    out_.append(out_, r.Offset, r.Size);
+    out_.AppendOwn(r.Offset, r.Size);
     return;
   }
   const size_t offset = out_.size();
@@ -168,13 +168,13 @@ void PedigreeCellWriter::ComposeFrame(Frame& frame, int g, int markKind,
   frame.Built = true;
 }
 
-void AppendPedigreeCell(std::string& out, const CorvaneAnalyze& a, const SlotCrossNumbers& numbers,
+void AppendPedigreeCell(PageText& out, const CorvaneAnalyze& a, const SlotCrossNumbers& numbers,
                         int g, int k) {
   PedigreeCellWriter(out, a, numbers).Append(g, k);
 }
 
 std::string CorvaneAnalyze::FormatPedigreeCell(int g, int k) const {
-  std::string out;
+  PageText out(256);
   AppendPedigreeCell(out, *this, CrossNumbersOfSlots(*this), g, k);
-  return out;
+  return WithLfLineEnds(out.View());
 }

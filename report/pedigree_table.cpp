@@ -1,5 +1,5 @@
 // The pedigree table of the static page: header rows and 128 body rows, one per
-// seventh-generation ancestor.
+// seventh-generation ancestor, with the CR LF line ends of the page's file.
 #include "platform/codepage.h"
 #include "report/report_parts.h"
 #include "report/report_text.h"
@@ -10,7 +10,7 @@ namespace {
 constexpr int kBodyRows = 128;
 constexpr int kFifth = 5;
 
-void AppendHeaderRows(std::string& out, int outPattern) {
+void AppendHeaderRows(PageText& out, int outPattern) {
   out += outPattern == 1 || outPattern == 2
              ? SJIS(
                    "<TR><TH COLSPAN=2>１</TH><TH COLSPAN=2>２</TH><TH COLSPAN=2>３</TH>"
@@ -18,15 +18,16 @@ void AppendHeaderRows(std::string& out, int outPattern) {
              : SJIS("<TR><TH>１</TH><TH>２</TH><TH>３</TH><TH>４</TH><TH COLSPAN=2>５</TH>");
   out += SJIS(
       "<TH>６</TH><TH>７</TH><TH></TH><TH>８父</TH><TH>８母</TH><TH></TH><TH>８父父</TH>"
-      "<TH><font size=-3>父母</font></TH><TH>８母父</TH><TH><font size=-3>母母</font></TH></TR>\n");
+      "<TH><font size=-3>父母</font></TH><TH>８母父</TH>"
+      "<TH><font size=-3>母母</font></TH></TR>\r\n");
   // The empty row gives the narrow columns of the compact layouts their width. Layout 0 has
   // no narrow columns: there the row would squeeze the grandparents' column instead.
   if (outPattern == 1 || outPattern == 2) {
     out +=
         "<TR><TD><TD WIDTH=10><TD><TD WIDTH=10><TD><TD WIDTH=10><TD><TD WIDTH=10><TD>"
-        "<TD WIDTH=10></TR>\n";
+        "<TD WIDTH=10></TR>\r\n";
   } else {
-    out += "<TR></TR>\n";
+    out += "<TR></TR>\r\n";
   }
 }
 
@@ -45,7 +46,7 @@ const char* MarkedPositionCell(int badPos) {
 // are written as one empty cell before the next cell that is written.
 class BodyRowWriter {
  public:
-  BodyRowWriter(std::string& out, const CorvaneAnalyze& a, const SlotCrossNumbers& crossNumbers,
+  BodyRowWriter(PageText& out, const CorvaneAnalyze& a, const SlotCrossNumbers& crossNumbers,
                 const std::array<int, 32>& badPos, BadPosCounts& counts)
       : out_(&out),
         cells_(out, a, crossNumbers),
@@ -54,7 +55,7 @@ class BodyRowWriter {
         outPattern_(ReportOptions(a).OutPattern) {}
 
   void Write(int j) {
-    std::string& out = *out_;
+    PageText& out = *out_;
     gap_ = 0;
     out += "<TR>";
     for (int g = 1; g <= 6; ++g) {
@@ -66,7 +67,7 @@ class BodyRowWriter {
     }
     Flush();
     WriteOuterGenerations(j);
-    out += "</TR>\n";
+    out += "</TR>\r\n";
   }
 
  private:
@@ -78,7 +79,7 @@ class BodyRowWriter {
     bool coversNext = L.ColSpan == 3;
     if (pos == L.Start) {
       Flush();
-      *out_ += "\n\t";
+      *out_ += "\r\n\t";
       Cell(g, j / L.Period);
       return coversNext ? g + 1 : g;
     }
@@ -91,18 +92,18 @@ class BodyRowWriter {
   }
 
   void WriteOuterGenerations(int j) {
-    std::string& out = *out_;
-    out += "\n\t";
+    PageText& out = *out_;
+    out += "\r\n\t";
     Cell(7, j);
-    out += "<TD></TD>\n\t";
+    out += "<TD></TD>\r\n\t";
     Cell(8, 2 * j);
-    out += "\n\t";
+    out += "\r\n\t";
     Cell(8, 2 * j + 1);
-    out += "<TD></TD>\n";
+    out += "<TD></TD>\r\n";
     for (int m = 0; m < 4; ++m) {
       out += '\t';
       Cell(9, 4 * j + m);
-      out += '\n';
+      out += "\r\n";
     }
   }
 
@@ -122,7 +123,7 @@ class BodyRowWriter {
     gap_ = 0;
   }
 
-  std::string* out_;
+  PageText* out_;
   PedigreeCellWriter cells_;
   const std::array<int, 32>& badPos_;
   BadPosCounts& counts_;
@@ -132,18 +133,18 @@ class BodyRowWriter {
 
 }  // namespace
 
-void AppendPedigreeTableRows(std::string& out, const CorvaneAnalyze& a,
+void AppendPedigreeTableRows(PageText& out, const CorvaneAnalyze& a,
                              const SlotCrossNumbers& crossNumbers, BadPosCounts& counts) {
   counts = {};
   AppendHeaderRows(out, ReportOptions(a).OutPattern);
   std::array<int, 32> badPos = ComputeBadPos(a);
   BodyRowWriter rows(out, a, crossNumbers, badPos, counts);
   for (int j = 0; j < kBodyRows; ++j) rows.Write(j);
-  out += "</TABLE>\n";
+  out += "</TABLE>\r\n";
 }
 
 std::string PedigreeTableRows(const CorvaneAnalyze& a, BadPosCounts& counts) {
-  std::string out;
+  PageText out(64 * 1024);
   AppendPedigreeTableRows(out, a, CrossNumbersOfSlots(a), counts);
-  return out;
+  return WithLfLineEnds(out.View());
 }

@@ -1,6 +1,7 @@
-// How the writers build a page: every piece is appended to one growing string, and values
-// looked up for many cells are computed once per page. The functions of report_parts.h that
-// return strings are thin wrappers over these.
+// How the writers build a page: every piece is appended to one growing text (a std::string
+// with LF line ends, or for the static page a PageText with CR LF), and values looked up for
+// many cells are computed once per page. The functions of report_parts.h that return strings
+// are thin wrappers over these.
 #pragma once
 
 #include <array>
@@ -12,20 +13,25 @@
 #include <string_view>
 #include <vector>
 
+#include "report/page_text.h"
 #include "report/report_parts.h"
 
-// Appends the decimal digits of `n`.
-inline void AppendNumber(std::string& out, int64_t n) {
+// Appends the decimal digits of `n` to a std::string or a PageText.
+template <typename Out>
+void AppendNumber(Out& out, int64_t n) {
   char digits[24];
   auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
   out.append(digits, end);
 }
 
 // EscapeHtml and EscapeScriptString, appended to `out`.
+// An LF appended to a PageText is written as CR LF.
 void AppendEscapedHtml(std::string& out, std::string_view sjis);
+void AppendEscapedHtml(PageText& out, std::string_view sjis);
 void AppendEscapedScriptString(std::string& out, std::string_view sjis);
 // The normalised name, escaped for HTML or for a script string.
 void AppendHtmlName(std::string& out, std::string_view name);
+void AppendHtmlName(PageText& out, std::string_view name);
 void AppendScriptName(std::string& out, std::string_view name);
 
 // CrossNumberOf(a, Slots[p].EqualKey) for every position p that is marked MarkCross or
@@ -83,13 +89,14 @@ class CrossMembers {
 
 // BloodQuantity, appended.
 void AppendBloodQuantity(std::string& out, const CrossEntry& e);
+void AppendBloodQuantity(PageText& out, const CrossEntry& e);
 
 // Appends the HTML of FormatPedigreeCell(g, k) to one page, for the cells of that page. The
 // texts around a cell's name depend only on its generation, its mark and the page's options:
 // they are composed once per page and kind of cell, not for each of the thousand cells.
 class PedigreeCellWriter {
  public:
-  PedigreeCellWriter(std::string& out, const CorvaneAnalyze& a, const SlotCrossNumbers& numbers);
+  PedigreeCellWriter(PageText& out, const CorvaneAnalyze& a, const SlotCrossNumbers& numbers);
   void Append(int g, int k);
 
  private:
@@ -113,7 +120,7 @@ class PedigreeCellWriter {
   void AppendNameHead(const PooledName& name);
   void AppendCrossNumber(int32_t mark, bool afterName, int n);
 
-  std::string& out_;
+  PageText& out_;
   const CorvaneAnalyze& a_;
   const SlotCrossNumbers& numbers_;
   const RunOptions& options_;
@@ -123,7 +130,7 @@ class PedigreeCellWriter {
 };
 
 // One cell alone, as FormatPedigreeCell gives it.
-void AppendPedigreeCell(std::string& out, const CorvaneAnalyze& a, const SlotCrossNumbers& numbers,
+void AppendPedigreeCell(PageText& out, const CorvaneAnalyze& a, const SlotCrossNumbers& numbers,
                         int g, int k);
 
 // AnalysisTable, appended.
