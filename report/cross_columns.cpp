@@ -16,12 +16,19 @@ size_t ListedCrossCount(const CorvaneAnalyze& a) {
   return n;
 }
 
-int CrossNumberOf(const CorvaneAnalyze& a, std::string_view equalKey) {
-  size_t listed = ListedCrossCount(a);
+namespace {
+
+int CrossNumberAmong(const CorvaneAnalyze& a, size_t listed, std::string_view equalKey) {
   for (size_t i = 0; i < listed; ++i) {
     if (a.CrossList[i].Name == equalKey) return static_cast<int>(i) + 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int CrossNumberOf(const CorvaneAnalyze& a, std::string_view equalKey) {
+  return CrossNumberAmong(a, ListedCrossCount(a), equalKey);
 }
 
 // Marked positions share their keys: each distinct key is looked up in the list once, and
@@ -30,14 +37,15 @@ SlotCrossNumbers CrossNumbersOfSlots(const CorvaneAnalyze& a) {
   static thread_local PooledNameNumbers numberOf;
   numberOf.Clear();
   SlotCrossNumbers numbers{};
-  if (ListedCrossCount(a) == 0) return numbers;
+  const size_t listed = ListedCrossCount(a);
+  if (listed == 0) return numbers;
   for (int g = 1; g <= kLastGeneration; ++g) {
     for (int k = 0; k < PositionsIn(g); ++k) {
       const PedigreeSlot& s = a.Slots[g][k];
       if (s.Mark != MarkCross && s.Mark != MarkRepeat) continue;
       int32_t n = numberOf.Find(s.EqualKey);
       if (n == PooledNameNumbers::kAbsent) {
-        n = CrossNumberOf(a, s.EqualKey);
+        n = CrossNumberAmong(a, listed, s.EqualKey);
         numberOf.Set(s.EqualKey, n);
       }
       numbers[FlatIndex({g, k})] = static_cast<int16_t>(n);
@@ -115,12 +123,6 @@ CrossMembers::CrossMembers(const CorvaneAnalyze& a) {
     }
     last[entry] = member;
   }
-}
-
-// A parent's line covers two quarters; it is listed under the first quarter of its side.
-int ListedQuarter(SlotPos p) {
-  if (p.Generation <= 1) return OnSireSide(p) ? 0 : 2;
-  return QuarterOf(p);
 }
 
 std::array<std::vector<int>, 4> QuarterGenerations(const CrossEntry& e) {

@@ -1,4 +1,8 @@
 // The pedigree table's layouts and the HTML of one pedigree cell.
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "platform/codepage.h"
 #include "report/report_parts.h"
 #include "report/report_text.h"
@@ -41,6 +45,47 @@ std::pair<std::string_view, std::string_view> SplitName(std::string_view name) {
   return {name.substr(0, cut), name.substr(cut)};
 }
 
+// The HTML of names' heads (normalised, escaped, up to the "("), kept by the names' pool
+// numbers for the life of a thread. An ancestor stands in many cells of a pedigree, and the
+// pedigrees of a run share most of their ancestors: a name is composed once per run, not once
+// per cell. The store holds about as much text as the pool of names itself.
+class NameHeads {
+ public:
+  // Valid until the next call.
+  std::string_view Of(const PooledName& name) {
+    uint32_t id = name.Id();
+    if (id >= spans_.size() || spans_[id].Size == kUnknown) return Render(name);
+    return text_.View().substr(spans_[id].Offset, spans_[id].Size);
+  }
+
+ private:
+  struct Span {
+    size_t Offset = 0;
+    size_t Size = kUnknown;
+  };
+  static constexpr size_t kUnknown = SIZE_MAX;
+
+  std::string_view Render(const PooledName& name) {
+    uint32_t id = name.Id();
+    if (id >= spans_.size()) {
+      spans_.resize(std::max({size_t{PooledName::IdLimit()}, 2 * spans_.size(), size_t{id} + 1}));
+    }
+    Span& span = spans_[id];
+    span.Offset = text_.size();
+    AppendHtmlName(text_, SplitName(name).first);
+    span.Size = text_.size() - span.Offset;
+    return text_.View().substr(span.Offset, span.Size);
+  }
+
+  std::vector<Span> spans_;
+  PageText text_{64 * 1024};
+};
+
+NameHeads& RenderedNameHeads() {
+  static thread_local NameHeads heads;
+  return heads;
+}
+
 }  // namespace
 
 // The kinds of marks a cell shows differently. Marks outside 0 to 3 never occur, but they are
@@ -52,19 +97,9 @@ int PedigreeCellWriter::MarkKind(int32_t mark) {
   return 3;
 }
 
-// The numbers of the names written on the page being composed, as places in rendered_. One
-// table serves every writer of a thread; a writer that finds a place checks that it is one of
-// its own, so that a second writer at the same time costs a miss, never a wrong name.
-PooledNameNumbers& PedigreeCellWriter::RenderedPlaces() {
-  static thread_local PooledNameNumbers places;
-  return places;
-}
-
 PedigreeCellWriter::PedigreeCellWriter(PageText& out, const CorvaneAnalyze& a,
                                        const SlotCrossNumbers& numbers)
-    : out_(out), a_(a), numbers_(numbers), options_(ReportOptions(a)) {
-  RenderedPlaces().Clear();
-}
+    : out_(out), a_(a), numbers_(numbers), options_(ReportOptions(a)) {}
 
 void PedigreeCellWriter::Append(int g, int k) {
   const PedigreeSlot& s = a_.Slots[g][k];
@@ -84,21 +119,8 @@ void PedigreeCellWriter::Append(int g, int k) {
   out_ += frame.AfterName;
 }
 
-// An ancestor stands in many cells of a pedigree: its name is normalised and escaped once,
-// and later cells copy the text written the first time.
 void PedigreeCellWriter::AppendNameHead(const PooledName& name) {
-  PooledNameNumbers& places = RenderedPlaces();
-  int32_t place = places.Find(name);
-  if (place != PooledNameNumbers::kAbsent && static_cast<size_t>(place) < rendered_.size() &&
-      rendered_[static_cast<size_t>(place)].Id == name.Id()) {
-    const Rendered& r = rendered_[static_cast<size_t>(place)];
-    out_.AppendOwn(r.Offset, r.Size);
-    return;
-  }
-  const size_t offset = out_.size();
-  AppendHtmlName(out_, SplitName(name).first);
-  places.Set(name, static_cast<int32_t>(rendered_.size()));
-  rendered_.push_back({name.Id(), offset, out_.size() - offset});
+  out_ += RenderedNameHeads().Of(name);
 }
 
 // "　[n]" after a crossing horse, "　[n']" after a repeat of one; a repeat of a horse that

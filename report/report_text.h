@@ -19,6 +19,11 @@
 // Appends the decimal digits of `n` to a std::string or a PageText.
 template <typename Out>
 void AppendNumber(Out& out, int64_t n) {
+  // Most numbers of a page are generations, 1 to 9.
+  if (n >= 0 && n < 10) {
+    out.push_back(static_cast<char>('0' + n));
+    return;
+  }
   char digits[24];
   auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
   out.append(digits, end);
@@ -67,8 +72,12 @@ class InnerCrossSet {
 InnerCrossSet InnerCrossNumberSet(const SlotCrossNumbers& numbers, const CorvaneAnalyze& a,
                                   std::optional<SlotPos> top);
 
-// The quarter (0 to 3) under which QuarterGenerations lists an occurrence.
-int ListedQuarter(SlotPos p);
+// The quarter (0 to 3) under which QuarterGenerations lists an occurrence. A parent's line
+// covers two quarters; it is listed under the first quarter of its side.
+inline int ListedQuarter(SlotPos p) {
+  if (p.Generation <= 1) return OnSireSide(p) ? 0 : 2;
+  return QuarterOf(p);
+}
 
 // The places in EqualEntries that CrossHorseNames takes for each listed cross entry, found
 // for all entries of a page in one pass over EqualEntries instead of one pass per entry.
@@ -106,15 +115,8 @@ class PedigreeCellWriter {
     std::string AfterName;   // the tags that close the content and the cell
     bool Built = false;
   };
-  // A name written before, as a piece of the page.
-  struct Rendered {
-    uint32_t Id;  // the name's pool number
-    size_t Offset;
-    size_t Size;
-  };
   static constexpr int kMarkKinds = 4;
   static int MarkKind(int32_t mark);
-  static PooledNameNumbers& RenderedPlaces();
   const Frame& FrameOf(int g, int markKind, bool ninthGenerationDam);
   void ComposeFrame(Frame& frame, int g, int markKind, bool ninthGenerationDam) const;
   void AppendNameHead(const PooledName& name);
@@ -126,7 +128,6 @@ class PedigreeCellWriter {
   const RunOptions& options_;
   // By generation 0 to 9, mark kind and whether the cell is a ninth-generation dam's.
   std::array<Frame, (kLastGeneration + 1) * kMarkKinds * 2> frames_;
-  std::vector<Rendered> rendered_;
 };
 
 // One cell alone, as FormatPedigreeCell gives it.
