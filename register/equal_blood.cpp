@@ -1,6 +1,7 @@
 // The register's groups: the lookup of a name's head and the joining of two names.
 #include "register/equal_blood.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -36,6 +37,11 @@ constexpr size_t kFewestBuckets = 64;
 
 }  // namespace
 
+uint64_t EqualBlood::NextStamp() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 std::string EqualBlood::FindHead(std::string_view name) const {
   uint32_t found = FindEntry(name);
   if (found == kNone) return {};
@@ -49,6 +55,7 @@ int EqualBlood::AddEqualPair(const std::string& nameA, const std::string& nameB)
   std::string headA = FindHead(nameA);
   std::string headB = FindHead(nameB);
   if (!headA.empty() && headA == headB) return 1;
+  stamp_ = NextStamp();
   if (headA.empty() && headB.empty()) {
     AppendHead(nameA);
     AppendPair(nameA, nameB);

@@ -35,7 +35,16 @@ class EqualBlood {
   // Adds the equal-blood pairs found in a loaded pedigree.
   int ExtractEqualBlood(const CorvaneAnalyze& analysis);
 
+  // Changes whenever an answer of FindHead may change; two registers share a stamp only while
+  // one is an unchanged copy of the other. A caller may keep FindHead's answers for as long as
+  // the stamp stays the same.
+  uint64_t Stamp() const { return stamp_; }
+
  private:
+  static uint64_t NextStamp();
+
+  uint64_t stamp_ = NextStamp();
+
   static constexpr uint32_t kNone = UINT32_MAX;
 
   // What the register knows of one name, so that FindHead needs no search. It gives the

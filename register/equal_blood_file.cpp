@@ -50,6 +50,7 @@ void EqualBlood::Serialize(Archive& ar) {
   if (ar.IsStoring()) {
     Store(ar);
   } else {
+    stamp_ = NextStamp();
     Load(ar);
   }
 }

@@ -29,10 +29,37 @@ struct WorkingTable {
   int Id(SlotPos p) const { return ids[FlatIndex(p)]; }
 };
 
+// The register's answers, kept while the register stays as it is: the horses of a run share
+// most of their ancestors, and between two changes of the register each name is asked once.
+class HeadMemo {
+ public:
+  PooledName HeadOf(const EqualBlood& reg, const PooledName& name) {
+    if (stamp_ != reg.Stamp()) {
+      stamp_ = reg.Stamp();
+      places_.Clear();
+      heads_.clear();
+    }
+    int32_t place = places_.Find(name);
+    if (place == PooledNameNumbers::kAbsent) {
+      place = static_cast<int32_t>(heads_.size());
+      heads_.emplace_back(reg.FindHead(name));
+      places_.Set(name, place);
+    }
+    return heads_[place];
+  }
+
+ private:
+  uint64_t stamp_ = 0;  // no register's stamp
+  PooledNameNumbers places_;
+  std::vector<PooledName> heads_;  // by place
+};
+
+thread_local HeadMemo headMemo;
+
 // The number of a counting name: the head `head`, or the slot's own `name` when it has none.
-int CountingNumber(const std::string& head, const PooledName& name, WorkingTable& table,
+int CountingNumber(const PooledName& head, const PooledName& name, WorkingTable& table,
                    PooledNameNumbers& numberOf) {
-  PooledName counted = head.empty() ? name : PooledName(head);
+  const PooledName& counted = head.empty() ? name : head;
   if (int32_t found = numberOf.Find(counted); found != PooledNameNumbers::kAbsent) return found;
   int number = static_cast<int>(table.names.size());
   table.names.push_back(counted);
@@ -55,7 +82,7 @@ void BuildWorkingTable(const EqualBlood& reg, const CorvaneAnalyze& analysis, Wo
       if (name.empty()) continue;
       int32_t known = numberOfSlotName.Find(name);
       if (known == PooledNameNumbers::kAbsent) {
-        known = CountingNumber(reg.FindHead(name), name, table, numberOf);
+        known = CountingNumber(headMemo.HeadOf(reg, name), name, table, numberOf);
         numberOfSlotName.Set(name, known);
       }
       table.ids[FlatIndex({g, k})] = known;
@@ -154,10 +181,10 @@ int CorvaneAnalyze::FindEqualBlood(const EqualBlood& reg) {
         continue;
       }
       if (!slot.EqualKey.empty()) continue;
-      std::string head = reg.FindHead(slot.Name);
+      PooledName head = headMemo.HeadOf(reg, slot.Name);
       if (!head.empty() && entries < kMaxEqualEntries)
-        SetEntry(EqualEntries, entries++, head, std::string(slot.Name.View()));
-      slot.EqualKey = head.empty() ? slot.Name : PooledName(head);
+        SetEntry(EqualEntries, entries++, std::string(head.View()), std::string(slot.Name.View()));
+      slot.EqualKey = head.empty() ? slot.Name : head;
       keyedAt.Set(slot.Name, g * 1024 + k);
     }
   }

@@ -231,3 +231,32 @@ TEST(FindEqualBlood, EntriesStopAt256AndEveryPositionIsStillKeyed) {
   EXPECT_EQ(pedigree->EqualEntries[255].Head, "head255");
   EXPECT_EQ(pedigree->Slots[9][299].EqualKey, "head299");
 }
+
+// The lookup keeps the register's answers between horses; a change of the register, a load
+// or another register must be seen by the next horse.
+TEST(FindEqualBlood, SeesEveryChangeOfTheRegisterAndEveryOtherRegister) {
+  auto keyOf = [](const EqualBlood& reg, const std::string& name) {
+    auto a = std::make_unique<CorvaneAnalyze>();
+    a->Slots[0][0].Name = name;
+    a->FindEqualBlood(reg);
+    return std::string(a->Slots[0][0].EqualKey.View());
+  };
+  EqualBlood reg;
+  EXPECT_EQ(keyOf(reg, "memo b"), "memo b");
+  reg.AddEqualPair("memo a", "memo b");
+  EXPECT_EQ(keyOf(reg, "memo b"), "memo a");
+  reg.AddEqualPair("memo c", "memo d");
+  reg.AddEqualPair("memo d", "memo a");  // a merge: a's group goes under c
+  EXPECT_EQ(keyOf(reg, "memo b"), "memo c");
+
+  EqualBlood other;
+  other.AddEqualPair("memo x", "memo b");
+  EXPECT_EQ(keyOf(other, "memo b"), "memo x");
+  EXPECT_EQ(keyOf(reg, "memo b"), "memo c");
+
+  EqualBlood copy = reg;
+  copy.AddEqualPair("memo y", "memo z");
+  copy.AddEqualPair("memo z", "memo c");
+  EXPECT_EQ(keyOf(copy, "memo b"), "memo y");
+  EXPECT_EQ(keyOf(reg, "memo b"), "memo c");
+}
