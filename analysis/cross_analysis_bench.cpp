@@ -18,8 +18,9 @@ std::unique_ptr<CorvaneAnalyze> PedigreeFromPool(int pool) {
   for (int g = 0; g < kGenerations; ++g) {
     for (PedigreeSlot& slot : a->Slots[g]) {
       int horse = pool >= kSlotCount ? n++ : static_cast<int>(rng() % pool);
-      slot.Name = "\x83\x7A\x81\x5B\x83\x58";
-      slot.Name += std::to_string(horse);
+      std::string name = "\x83\x7A\x81\x5B\x83\x58";
+      name += std::to_string(horse);
+      slot.Name = name;
       slot.EqualKey = slot.Name;
     }
   }

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -105,6 +109,167 @@ ListedMarks MarksOfList(const std::vector<CrossEntry>& list) {
   return m;
 }
 
+// A literal rendering of the walk, kept plain and slow: every occurrence is searched over the
+// whole pedigree, the ancestors of every marked occurrence are marked one by one, and the list
+// is sorted by the comparison itself. The analysis must give the same list and marks.
+struct ReferenceResult {
+  std::vector<CrossEntry> list;
+  std::vector<int32_t> marks;  // by FlatIndex
+};
+
+// Every horse's occurrences, by key: the dam's side ones first, each side in position order.
+std::map<std::string_view, std::vector<SlotPos>> ReferenceOccurrences(const CorvaneAnalyze& a) {
+  std::map<std::string_view, std::vector<SlotPos>> found;
+  for (bool sireSide : {false, true}) {
+    for (SlotPos p : AllPositions()) {
+      if (OnSireSide(p) == sireSide) found[a.Slots[p].EqualKey].push_back(p);
+    }
+  }
+  return found;
+}
+
+void ReferenceMarkBand(std::vector<int32_t>& marks, const std::vector<SlotPos>& band, Mark mark) {
+  for (SlotPos p : band) marks[FlatIndex(p)] = mark;
+  for (SlotPos p : band) {
+    for (int d = p.Generation + 1; d < kGenerations; ++d) {
+      for (int i = 0; i < AncestorCount(p, d); ++i) {
+        int32_t& m = marks[FlatIndex({d, FirstAncestorIndex(p, d) + i})];
+        if (m == MarkNone) m = MarkBehindCross;
+      }
+    }
+  }
+}
+
+bool ReferenceIsCross(const CorvaneAnalyze& a, const std::vector<SlotPos>& band) {
+  for (SlotPos p : band) {
+    for (SlotPos q : band) {
+      if (OnSireSide(p) && !OnSireSide(q) && std::abs(p.Generation - q.Generation) <= 2 &&
+          a.Slots[ChildOf(p)].Name != a.Slots[ChildOf(q)].Name) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+void ReferenceTakeUp(const CorvaneAnalyze& a, SlotPos x, const std::vector<SlotPos>& all,
+                     ReferenceResult& r) {
+  const PooledName& key = a.Slots[x].EqualKey;
+  bool qualified = false;
+  for (SlotPos o : all) {
+    if (OnSireSide(o)) continue;
+    int32_t mx = r.marks[FlatIndex(x)];
+    int32_t mo = r.marks[FlatIndex(o)];
+    qualified = qualified || mx == MarkNone || mo == MarkNone ||
+                (mx == MarkBehindCross && mo == MarkBehindCross &&
+                 a.Slots[ChildOf(x)].EqualKey != a.Slots[ChildOf(o)].EqualKey);
+  }
+  if (!qualified) return;
+  std::vector<SlotPos> leftovers;
+  std::optional<size_t> first;
+  std::array<bool, kGenerations> occupiedGenerations{};
+  for (SlotPos p : all) occupiedGenerations[p.Generation] = true;
+  auto occupied = [&](int g) { return occupiedGenerations[g]; };
+  for (int u = 1; u < kGenerations;) {
+    if (!occupied(u)) {
+      ++u;
+      continue;
+    }
+    int end = u;
+    while (end + 1 < kGenerations &&
+           (occupied(end + 1) || (end + 2 < kGenerations && occupied(end + 2)))) {
+      end += occupied(end + 1) ? 1 : 2;
+    }
+    std::vector<SlotPos> band;
+    for (SlotPos p : all) {
+      if (p.Generation >= u && p.Generation <= end) band.push_back(p);
+    }
+    if (ReferenceIsCross(a, band)) {
+      if (r.list.size() < CorvaneAnalyze::kMaxCrossEntries) {
+        r.list.push_back({std::string(key.View()), band, {}, kFlagCross});
+        if (!first) first = r.list.size() - 1;
+      }
+      ReferenceMarkBand(r.marks, band, MarkCross);
+    } else {
+      leftovers.insert(leftovers.end(), band.begin(), band.end());
+      ReferenceMarkBand(r.marks, band, MarkRepeat);
+    }
+    u = end + 1;
+  }
+  if (leftovers.empty()) return;
+  if (first) {
+    r.list[*first].Flags |= kFlagShifted;
+    r.list[*first].OtherPositions = leftovers;
+  } else if (r.list.size() < CorvaneAnalyze::kMaxCrossEntries) {
+    r.list.push_back({std::string(key.View()), {}, leftovers, kFlagShifted});
+  }
+}
+
+// The order of the list, written out from its rules.
+int ReferenceCompare(const CrossEntry& a, const CrossEntry& b) {
+  bool ca = (a.Flags & kFlagCross) != 0;
+  bool cb = (b.Flags & kFlagCross) != 0;
+  if (ca != cb) return ca ? -1 : 1;
+  // [generation][0: sire's side, 1: dam's side]
+  auto counts = [](const CrossEntry& e) {
+    std::vector<std::array<int, 2>> c(kGenerations, {0, 0});
+    for (SlotPos p : e.Positions) ++c[p.Generation][OnSireSide(p) ? 0 : 1];
+    return c;
+  };
+  auto ac = counts(a);
+  auto bc = counts(b);
+  for (int g = 1; g < kGenerations; ++g) {
+    if (ac[g] == bc[g]) continue;
+    int presence = ((bc[g][0] > 0) + (bc[g][1] > 0)) - ((ac[g][0] > 0) + (ac[g][1] > 0));
+    if (presence != 0) return presence;
+    for (int h = g; h < kGenerations; ++h) {
+      int ta = ac[h][0] + ac[h][1];
+      int tb = bc[h][0] + bc[h][1];
+      if (ta != tb) return tb - ta;
+    }
+  }
+  return 0;
+}
+
+ReferenceResult ReferenceAnalysis(const CorvaneAnalyze& a) {
+  ReferenceResult r;
+  r.marks.assign(kSlotCount, MarkNone);
+  r.marks[0] = a.Slots[0][0].Mark;
+  std::map<std::string_view, std::vector<SlotPos>> occurrences = ReferenceOccurrences(a);
+  for (SlotPos x : AllPositions()) {
+    const PedigreeSlot& slot = a.Slots[x];
+    int32_t mark = r.marks[FlatIndex(x)];
+    if (!OnSireSide(x) || slot.Name.empty() || slot.EqualKey.empty() || mark == MarkCross ||
+        mark == MarkRepeat) {
+      continue;
+    }
+    ReferenceTakeUp(a, x, occurrences[slot.EqualKey], r);
+  }
+  for (size_t i = 1; i < r.list.size(); ++i) {
+    for (size_t j = i; j > 0 && ReferenceCompare(r.list[j - 1], r.list[j]) > 0; --j) {
+      std::swap(r.list[j - 1], r.list[j]);
+    }
+  }
+  return r;
+}
+
+void ExpectSameAsReference(const CorvaneAnalyze& a) {
+  ReferenceResult r = ReferenceAnalysis(a);
+  ASSERT_EQ(a.CrossList.size(), r.list.size());
+  for (size_t i = 0; i < r.list.size(); ++i) {
+    SCOPED_TRACE(Numbered("entry ", static_cast<int>(i)));
+    EXPECT_EQ(a.CrossList[i].Name, r.list[i].Name);
+    EXPECT_EQ(a.CrossList[i].Flags, r.list[i].Flags);
+    EXPECT_EQ(a.CrossList[i].Positions, r.list[i].Positions);
+    EXPECT_EQ(a.CrossList[i].OtherPositions, r.list[i].OtherPositions);
+  }
+  for (int g = 0; g < kGenerations; ++g) {
+    for (int k = 0; k < PositionsIn(g); ++k) {
+      ASSERT_EQ(a.Slots[g][k].Mark, r.marks[FlatIndex({g, k})]) << g << ", " << k;
+    }
+  }
+}
+
 struct ExpectedEntry {
   std::string name;
   int32_t flags;
@@ -189,6 +354,7 @@ TEST(AnalyzeCrosses, HandBuiltPedigrees) {
     ExpectList(*a, c.entries);
     ListedMarks m = MarksOfList(a->CrossList);
     EXPECT_EQ(MarkDifferences(*a, m.cross, m.repeat), "");
+    ExpectSameAsReference(*a);
   }
 }
 
@@ -250,6 +416,7 @@ TEST(AnalyzeCrosses, ListStopsAt256Entries) {
   ListedMarks m = MarksOfList(a->CrossList);
   for (int i = 246; i < 256; ++i) m.cross.insert(m.cross.end(), {{9, i}, {9, 256 + i}});
   EXPECT_EQ(MarkDifferences(*a, m.cross, m.repeat), "");
+  ExpectSameAsReference(*a);
 }
 
 // An entry with the given (generation, sire's side count, dam's side count) positions.
@@ -417,6 +584,7 @@ TEST(AnalyzeCrosses, InvariantsOverRandomPedigrees) {
     auto a = RandomPedigree(rng);
     a->AnalyzeCrosses();
     CheckInvariants(*a);
+    ExpectSameAsReference(*a);
     nestedSeen = nestedSeen || HasListedBehindListed(*a);
     if (HasFailure()) break;
   }
