@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,128 +16,179 @@ namespace {
 constexpr int kFirstScannedGeneration = 1;
 constexpr int kLastScannedGeneration = kLastGeneration - 1;
 
-// Every position's counting name at the start of an extraction: the head of its group when
-// the register knows the horse, else its own name, empty for no horse. The names are numbered
-// (0 for empty) so that the scan compares numbers instead of strings, and each is kept once,
-// under its number.
-struct WorkingTable {
-  std::vector<PooledName> names;  // by number
-  std::array<int, kSlotCount> ids{};
+// A value per pooled name for one piece of work, found by the name's pool number and emptied
+// in constant time, so that it can be kept for a thread's life. The stamp sits beside the
+// value: a lookup touches one place.
+template <typename Value>
+class ByPoolNumber {
+ public:
+  void Clear() {
+    if (++stamp_ != 0) return;
+    // After 2^32 uses the stamps wrap around; old stamps must not look current.
+    for (Place& place : places_) place.stamp = 0;
+    stamp_ = 1;
+  }
+  const Value* Find(const PooledName& name) const {
+    uint32_t id = name.Id();
+    return id < places_.size() && places_[id].stamp == stamp_ ? &places_[id].value : nullptr;
+  }
+  void Set(const PooledName& name, Value value) {
+    uint32_t id = name.Id();
+    if (id >= places_.size()) Grow(id);
+    places_[id] = {stamp_, value};
+  }
 
-  std::string Name(SlotPos p) const { return std::string(names[Id(p)].View()); }
-  int Id(SlotPos p) const { return ids[FlatIndex(p)]; }
+ private:
+  struct Place {
+    uint32_t stamp = 0;
+    Value value{};
+  };
+
+  void Grow(uint32_t id) {
+    places_.resize(std::max<size_t>({PooledName::IdLimit(), 2 * places_.size(), id + size_t{1}}));
+  }
+
+  std::vector<Place> places_;
+  uint32_t stamp_ = 1;
 };
 
 // The register's answers, kept while the register stays as it is: the horses of a run share
 // most of their ancestors, and between two changes of the register each name is asked once.
 class HeadMemo {
  public:
+  // Forgets the answers when the register has changed since they were given.
+  void Follow(const EqualBlood& reg) {
+    if (stamp_ == reg.Stamp()) return;
+    stamp_ = reg.Stamp();
+    heads_.Clear();
+  }
+  // The head of `name`'s group, or the empty name; Follow(reg) must come first.
   PooledName HeadOf(const EqualBlood& reg, const PooledName& name) {
-    if (stamp_ != reg.Stamp()) {
-      stamp_ = reg.Stamp();
-      places_.Clear();
-      heads_.clear();
-    }
-    int32_t place = places_.Find(name);
-    if (place == PooledNameNumbers::kAbsent) {
-      place = static_cast<int32_t>(heads_.size());
-      heads_.emplace_back(reg.FindHead(name));
-      places_.Set(name, place);
-    }
-    return heads_[place];
+    if (const PooledName* known = heads_.Find(name)) return *known;
+    PooledName head(reg.FindHead(name));
+    heads_.Set(name, head);
+    return head;
   }
 
  private:
   uint64_t stamp_ = 0;  // no register's stamp
-  PooledNameNumbers places_;
-  std::vector<PooledName> heads_;  // by place
+  ByPoolNumber<PooledName> heads_;
 };
 
 thread_local HeadMemo headMemo;
 
-// The number of a counting name: the head `head`, or the slot's own `name` when it has none.
-int CountingNumber(const PooledName& head, const PooledName& name, WorkingTable& table,
-                   PooledNameNumbers& numberOf) {
-  const PooledName& counted = head.empty() ? name : head;
-  if (int32_t found = numberOf.Find(counted); found != PooledNameNumbers::kAbsent) return found;
-  int number = static_cast<int>(table.names.size());
-  table.names.push_back(counted);
-  numberOf.Set(counted, number);
-  return number;
-}
+// Every position's counting name at the start of an extraction: the head of its group when
+// the register knows the horse, else its own name, empty for no horse. The scan compares the
+// names' pool numbers (0 for empty) instead of their texts.
+struct WorkingTable {
+  std::array<PooledName, kSlotCount> names;
+  std::array<uint32_t, kSlotCount> ids;
 
-// A pedigree repeats its ancestors, so the register is asked once per distinct name, not once
-// per position.
+  uint32_t Id(SlotPos p) const { return ids[FlatIndex(p)]; }
+  std::string_view Name(SlotPos p) const { return names[FlatIndex(p)]; }
+};
+
 void BuildWorkingTable(const EqualBlood& reg, const CorvaneAnalyze& analysis, WorkingTable& table) {
-  static thread_local PooledNameNumbers numberOfSlotName;
-  static thread_local PooledNameNumbers numberOf;
-  numberOfSlotName.Clear();
-  numberOf.Clear();
-  table.names.reserve(kSlotCount + 1);
-  table.names.emplace_back();
+  headMemo.Follow(reg);
   for (int g = 0; g < kGenerations; ++g) {
     for (int k = 0; k < PositionsIn(g); ++k) {
       const PooledName& name = analysis.Slots[g][k].Name;
-      if (name.empty()) continue;
-      int32_t known = numberOfSlotName.Find(name);
-      if (known == PooledNameNumbers::kAbsent) {
-        known = CountingNumber(headMemo.HeadOf(reg, name), name, table, numberOf);
-        numberOfSlotName.Set(name, known);
+      PooledName counted = name;
+      if (!name.empty()) {
+        PooledName head = headMemo.HeadOf(reg, name);
+        if (!head.empty()) counted = head;
       }
-      table.ids[FlatIndex({g, k})] = known;
+      table.names[FlatIndex({g, k})] = counted;
+      table.ids[FlatIndex({g, k})] = counted.Id();
     }
   }
 }
 
 bool TakesPart(const WorkingTable& table, SlotPos p) {
-  return p.Generation >= kFirstScannedGeneration && p.Generation <= kLastScannedGeneration &&
-         table.Id(p) != 0 && table.Id(SireOf(p)) != 0 && table.Id(DamOf(p)) != 0;
+  return table.Id(p) != 0 && table.Id(SireOf(p)) != 0 && table.Id(DamOf(p)) != 0;
 }
 
 // Positions with the same two parents, or the same two groups, in either role, share a key.
+// A key is never 0: every parent taking part has a number.
 uint64_t ParentsKey(const WorkingTable& table, SlotPos p) {
-  uint64_t sire = static_cast<uint32_t>(table.Id(SireOf(p)));
-  uint64_t dam = static_cast<uint32_t>(table.Id(DamOf(p)));
+  uint64_t sire = table.Id(SireOf(p));
+  uint64_t dam = table.Id(DamOf(p));
   return sire < dam ? (sire << 32 | dam) : (dam << 32 | sire);
 }
 
-void SetEntry(std::vector<EqualPair>& entries, size_t n, const std::string& head,
-              const std::string& member) {
-  if (n < entries.size()) {
-    entries[n] = {head, member};
-  } else {
-    entries.push_back({head, member});
-  }
-}
-
-// The positions that take part, in scan order, grouped by the key of their parents. Only
+// The positions that take part, in scan order, each linked to the next one of its key. Only
 // positions under one key can be joined, so each is compared with the later ones of its key
-// alone, and the joins come in the order of the full pairwise scan. The groups are runs of one
-// sorted array rather than a map of lists: a pedigree has a few hundred such positions, and
-// sorting them costs less than allocating a list for each key.
-struct ParentGroups {
-  struct Member {
-    uint64_t key;
-    size_t scanIndex;
-    SlotPos position;
-  };
-  std::vector<Member> byKey;    // by key, then in scan order
-  std::vector<size_t> placeOf;  // for each position in scan order, its place in byKey
-};
+// alone, and the joins come in the order of the full pairwise scan. The chains are made
+// through a small open-addressed table from a key to the last position met under it; each
+// horse has its own stamp in the table, so that it needs no clearing between horses.
+class ParentGroups {
+ public:
+  static constexpr uint16_t kEnd = UINT16_MAX;
 
-void GroupByParents(const WorkingTable& table, ParentGroups& groups) {
-  groups.byKey.reserve(kSlotCount);
-  for (int g = kFirstScannedGeneration; g <= kLastScannedGeneration; ++g) {
-    for (int k = 0; k < PositionsIn(g); ++k) {
-      if (!TakesPart(table, {g, k})) continue;
-      groups.byKey.push_back({ParentsKey(table, {g, k}), groups.byKey.size(), {g, k}});
+  void Group(const WorkingTable& table) {
+    if (++stamp_ == 0) {
+      for (Bucket& b : buckets_) b.stamp = 0;
+      stamp_ = 1;
+    }
+    count_ = 0;
+    for (int g = kFirstScannedGeneration; g <= kLastScannedGeneration; ++g) {
+      for (int k = 0; k < PositionsIn(g); ++k) {
+        if (TakesPart(table, {g, k})) Append({g, k}, ParentsKey(table, {g, k}));
+      }
     }
   }
-  std::sort(groups.byKey.begin(), groups.byKey.end(), [](const auto& a, const auto& b) {
-    return a.key != b.key ? a.key < b.key : a.scanIndex < b.scanIndex;
-  });
-  groups.placeOf.resize(groups.byKey.size());
-  for (size_t i = 0; i < groups.byKey.size(); ++i) groups.placeOf[groups.byKey[i].scanIndex] = i;
+
+  size_t Count() const { return count_; }
+  SlotPos Position(size_t member) const { return positions_[member]; }
+  // The next member under the same key, or kEnd.
+  uint16_t Next(size_t member) const { return next_[member]; }
+
+ private:
+  // A pedigree has at most 510 positions that take part, so the table is at most half full.
+  static constexpr size_t kMaxMembers = (1 << (kLastScannedGeneration + 1)) - 2;
+  static constexpr size_t kBuckets = 1024;
+
+  struct Bucket {
+    uint64_t key = 0;
+    uint32_t stamp = 0;
+    uint16_t last = kEnd;
+  };
+
+  void Append(SlotPos p, uint64_t key) {
+    auto member = static_cast<uint16_t>(count_++);
+    positions_[member] = p;
+    next_[member] = kEnd;
+    Bucket& bucket = BucketOf(key);
+    if (bucket.stamp == stamp_) {
+      next_[bucket.last] = member;
+    } else {
+      bucket.stamp = stamp_;
+      bucket.key = key;
+    }
+    bucket.last = member;
+  }
+
+  Bucket& BucketOf(uint64_t key) {
+    size_t b = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 54);  // 10 bits
+    while (buckets_[b].stamp == stamp_ && buckets_[b].key != key) b = (b + 1) % kBuckets;
+    return buckets_[b];
+  }
+
+  std::array<Bucket, kBuckets> buckets_{};
+  uint32_t stamp_ = 0;
+  size_t count_ = 0;
+  std::array<SlotPos, kMaxMembers> positions_{};
+  std::array<uint16_t, kMaxMembers> next_{};
+};
+
+void SetEntry(std::vector<EqualPair>& entries, size_t n, std::string_view head,
+              std::string_view member) {
+  if (n < entries.size()) {
+    entries[n].Head.assign(head);
+    entries[n].Member.assign(member);
+  } else {
+    entries.push_back({std::string(head), std::string(member)});
+  }
 }
 
 }  // namespace
@@ -146,17 +196,21 @@ void GroupByParents(const WorkingTable& table, ParentGroups& groups) {
 // The working table is not updated by the pairs joined during the scan: foals of horses
 // joined here are joined by a later extraction over a pedigree that holds them.
 int EqualBlood::ExtractEqualBlood(const CorvaneAnalyze& analysis) {
-  auto table = std::make_unique<WorkingTable>();
-  BuildWorkingTable(*this, analysis, *table);
-  ParentGroups groups;
-  GroupByParents(*table, groups);
-  const auto& byKey = groups.byKey;
-  for (size_t place : groups.placeOf) {
-    SlotPos p = byKey[place].position;
-    for (size_t j = place + 1; j < byKey.size() && byKey[j].key == byKey[place].key; ++j) {
-      SlotPos q = byKey[j].position;
-      if (IsAncestorOf(q, p) || table->Id(p) == table->Id(q)) continue;
-      AddEqualPair(table->Name(p), table->Name(q));
+  static thread_local WorkingTable table;
+  static thread_local ParentGroups groups;
+  // Kept from call to call, so that the names handed to AddEqualPair reuse their room.
+  static thread_local std::string nameA;
+  static thread_local std::string nameB;
+  BuildWorkingTable(*this, analysis, table);
+  groups.Group(table);
+  for (size_t i = 0; i < groups.Count(); ++i) {
+    SlotPos p = groups.Position(i);
+    for (uint16_t j = groups.Next(i); j != ParentGroups::kEnd; j = groups.Next(j)) {
+      SlotPos q = groups.Position(j);
+      if (IsAncestorOf(q, p) || table.Id(p) == table.Id(q)) continue;
+      nameA.assign(table.Name(p));
+      nameB.assign(table.Name(q));
+      AddEqualPair(nameA, nameB);
     }
   }
   return 1;
@@ -165,27 +219,26 @@ int EqualBlood::ExtractEqualBlood(const CorvaneAnalyze& analysis) {
 // A name met again takes the key of its first occurrence; a slot keyed before the call keeps
 // its key unless an earlier unkeyed slot of the same name gives it one. Entries are written
 // from entry 0 on; those beyond the 256 places of EqualEntries are dropped, and their
-// positions are keyed all the same.
+// positions are keyed all the same. The register does not change during the call, so the
+// key of a name's first occurrence is the one the memo gives for it again.
 int CorvaneAnalyze::FindEqualBlood(const EqualBlood& reg) {
-  // By name: the position, g * 1024 + k, of the first slot that took a key under it.
-  static thread_local PooledNameNumbers keyedAt;
-  keyedAt.Clear();
+  // The names whose first occurrence has taken its key.
+  static thread_local ByPoolNumber<bool> keyed;
+  keyed.Clear();
+  headMemo.Follow(reg);
   size_t entries = 0;
   for (int g = 0; g < kGenerations; ++g) {
     for (int k = 0; k < PositionsIn(g); ++k) {
       PedigreeSlot& slot = Slots[g][k];
       if (slot.Name.empty()) continue;
-      int32_t known = keyedAt.Find(slot.Name);
-      if (known != PooledNameNumbers::kAbsent) {
-        slot.EqualKey = Slots[{known / 1024, known % 1024}].EqualKey;
-        continue;
-      }
-      if (!slot.EqualKey.empty()) continue;
+      bool met = keyed.Find(slot.Name) != nullptr;
+      if (!met && !slot.EqualKey.empty()) continue;
       PooledName head = headMemo.HeadOf(reg, slot.Name);
-      if (!head.empty() && entries < kMaxEqualEntries)
-        SetEntry(EqualEntries, entries++, std::string(head.View()), std::string(slot.Name.View()));
       slot.EqualKey = head.empty() ? slot.Name : head;
-      keyedAt.Set(slot.Name, g * 1024 + k);
+      if (met) continue;
+      keyed.Set(slot.Name, true);
+      if (!head.empty() && entries < kMaxEqualEntries)
+        SetEntry(EqualEntries, entries++, head, slot.Name);
     }
   }
   return 1;
