@@ -204,6 +204,24 @@ TEST(LoadPedLines, EntriesGoToTheNextIndexOfTheirGeneration) {
                           IsStored(2, 3, "DD")));
 }
 
+// Lines already taken apart are remembered by their bytes; lines that begin and end alike
+// and have the same length must still give their own names, and a line too long to be
+// remembered is read like any other.
+TEST(LoadPedLines, LinesThatDifferOnlyInTheirMiddleKeepTheirOwnNames) {
+  const std::string longName(120, 'L');
+  for (int round = 0; round < 2; ++round) {
+    for (const char* middle : {"1", "2", "3"}) {
+      std::string sire = std::string("AlphaBetaGamma") + middle + "DeltaOmega (12 f)";
+      CorvaneAnalyze a =
+          Read(" Horse\nx   " + sire + "   SecondOmega\nx   " + longName + middle + "\n");
+      EXPECT_THAT(NamedPositions(a),
+                  ElementsAre(IsStored(0, 0, "Horse"), IsStored(1, 0, sire),
+                              IsStored(1, 1, longName + middle), IsStored(2, 0, "SecondOmega")))
+          << "round " << round << ", middle " << middle;
+    }
+  }
+}
+
 TEST(LoadPedLines, EntriesBeyondAGenerationsPositionsAreDropped) {
   CorvaneAnalyze a = Read(" H\nx   A\nx   B\nx   C\nx      G2\n");
   EXPECT_THAT(NamedPositions(a), ElementsAre(IsStored(0, 0, "H"), IsStored(1, 0, "A"),

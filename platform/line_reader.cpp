@@ -13,19 +13,6 @@ bool LineReader::ReadLine(std::string& piece) {
   return read;
 }
 
-bool LineReader::ReadLine(std::string_view& piece) {
-  FillForPiece();
-  size_t size = std::min(text_.size() - next_, kMaxPiece);
-  if (size == 0) return false;
-  const char* start = text_.data() + next_;
-  if (const void* lf = std::memchr(start, '\n', size)) {
-    size = static_cast<const char*>(lf) - start + 1;
-  }
-  piece = {start, size};
-  next_ += size;
-  return true;
-}
-
 // Reads on until a whole piece lies ahead of `next_`, or the input ends. The bytes already
 // given are dropped first, so the text never holds much more than a chunk.
 void LineReader::FillForPiece() {

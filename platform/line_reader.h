@@ -1,7 +1,9 @@
 // Text files read line by line as a C text-mode stream with a 255-byte buffer yields them.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,7 +21,18 @@ class LineReader {
   // The next piece into `piece`; false at the end of the input.
   bool ReadLine(std::string& piece);
   // The next piece as a view into the reader's own buffer, valid until the next call.
-  bool ReadLine(std::string_view& piece);
+  bool ReadLine(std::string_view& piece) {
+    if (text_.size() - next_ < kMaxPiece && !atEnd_) FillForPiece();
+    size_t size = std::min(text_.size() - next_, kMaxPiece);
+    if (size == 0) return false;
+    const char* start = text_.data() + next_;
+    if (const void* lf = std::memchr(start, '\n', size)) {
+      size = static_cast<const char*>(lf) - start + 1;
+    }
+    piece = {start, size};
+    next_ += size;
+    return true;
+  }
 
  protected:
   // Replaces `chunk` with the following bytes of the input; false, with nothing more to give,
