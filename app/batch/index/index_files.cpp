@@ -41,7 +41,7 @@ std::string IndexBaseNameAmong(const std::vector<std::string>& reportFiles) {
     });
   };
   std::string base = "index";
-  while (isAReport(base + ".html")) base.insert(0, "_");
+  while (isAReport(base + ".html")) base = "_" + base;
   return base;
 }
 
