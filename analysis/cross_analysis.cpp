@@ -23,117 +23,163 @@
 
 namespace {
 
-// Ids of the counting names of one pedigree, numbered 1, 2, ... in position order; the empty
-// name (no horse) has its own. The walk goes straight to the positions that hold a given id.
-constexpr int32_t kNoHorse = 0;
-
 SlotPos PositionAt(int flat) {
   int g = std::bit_width(static_cast<unsigned>(flat) + 1) - 1;
   return {g, flat + 1 - PositionsIn(g)};
 }
 
-class SlotIds {
- public:
-  explicit SlotIds(const PedigreeSlots& slots) {
-    std::array<const PooledName*, kSlotCount> keys;
-    for (int g = 0; g < kGenerations; ++g) {
-      for (int k = 0; k < PositionsIn(g); ++k) keys[FlatIndex({g, k})] = &slots[g][k].EqualKey;
-    }
-    Number(keys);
-  }
+constexpr int16_t kNoPosition = -1;
 
-  int32_t operator[](SlotPos p) const { return ids_[FlatIndex(p)]; }
-
-  // The positions that hold `id`, by generation and then by index.
-  std::span<const int16_t> PositionsOf(int32_t id) const {
-    return {order_.data() + starts_[id], order_.data() + starts_[id + 1]};
-  }
-
- private:
-  // A counting sort by id puts each id's positions together in pedigree order, the empty ones
-  // first.
-  void Number(const std::array<const PooledName*, kSlotCount>& keys) {
-    static thread_local PooledNameNumbers idOf;
-    idOf.Clear();
-    std::array<int16_t, kSlotCount + 1> counts{};
-    int32_t lastId = kNoHorse;
-    for (int i = 0; i < kSlotCount; ++i) {
-      const PooledName& key = *keys[i];
-      if (key.empty()) {
-        ids_[i] = kNoHorse;
-      } else {
-        int32_t id = idOf.Find(key);
-        if (id == PooledNameNumbers::kAbsent) {
-          id = ++lastId;
-          idOf.Set(key, id);
-        }
-        ids_[i] = id;
-      }
-      ++counts[ids_[i]];
-    }
-    starts_[0] = 0;
-    for (int32_t id = 0; id <= lastId; ++id) {
-      starts_[id + 1] = static_cast<int16_t>(starts_[id] + counts[id]);
-    }
-    std::fill(starts_.begin() + lastId + 2, starts_.end(), static_cast<int16_t>(kSlotCount));
-    std::array<int16_t, kSlotCount + 1> next;
-    std::copy(starts_.begin(), starts_.begin() + lastId + 1, next.begin());
-    for (int i = 0; i < kSlotCount; ++i) order_[next[ids_[i]]++] = static_cast<int16_t>(i);
-  }
-
-  std::array<int32_t, kSlotCount> ids_{};
-  std::array<int16_t, kSlotCount> order_;
-  std::array<int16_t, kSlotCount + 2> starts_{};  // where each id's positions begin in order_
+// Where a key of the pedigree occurs: its first position in flat order and how many of its
+// occurrences lie on the dam's side. Kept per thread by the key's pool number; an entry
+// belongs to the current pedigree only when its stamp is the current one.
+struct KeyPlace {
+  uint32_t stamp = 0;
+  int16_t first = kNoPosition;
+  int16_t damCount = 0;
 };
 
-constexpr int kSire = 0;
-constexpr int kDam = 1;
+// The positions of each key of one pedigree, linked in flat order (generation, then index).
+class KeyChains {
+ public:
+  // Forgets the previous pedigree.
+  void Start() {
+    if (++stamp_ != 0) return;
+    // After 2^32 pedigrees the stamps wrap around; old stamps must not look current.
+    std::fill(places_.begin(), places_.end(), KeyPlace{});
+    stamp_ = 1;
+  }
 
-int SideOf(SlotPos p) { return OnSireSide(p) ? kSire : kDam; }
+  // Called for the positions in reverse flat order, so that each is put before the ones after it.
+  void Link(const PooledName& key, int flat, bool onDamSide) {
+    uint32_t id = key.Id();
+    if (id >= places_.size()) places_.resize(std::max<size_t>(PooledName::IdLimit(), 2 * id));
+    KeyPlace& place = places_[id];
+    if (place.stamp != stamp_) place = {stamp_, kNoPosition, 0};
+    next_[flat] = place.first;
+    place.first = static_cast<int16_t>(flat);
+    place.damCount = static_cast<int16_t>(place.damCount + onDamSide);
+  }
+
+  // For a key linked for the current pedigree.
+  const KeyPlace& PlaceOf(const PooledName& key) const { return places_[key.Id()]; }
+  int16_t Next(int16_t flat) const { return next_[flat]; }
+
+ private:
+  std::vector<KeyPlace> places_;
+  uint32_t stamp_ = 0;
+  std::array<int16_t, kSlotCount> next_;
+};
+
+// What the order of the list looks at: whether an entry is a cross, and its Positions per
+// generation, the sire's side count in the high half and the dam's in the low, so that a
+// generation's counts compare in one step.
+struct OrderKey {
+  bool cross = false;
+  std::array<uint64_t, kGenerations> counts{};
+};
+
+OrderKey OrderKeyOf(bool cross, std::span<const SlotPos> positions) {
+  OrderKey key;
+  key.cross = cross;
+  for (SlotPos p : positions) {
+    if (p.Generation >= 1 && p.Generation < kGenerations) {
+      key.counts[p.Generation] += OnSireSide(p) ? uint64_t{1} << 32 : 1;
+    }
+  }
+  return key;
+}
+
+// An entry as the walk finds it: its positions lie in the walk's position store until the
+// list is built, in its sorted order, at the end.
+struct FoundEntry {
+  PooledName key;
+  uint32_t positionsBegin = 0;
+  uint32_t positionsCount = 0;
+  uint32_t othersBegin = 0;
+  uint32_t othersCount = 0;
+  int32_t flags = 0;
+};
+
+// The walk's working storage, kept for the thread's life so that horse after horse reuses it.
+struct CrossScratch {
+  KeyChains chains;
+  std::vector<SlotPos> occurrences;
+  std::vector<SlotPos> sireOccurrences;
+  std::vector<SlotPos> band;
+  std::vector<SlotPos> leftovers;
+  std::vector<FoundEntry> found;
+  std::vector<SlotPos> stored;  // the positions of the found entries
+  std::vector<OrderKey> keys;
+  std::vector<uint16_t> order;
+};
 
 class CrossFinder {
  public:
-  CrossFinder(PedigreeSlots& slots, std::vector<CrossEntry>& list)
-      : slots_(slots), list_(list), keys_(slots) {}
+  CrossFinder(PedigreeSlots& slots, CrossScratch& scratch) : slots_(slots), s_(scratch) {
+    s_.found.clear();
+    s_.stored.clear();
+  }
 
   void Run() {
-    ClearMarks();
+    Prepare();
     for (int j = 1; j < kGenerations; ++j) {
       for (int e = 0; e < PositionsIn(j - 1); ++e) TakeCandidate({j, e});
     }
   }
 
  private:
-  void ClearMarks() {
-    for (int g = 1; g < kGenerations; ++g) {
-      for (PedigreeSlot& slot : slots_[g]) slot.Mark = MarkNone;
+  // Clears the marks and links the keys in one pass over the pedigree.
+  void Prepare() {
+    s_.chains.Start();
+    for (int g = kGenerations - 1; g >= 0; --g) {
+      std::span<PedigreeSlot> generation = slots_[g];
+      int damSideStart = g == 0 ? PositionsIn(0) : PositionsIn(g - 1);
+      for (int k = PositionsIn(g) - 1; k >= 0; --k) {
+        PedigreeSlot& slot = generation[k];
+        if (g > 0) slot.Mark = MarkNone;
+        if (!slot.EqualKey.empty()) {
+          s_.chains.Link(slot.EqualKey, FlatIndex({g, k}), k >= damSideStart);
+        }
+      }
     }
   }
 
   void TakeCandidate(SlotPos x) {
     const PedigreeSlot& slot = slots_[x];
     // A name without a key would make every empty position the same horse as it.
-    if (slot.Name.empty() || keys_[x] == kNoHorse) return;
+    if (slot.Name.empty() || slot.EqualKey.empty()) return;
     if (slot.Mark == MarkCross || slot.Mark == MarkRepeat) return;
-    occurrences_.clear();
-    leftovers_.clear();
-    counts_ = {};
-    if (!SearchDamSide(x)) return;
-    SearchSireSide(x);
+    // Most horses occur once; without an occurrence on the dam's side nothing can qualify.
+    const KeyPlace& place = s_.chains.PlaceOf(slot.EqualKey);
+    if (place.damCount == 0) return;
+    if (!CollectOccurrences(x, place.first)) return;
     std::optional<size_t> first = WalkBands(slot.EqualKey);
     AddLeftovers(slot.EqualKey, first);
   }
 
-  // Collects the dam's side occurrences; true when one of them qualifies the candidate.
-  bool SearchDamSide(SlotPos x) {
+  // Collects the occurrences, the dam's side ones first; true when one of the dam's side
+  // ones qualifies the candidate.
+  bool CollectOccurrences(SlotPos x, int16_t first) {
+    s_.occurrences.clear();
+    s_.sireOccurrences.clear();
+    occupied_ = 0;
     bool qualified = false;
-    for (int16_t flat : keys_.PositionsOf(keys_[x])) {
+    for (int16_t flat = first; flat != kNoPosition; flat = s_.chains.Next(flat)) {
       SlotPos o = PositionAt(flat);
-      if (o.Generation == 0 || OnSireSide(o)) continue;
-      Add(o);
-      qualified = qualified || Qualifies(x, o);
+      if (o.Generation == 0) continue;
+      occupied_ |= 1u << o.Generation;
+      if (OnSireSide(o)) {
+        s_.sireOccurrences.push_back(o);
+      } else {
+        s_.occurrences.push_back(o);
+        qualified = qualified || Qualifies(x, o);
+      }
     }
-    return qualified;
+    if (!qualified) return false;
+    s_.occurrences.insert(s_.occurrences.end(), s_.sireOccurrences.begin(),
+                          s_.sireOccurrences.end());
+    return true;
   }
 
   // An occurrence pair that lies behind crosses only counts when it reaches them through
@@ -142,25 +188,15 @@ class CrossFinder {
     int32_t mx = slots_[x].Mark;
     int32_t mo = slots_[o].Mark;
     if (mx == MarkNone || mo == MarkNone) return true;
-    return mx == MarkBehindCross && mo == MarkBehindCross && keys_[ChildOf(x)] != keys_[ChildOf(o)];
+    return mx == MarkBehindCross && mo == MarkBehindCross &&
+           slots_[ChildOf(x)].EqualKey != slots_[ChildOf(o)].EqualKey;
   }
 
-  void SearchSireSide(SlotPos x) {
-    for (int16_t flat : keys_.PositionsOf(keys_[x])) {
-      SlotPos p = PositionAt(flat);
-      if (p.Generation > 0 && OnSireSide(p)) Add(p);
-    }
-  }
-
-  void Add(SlotPos p) {
-    occurrences_.push_back(p);
-    ++counts_[p.Generation][SideOf(p)];
-  }
-
-  bool Occupied(int g) const { return counts_[g][kSire] + counts_[g][kDam] > 0; }
+  bool Occupied(int g) const { return (occupied_ >> g & 1u) != 0; }
 
   // Returns the index of the first entry the bands made, if any.
-  std::optional<size_t> WalkBands(std::string_view key) {
+  std::optional<size_t> WalkBands(const PooledName& key) {
+    s_.leftovers.clear();
     std::optional<size_t> first;
     int u = 1;
     while (u < kGenerations) {
@@ -170,12 +206,13 @@ class CrossFinder {
       }
       int end = BandEnd(u);
       CollectBand(u, end);
-      if (IsCross(band_)) {
-        std::optional<size_t> added = AddEntry({std::string(key), band_, {}, kFlagCross});
+      if (IsCross(s_.band)) {
+        std::optional<size_t> added = AddEntry(key, kFlagCross);
+        if (added) Store(s_.band, s_.found[*added].positionsBegin, s_.found[*added].positionsCount);
         if (!first) first = added;
         MarkBand(MarkCross);
       } else {
-        leftovers_.insert(leftovers_.end(), band_.begin(), band_.end());
+        s_.leftovers.insert(s_.leftovers.end(), s_.band.begin(), s_.band.end());
         MarkBand(MarkRepeat);
       }
       u = end + 1;
@@ -193,9 +230,9 @@ class CrossFinder {
   }
 
   void CollectBand(int start, int end) {
-    band_.clear();
-    for (SlotPos p : occurrences_) {
-      if (p.Generation >= start && p.Generation <= end) band_.push_back(p);
+    s_.band.clear();
+    for (SlotPos p : s_.occurrences) {
+      if (p.Generation >= start && p.Generation <= end) s_.band.push_back(p);
     }
   }
 
@@ -212,75 +249,66 @@ class CrossFinder {
   }
 
   void MarkBand(Mark mark) {
-    for (SlotPos p : band_) slots_[p].Mark = mark;
-    for (SlotPos p : band_) MarkAncestors(p);
+    for (SlotPos p : s_.band) slots_[p].Mark = mark;
+    for (SlotPos p : s_.band) MarkParentsBehind(p);
   }
 
-  void MarkAncestors(SlotPos p) {
-    for (int d = p.Generation + 1; d < kGenerations; ++d) {
-      int begin = FirstAncestorIndex(p, d);
-      for (int k = begin; k < begin + AncestorCount(p, d); ++k) {
-        int32_t& mark = slots_[d][k].Mark;
-        if (mark == MarkNone) mark = MarkBehindCross;
-      }
-    }
+  void MarkParentsBehind(SlotPos p) {
+    if (p.Generation + 1 >= kGenerations) return;
+    MarkBehind(SireOf(p));
+    MarkBehind(DamOf(p));
   }
 
-  void AddLeftovers(std::string_view key, std::optional<size_t> first) {
-    if (leftovers_.empty()) return;
-    if (first) {
-      CrossEntry& entry = list_[*first];
-      entry.Flags |= kFlagShifted;
-      entry.OtherPositions = leftovers_;
-    } else {
-      AddEntry({std::string(key), {}, leftovers_, kFlagShifted});
-    }
+  // Every ancestor of a marked position is marked, and a band's own positions have theirs
+  // marked right after them; so where a position is marked already, its ancestors are or are
+  // about to be, and the walk stops there instead of running through them again.
+  void MarkBehind(SlotPos p) {
+    int32_t& mark = slots_[p].Mark;
+    if (mark != MarkNone) return;
+    mark = MarkBehindCross;
+    MarkParentsBehind(p);
+  }
+
+  void AddLeftovers(const PooledName& key, std::optional<size_t> first) {
+    if (s_.leftovers.empty()) return;
+    if (!first) first = AddEntry(key, 0);
+    if (!first) return;
+    FoundEntry& entry = s_.found[*first];
+    entry.flags |= kFlagShifted;
+    Store(s_.leftovers, entry.othersBegin, entry.othersCount);
+  }
+
+  void Store(const std::vector<SlotPos>& positions, uint32_t& begin, uint32_t& count) {
+    begin = static_cast<uint32_t>(s_.stored.size());
+    count = static_cast<uint32_t>(positions.size());
+    s_.stored.insert(s_.stored.end(), positions.begin(), positions.end());
   }
 
   // A full list takes no more entries. The marks of a dropped entry stay as the walk set them:
   // they describe the pedigree, later candidates depend on them, and the report draws a
   // marked position that has no entry, only without a number.
-  std::optional<size_t> AddEntry(CrossEntry entry) {
-    if (list_.size() >= CorvaneAnalyze::kMaxCrossEntries) return std::nullopt;
-    list_.push_back(std::move(entry));
-    return list_.size() - 1;
+  std::optional<size_t> AddEntry(const PooledName& key, int32_t flags) {
+    if (s_.found.size() >= CorvaneAnalyze::kMaxCrossEntries) return std::nullopt;
+    s_.found.push_back({key, 0, 0, 0, 0, flags});
+    return s_.found.size() - 1;
   }
 
   PedigreeSlots& slots_;
-  std::vector<CrossEntry>& list_;
-  const SlotIds keys_;
-  // The candidate's occurrences: the dam's side ones first, each side by generation and index.
-  std::vector<SlotPos> occurrences_;
-  std::array<std::array<int32_t, 2>, kGenerations> counts_{};
-  std::vector<SlotPos> band_;
-  std::vector<SlotPos> leftovers_;
+  CrossScratch& s_;
+  uint32_t occupied_ = 0;  // bit g: the candidate occurs in generation g
 };
 
-// What the order of the list looks at: whether an entry is a cross, and its Positions per
-// generation and side.
-struct OrderKey {
-  bool cross = false;
-  std::array<std::array<int32_t, 2>, kGenerations> counts{};
-};
-
-OrderKey OrderKeyOf(const CrossEntry& e) {
-  OrderKey key;
-  key.cross = (e.Flags & kFlagCross) != 0;
-  for (SlotPos p : e.Positions) {
-    if (p.Generation >= 1 && p.Generation < kGenerations) ++key.counts[p.Generation][SideOf(p)];
-  }
-  return key;
-}
-
-int SidesPresent(const std::array<int32_t, 2>& c) { return (c[kSire] > 0) + (c[kDam] > 0); }
-int32_t Total(const std::array<int32_t, 2>& c) { return c[kSire] + c[kDam]; }
+uint64_t SireCount(uint64_t c) { return c >> 32; }
+uint64_t DamCount(uint64_t c) { return c & 0xFFFFFFFFu; }
+int SidesPresent(uint64_t c) { return (SireCount(c) > 0) + (DamCount(c) > 0); }
+int64_t Total(uint64_t c) { return static_cast<int64_t>(SireCount(c) + DamCount(c)); }
 
 // From generation g on, the first generation whose totals differ decides.
 int CompareTotalsFrom(int g, const OrderKey& a, const OrderKey& b) {
   for (int h = g; h < kGenerations; ++h) {
-    int32_t ta = Total(a.counts[h]);
-    int32_t tb = Total(b.counts[h]);
-    if (ta != tb) return tb - ta;
+    int64_t ta = Total(a.counts[h]);
+    int64_t tb = Total(b.counts[h]);
+    if (ta != tb) return tb > ta ? 1 : -1;
   }
   return 0;
 }
@@ -297,6 +325,39 @@ int CompareOrderKeys(const OrderKey& a, const OrderKey& b) {
   return 0;
 }
 
+OrderKey OrderKeyOf(const CrossEntry& e) {
+  return OrderKeyOf((e.Flags & kFlagCross) != 0, e.Positions);
+}
+
+// An insertion sort of the indexes of `keys`: defined for any comparator, the same order
+// everywhere, and entries that compare equal keep the order they were found in.
+void SortOrder(const std::vector<OrderKey>& keys, std::vector<uint16_t>& order) {
+  order.resize(keys.size());
+  std::iota(order.begin(), order.end(), uint16_t{0});
+  for (size_t i = 1; i < order.size(); ++i) {
+    uint16_t taken = order[i];
+    size_t j = i;
+    for (; j > 0 && CompareOrderKeys(keys[order[j - 1]], keys[taken]) > 0; --j) {
+      order[j] = order[j - 1];
+    }
+    order[j] = taken;
+  }
+}
+
+// The list is built once, in its sorted order, each entry's vectors allocated at their size.
+void BuildCrossList(const CrossScratch& s, std::vector<CrossEntry>& list) {
+  list.reserve(s.found.size());
+  for (uint16_t i : s.order) {
+    const FoundEntry& f = s.found[i];
+    const SlotPos* stored = s.stored.data();
+    CrossEntry& entry = list.emplace_back();
+    entry.Name.assign(f.key.View());
+    entry.Positions.assign(stored + f.positionsBegin, stored + f.positionsBegin + f.positionsCount);
+    entry.OtherPositions.assign(stored + f.othersBegin, stored + f.othersBegin + f.othersCount);
+    entry.Flags = f.flags;
+  }
+}
+
 }  // namespace
 
 int CompareCrossEntries(const CrossEntry& a, const CrossEntry& b) {
@@ -309,16 +370,8 @@ void SortCrossEntries(std::vector<CrossEntry>& entries) {
   std::vector<OrderKey> keys;
   keys.reserve(entries.size());
   for (const CrossEntry& e : entries) keys.push_back(OrderKeyOf(e));
-  std::vector<size_t> order(entries.size());
-  std::iota(order.begin(), order.end(), size_t{0});
-  for (size_t i = 1; i < order.size(); ++i) {
-    size_t taken = order[i];
-    size_t j = i;
-    for (; j > 0 && CompareOrderKeys(keys[order[j - 1]], keys[taken]) > 0; --j) {
-      order[j] = order[j - 1];
-    }
-    order[j] = taken;
-  }
+  std::vector<uint16_t> order;
+  SortOrder(keys, order);
   std::vector<CrossEntry> sorted;
   sorted.reserve(entries.size());
   for (size_t i : order) sorted.push_back(std::move(entries[i]));
@@ -326,8 +379,15 @@ void SortCrossEntries(std::vector<CrossEntry>& entries) {
 }
 
 int CorvaneAnalyze::AnalyzeCrosses() {
+  static thread_local CrossScratch scratch;
   CrossList.clear();
-  CrossFinder(Slots, CrossList).Run();
-  SortCrossEntries(CrossList);
+  CrossFinder(Slots, scratch).Run();
+  scratch.keys.clear();
+  for (const FoundEntry& f : scratch.found) {
+    scratch.keys.push_back(OrderKeyOf(
+        (f.flags & kFlagCross) != 0, {scratch.stored.data() + f.positionsBegin, f.positionsCount}));
+  }
+  SortOrder(scratch.keys, scratch.order);
+  BuildCrossList(scratch, CrossList);
   return 1;
 }
