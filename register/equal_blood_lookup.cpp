@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "analysis/corvane_analyze.h"
@@ -31,6 +32,10 @@ class ByPoolNumber {
   const Value* Find(const PooledName& name) const {
     uint32_t id = name.Id();
     return id < places_.size() && places_[id].stamp == stamp_ ? &places_[id].value : nullptr;
+  }
+  void Forget(const PooledName& name) {
+    uint32_t id = name.Id();
+    if (id < places_.size()) places_[id].stamp = 0;
   }
   void Set(const PooledName& name, Value value) {
     uint32_t id = name.Id();
@@ -61,18 +66,47 @@ class HeadMemo {
     if (stamp_ == reg.Stamp()) return;
     stamp_ = reg.Stamp();
     heads_.Clear();
+    answered_.clear();
   }
   // The head of `name`'s group, or the empty name; Follow(reg) must come first.
   PooledName HeadOf(const EqualBlood& reg, const PooledName& name) {
     if (const PooledName* known = heads_.Find(name)) return *known;
-    PooledName head(reg.FindHead(name));
-    heads_.Set(name, head);
-    return head;
+    return Ask(reg, name);
+  }
+
+  // After reg.AddEqualPair(a, b), where `headB` was b's head before, keeps the answers that
+  // the join cannot have changed, so that an extraction's joins do not cost the next horse a
+  // search for every name. A join changes the answers for a and b, for headB (it becomes a
+  // member) and for the names counted under headB (their group is renamed); every other
+  // name keeps its answer, above all the many names the register does not know.
+  void Joined(const EqualBlood& reg, uint64_t stampBefore, const PooledName& a, const PooledName& b,
+              const PooledName& headB) {
+    if (stamp_ != stampBefore || reg.Stamp() == stampBefore) return;
+    stamp_ = reg.Stamp();
+    heads_.Forget(a);
+    heads_.Forget(b);
+    heads_.Forget(headB);
+    std::erase_if(answered_, [&](const PooledName& name) {
+      const PooledName* head = heads_.Find(name);
+      if (head == nullptr) return true;
+      if (!(*head == headB)) return false;
+      heads_.Forget(name);
+      return true;
+    });
   }
 
  private:
+  // Kept out of line, so that the answers already known cost no call.
+  [[gnu::noinline]] PooledName Ask(const EqualBlood& reg, const PooledName& name) {
+    PooledName head(reg.FindHead(name));
+    heads_.Set(name, head);
+    if (!head.empty()) answered_.push_back(name);
+    return head;
+  }
+
   uint64_t stamp_ = 0;  // no register's stamp
   ByPoolNumber<PooledName> heads_;
+  std::vector<PooledName> answered_;  // the names with a head, for Joined
 };
 
 thread_local HeadMemo headMemo;
@@ -89,13 +123,14 @@ struct WorkingTable {
 };
 
 void BuildWorkingTable(const EqualBlood& reg, const CorvaneAnalyze& analysis, WorkingTable& table) {
-  headMemo.Follow(reg);
+  HeadMemo& memo = headMemo;
+  memo.Follow(reg);
   for (int g = 0; g < kGenerations; ++g) {
     for (int k = 0; k < PositionsIn(g); ++k) {
       const PooledName& name = analysis.Slots[g][k].Name;
       PooledName counted = name;
       if (!name.empty()) {
-        PooledName head = headMemo.HeadOf(reg, name);
+        PooledName head = memo.HeadOf(reg, name);
         if (!head.empty()) counted = head;
       }
       table.names[FlatIndex({g, k})] = counted;
@@ -104,15 +139,12 @@ void BuildWorkingTable(const EqualBlood& reg, const CorvaneAnalyze& analysis, Wo
   }
 }
 
-bool TakesPart(const WorkingTable& table, SlotPos p) {
-  return table.Id(p) != 0 && table.Id(SireOf(p)) != 0 && table.Id(DamOf(p)) != 0;
-}
-
-// Positions with the same two parents, or the same two groups, in either role, share a key.
-// A key is never 0: every parent taking part has a number.
+// Positions with the same two parents, or the same two groups, in either role, share a key;
+// 0 for a position that does not take part, because it or a parent is unknown.
 uint64_t ParentsKey(const WorkingTable& table, SlotPos p) {
   uint64_t sire = table.Id(SireOf(p));
   uint64_t dam = table.Id(DamOf(p));
+  if (table.Id(p) == 0 || sire == 0 || dam == 0) return 0;
   return sire < dam ? (sire << 32 | dam) : (dam << 32 | sire);
 }
 
@@ -133,7 +165,7 @@ class ParentGroups {
     count_ = 0;
     for (int g = kFirstScannedGeneration; g <= kLastScannedGeneration; ++g) {
       for (int k = 0; k < PositionsIn(g); ++k) {
-        if (TakesPart(table, {g, k})) Append({g, k}, ParentsKey(table, {g, k}));
+        if (uint64_t key = ParentsKey(table, {g, k}); key != 0) Append({g, k}, key);
       }
     }
   }
@@ -204,13 +236,21 @@ int EqualBlood::ExtractEqualBlood(const CorvaneAnalyze& analysis) {
   BuildWorkingTable(*this, analysis, table);
   groups.Group(table);
   for (size_t i = 0; i < groups.Count(); ++i) {
+    // Most keys have one position: nothing to join.
+    if (groups.Next(i) == ParentGroups::kEnd) continue;
     SlotPos p = groups.Position(i);
     for (uint16_t j = groups.Next(i); j != ParentGroups::kEnd; j = groups.Next(j)) {
       SlotPos q = groups.Position(j);
       if (IsAncestorOf(q, p) || table.Id(p) == table.Id(q)) continue;
-      nameA.assign(table.Name(p));
-      nameB.assign(table.Name(q));
+      const PooledName& a = table.names[FlatIndex(p)];
+      const PooledName& b = table.names[FlatIndex(q)];
+      headMemo.Follow(*this);
+      PooledName headB = headMemo.HeadOf(*this, b);
+      uint64_t stampBefore = Stamp();
+      nameA.assign(a.View());
+      nameB.assign(b.View());
       AddEqualPair(nameA, nameB);
+      headMemo.Joined(*this, stampBefore, a, b, headB);
     }
   }
   return 1;
@@ -224,22 +264,27 @@ int EqualBlood::ExtractEqualBlood(const CorvaneAnalyze& analysis) {
 int CorvaneAnalyze::FindEqualBlood(const EqualBlood& reg) {
   // The names whose first occurrence has taken its key.
   static thread_local ByPoolNumber<bool> keyed;
+  // The entries as pooled names first, so that the list's room is made once.
+  static thread_local std::vector<std::pair<PooledName, PooledName>> found;
   keyed.Clear();
-  headMemo.Follow(reg);
-  size_t entries = 0;
+  found.clear();
+  HeadMemo& memo = headMemo;
+  memo.Follow(reg);
   for (int g = 0; g < kGenerations; ++g) {
     for (int k = 0; k < PositionsIn(g); ++k) {
       PedigreeSlot& slot = Slots[g][k];
       if (slot.Name.empty()) continue;
       bool met = keyed.Find(slot.Name) != nullptr;
       if (!met && !slot.EqualKey.empty()) continue;
-      PooledName head = headMemo.HeadOf(reg, slot.Name);
+      PooledName head = memo.HeadOf(reg, slot.Name);
       slot.EqualKey = head.empty() ? slot.Name : head;
       if (met) continue;
       keyed.Set(slot.Name, true);
-      if (!head.empty() && entries < kMaxEqualEntries)
-        SetEntry(EqualEntries, entries++, head, slot.Name);
+      if (!head.empty() && found.size() < kMaxEqualEntries) found.emplace_back(head, slot.Name);
     }
   }
+  if (EqualEntries.size() < found.size()) EqualEntries.reserve(found.size());
+  for (size_t n = 0; n < found.size(); ++n)
+    SetEntry(EqualEntries, n, found[n].first, found[n].second);
   return 1;
 }

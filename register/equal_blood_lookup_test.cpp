@@ -4,6 +4,7 @@
 #include <random>
 
 #include "analysis/corvane_analyze.h"
+#include "platform/archive.h"
 #include "register/equal_blood.h"
 #include "register/register_test_text.h"
 
@@ -53,6 +54,32 @@ void ExtractByFullScan(EqualBlood& reg, const CorvaneAnalyze& a) {
       const std::string &sp = at(SireOf(p)), &dp = at(DamOf(p));
       const std::string &sq = at(SireOf(q)), &dq = at(DamOf(q));
       if ((sp == sq && dp == dq) || (sp == dq && dp == sq)) reg.AddEqualPair(at(p), at(q));
+    }
+  }
+}
+
+// Appends the given lists to `reg` as a hand-made file holding them would.
+void LoadLists(EqualBlood& reg, const std::vector<std::string>& heads,
+               const std::vector<EqualPair>& pairs) {
+  Archive out = Archive::StoringToMemory();
+  out.WriteCountedString("0.3");
+  out.WriteInt32(static_cast<int32_t>(heads.size()));
+  for (const std::string& h : heads) out.WriteCountedString(h);
+  out.WriteInt32(static_cast<int32_t>(pairs.size()));
+  for (const EqualPair& p : pairs) {
+    out.WriteCountedString(p.Head);
+    out.WriteCountedString(p.Member);
+  }
+  Archive in = Archive::LoadingFrom(out.StoredBytes(), "EqualData.dat", "the register file");
+  reg.Serialize(in);
+}
+
+// A pedigree of names from a small alphabet, so that full siblings and repeated ancestors
+// are common.
+void FillRandomly(CorvaneAnalyze& pedigree, std::mt19937& random, int alphabet, int depth) {
+  for (int g = 0; g <= depth; ++g) {
+    for (PedigreeSlot& slot : pedigree.Slots[g]) {
+      if (random() % 10 < 8) slot.Name = "n" + std::to_string(random() % alphabet);
     }
   }
 }
@@ -143,11 +170,7 @@ TEST(ExtractEqualBlood, JoinsInTheOrderOfTheFullPairwiseScan) {
     int depth = 2 + random() % 8;
     auto name = [&] { return "n" + std::to_string(random() % alphabet); };
     CorvaneAnalyze pedigree;
-    for (int g = 0; g <= depth; ++g) {
-      for (PedigreeSlot& slot : pedigree.Slots[g]) {
-        if (random() % 10 < 8) slot.Name = name();
-      }
-    }
+    FillRandomly(pedigree, random, alphabet, depth);
     EqualBlood fast;
     for (int i = random() % 4; i > 0; --i) {
       std::string a = name(), b = name();
@@ -158,6 +181,43 @@ TEST(ExtractEqualBlood, JoinsInTheOrderOfTheFullPairwiseScan) {
     ExtractByFullScan(full, pedigree);
     ASSERT_EQ(fast.HeadNames(), full.HeadNames());
     ASSERT_EQ(Pairs(fast.MemberPairs()), Pairs(full.MemberPairs()));
+  }
+}
+
+// The lookup keeps the register's answers across the joins of an extraction; every later
+// extraction and lookup must see what the joins changed, also in hand-made registers that
+// list a head twice or hold pairs whose head is no head.
+TEST(ExtractEqualBlood, LaterExtractionsAndLookupsSeeEveryJoin) {
+  for (unsigned seed = 1; seed <= 60; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    int alphabet = 4 + random() % 30;
+    auto name = [&] { return "n" + std::to_string(random() % alphabet); };
+    EqualBlood fast;
+    if (seed % 2 == 0) {
+      std::vector<std::string> heads;
+      std::vector<EqualPair> pairs;
+      for (int i = random() % 6; i > 0; --i) heads.push_back(name());
+      for (int i = random() % 8; i > 0; --i) pairs.push_back({name(), name()});
+      LoadLists(fast, heads, pairs);
+    }
+    EqualBlood full = fast;
+    for (int horse = 0; horse < 6; ++horse) {
+      auto pedigree = std::make_unique<CorvaneAnalyze>();
+      FillRandomly(*pedigree, random, alphabet, 2 + random() % 8);
+      fast.ExtractEqualBlood(*pedigree);
+      ExtractByFullScan(full, *pedigree);
+      ASSERT_EQ(fast.HeadNames(), full.HeadNames());
+      ASSERT_EQ(Pairs(fast.MemberPairs()), Pairs(full.MemberPairs()));
+      pedigree->FindEqualBlood(fast);
+      for (int g = 0; g < kGenerations; ++g) {
+        for (const PedigreeSlot& slot : pedigree->Slots[g]) {
+          if (slot.Name.empty()) continue;
+          std::string head = full.FindHead(slot.Name);
+          ASSERT_EQ(slot.EqualKey, head.empty() ? std::string(slot.Name.View()) : head);
+        }
+      }
+    }
   }
 }
 
