@@ -4,14 +4,16 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <ostream>
+#include <stdexcept>
 
-// The pool: the texts in large blocks that never move, the entries in a deque (which never
-// moves them either), and an open-addressing table of entry pointers by the text's hash.
+std::array<std::atomic<const std::string_view*>, PooledName::kChunks> PooledName::chunks_{};
+
+// The pool: the texts in large blocks that never move, their views in the chunks of
+// PooledName, and an open-addressing table of numbers by the text's hash.
 class NamePool {
  public:
   static NamePool& Instance() {
@@ -22,17 +24,17 @@ class NamePool {
   // Each thread remembers the names it met last, so that the ancestors every pedigree
   // repeats are found without taking the lock, and without hashing the whole text: the place
   // of a name among the remembered ones comes from its length and its first and last bytes.
-  const PooledName::Entry* Intern(std::string_view text) {
-    static thread_local std::array<const PooledName::Entry*, 4096> recent{};
-    const PooledName::Entry*& cached = recent[RecentPlace(text, recent.size())];
-    if (cached != nullptr && cached->text == text) return cached;
+  uint32_t Intern(std::string_view text) {
+    static thread_local std::array<uint32_t, 4096> recent{};
+    uint32_t& cached = recent[RecentPlace(text, recent.size())];
+    if (cached != 0 && PooledName::TextOf(cached) == text) return cached;
     cached = Find(text, std::hash<std::string_view>{}(text));
     return cached;
   }
 
   uint32_t IdLimit() {
     std::lock_guard lock(mutex_);
-    return static_cast<uint32_t>(entries_.size() + 1);
+    return static_cast<uint32_t>(hashes_.size() + 1);
   }
 
  private:
@@ -52,29 +54,35 @@ class NamePool {
     return static_cast<size_t>(mixed >> 32) & (places - 1);
   }
 
-  NamePool() : table_(4096, nullptr) {}
+  NamePool() : table_(4096, 0) {}
 
-  const PooledName::Entry* Find(std::string_view text, size_t hash) {
+  uint32_t Find(std::string_view text, size_t hash) {
     std::lock_guard lock(mutex_);
     size_t mask = table_.size() - 1;
     for (size_t b = hash & mask;; b = (b + 1) & mask) {
-      const PooledName::Entry* e = table_[b];
-      if (e == nullptr) break;
-      if (e->text == text) return e;
+      uint32_t id = table_[b];
+      if (id == 0) break;
+      if (PooledName::TextOf(id) == text) return id;
     }
     return Add(text, hash);
   }
 
-  const PooledName::Entry* Add(std::string_view text, size_t hash) {
-    entries_.push_back({CopyText(text), static_cast<uint32_t>(entries_.size() + 1)});
+  uint32_t Add(std::string_view text, size_t hash) {
+    uint32_t id = static_cast<uint32_t>(hashes_.size() + 1);
+    uint32_t chunk = id >> PooledName::kChunkBits;
+    if (chunk >= PooledName::kChunks) throw std::length_error("too many distinct horse names");
+    if (chunks_.size() <= chunk) {
+      chunks_.push_back(std::make_unique<std::string_view[]>(PooledName::kChunkSize));
+      PooledName::chunks_[chunk].store(chunks_.back().get(), std::memory_order_release);
+    }
+    chunks_[chunk][id & (PooledName::kChunkSize - 1)] = CopyText(text);
     hashes_.push_back(hash);
-    const PooledName::Entry* e = &entries_.back();
-    if (2 * entries_.size() > table_.size()) {
+    if (2 * hashes_.size() > table_.size()) {
       Rehash(2 * table_.size());
     } else {
-      Place(e, hash);
+      Place(id, hash);
     }
-    return e;
+    return id;
   }
 
   std::string_view CopyText(std::string_view text) {
@@ -93,29 +101,29 @@ class NamePool {
     return {at, text.size()};
   }
 
-  void Place(const PooledName::Entry* e, size_t hash) {
+  void Place(uint32_t id, size_t hash) {
     size_t mask = table_.size() - 1;
     size_t b = hash & mask;
-    while (table_[b] != nullptr) b = (b + 1) & mask;
-    table_[b] = e;
+    while (table_[b] != 0) b = (b + 1) & mask;
+    table_[b] = id;
   }
 
   void Rehash(size_t buckets) {
-    table_.assign(buckets, nullptr);
-    for (size_t i = 0; i < entries_.size(); ++i) Place(&entries_[i], hashes_[i]);
+    table_.assign(buckets, 0);
+    for (size_t i = 0; i < hashes_.size(); ++i) Place(static_cast<uint32_t>(i + 1), hashes_[i]);
   }
 
   std::mutex mutex_;
-  std::vector<const PooledName::Entry*> table_;  // a power of two, at most half full
-  std::deque<PooledName::Entry> entries_;        // entries_[id - 1]
-  std::vector<size_t> hashes_;                   // by entry, for growing the table
+  std::vector<uint32_t> table_;  // a power of two, at most half full; 0 is a free place
+  std::vector<size_t> hashes_;   // by number - 1, for growing the table
+  std::vector<std::unique_ptr<std::string_view[]>> chunks_;  // owned here, read through PooledName
   std::vector<std::unique_ptr<char[]>> blocks_;
   std::vector<std::unique_ptr<char[]>> big_;
   size_t blockUsed_ = 0;
 };
 
 PooledName::PooledName(std::string_view text)
-    : entry_(text.empty() ? nullptr : NamePool::Instance().Intern(text)) {}
+    : id_(text.empty() ? 0 : NamePool::Instance().Intern(text)) {}
 
 uint32_t PooledName::IdLimit() { return NamePool::Instance().IdLimit(); }
 
