@@ -40,6 +40,36 @@ class PageText {
     push_back(c);
     return *this;
   }
+  // Appends `text`, which must be followed by kPadding bytes that may be read: a piece of a
+  // store padded at its end (PaddedTexts), or of a PageText that keeps that room
+  // (KeepRoom(kPadding)). The cells of a page are some four thousand such pieces; copied
+  // in blocks of 32 bytes, each costs a few moves instead of a test of its length.
+  static constexpr size_t kPadding = 32;
+  void AppendPadded(std::string_view text) {
+    WrittenUpTo(CopyPadded(RoomFor(text.size() + kPadding), text));
+  }
+  // For pieces appended one after the other through a plain pointer: the room for all of
+  // them, `room` bytes with kPadding among them, is made once, the pieces are copied with
+  // CopyPadded, and WrittenUpTo takes the end of the last.
+  char* RoomFor(size_t room) {
+    if (capacity_ - size_ < room) Grow(room);
+    return data_.get() + size_;
+  }
+  void WrittenUpTo(char* end) { size_ = static_cast<size_t>(end - data_.get()); }
+  // Copies padded `text` to `to` and returns its end; up to 31 bytes after the end are
+  // overwritten.
+  static char* CopyPadded(char* to, std::string_view text) {
+    size_t done = 0;
+    do {
+      std::memcpy(to + done, text.data() + done, 32);
+      done += 32;
+    } while (done < text.size());
+    return to + text.size();
+  }
+  // Makes room for `more` bytes beyond the text; a view of the text is invalid after it.
+  void KeepRoom(size_t more) {
+    if (capacity_ - size_ < more) Grow(more);
+  }
   // Appends a copy of `count` bytes of this text from `offset` on.
   void AppendOwn(size_t offset, size_t count) {
     if (capacity_ - size_ < count) Grow(count);
@@ -83,6 +113,28 @@ class PageText {
   std::unique_ptr<char[]> data_;
   size_t size_ = 0;
   size_t capacity_ = 0;
+};
+
+// Texts kept one after the other in one store, with kPadding bytes after the last, so that
+// PageText::AppendPadded may take any of them. Add every text first, then Seal the store;
+// the views are valid from then on, for the life of the store.
+class PaddedTexts {
+ public:
+  // The place of `text` in the store.
+  struct Place {
+    uint32_t Offset = 0;
+    uint32_t Size = 0;
+  };
+  Place Add(std::string_view text) {
+    Place place{static_cast<uint32_t>(store_.size()), static_cast<uint32_t>(text.size())};
+    store_.append(text);
+    return place;
+  }
+  void Seal() { store_.append(PageText::kPadding, '\0'); }
+  std::string_view View(Place place) const { return {store_.data() + place.Offset, place.Size}; }
+
+ private:
+  std::string store_;
 };
 
 // Appends `text` with every LF written as CR LF, for pieces composed with bare LF.

@@ -1,6 +1,7 @@
 // The pedigree table's layouts and the HTML of one pedigree cell.
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/codepage.h"
@@ -22,15 +23,13 @@ const PatternCell& LayoutCell(int outPattern, int g) {
 
 namespace {
 
-constexpr int kLastLaidOut = 6;  // generations 7 to 9 have a fixed one-row cell
+constexpr int kLastLaidOut = PedigreeCellWriter::kLastLaidOutGeneration;
 
 bool IsSmall(int outPattern, int g) {
   return g > kLastLaidOut || LayoutCell(outPattern, g).RowSpan < 4;
 }
 
 bool IsNinthGenerationDam(int g, int k) { return g == kLastGeneration && k % 2 == 1; }
-
-bool IsMarked(int32_t mark) { return mark == MarkCross || mark == MarkRepeat; }
 
 void AppendSpan(std::string& out, std::string_view attribute, int span) {
   if (span <= 1) return;
@@ -45,114 +44,99 @@ std::pair<std::string_view, std::string_view> SplitName(std::string_view name) {
   return {name.substr(0, cut), name.substr(cut)};
 }
 
-// The HTML of names' heads (normalised, escaped, up to the "("), kept by the names' pool
-// numbers for the life of a thread. An ancestor stands in many cells of a pedigree, and the
-// pedigrees of a run share most of their ancestors: a name is composed once per run, not once
-// per cell. The store holds about as much text as the pool of names itself.
-class NameHeads {
- public:
-  // Valid until the next call.
-  std::string_view Of(const PooledName& name) {
-    uint32_t id = name.Id();
-    if (id >= spans_.size() || spans_[id].Size == kUnknown) return Render(name);
-    return text_.View().substr(spans_[id].Offset, spans_[id].Size);
-  }
-
- private:
-  struct Span {
-    size_t Offset = 0;
-    size_t Size = kUnknown;
-  };
-  static constexpr size_t kUnknown = SIZE_MAX;
-
-  std::string_view Render(const PooledName& name) {
-    uint32_t id = name.Id();
-    if (id >= spans_.size()) {
-      spans_.resize(std::max({size_t{PooledName::IdLimit()}, 2 * spans_.size(), size_t{id} + 1}));
-    }
-    Span& span = spans_[id];
-    span.Offset = text_.size();
-    AppendHtmlName(text_, SplitName(name).first);
-    span.Size = text_.size() - span.Offset;
-    return text_.View().substr(span.Offset, span.Size);
-  }
-
-  std::vector<Span> spans_;
-  PageText text_{64 * 1024};
-};
-
-NameHeads& RenderedNameHeads() {
-  static thread_local NameHeads heads;
-  return heads;
-}
-
 }  // namespace
 
-// The kinds of marks a cell shows differently. Marks outside 0 to 3 never occur, but they are
-// kept apart from both ends, as the cell of a ninth-generation dam tells them apart.
-int PedigreeCellWriter::MarkKind(int32_t mark) {
-  if (mark < MarkCross) return 0;
-  if (mark == MarkCross) return 1;
-  if (mark == MarkRepeat) return 2;
-  return 3;
+CellNameTexts& CellNameTexts::OfThread() {
+  static thread_local CellNameTexts texts;
+  return texts;
 }
 
-PedigreeCellWriter::PedigreeCellWriter(PageText& out, const CorvaneAnalyze& a,
-                                       const SlotCrossNumbers& numbers)
-    : out_(out), a_(a), numbers_(numbers), options_(ReportOptions(a)) {}
-
-void PedigreeCellWriter::Append(int g, int k) {
-  const PedigreeSlot& s = a_.Slots[g][k];
-  const bool ninthGenerationDam = IsNinthGenerationDam(g, k);
-  const Frame& frame = FrameOf(g, MarkKind(s.Mark), ninthGenerationDam);
-  if (s.Name.empty()) {
-    out_ += frame.Empty;
-    return;
+CellNameTexts::Text CellNameTexts::Render(const PooledName& name) {
+  uint32_t id = name.Id();
+  if (id >= spans_.size()) {
+    spans_.resize(std::max({size_t{PooledName::IdLimit()}, 2 * spans_.size(), size_t{id} + 1}));
   }
-  out_ += frame.BeforeName;
-  if (!ninthGenerationDam) AppendNameHead(s.Name);
-  if (IsMarked(s.Mark)) AppendCrossNumber(s.Mark, !ninthGenerationDam, numbers_[FlatIndex({g, k})]);
-  if (g <= kLastLaidOut) {
-    out_ += "<BR>";
-    AppendEscapedHtml(out_, SplitName(s.Name).second);
+  auto [head, rest] = SplitName(name);
+  Span& span = spans_[id];
+  const size_t offset = text_.size();
+  AppendHtmlName(text_, head);
+  const size_t headSize = text_.size() - offset;
+  text_ += "<BR>";
+  AppendEscapedHtml(text_, rest);
+  span.Offset = static_cast<uint32_t>(offset);
+  span.HeadSize = static_cast<uint32_t>(headSize);
+  span.Size = static_cast<uint32_t>(text_.size() - offset);
+  text_.KeepRoom(PageText::kPadding);
+  return {text_.View().data() + offset, span.HeadSize, span.Size};
+}
+
+size_t TableStyleOf(const RunOptions& options) {
+  size_t layout = options.OutPattern == 1 || options.OutPattern == 2
+                      ? static_cast<size_t>(options.OutPattern)
+                      : 0;
+  return layout * 4 + (options.UseCSS != 0 ? 2 : 0) + (options.NOWRAP != 0 ? 1 : 0);
+}
+
+RunOptions OptionsOfTableStyle(size_t style) {
+  RunOptions options;
+  options.OutPattern = static_cast<int32_t>(style / 4);
+  options.UseCSS = (style & 2) != 0 ? 1 : 0;
+  options.NOWRAP = (style & 1) != 0 ? 1 : 0;
+  return options;
+}
+
+const CellFrames& CellFrames::For(const RunOptions& options) {
+  static thread_local std::array<std::unique_ptr<CellFrames>, kTableStyles> kept;
+  const size_t style = TableStyleOf(options);
+  if (!kept[style]) kept[style].reset(new CellFrames(OptionsOfTableStyle(style)));
+  return *kept[style];
+}
+
+CellFrames::CellFrames(const RunOptions& options) {
+  std::array<PaddedTexts::Place, kFrames> afterNames{};
+  for (int g = 1; g <= kLastGeneration; ++g) {
+    for (bool ninthGenerationDam : {false, true}) {
+      for (int markKind = 0; markKind < kMarkKinds; ++markKind) {
+        const size_t frame = Index(g, ninthGenerationDam, markKind);
+        FrameTexts texts = Compose(options, g, markKind, ninthGenerationDam);
+        const PaddedTexts::Place empty = texts_.Add(texts.Empty);
+        texts_.Add(texts.BeforeName);
+        openings_[frame] = {empty.Offset, static_cast<uint16_t>(texts.Empty.size()),
+                            static_cast<uint16_t>(texts.BeforeName.size())};
+        afterNames[frame] = texts_.Add(texts.AfterName);
+      }
+    }
   }
-  out_ += frame.AfterName;
+  for (int n = 1; n <= static_cast<int>(CorvaneAnalyze::kMaxCrossEntries); ++n) {
+    for (bool repeat : {false, true}) {
+      std::string text = "[" + std::to_string(n) + (repeat ? "']" : "]");
+      crossNumbers_[static_cast<size_t>(n) * 2 + (repeat ? 1 : 0)] = texts_.Add(text);
+    }
+  }
+  PaddedTexts::Place space = texts_.Add(SJIS("　"));
+  texts_.Seal();
+  size_t mostAfterName = 0;
+  for (size_t frame = 0; frame < kFrames; ++frame) {
+    const CellOpening& o = openings_[frame];
+    frames_[frame] = {texts_.View({o.Offset, o.EmptySize}),
+                      texts_.View({o.Offset + o.EmptySize, o.OpenSize}),
+                      texts_.View(afterNames[frame])};
+    mostAfterName = std::max(mostAfterName, frames_[frame].AfterName.size());
+  }
+  numberSpace_ = texts_.View(space);
+  // The space, a cross number (at most "[256']") and the closing text.
+  mostClosingBytes_ = numberSpace_.size() + 6 + mostAfterName + PageText::kPadding;
 }
 
-void PedigreeCellWriter::AppendNameHead(const PooledName& name) {
-  out_ += RenderedNameHeads().Of(name);
-}
-
-// "　[n]" after a crossing horse, "　[n']" after a repeat of one; a repeat of a horse that
-// forms no cross has no number, nor has a horse without a cross number.
-void PedigreeCellWriter::AppendCrossNumber(int32_t mark, bool afterName, int n) {
-  if (afterName) out_ += SJIS("　");
-  if (n == 0) return;
-  bool repeatOfCross = mark == MarkRepeat && (a_.CrossList[n - 1].Flags & kFlagCross) != 0;
-  if (mark != MarkCross && !repeatOfCross) return;
-  char text[16] = "[";
-  char* end = std::to_chars(text + 1, text + sizeof text - 2, n).ptr;
-  if (mark == MarkRepeat) *end++ = '\'';
-  *end++ = ']';
-  out_.append(text, end);
-}
-
-const PedigreeCellWriter::Frame& PedigreeCellWriter::FrameOf(int g, int markKind,
-                                                             bool ninthGenerationDam) {
-  Frame& frame = frames_[((g * kMarkKinds) + markKind) * 2 + (ninthGenerationDam ? 1 : 0)];
-  if (!frame.Built) ComposeFrame(frame, g, markKind, ninthGenerationDam);
-  return frame;
-}
-
-void PedigreeCellWriter::ComposeFrame(Frame& frame, int g, int markKind,
-                                      bool ninthGenerationDam) const {
-  const bool small = IsSmall(options_.OutPattern, g);
+CellFrames::FrameTexts CellFrames::Compose(const RunOptions& options, int g, int markKind,
+                                           bool ninthGenerationDam) {
+  const bool small = IsSmall(options.OutPattern, g);
   const bool marked = markKind == 1 || markKind == 2;
-  const bool plain = options_.UseCSS == 0;
+  const bool plain = options.UseCSS == 0;
   std::string open = "<TD";
-  if (options_.NOWRAP && !ninthGenerationDam) open += " NOWRAP";
+  if (options.NOWRAP && !ninthGenerationDam) open += " NOWRAP";
   if (g <= kLastLaidOut) {
-    const PatternCell& L = LayoutCell(options_.OutPattern, g);
+    const PatternCell& L = LayoutCell(options.OutPattern, g);
     AppendSpan(open, " COLSPAN=", L.ColSpan);
     AppendSpan(open, " ROWSPAN=", L.RowSpan);
   }
@@ -169,7 +153,7 @@ void PedigreeCellWriter::ComposeFrame(Frame& frame, int g, int markKind,
   if (g <= kLastLaidOut) {
     // The empty cell beside a cell with ColSpan 3, covering the next generation's narrow
     // column.
-    const PatternCell& L = LayoutCell(options_.OutPattern, g);
+    const PatternCell& L = LayoutCell(options.OutPattern, g);
     if (L.ColSpan == 3) {
       close += "<TD";
       AppendSpan(close, " ROWSPAN=", L.RowSpan);
@@ -177,6 +161,7 @@ void PedigreeCellWriter::ComposeFrame(Frame& frame, int g, int markKind,
     }
   }
 
+  FrameTexts frame;
   frame.Empty = open + close;
   frame.BeforeName = open;
   if (plain && small) frame.BeforeName += "<font size=-2>";
@@ -187,12 +172,29 @@ void PedigreeCellWriter::ComposeFrame(Frame& frame, int g, int markKind,
   if (plain && marked) frame.AfterName += "</I>";
   if (plain && small) frame.AfterName += "</font>";
   frame.AfterName += close;
-  frame.Built = true;
+  return frame;
+}
+
+PedigreeCellWriter::PedigreeCellWriter(PageText& out, const CorvaneAnalyze& a,
+                                       const SlotCrossNumbers& numbers, const CellFrames& frames)
+    : out_(out),
+      a_(a),
+      // The positions lie in one array in FlatIndex order, from position (0, 0) on.
+      slots_(&a.Slots[SlotPos{0, 0}]),
+      numbers_(numbers),
+      frames_(frames),
+      names_(CellNameTexts::OfThread()) {}
+
+void PedigreeCellWriter::Append(int g, int k) {
+  const bool ninthGenerationDam = IsNinthGenerationDam(g, k);
+  Append(CellPlace{static_cast<uint16_t>(FlatIndex({g, k})), static_cast<uint8_t>(g),
+                   ninthGenerationDam},
+         frames_.Texts(), frames_.Openings(g, ninthGenerationDam));
 }
 
 void AppendPedigreeCell(PageText& out, const CorvaneAnalyze& a, const SlotCrossNumbers& numbers,
                         int g, int k) {
-  PedigreeCellWriter(out, a, numbers).Append(g, k);
+  PedigreeCellWriter(out, a, numbers, CellFrames::For(ReportOptions(a))).Append(g, k);
 }
 
 std::string CorvaneAnalyze::FormatPedigreeCell(int g, int k) const {

@@ -1,5 +1,8 @@
 // The pedigree table of the static page: header rows and 128 body rows, one per
 // seventh-generation ancestor, with the CR LF line ends of the page's file.
+#include <memory>
+#include <vector>
+
 #include "platform/codepage.h"
 #include "report/report_parts.h"
 #include "report/report_text.h"
@@ -31,7 +34,7 @@ void AppendHeaderRows(PageText& out, int outPattern) {
   }
 }
 
-const char* MarkedPositionCell(int badPos) {
+std::string_view MarkedPositionCell(int badPos) {
   switch (badPos) {
     case 1:
       return "<TD ROWSPAN=4 WIDTH=3 BGCOLOR=\"#FF0000\">&nbsp;</TD>";
@@ -42,44 +45,68 @@ const char* MarkedPositionCell(int badPos) {
   }
 }
 
-// Writes one body row. Columns of generations that have no cell in this row wait as a gap and
-// are written as one empty cell before the next cell that is written.
-class BodyRowWriter {
+// The table of one style as the fixed texts between its cells and the cells in their order.
+// All but the cells' contents and the marked positions' colours is the same on every page of
+// a style: it is worked out once per thread and style, and a page only fills in the cells.
+// Each cell's openings hold the fixed text before it, so that a cell is three pieces: its
+// opening, its name and its closing text.
+struct TablePlan {
+  // A cell, or the marked-position cell of fifth-generation position Cell.Slot, whose
+  // openings are then by BadPos value 0 to 2.
+  struct Step {
+    CellPlace Cell;
+    bool MarkedPosition;
+    std::array<CellOpening, CellFrames::kMarkKinds> Openings;
+  };
+  PaddedTexts Texts;
+  PaddedTexts::Place Last;  // the text after the last step
+  std::vector<Step> Steps;
+};
+
+// The layout's fixed texts and cells in their order, as a plan is made from them.
+struct TableLayout {
+  struct Step {
+    size_t TextEnd;  // the fixed text before the step ends here
+    CellPlace Cell;
+    bool MarkedPosition;
+  };
+  std::string Text;
+  std::vector<Step> Steps;
+};
+
+// Lays out the body rows. Columns of generations that have no cell in a row wait
+// as a gap and are written as one empty cell before the next cell that is written.
+class BodyRowPlanner {
  public:
-  BodyRowWriter(PageText& out, const CorvaneAnalyze& a, const SlotCrossNumbers& crossNumbers,
-                const std::array<int, 32>& badPos, BadPosCounts& counts)
-      : out_(&out),
-        cells_(out, a, crossNumbers),
-        badPos_(badPos),
-        counts_(counts),
-        outPattern_(ReportOptions(a).OutPattern) {}
+  BodyRowPlanner(TableLayout& layout, int outPattern) : layout_(layout), outPattern_(outPattern) {}
 
   void Write(int j) {
-    PageText& out = *out_;
     gap_ = 0;
-    out += "<TR>";
+    Text() += "<TR>";
     for (int g = 1; g <= 6; ++g) {
       g = LaidOutGeneration(j, g);
       if (g == kFifth && j % 4 == 0) {
         Flush();
-        CountAndWriteMarkedCell(badPos_[j / 4]);
+        MarkedCell(j / 4);
       }
     }
     Flush();
     WriteOuterGenerations(j);
-    out += "</TR>\r\n";
+    Text() += "</TR>\r\n";
   }
 
  private:
-  // Writes generation g's part of row j; returns g, or g + 1 when a cell of ColSpan 3 covers
-  // the next generation's columns.
+  std::string& Text() { return layout_.Text; }
+
+  // Lays out generation g's part of row j; returns g, or g + 1 when a cell of ColSpan 3
+  // covers the next generation's columns.
   int LaidOutGeneration(int j, int g) {
     const PatternCell& L = LayoutCell(outPattern_, g);
     int pos = j % L.Period;
     bool coversNext = L.ColSpan == 3;
     if (pos == L.Start) {
       Flush();
-      *out_ += "\r\n\t";
+      Text() += "\r\n\t";
       Cell(g, j / L.Period);
       return coversNext ? g + 1 : g;
     }
@@ -92,55 +119,122 @@ class BodyRowWriter {
   }
 
   void WriteOuterGenerations(int j) {
-    PageText& out = *out_;
-    out += "\r\n\t";
+    Text() += "\r\n\t";
     Cell(7, j);
-    out += "<TD></TD>\r\n\t";
+    Text() += "<TD></TD>\r\n\t";
     Cell(8, 2 * j);
-    out += "\r\n\t";
+    Text() += "\r\n\t";
     Cell(8, 2 * j + 1);
-    out += "<TD></TD>\r\n";
+    Text() += "<TD></TD>\r\n";
     for (int m = 0; m < 4; ++m) {
-      out += '\t';
+      Text() += '\t';
       Cell(9, 4 * j + m);
-      out += "\r\n";
+      Text() += "\r\n";
     }
   }
 
-  void Cell(int g, int k) { cells_.Append(g, k); }
+  void Cell(int g, int k) {
+    CellPlace place{static_cast<uint16_t>(FlatIndex({g, k})), static_cast<uint8_t>(g),
+                    g == kLastGeneration && k % 2 == 1};
+    layout_.Steps.push_back({Text().size(), place, false});
+  }
 
-  void CountAndWriteMarkedCell(int badPos) {
-    if (badPos == 1) ++counts_.Defect;
-    if (badPos == 2) ++counts_.Weak;
-    *out_ += MarkedPositionCell(badPos);
+  void MarkedCell(int fifth) {
+    CellPlace place{static_cast<uint16_t>(fifth), kFifth, false};
+    layout_.Steps.push_back({Text().size(), place, true});
   }
 
   void Flush() {
     if (gap_ == 0) return;
-    *out_ += "\t<TD COLSPAN=";
-    AppendNumber(*out_, gap_);
-    *out_ += "></TD>";
+    Text() += "\t<TD COLSPAN=";
+    AppendNumber(Text(), gap_);
+    Text() += "></TD>";
     gap_ = 0;
   }
 
-  PageText* out_;
-  PedigreeCellWriter cells_;
-  const std::array<int, 32>& badPos_;
-  BadPosCounts& counts_;
+  TableLayout& layout_;
   int outPattern_;
   int gap_ = 0;
 };
+
+TableLayout LayOutTable(int outPattern) {
+  TableLayout layout;
+  PageText header(1024);
+  AppendHeaderRows(header, outPattern);
+  layout.Text = header.View();
+  BodyRowPlanner rows(layout, outPattern);
+  for (int j = 0; j < kBodyRows; ++j) rows.Write(j);
+  layout.Text += "</TABLE>\r\n";
+  return layout;
+}
+
+std::unique_ptr<TablePlan> PlanTable(const RunOptions& options) {
+  const TableLayout layout = LayOutTable(options.OutPattern);
+  const CellFrames& frames = CellFrames::For(options);
+  auto plan = std::make_unique<TablePlan>();
+  std::string_view text = layout.Text;
+  size_t textAt = 0;
+  auto opening = [&plan](std::string_view before, std::string_view empty, std::string_view open) {
+    CellOpening o;
+    o.Offset = plan->Texts.Add(before).Offset;
+    plan->Texts.Add(empty);
+    plan->Texts.Add(before);
+    plan->Texts.Add(open);
+    o.EmptySize = static_cast<uint16_t>(before.size() + empty.size());
+    o.OpenSize = static_cast<uint16_t>(before.size() + open.size());
+    return o;
+  };
+  for (const TableLayout::Step& step : layout.Steps) {
+    std::string_view before = text.substr(textAt, step.TextEnd - textAt);
+    textAt = step.TextEnd;
+    TablePlan::Step planned{step.Cell, step.MarkedPosition, {}};
+    for (int kind = 0; kind < CellFrames::kMarkKinds; ++kind) {
+      if (step.MarkedPosition) {
+        planned.Openings[static_cast<size_t>(kind)] = opening(before, MarkedPositionCell(kind), {});
+      } else {
+        const CellFrames::Frame& frame =
+            frames.Of(step.Cell.Generation, step.Cell.NinthGenerationDam, kind);
+        planned.Openings[static_cast<size_t>(kind)] =
+            opening(before, frame.Empty, frame.BeforeName);
+      }
+    }
+    plan->Steps.push_back(planned);
+  }
+  plan->Last = plan->Texts.Add(text.substr(textAt));
+  plan->Texts.Seal();
+  return plan;
+}
+
+// A thread plans each table style once.
+const TablePlan& PlanOf(const RunOptions& options) {
+  static thread_local std::array<std::unique_ptr<TablePlan>, kTableStyles> plans;
+  const size_t style = TableStyleOf(options);
+  if (!plans[style]) plans[style] = PlanTable(OptionsOfTableStyle(style));
+  return *plans[style];
+}
 
 }  // namespace
 
 void AppendPedigreeTableRows(PageText& out, const CorvaneAnalyze& a,
                              const SlotCrossNumbers& crossNumbers, BadPosCounts& counts) {
   counts = {};
-  AppendHeaderRows(out, ReportOptions(a).OutPattern);
-  std::array<int, 32> badPos = ComputeBadPos(a);
-  BodyRowWriter rows(out, a, crossNumbers, badPos, counts);
-  for (int j = 0; j < kBodyRows; ++j) rows.Write(j);
-  out += "</TABLE>\r\n";
+  const RunOptions& options = ReportOptions(a);
+  const TablePlan& plan = PlanOf(options);
+  const std::array<int, 32> badPos = ComputeBadPos(a);
+  PedigreeCellWriter cells(out, a, crossNumbers, CellFrames::For(options));
+  const char* texts = plan.Texts.View({}).data();
+  for (const TablePlan::Step& step : plan.Steps) {
+    if (!step.MarkedPosition) {
+      cells.Append(step.Cell, texts, step.Openings.data());
+      continue;
+    }
+    int value = badPos[step.Cell.Slot];
+    if (value == 1) ++counts.Defect;
+    if (value == 2) ++counts.Weak;
+    const CellOpening& o = step.Openings[value == 1 || value == 2 ? value : 0];
+    out.AppendPadded({texts + o.Offset, o.EmptySize});
+  }
+  out.AppendPadded(plan.Texts.View(plan.Last));
 }
 
 std::string PedigreeTableRows(const CorvaneAnalyze& a, BadPosCounts& counts) {

@@ -24,7 +24,9 @@ void AppendNumber(Out& out, int64_t n) {
     out.push_back(static_cast<char>('0' + n));
     return;
   }
-  char digits[24];
+  // At most 20 digits and a sign; the room beyond lets the compiler see that no copy of
+  // PageText's, which it cannot bound by the number's length, reads past the array.
+  char digits[64];
   auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
   out.append(digits, end);
 }
@@ -100,34 +102,194 @@ class CrossMembers {
 void AppendBloodQuantity(std::string& out, const CrossEntry& e);
 void AppendBloodQuantity(PageText& out, const CrossEntry& e);
 
-// Appends the HTML of FormatPedigreeCell(g, k) to one page, for the cells of that page. The
-// texts around a cell's name depend only on its generation, its mark and the page's options:
-// they are composed once per page and kind of cell, not for each of the thousand cells.
-class PedigreeCellWriter {
- public:
-  PedigreeCellWriter(PageText& out, const CorvaneAnalyze& a, const SlotCrossNumbers& numbers);
-  void Append(int g, int k);
+// The options that change how the pedigree table looks (the layout, an unknown one counting
+// as layout 0, the style sheet and NOWRAP) as a number below kTableStyles, and back.
+constexpr size_t kTableStyles = 12;
+size_t TableStyleOf(const RunOptions& options);
+RunOptions OptionsOfTableStyle(size_t style);
 
- private:
+// Where the texts that open a cell lie in a padded store: the whole cell for a position
+// without a horse, and the text before the name for the others.
+struct CellOpening {
+  uint32_t Offset = 0;
+  uint16_t EmptySize = 0;  // the empty cell, from Offset on
+  uint16_t OpenSize = 0;   // the text before the name, after the empty cell
+};
+
+// The texts around a cell's name, for every kind of cell under one set of options. They
+// depend only on the cell's generation, its mark and the options: a thread composes them once
+// per table style it meets, not once per page.
+class CellFrames {
+ public:
   struct Frame {
-    std::string Empty;       // the whole cell of a position without a horse
-    std::string BeforeName;  // the opening tag and the tags that open the content
-    std::string AfterName;   // the tags that close the content and the cell
-    bool Built = false;
+    std::string_view Empty;       // the whole cell of a position without a horse
+    std::string_view BeforeName;  // the opening tag and the tags that open the content
+    std::string_view AfterName;   // the tags that close the content and the cell
   };
   static constexpr int kMarkKinds = 4;
-  static int MarkKind(int32_t mark);
-  const Frame& FrameOf(int g, int markKind, bool ninthGenerationDam);
-  void ComposeFrame(Frame& frame, int g, int markKind, bool ninthGenerationDam) const;
-  void AppendNameHead(const PooledName& name);
-  void AppendCrossNumber(int32_t mark, bool afterName, int n);
+
+  CellFrames(const CellFrames&) = delete;
+  CellFrames& operator=(const CellFrames&) = delete;
+  // The frames of `options`, kept for the thread's life.
+  static const CellFrames& For(const RunOptions& options);
+  static int MarkKind(int32_t mark) {
+    // Marks outside 0 to 3 never occur, but they are kept apart from both ends, as the cell
+    // of a ninth-generation dam tells them apart.
+    if (mark < MarkCross) return 0;
+    if (mark == MarkCross) return 1;
+    if (mark == MarkRepeat) return 2;
+    return 3;
+  }
+  // The frame of the cells of generation g (1 to 9) with a mark of `markKind`.
+  const Frame& Of(int g, bool ninthGenerationDam, int markKind) const {
+    return frames_[Index(g, ninthGenerationDam, markKind)];
+  }
+  // The same frames' openings, by mark kind, in Texts().
+  const CellOpening* Openings(int g, bool ninthGenerationDam) const {
+    return &openings_[Index(g, ninthGenerationDam, 0)];
+  }
+  const char* Texts() const { return texts_.View({}).data(); }
+  // The closing texts, padded.
+  std::string_view AfterName(int g, bool ninthGenerationDam, int markKind) const {
+    return frames_[Index(g, ninthGenerationDam, markKind)].AfterName;
+  }
+  // The room a cell needs beyond its opening and its name's text, padding included.
+  size_t MostClosingBytes() const { return mostClosingBytes_; }
+  // "　", written between a marked horse's name and its cross number; padded.
+  std::string_view NumberSpace() const { return numberSpace_; }
+  // "[n]", or "[n']" for a repeat, for cross numbers 1 to 256; padded.
+  std::string_view CrossNumber(int n, bool repeat) const {
+    return texts_.View(crossNumbers_[static_cast<size_t>(n) * 2 + (repeat ? 1 : 0)]);
+  }
+
+ private:
+  explicit CellFrames(const RunOptions& options);
+  struct FrameTexts {
+    std::string Empty;
+    std::string BeforeName;
+    std::string AfterName;
+  };
+  static FrameTexts Compose(const RunOptions& options, int g, int markKind,
+                            bool ninthGenerationDam);
+  static size_t Index(int g, bool ninthGenerationDam, int markKind) {
+    return static_cast<size_t>((g * 2 + (ninthGenerationDam ? 1 : 0)) * kMarkKinds + markKind);
+  }
+
+  // By generation 0 to 9, whether the cell is a ninth-generation dam's, and mark kind.
+  static constexpr size_t kFrames = (kLastGeneration + 1) * 2 * kMarkKinds;
+  std::array<Frame, kFrames> frames_{};
+  std::array<CellOpening, kFrames> openings_{};
+  std::array<PaddedTexts::Place, (CorvaneAnalyze::kMaxCrossEntries + 1) * 2> crossNumbers_{};
+  std::string_view numberSpace_;
+  size_t mostClosingBytes_ = 0;
+  PaddedTexts texts_;
+};
+
+// The HTML of a name as the cells show it: its head (normalised and escaped, up to the "("),
+// then "<BR>" and the escaped rest, which only the laid-out generations show. Kept by the
+// names' pool numbers for the life of a thread: an ancestor stands in many cells of a pedigree,
+// and the pedigrees of a run share most of their ancestors, so a name is composed once per run,
+// not once per cell. The store holds about as much text as the pool of names itself.
+class CellNameTexts {
+ public:
+  struct Text {
+    const char* Data;
+    uint32_t HeadSize;  // the head alone
+    uint32_t Size;      // the head, "<BR>" and the rest
+    std::string_view Head() const { return {Data, HeadSize}; }
+    std::string_view Whole() const { return {Data, Size}; }
+    std::string_view Rest() const { return {Data + HeadSize, Size - HeadSize}; }
+  };
+  static CellNameTexts& OfThread();
+  // Valid until the next call; padded.
+  Text Of(const PooledName& name) {
+    uint32_t id = name.Id();
+    if (id < spans_.size() && spans_[id].Size != 0) {
+      const Span& span = spans_[id];
+      return {text_.View().data() + span.Offset, span.HeadSize, span.Size};
+    }
+    return Render(name);
+  }
+
+ private:
+  struct Span {
+    uint32_t Offset = 0;
+    uint32_t HeadSize = 0;
+    uint32_t Size = 0;  // 0: not composed yet; a composed text holds at least "<BR>"
+  };
+  Text Render(const PooledName& name);
+
+  std::vector<Span> spans_;
+  PageText text_{64 * 1024};
+};
+
+// Where a cell of the pedigree table stands and how it is drawn, worked out once per layout.
+struct CellPlace {
+  uint16_t Slot;  // FlatIndex of the position
+  uint8_t Generation;
+  bool NinthGenerationDam;
+};
+
+// Appends the HTML of FormatPedigreeCell(g, k) to one page, for the cells of that page.
+class PedigreeCellWriter {
+ public:
+  PedigreeCellWriter(PageText& out, const CorvaneAnalyze& a, const SlotCrossNumbers& numbers,
+                     const CellFrames& frames);
+  void Append(int g, int k);
+  // The cell at `place`, opened by the one of `openings` (by mark kind, in the padded store
+  // `texts`) that its mark asks for. The pedigree table's openings hold the fixed text before
+  // the cell as well.
+  void Append(CellPlace place, const char* texts, const CellOpening* openings) {
+    const PedigreeSlot& s = slots_[place.Slot];
+    const int markKind = CellFrames::MarkKind(s.Mark);
+    const CellOpening& opening = openings[markKind];
+    const char* openingText = texts + opening.Offset;
+    if (s.Name.empty()) {
+      char* to = out_.RoomFor(opening.EmptySize + PageText::kPadding);
+      out_.WrittenUpTo(PageText::CopyPadded(to, {openingText, opening.EmptySize}));
+      return;
+    }
+    const CellNameTexts::Text name = names_.Of(s.Name);
+    char* to = out_.RoomFor(opening.OpenSize + name.Size + frames_.MostClosingBytes());
+    to = PageText::CopyPadded(to, {openingText + opening.EmptySize, opening.OpenSize});
+    const bool laidOut = place.Generation <= kLastLaidOutGeneration;
+    if (s.Mark == MarkCross || s.Mark == MarkRepeat) {
+      // A ninth-generation dam's name is left out, and so is the space before its number.
+      if (!place.NinthGenerationDam) {
+        to = PageText::CopyPadded(to, name.Head());
+        to = PageText::CopyPadded(to, frames_.NumberSpace());
+      }
+      if (ShowsCrossNumber(s.Mark, numbers_[place.Slot])) {
+        to = PageText::CopyPadded(to,
+                                  frames_.CrossNumber(numbers_[place.Slot], s.Mark == MarkRepeat));
+      }
+      if (laidOut) to = PageText::CopyPadded(to, name.Rest());
+    } else if (laidOut) {
+      to = PageText::CopyPadded(to, name.Whole());
+    } else if (!place.NinthGenerationDam) {
+      to = PageText::CopyPadded(to, name.Head());
+    }
+    to = PageText::CopyPadded(
+        to, frames_.AfterName(place.Generation, place.NinthGenerationDam, markKind));
+    out_.WrittenUpTo(to);
+  }
+  // Generations 7 to 9 have a fixed one-row cell that shows only the name's head.
+  static constexpr int kLastLaidOutGeneration = 6;
+
+ private:
+  // "[n]" stands after a crossing horse, "[n']" after a repeat of one; a repeat of a horse
+  // that forms no cross has no number, nor has a horse without a cross number.
+  bool ShowsCrossNumber(int32_t mark, int n) const {
+    if (n <= 0) return false;
+    return mark == MarkCross || (a_.CrossList[static_cast<size_t>(n) - 1].Flags & kFlagCross) != 0;
+  }
 
   PageText& out_;
   const CorvaneAnalyze& a_;
+  const PedigreeSlot* slots_;  // by FlatIndex
   const SlotCrossNumbers& numbers_;
-  const RunOptions& options_;
-  // By generation 0 to 9, mark kind and whether the cell is a ninth-generation dam's.
-  std::array<Frame, (kLastGeneration + 1) * kMarkKinds * 2> frames_;
+  const CellFrames& frames_;
+  CellNameTexts& names_;
 };
 
 // One cell alone, as FormatPedigreeCell gives it.
