@@ -119,7 +119,7 @@ struct WorkingTable {
   std::array<uint32_t, kSlotCount> ids;
 
   uint32_t Id(SlotPos p) const { return ids[FlatIndex(p)]; }
-  std::string_view Name(SlotPos p) const { return names[FlatIndex(p)]; }
+  const PooledName& Name(SlotPos p) const { return names[FlatIndex(p)]; }
 };
 
 void BuildWorkingTable(const EqualBlood& reg, const CorvaneAnalyze& analysis, WorkingTable& table) {
@@ -242,8 +242,8 @@ int EqualBlood::ExtractEqualBlood(const CorvaneAnalyze& analysis) {
     for (uint16_t j = groups.Next(i); j != ParentGroups::kEnd; j = groups.Next(j)) {
       SlotPos q = groups.Position(j);
       if (IsAncestorOf(q, p) || table.Id(p) == table.Id(q)) continue;
-      const PooledName& a = table.names[FlatIndex(p)];
-      const PooledName& b = table.names[FlatIndex(q)];
+      const PooledName& a = table.Name(p);
+      const PooledName& b = table.Name(q);
       headMemo.Follow(*this);
       PooledName headB = headMemo.HeadOf(*this, b);
       uint64_t stampBefore = Stamp();
