@@ -6,11 +6,15 @@
 // occurrences then fall into bands of generations at most two apart; a band with a sire's side
 // and a dam's side occurrence whose children are different horses is a cross, every other band
 // is a repeat. Marks set for one candidate decide the later ones, so the walk order matters.
+//
+// The analysis runs for every horse of a batch, so the walk works on flat position numbers
+// (FlatIndex) and keeps its working storage for the thread's life.
 #include "analysis/cross_analysis.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstdint>
 #include <cstdlib>
 #include <numeric>
@@ -23,46 +27,56 @@
 
 namespace {
 
+constexpr int kSire = 0;
+constexpr int kDam = 1;
+
+// In flat numbers the sire of f is 2f + 1, its dam 2f + 2 and its child (f - 1) / 2.
+constexpr int SireFlat(int flat) { return 2 * flat + 1; }
+constexpr int ChildFlat(int flat) { return (flat - 1) >> 1; }
+
 SlotPos PositionAt(int flat) {
   int g = std::bit_width(static_cast<unsigned>(flat) + 1) - 1;
   return {g, flat + 1 - PositionsIn(g)};
 }
 
 constexpr int16_t kNoPosition = -1;
+constexpr uint32_t kNoChild = UINT32_MAX;  // no pool number
 
-// Where a key of the pedigree occurs: its first position in flat order and how many of its
-// occurrences lie on the dam's side. Kept per thread by the key's pool number; an entry
-// belongs to the current pedigree only when its stamp is the current one.
+// Where a key of the pedigree first occurs on each side. Kept per thread by the key's pool
+// number; an entry belongs to the current pedigree only when its stamp is the current one.
 struct KeyPlace {
   uint32_t stamp = 0;
-  int16_t first = kNoPosition;
-  int16_t damCount = 0;
+  std::array<int16_t, 2> first = {kNoPosition, kNoPosition};  // by kSire, kDam
+  // Once a candidate of the key was refused, every dam's side occurrence lies behind crosses
+  // through a child of this key, and stays so until the key is taken up: a later candidate
+  // is refused when it is behind crosses through that child too.
+  uint32_t refusedChild = kNoChild;
 };
 
-// The positions of each key of one pedigree, linked in flat order (generation, then index).
+// The positions of each key of one pedigree, linked per side in flat order (generation, then
+// index).
 class KeyChains {
  public:
   // Forgets the previous pedigree.
   void Start() {
+    // Every key of the pedigree was pooled before, so its number lies below the limit now.
+    places_.resize(std::max<size_t>(places_.size(), PooledName::IdLimit()));
     if (++stamp_ != 0) return;
     // After 2^32 pedigrees the stamps wrap around; old stamps must not look current.
     std::fill(places_.begin(), places_.end(), KeyPlace{});
     stamp_ = 1;
   }
 
-  // Called for the positions in reverse flat order, so that each is put before the ones after it.
-  void Link(const PooledName& key, int flat, bool onDamSide) {
-    uint32_t id = key.Id();
-    if (id >= places_.size()) places_.resize(std::max<size_t>(PooledName::IdLimit(), 2 * id));
-    KeyPlace& place = places_[id];
-    if (place.stamp != stamp_) place = {stamp_, kNoPosition, 0};
-    next_[flat] = place.first;
-    place.first = static_cast<int16_t>(flat);
-    place.damCount = static_cast<int16_t>(place.damCount + onDamSide);
+  // Called for the positions in reverse flat order, so that each goes before the later ones.
+  void Link(const PooledName& key, int flat, int side) {
+    KeyPlace& place = places_[key.Id()];
+    if (place.stamp != stamp_) place = {stamp_, {kNoPosition, kNoPosition}, kNoChild};
+    next_[flat] = place.first[side];
+    place.first[side] = static_cast<int16_t>(flat);
   }
 
   // For a key linked for the current pedigree.
-  const KeyPlace& PlaceOf(const PooledName& key) const { return places_[key.Id()]; }
+  KeyPlace& PlaceOf(const PooledName& key) { return places_[key.Id()]; }
   int16_t Next(int16_t flat) const { return next_[flat]; }
 
  private:
@@ -71,27 +85,44 @@ class KeyChains {
   std::array<int16_t, kSlotCount> next_;
 };
 
+// Room for every position of a pedigree, so that filling it needs no checks.
+class PositionBuffer {
+ public:
+  void clear() { size_ = 0; }
+  void push_back(SlotPos p) { items_[size_++] = p; }
+  bool empty() const { return size_ == 0; }
+  const SlotPos* begin() const { return items_.data(); }
+  const SlotPos* end() const { return items_.data() + size_; }
+
+ private:
+  std::array<SlotPos, kSlotCount> items_;
+  size_t size_ = 0;
+};
+
 // What the order of the list looks at: whether an entry is a cross, and its Positions per
 // generation, the sire's side count in the high half and the dam's in the low, so that a
-// generation's counts compare in one step.
+// generation's counts compare in one step. The generations before `first` are empty.
 struct OrderKey {
   bool cross = false;
+  int first = kGenerations;
   std::array<uint64_t, kGenerations> counts{};
 };
 
-OrderKey OrderKeyOf(bool cross, std::span<const SlotPos> positions) {
+template <typename Positions>
+OrderKey OrderKeyOf(bool cross, const Positions& positions) {
   OrderKey key;
   key.cross = cross;
   for (SlotPos p : positions) {
     if (p.Generation >= 1 && p.Generation < kGenerations) {
       key.counts[p.Generation] += OnSireSide(p) ? uint64_t{1} << 32 : 1;
+      key.first = std::min(key.first, p.Generation);
     }
   }
   return key;
 }
 
-// An entry as the walk finds it: its positions lie in the walk's position store until the
-// list is built, in its sorted order, at the end.
+// An entry as the walk finds it: its positions wait in the walk's store until the list is
+// built, in its sorted order, at the end.
 struct FoundEntry {
   PooledName key;
   uint32_t positionsBegin = 0;
@@ -101,95 +132,96 @@ struct FoundEntry {
   int32_t flags = 0;
 };
 
-// The walk's working storage, kept for the thread's life so that horse after horse reuses it.
 struct CrossScratch {
   KeyChains chains;
-  std::vector<SlotPos> occurrences;
-  std::vector<SlotPos> sireOccurrences;
-  std::vector<SlotPos> band;
-  std::vector<SlotPos> leftovers;
+  PositionBuffer occurrences;  // the candidate's: the dam's side first, each side in flat order
+  PositionBuffer band;
+  PositionBuffer leftovers;
   std::vector<FoundEntry> found;
   std::vector<SlotPos> stored;  // the positions of the found entries
   std::vector<OrderKey> keys;
-  std::vector<uint16_t> order;
+  std::vector<uint32_t> order;
 };
 
 class CrossFinder {
  public:
-  CrossFinder(PedigreeSlots& slots, CrossScratch& scratch) : slots_(slots), s_(scratch) {
+  // The slots lie in one array in flat order, the horse itself first.
+  CrossFinder(PedigreeSlots& slots, CrossScratch& scratch)
+      : slots_(slots), flat_(slots[0].data()), s_(scratch) {
+    assert(&slots[kLastGeneration].back() == flat_ + kSlotCount - 1);
     s_.found.clear();
     s_.stored.clear();
   }
 
   void Run() {
     Prepare();
-    for (int j = 1; j < kGenerations; ++j) {
-      for (int e = 0; e < PositionsIn(j - 1); ++e) TakeCandidate({j, e});
+    for (int g = 1; g < kGenerations; ++g) {
+      int begin = PositionsIn(g) - 1;
+      for (int x = begin; x < begin + PositionsIn(g - 1); ++x) TakeCandidate(x);
     }
   }
 
  private:
-  // Clears the marks and links the keys in one pass over the pedigree.
+  // Clears the marks and links the keys, in one pass over the pedigree without the horse
+  // itself, which is no occurrence.
   void Prepare() {
     s_.chains.Start();
-    for (int g = kGenerations - 1; g >= 0; --g) {
-      std::span<PedigreeSlot> generation = slots_[g];
-      int damSideStart = g == 0 ? PositionsIn(0) : PositionsIn(g - 1);
-      for (int k = PositionsIn(g) - 1; k >= 0; --k) {
-        PedigreeSlot& slot = generation[k];
-        if (g > 0) slot.Mark = MarkNone;
-        if (!slot.EqualKey.empty()) {
-          s_.chains.Link(slot.EqualKey, FlatIndex({g, k}), k >= damSideStart);
-        }
-      }
+    for (int g = kGenerations - 1; g >= 1; --g) {
+      int sireSide = PositionsIn(g) - 1;  // where the generation starts
+      int damSide = sireSide + PositionsIn(g - 1);
+      PrepareHalf(damSide, damSide + PositionsIn(g - 1), kDam);
+      PrepareHalf(sireSide, damSide, kSire);
     }
   }
 
-  void TakeCandidate(SlotPos x) {
-    const PedigreeSlot& slot = slots_[x];
+  // Backwards, as Link wants them.
+  void PrepareHalf(int begin, int end, int side) {
+    for (int flat = end - 1; flat >= begin; --flat) {
+      PedigreeSlot& slot = flat_[flat];
+      slot.Mark = MarkNone;
+      if (!slot.EqualKey.empty()) s_.chains.Link(slot.EqualKey, flat, side);
+    }
+  }
+
+  void TakeCandidate(int x) {
+    const PedigreeSlot& slot = flat_[x];
     // A name without a key would make every empty position the same horse as it.
     if (slot.Name.empty() || slot.EqualKey.empty()) return;
     if (slot.Mark == MarkCross || slot.Mark == MarkRepeat) return;
     // Most horses occur once; without an occurrence on the dam's side nothing can qualify.
-    const KeyPlace& place = s_.chains.PlaceOf(slot.EqualKey);
-    if (place.damCount == 0) return;
-    if (!CollectOccurrences(x, place.first)) return;
+    KeyPlace& place = s_.chains.PlaceOf(slot.EqualKey);
+    if (place.first[kDam] == kNoPosition || !Qualifies(x, place)) return;
+    CollectOccurrences(place);
     std::optional<size_t> first = WalkBands(slot.EqualKey);
     AddLeftovers(slot.EqualKey, first);
   }
 
-  // Collects the occurrences, the dam's side ones first; true when one of the dam's side
-  // ones qualifies the candidate.
-  bool CollectOccurrences(SlotPos x, int16_t first) {
-    s_.occurrences.clear();
-    s_.sireOccurrences.clear();
-    occupied_ = 0;
-    bool qualified = false;
-    for (int16_t flat = first; flat != kNoPosition; flat = s_.chains.Next(flat)) {
-      SlotPos o = PositionAt(flat);
-      if (o.Generation == 0) continue;
-      occupied_ |= 1u << o.Generation;
-      if (OnSireSide(o)) {
-        s_.sireOccurrences.push_back(o);
-      } else {
-        s_.occurrences.push_back(o);
-        qualified = qualified || Qualifies(x, o);
-      }
+  // A free candidate qualifies with any dam's side occurrence. One behind crosses needs a free
+  // occurrence, or one behind crosses too that reaches them through a different child;
+  // otherwise the pair is there only because a crossed descendant is.
+  bool Qualifies(int x, KeyPlace& place) const {
+    if (flat_[x].Mark == MarkNone) return true;
+    const PooledName& child = flat_[ChildFlat(x)].EqualKey;
+    if (place.refusedChild != kNoChild) return child.Id() != place.refusedChild;
+    for (int16_t o = place.first[kDam]; o != kNoPosition; o = s_.chains.Next(o)) {
+      int32_t mark = flat_[o].Mark;
+      if (mark == MarkNone) return true;
+      if (mark == MarkBehindCross && flat_[ChildFlat(o)].EqualKey != child) return true;
     }
-    if (!qualified) return false;
-    s_.occurrences.insert(s_.occurrences.end(), s_.sireOccurrences.begin(),
-                          s_.sireOccurrences.end());
-    return true;
+    place.refusedChild = child.Id();
+    return false;
   }
 
-  // An occurrence pair that lies behind crosses only counts when it reaches them through
-  // different children; otherwise it is there only because a crossed descendant is.
-  bool Qualifies(SlotPos x, SlotPos o) const {
-    int32_t mx = slots_[x].Mark;
-    int32_t mo = slots_[o].Mark;
-    if (mx == MarkNone || mo == MarkNone) return true;
-    return mx == MarkBehindCross && mo == MarkBehindCross &&
-           slots_[ChildOf(x)].EqualKey != slots_[ChildOf(o)].EqualKey;
+  void CollectOccurrences(const KeyPlace& place) {
+    s_.occurrences.clear();
+    occupied_ = 0;
+    for (int side : {kDam, kSire}) {
+      for (int16_t flat = place.first[side]; flat != kNoPosition; flat = s_.chains.Next(flat)) {
+        SlotPos p = PositionAt(flat);
+        s_.occurrences.push_back(p);
+        occupied_ |= 1u << p.Generation;
+      }
+    }
   }
 
   bool Occupied(int g) const { return (occupied_ >> g & 1u) != 0; }
@@ -205,15 +237,15 @@ class CrossFinder {
         continue;
       }
       int end = BandEnd(u);
-      CollectBand(u, end);
-      if (IsCross(s_.band)) {
+      const PositionBuffer& band = BandOf(u, end);
+      if (IsCross(band)) {
         std::optional<size_t> added = AddEntry(key, kFlagCross);
-        if (added) Store(s_.band, s_.found[*added].positionsBegin, s_.found[*added].positionsCount);
+        if (added) Store(band, s_.found[*added].positionsBegin, s_.found[*added].positionsCount);
         if (!first) first = added;
-        MarkBand(MarkCross);
+        MarkBand(band, MarkCross);
       } else {
-        s_.leftovers.insert(s_.leftovers.end(), s_.band.begin(), s_.band.end());
-        MarkBand(MarkRepeat);
+        for (SlotPos p : band) s_.leftovers.push_back(p);
+        MarkBand(band, MarkRepeat);
       }
       u = end + 1;
     }
@@ -229,15 +261,19 @@ class CrossFinder {
     return end;
   }
 
-  void CollectBand(int start, int end) {
+  // Mostly one band holds every occurrence; then the occurrences are the band.
+  const PositionBuffer& BandOf(int start, int end) {
+    bool whole = (occupied_ & ((1u << start) - 1)) == 0 && (occupied_ >> (end + 1)) == 0;
+    if (whole) return s_.occurrences;
     s_.band.clear();
     for (SlotPos p : s_.occurrences) {
       if (p.Generation >= start && p.Generation <= end) s_.band.push_back(p);
     }
+    return s_.band;
   }
 
   // Here the children are compared by name: equal-blood brothers count as different children.
-  bool IsCross(const std::vector<SlotPos>& band) const {
+  bool IsCross(const PositionBuffer& band) const {
     for (SlotPos p : band) {
       if (!OnSireSide(p)) continue;
       for (SlotPos q : band) {
@@ -248,25 +284,26 @@ class CrossFinder {
     return false;
   }
 
-  void MarkBand(Mark mark) {
-    for (SlotPos p : s_.band) slots_[p].Mark = mark;
-    for (SlotPos p : s_.band) MarkParentsBehind(p);
+  void MarkBand(const PositionBuffer& band, Mark mark) {
+    for (SlotPos p : band) slots_[p].Mark = mark;
+    for (SlotPos p : band) MarkParentsBehind(FlatIndex(p));
   }
 
-  void MarkParentsBehind(SlotPos p) {
-    if (p.Generation + 1 >= kGenerations) return;
-    MarkBehind(SireOf(p));
-    MarkBehind(DamOf(p));
+  void MarkParentsBehind(int flat) {
+    int sire = SireFlat(flat);
+    if (sire >= kSlotCount) return;
+    MarkBehind(sire);
+    MarkBehind(sire + 1);
   }
 
   // Every ancestor of a marked position is marked, and a band's own positions have theirs
   // marked right after them; so where a position is marked already, its ancestors are or are
   // about to be, and the walk stops there instead of running through them again.
-  void MarkBehind(SlotPos p) {
-    int32_t& mark = slots_[p].Mark;
+  void MarkBehind(int flat) {
+    int32_t& mark = flat_[flat].Mark;
     if (mark != MarkNone) return;
     mark = MarkBehindCross;
-    MarkParentsBehind(p);
+    MarkParentsBehind(flat);
   }
 
   void AddLeftovers(const PooledName& key, std::optional<size_t> first) {
@@ -278,10 +315,10 @@ class CrossFinder {
     Store(s_.leftovers, entry.othersBegin, entry.othersCount);
   }
 
-  void Store(const std::vector<SlotPos>& positions, uint32_t& begin, uint32_t& count) {
+  void Store(const PositionBuffer& positions, uint32_t& begin, uint32_t& count) {
     begin = static_cast<uint32_t>(s_.stored.size());
-    count = static_cast<uint32_t>(positions.size());
     s_.stored.insert(s_.stored.end(), positions.begin(), positions.end());
+    count = static_cast<uint32_t>(s_.stored.size()) - begin;
   }
 
   // A full list takes no more entries. The marks of a dropped entry stay as the walk set them:
@@ -294,6 +331,7 @@ class CrossFinder {
   }
 
   PedigreeSlots& slots_;
+  PedigreeSlot* flat_;
   CrossScratch& s_;
   uint32_t occupied_ = 0;  // bit g: the candidate occurs in generation g
 };
@@ -315,7 +353,7 @@ int CompareTotalsFrom(int g, const OrderKey& a, const OrderKey& b) {
 
 int CompareOrderKeys(const OrderKey& a, const OrderKey& b) {
   if (a.cross != b.cross) return a.cross ? -1 : 1;
-  for (int g = 1; g < kGenerations; ++g) {
+  for (int g = std::min(a.first, b.first); g < kGenerations; ++g) {
     if (a.counts[g] == b.counts[g]) continue;
     int presence = SidesPresent(b.counts[g]) - SidesPresent(a.counts[g]);
     if (presence != 0) return presence;
@@ -331,11 +369,11 @@ OrderKey OrderKeyOf(const CrossEntry& e) {
 
 // An insertion sort of the indexes of `keys`: defined for any comparator, the same order
 // everywhere, and entries that compare equal keep the order they were found in.
-void SortOrder(const std::vector<OrderKey>& keys, std::vector<uint16_t>& order) {
+void SortOrder(const std::vector<OrderKey>& keys, std::vector<uint32_t>& order) {
   order.resize(keys.size());
-  std::iota(order.begin(), order.end(), uint16_t{0});
+  std::iota(order.begin(), order.end(), uint32_t{0});
   for (size_t i = 1; i < order.size(); ++i) {
-    uint16_t taken = order[i];
+    uint32_t taken = order[i];
     size_t j = i;
     for (; j > 0 && CompareOrderKeys(keys[order[j - 1]], keys[taken]) > 0; --j) {
       order[j] = order[j - 1];
@@ -347,9 +385,9 @@ void SortOrder(const std::vector<OrderKey>& keys, std::vector<uint16_t>& order) 
 // The list is built once, in its sorted order, each entry's vectors allocated at their size.
 void BuildCrossList(const CrossScratch& s, std::vector<CrossEntry>& list) {
   list.reserve(s.found.size());
-  for (uint16_t i : s.order) {
+  const SlotPos* stored = s.stored.data();
+  for (uint32_t i : s.order) {
     const FoundEntry& f = s.found[i];
-    const SlotPos* stored = s.stored.data();
     CrossEntry& entry = list.emplace_back();
     entry.Name.assign(f.key.View());
     entry.Positions.assign(stored + f.positionsBegin, stored + f.positionsBegin + f.positionsCount);
@@ -370,7 +408,7 @@ void SortCrossEntries(std::vector<CrossEntry>& entries) {
   std::vector<OrderKey> keys;
   keys.reserve(entries.size());
   for (const CrossEntry& e : entries) keys.push_back(OrderKeyOf(e));
-  std::vector<uint16_t> order;
+  std::vector<uint32_t> order;
   SortOrder(keys, order);
   std::vector<CrossEntry> sorted;
   sorted.reserve(entries.size());
@@ -384,8 +422,8 @@ int CorvaneAnalyze::AnalyzeCrosses() {
   CrossFinder(Slots, scratch).Run();
   scratch.keys.clear();
   for (const FoundEntry& f : scratch.found) {
-    scratch.keys.push_back(OrderKeyOf(
-        (f.flags & kFlagCross) != 0, {scratch.stored.data() + f.positionsBegin, f.positionsCount}));
+    std::span<const SlotPos> positions(scratch.stored.data() + f.positionsBegin, f.positionsCount);
+    scratch.keys.push_back(OrderKeyOf((f.flags & kFlagCross) != 0, positions));
   }
   SortOrder(scratch.keys, scratch.order);
   BuildCrossList(scratch, CrossList);
