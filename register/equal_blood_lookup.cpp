@@ -116,9 +116,8 @@ thread_local HeadMemo headMemo;
 // names' pool numbers (0 for empty) instead of their texts.
 struct WorkingTable {
   std::array<PooledName, kSlotCount> names;
-  std::array<uint32_t, kSlotCount> ids;
 
-  uint32_t Id(SlotPos p) const { return ids[FlatIndex(p)]; }
+  uint32_t Id(SlotPos p) const { return names[FlatIndex(p)].Id(); }
   const PooledName& Name(SlotPos p) const { return names[FlatIndex(p)]; }
 };
 
@@ -134,7 +133,6 @@ void BuildWorkingTable(const EqualBlood& reg, const CorvaneAnalyze& analysis, Wo
         if (!head.empty()) counted = head;
       }
       table.names[FlatIndex({g, k})] = counted;
-      table.ids[FlatIndex({g, k})] = counted.Id();
     }
   }
 }
