@@ -1,7 +1,6 @@
 // The values of the cross list's columns, shared by the static and the script page.
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 
 #include "analysis/pooled_name.h"
 #include "report/report_parts.h"
@@ -31,14 +30,44 @@ int CrossNumberOf(const CorvaneAnalyze& a, std::string_view equalKey) {
   return CrossNumberAmong(a, ListedCrossCount(a), equalKey);
 }
 
+namespace {
+
+// Numbers the names of the listed entries by their pool numbers, through the positions each
+// entry lists, whose keys are the entry's name. False when an entry has no position with its
+// name: then an earlier entry of that name could be missed, and the numbers are left to the
+// search of the list.
+bool NumberListedNames(const CorvaneAnalyze& a, size_t listed, PooledNameNumbers& numberOf) {
+  for (size_t i = 0; i < listed; ++i) {
+    const CrossEntry& e = a.CrossList[i];
+    const std::vector<SlotPos>& positions = e.Positions.empty() ? e.OtherPositions : e.Positions;
+    if (positions.empty()) return false;
+    const SlotPos p = positions.front();
+    if (p.Generation < 0 || p.Generation > kLastGeneration || p.Index < 0 ||
+        p.Index >= PositionsIn(p.Generation)) {
+      return false;
+    }
+    const PooledName& key = a.Slots[positions.front()].EqualKey;
+    if (key != std::string_view(e.Name)) return false;
+    // The first entry of a name gives its number.
+    if (numberOf.Find(key) == PooledNameNumbers::kAbsent) {
+      numberOf.Set(key, static_cast<int32_t>(i) + 1);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 // Marked positions share their keys: each distinct key is looked up in the list once, and
-// found again by its pool number.
+// found again by its pool number. The names of the list are numbered first, mostly without
+// comparing texts; a key that is none of them is searched for in the list.
 SlotCrossNumbers CrossNumbersOfSlots(const CorvaneAnalyze& a) {
   static thread_local PooledNameNumbers numberOf;
   numberOf.Clear();
   SlotCrossNumbers numbers{};
   const size_t listed = ListedCrossCount(a);
   if (listed == 0) return numbers;
+  if (!NumberListedNames(a, listed, numberOf)) numberOf.Clear();
   for (int g = 1; g <= kLastGeneration; ++g) {
     for (int k = 0; k < PositionsIn(g); ++k) {
       const PedigreeSlot& s = a.Slots[g][k];
@@ -85,12 +114,23 @@ class EntriesByName {
   static constexpr size_t kPlaces = 2 * CorvaneAnalyze::kMaxCrossEntries;
   // The place that holds `name`, or the free place where it would go.
   size_t PlaceOf(std::string_view name) const {
-    size_t p = std::hash<std::string_view>{}(name) & (kPlaces - 1);
+    size_t p = ShortHash(name) & (kPlaces - 1);
     while (places_[p] != CrossMembers::kNone &&
            a_.CrossList[static_cast<size_t>(places_[p])].Name != name) {
       p = (p + 1) & (kPlaces - 1);
     }
     return p;
+  }
+
+  // The length and the first and last bytes tell a page's few dozen names apart well
+  // enough, at a fraction of the cost of hashing every byte.
+  static size_t ShortHash(std::string_view name) {
+    if (name.empty()) return 0;
+    uint64_t ends = static_cast<unsigned char>(name.front()) |
+                    uint64_t{static_cast<unsigned char>(name[name.size() / 2])} << 8 |
+                    uint64_t{static_cast<unsigned char>(name.back())} << 16 |
+                    uint64_t{name.size()} << 24;
+    return static_cast<size_t>((ends * 0x9E3779B97F4A7C15ull) >> 40);
   }
 
   const CorvaneAnalyze& a_;

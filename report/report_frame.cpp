@@ -12,23 +12,30 @@ std::string PageTitle(const CorvaneAnalyze& a) {
 
 // The head templates are printf formats with one string argument: "%s" takes the title and
 // "%%" stands for "%". Anything else is copied as it stands.
-std::string FormatHead(std::string_view headTemplate, std::string_view title) {
-  std::string out;
-  out.reserve(headTemplate.size() + title.size());
-  bool titlePlaced = false;
+HeadAroundTitle SplitHeadTemplate(std::string_view headTemplate) {
+  HeadAroundTitle head;
+  std::string* out = &head.BeforeTitle;
   for (size_t i = 0; i < headTemplate.size(); ++i) {
     char next = i + 1 < headTemplate.size() ? headTemplate[i + 1] : '\0';
     if (headTemplate[i] == '%' && next == '%') {
-      out.push_back('%');
+      out->push_back('%');
       ++i;
-    } else if (headTemplate[i] == '%' && next == 's' && !titlePlaced) {
-      out.append(title);
-      titlePlaced = true;
+    } else if (headTemplate[i] == '%' && next == 's' && !head.HasTitle) {
+      head.HasTitle = true;
+      out = &head.AfterTitle;
       ++i;
     } else {
-      out.push_back(headTemplate[i]);
+      out->push_back(headTemplate[i]);
     }
   }
+  return head;
+}
+
+std::string FormatHead(std::string_view headTemplate, std::string_view title) {
+  HeadAroundTitle head = SplitHeadTemplate(headTemplate);
+  std::string out = std::move(head.BeforeTitle);
+  if (head.HasTitle) out.append(title);
+  out.append(head.AfterTitle);
   return out;
 }
 

@@ -238,8 +238,9 @@ class PedigreeCellWriter {
   void Append(int g, int k);
   // The cell at `place`, opened by the one of `openings` (by mark kind, in the padded store
   // `texts`) that its mark asks for. The pedigree table's openings hold the fixed text before
-  // the cell as well.
-  void Append(CellPlace place, const char* texts, const CellOpening* openings) {
+  // the cell as well. Kept inline in the table's loop: a call would cost a fifth of a cell.
+  [[gnu::always_inline]] void Append(CellPlace place, const char* texts,
+                                     const CellOpening* openings) {
     const PedigreeSlot& s = slots_[place.Slot];
     const int markKind = CellFrames::MarkKind(s.Mark);
     const CellOpening& opening = openings[markKind];
@@ -295,6 +296,14 @@ class PedigreeCellWriter {
 // One cell alone, as FormatPedigreeCell gives it.
 void AppendPedigreeCell(PageText& out, const CorvaneAnalyze& a, const SlotCrossNumbers& numbers,
                         int g, int k);
+
+// A head template's text before and after the place of the title, as FormatHead fills it in.
+struct HeadAroundTitle {
+  std::string BeforeTitle;
+  std::string AfterTitle;
+  bool HasTitle = false;  // a template without "%s" shows no title
+};
+HeadAroundTitle SplitHeadTemplate(std::string_view headTemplate);
 
 // AnalysisTable, appended.
 void AppendAnalysisTable(std::string& out, const CorvaneAnalyze& a, int weak, int defect,
