@@ -109,7 +109,9 @@ CellFrames::CellFrames(const RunOptions& options) {
   }
   for (int n = 1; n <= static_cast<int>(CorvaneAnalyze::kMaxCrossEntries); ++n) {
     for (bool repeat : {false, true}) {
-      std::string text = "[" + std::to_string(n) + (repeat ? "']" : "]");
+      std::string text = "[";
+      text += std::to_string(n);
+      text += repeat ? "']" : "]";
       crossNumbers_[static_cast<size_t>(n) * 2 + (repeat ? 1 : 0)] = texts_.Add(text);
     }
   }

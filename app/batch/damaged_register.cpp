@@ -32,7 +32,12 @@ class FileDescriptor {
 };
 
 std::string KeptName(const std::string& path, int attempt) {
-  return path + ".damaged" + (attempt == 1 ? "" : "-" + std::to_string(attempt));
+  std::string name = path + ".damaged";
+  if (attempt > 1) {
+    name += '-';
+    name += std::to_string(attempt);
+  }
+  return name;
 }
 
 // Creates a file under the first free kept name; O_EXCL makes sure no file is overwritten.
