@@ -14,6 +14,7 @@
 
 #include "analysis/corvane_analyze.h"
 #include "analysis/ped_line.h"
+#include "platform/ends_hash.h"
 #include "platform/line_reader.h"
 
 namespace {
@@ -76,16 +77,7 @@ class EntryLineMemo {
   // From the line's length and its first and last eight bytes: lines differ in the names
   // that begin and end them.
   static size_t PlaceOf(std::string_view line) {
-    uint64_t head = 0;
-    uint64_t tail = 0;
-    if (line.size() >= 8) {
-      std::memcpy(&head, line.data(), 8);
-      std::memcpy(&tail, line.data() + line.size() - 8, 8);
-    } else {
-      std::memcpy(&head, line.data(), line.size());
-    }
-    uint64_t mixed = ((head * 0x9E3779B97F4A7C15ull) ^ tail ^ line.size()) * 0xC2B2AE3D27D4EB4Full;
-    return static_cast<size_t>(mixed >> 40) & (kPlaces - 1);
+    return static_cast<size_t>(HashOfEnds(line) >> 40) & (kPlaces - 1);
   }
 
   std::vector<Place> places_ = std::vector<Place>(kPlaces);

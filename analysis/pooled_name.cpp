@@ -10,6 +10,8 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "platform/ends_hash.h"
+
 std::array<std::atomic<const std::string_view*>, PooledName::kChunks> PooledName::chunks_{};
 
 // The pool: the texts in large blocks that never move, their views in the chunks of
@@ -42,16 +44,7 @@ class NamePool {
 
   // `places` is a power of two.
   static size_t RecentPlace(std::string_view text, size_t places) {
-    uint64_t head = 0;
-    uint64_t tail = 0;
-    if (text.size() >= 8) {
-      std::memcpy(&head, text.data(), 8);
-      std::memcpy(&tail, text.data() + text.size() - 8, 8);
-    } else {
-      std::memcpy(&head, text.data(), text.size());
-    }
-    uint64_t mixed = ((head * 0x9E3779B97F4A7C15ull) ^ tail ^ text.size()) * 0xC2B2AE3D27D4EB4Full;
-    return static_cast<size_t>(mixed >> 32) & (places - 1);
+    return static_cast<size_t>(HashOfEnds(text) >> 32) & (places - 1);
   }
 
   NamePool() : table_(4096, 0) {}

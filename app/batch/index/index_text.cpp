@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <utility>
 
 #include "platform/codepage.h"
+#include "platform/ends_hash.h"
 #include "report/report_parts.h"
 
 // Every byte of these is ASCII, so no byte of a multi-byte UTF-8 character is taken for one.
@@ -45,15 +45,7 @@ void AppendPercentEncoded(std::string& out, std::string_view name) {
 }
 
 size_t IndexNameTexts::Hash::operator()(std::string_view text) const {
-  uint64_t head = 0;
-  uint64_t tail = 0;
-  if (text.size() >= 8) {
-    std::memcpy(&head, text.data(), 8);
-    std::memcpy(&tail, text.data() + text.size() - 8, 8);
-  } else if (!text.empty()) {
-    std::memcpy(&head, text.data(), text.size());
-  }
-  uint64_t mixed = ((head * 0x9E3779B97F4A7C15ull) ^ tail ^ text.size()) * 0xC2B2AE3D27D4EB4Full;
+  uint64_t mixed = HashOfEnds(text);
   return static_cast<size_t>(mixed ^ (mixed >> 32));
 }
 
