@@ -96,8 +96,11 @@ void CliRunHost::Redraw() {
                                                std::min(position_, maximum_) / maximum_)
                             : 0;
   std::string count = FileCountText();
-  std::string line = "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') + "] " +
-                     (count.empty() ? "" : count + " ");
+  std::string line = "[";
+  line.append(filled, '#');
+  line.append(kBarWidth - filled, '.');
+  line += "] ";
+  if (!count.empty()) line += count + " ";
   int room = TerminalColumns(out_) - static_cast<int>(line.size()) - 1;
   line += FitColumns(OneLine(status_), std::max(room, 0));
   std::fprintf(out_, "\r%s\x1b[K", line.c_str());
