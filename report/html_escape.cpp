@@ -6,11 +6,9 @@
 #include "report/page_text.h"
 #include "report/report_parts.h"
 #include "report/report_text.h"
+#include "report/sjis_pair.h"
 
 namespace {
-
-bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool IsTrailByte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 
 // The entity of one of the four characters HTML gives a meaning, or null. A page composed
 // with CR LF line ends also takes an LF (which a register's name may hold) as CR LF, as the
@@ -59,14 +57,16 @@ void AppendEscapedHtml(std::string& out, std::string_view sjis) { EscapeHtmlInto
 void AppendEscapedHtml(PageText& out, std::string_view sjis) { EscapeHtmlInto(out, sjis); }
 
 // A backslash (0x5C) can be the second byte of a character such as 表, so here the pairs are
-// followed. A lead byte starts a pair only when a possible second byte follows: a name with
-// bytes that are not valid Shift-JIS must not carry a following quote past the escaping.
+// followed, as the browser follows them: a lead byte takes the next byte only where the
+// browser's decoder reads the two as one character. Anything else would let a name's
+// backslash, read again by the browser after a replacement character, escape the closing
+// quote of its string.
 void AppendEscapedScriptString(std::string& out, std::string_view sjis) {
   size_t runStart = 0;
   for (size_t i = 0; i < sjis.size(); ++i) {
     char c = sjis[i];
-    if (IsLeadByte(static_cast<unsigned char>(c)) && i + 1 < sjis.size() &&
-        IsTrailByte(static_cast<unsigned char>(sjis[i + 1]))) {
+    if (i + 1 < sjis.size() &&
+        DecodesAsPair(static_cast<unsigned char>(c), static_cast<unsigned char>(sjis[i + 1]))) {
       ++i;
       continue;
     }

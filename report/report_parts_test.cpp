@@ -22,6 +22,13 @@ TEST(EscapeHtml, ReplacesCharactersNotSecondBytes) {
       // ソ and 表 have 0x5C as second byte: neither a backslash nor escaped.
       {"\x83\x5C\x95\x5C", "\x83\x5C\x95\x5C", "\x83\x5C\x95\x5C"},
       {"\xE0\x40\xFC\xFC", "\xE0\x40\xFC\xFC", "\xE0\x40\xFC\xFC"},
+      // Pairs the browser maps to no character: it shows U+FFFD and then a backslash, which
+      // must be escaped, or it would escape the closing quote.
+      {"H\x82\\", "H\x82\\", "H\x82\\\\"},
+      {"\xEF\\\"", "\xEF\\&quot;", "\xEF\\\\\\&quot;"},
+      {"\xFC\x4B\\\xFC\\", "\xFC\x4B\\\xFC\\", "\xFC\x4B\\\\\xFC\\\\"},
+      // An unmapped pair with a second byte of 0x80 or above is one replacement character.
+      {"\x85\x9F\\", "\x85\x9F\\", "\x85\x9F\\\\"},
       // A lead byte at the end, or before a byte that cannot be a second byte, stands alone.
       {"X\x83", "X\x83", "X\x83"},
       {"\x83<b>", "\x83&lt;b&gt;", "\x83&lt;b&gt;"},
