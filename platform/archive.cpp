@@ -106,6 +106,12 @@ void Archive::ThrowDamage(FileCause cause, uint64_t fieldStart, const std::strin
                       ": " + detail);
 }
 
+void Archive::ExpectEnd(std::string_view what) {
+  uint64_t start = offset_;
+  if (NextByte() < 0) return;
+  ThrowDamage(FileCause::Damaged, start, "bytes follow " + std::string(what) + ".");
+}
+
 int32_t Archive::ReadInt32(std::string_view what) {
   uint64_t start = offset_;
   uint64_t got = 0;

@@ -57,6 +57,9 @@ class Archive {
   // How many bytes the input still holds, or kUnknownSize when its size is not known.
   static constexpr uint64_t kUnknownSize = UINT64_MAX;
   uint64_t Remaining() const;
+  // Raises FileError (cause Damaged) when the input holds bytes after `what`, the last field
+  // its format has: a count lowered by damage would otherwise hide the rest of the file.
+  void ExpectEnd(std::string_view what);
 
   // Storing.
   void WriteInt32(int32_t value);

@@ -11,7 +11,9 @@
 // | 4 | pair count m | 32-bit integer           | entries of MemberPairs                   |
 // | 5 | pairs        | m x two counted strings  | each pair's Head, then its Member        |
 //
-// A count that is zero or negative means no entries; bytes after the last pair are ignored.
+// A count that is zero or negative means no entries. Bytes after the last pair are read as
+// damage: the entries before them load, and the file is kept aside before a new register
+// replaces it, since a count lowered by damage leaves the rest of the entries behind it.
 // The empty register is 03 30 2E 33 00 00 00 00 00 00 00 00; one group with head AB and
 // member CD is 03 30 2E 33 | 01 00 00 00 | 02 41 42 | 01 00 00 00 | 02 41 42 | 02 43 44.
 #include <sys/stat.h>
@@ -95,6 +97,7 @@ void EqualBlood::Load(Archive& ar) {
     std::string member = ar.ReadCountedString("a name");
     AppendPair(std::move(head), std::move(member));
   }
+  ar.ExpectEnd(pairs > 0 ? "the last pair" : "the pair count");
 }
 
 bool LoadEqualBloodFile(EqualBlood& reg, const std::string& path) {

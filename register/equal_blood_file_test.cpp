@@ -144,7 +144,7 @@ TEST(EqualBloodFile, Utf16NamesAreReadAndWrittenBackInTheEightBitForm) {
             "CD"s);
 }
 
-TEST(EqualBloodFile, CountsBelowOneMeanNoEntriesAndTrailingBytesAreIgnored) {
+TEST(EqualBloodFile, CountsBelowOneMeanNoEntries) {
   struct Case {
     int32_t heads;
     int32_t pairs;
@@ -153,15 +153,16 @@ TEST(EqualBloodFile, CountsBelowOneMeanNoEntriesAndTrailingBytesAreIgnored) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.heads) + " " + std::to_string(c.pairs));
     EqualBlood reg;
-    LoadBytes(reg, Counted("0.3") + Int32(c.heads) + Int32(c.pairs) +
-                       "\x02"
-                       "AB garbage");
+    LoadBytes(reg, Counted("0.3") + Int32(c.heads) + Int32(c.pairs));
     EXPECT_TRUE(reg.HeadNames().empty());
     EXPECT_TRUE(reg.MemberPairs().empty());
   }
-  // A negative head count still lets the pairs be read.
+  // A negative head count still lets the pairs be read; bytes after them are damage, and the
+  // pairs read before it stay.
   EqualBlood reg;
-  LoadBytes(reg, Counted("0.3") + Int32(-3) + Int32(1) + Counted("AB") + Counted("CD") + "junk");
+  EXPECT_THROW(LoadBytes(reg, Counted("0.3") + Int32(-3) + Int32(1) + Counted("AB") +
+                                  Counted("CD") + "junk"),
+               FileError);
   EXPECT_TRUE(reg.HeadNames().empty());
   EXPECT_EQ(Pairs(reg), "(AB,CD)");
 }
@@ -229,6 +230,12 @@ TEST_F(RegisterFolder, DamagedFileSaysWhereAndKeepsWhatCameBefore) {
        "(AB,CD)"},
       {Counted("0.3") + Int32(0) + Int32(1) + Counted("AB") + "\xFF\x10"s, FileCause::EndOfFile,
        "at byte 15: it ends inside the length of a name.", 0, ""},
+      // A pair count lowered from 2 to 1: the second pair is left behind the end.
+      {Counted("0.3") + Int32(1) + Counted("AB") + Int32(1) + Counted("AB") + Counted("CD") +
+           Counted("AB") + Counted("EF"),
+       FileCause::Damaged, "at byte 21: bytes follow the last pair.", 1, "(AB,CD)"},
+      {Counted("0.3") + Int32(0) + Int32(0) + "\x00"s, FileCause::Damaged,
+       "at byte 12: bytes follow the pair count.", 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.detail);

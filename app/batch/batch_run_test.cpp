@@ -303,6 +303,23 @@ TEST_F(BatchRunTest, DamagedRegisterIsKeptAsideAndTheRunGoesOn) {
   EXPECT_THAT(Reports(), ElementsAre("A.html", "B.html"));
 }
 
+TEST_F(BatchRunTest, RegisterWithBytesAfterItsLastPairIsKeptAside) {
+  // A flipped bit lowered the pair count from 2 to 1: the pair AB EF lies behind the end.
+  std::string lowered = Register({"AB"}, {{"AB", "CD"}, {"AB", "EF"}});
+  lowered[11] = 1;
+  WriteBytes(RegisterPath(), lowered);
+  Select("later.PED", "A.PED");
+  RunOutcome outcome = Run();
+  EXPECT_EQ(outcome.Value, RunOutcome::Failed);
+  ASSERT_EQ(outcome.Failures.size(), 1u);
+  EXPECT_EQ(outcome.Failures[0].Step, RunStep::LoadRegister);
+  EXPECT_EQ(outcome.Failures[0].Cause,
+            "the register file is damaged at byte 21: bytes follow the last pair.");
+  EXPECT_EQ(outcome.DamagedRegisterKeptAs, RegisterPath().string() + ".damaged");
+  EXPECT_EQ(ReadBytes(outcome.DamagedRegisterKeptAs), lowered);
+  EXPECT_EQ(ReadBytes(RegisterPath()), kExtendedRegister);
+}
+
 TEST_F(BatchRunTest, DamagedRegisterStaysUntouchedWithoutExtraction) {
   options_.NotEBCheck = 1;
   const std::string damaged = kEarlierRegister.substr(0, 9);
