@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <utility>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "app/batch/damaged_register.h"
 #include "app/batch/index/batch_index.h"
@@ -17,8 +19,6 @@
 
 namespace {
 
-constexpr int kTickPeriodMs = 100;
-constexpr int kReadTickPeriodMs = 10;
 constexpr int kAnalyzeSteps = 3;
 
 // The reason without the path that FileError messages begin with.
@@ -40,53 +40,97 @@ int OpenError(const std::string& path) {
   return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
 }
 
-}  // namespace
+class BatchRun {
+ public:
+  BatchRun(const BatchSettings& settings, RunHost& host, const std::atomic<bool>& cancel);
+  RunOutcome Run();
 
-BatchRun::BatchRun(RunHost& host, BatchSettings settings)
-    : host_(host), settings_(std::move(settings)) {
+ private:
+  struct RunFile {
+    std::string Entry;
+    std::unique_ptr<CorvaneAnalyze> Analysis;
+    bool Failed = false;
+    std::string Failure;  // its failure's sentence, for the index
+  };
+
+  bool Unit(RunStage stage, void (BatchRun::*work)());
+  bool FileStage(RunStage stage, void (BatchRun::*work)(RunFile&));
+  RunOutcome Cancel();
+
+  void SetUp();
+  void ReadUnit(RunFile& file);
+  void ExtractUnit(RunFile& file);
+  void AnalyzeUnit(RunFile& file);
+  void Finish();
+  void WriteIndex();
+
+  void TakeSelection();
+  void LoadRegister();
+  void StoreRegister();
+  bool KeepDamagedRegisterAside();
+  void ShowStatus(const std::string& utf8);
+  void Fail(RunStep step, const std::string& file, const std::exception& error);
+  void FailFile(RunFile& file, RunStep step, const std::string& path, const std::exception& error);
+  void Release();
+  RunOutcome End(int value);
+
+  int FileCount() const { return static_cast<int>(files_.size()); }
+  bool Extracting() const { return settings_.Options->NotEBCheck == 0; }
+  std::string ReportPath(const RunFile& file) const;
+
+  BatchSettings settings_;
+  RunHost& host_;
+  const std::atomic<bool>& cancel_;
+  std::vector<RunFile> files_;
+  std::unique_ptr<EqualBlood> register_;
+  bool registerNeedsKeeping_ = false;  // the file holds what the loaded register lacks
+  RunOutcome outcome_;
+};
+
+BatchRun::BatchRun(const BatchSettings& settings, RunHost& host, const std::atomic<bool>& cancel)
+    : settings_(settings), host_(host), cancel_(cancel) {
   if (settings_.RegisterFile.empty()) {
     settings_.RegisterFile = settings_.StartFolder + "EqualData.dat";
   }
 }
 
-BatchRun::~BatchRun() = default;
-
-void BatchRun::OnInitDialog() {
+RunOutcome BatchRun::Run() {
   register_ = std::make_unique<EqualBlood>();
-  activeTick_ = kSetupTick;
-  host_.StartTick(kSetupTick, kTickPeriodMs);
+  if (!Unit(RunStage::SetUp, &BatchRun::SetUp)) return Cancel();
+  if (!FileStage(RunStage::Read, &BatchRun::ReadUnit)) return Cancel();
+  if (Extracting() && !FileStage(RunStage::Extract, &BatchRun::ExtractUnit)) return Cancel();
+  if (!FileStage(RunStage::Analyze, &BatchRun::AnalyzeUnit)) return Cancel();
+  if (!Unit(RunStage::Finish, &BatchRun::Finish)) return Cancel();
+  return End(outcome_.Failures.empty() ? RunOutcome::Completed : RunOutcome::Failed);
 }
 
-bool BatchRun::OnTimer(int id) {
-  if (id < kSetupTick || id > kFinishTick) return false;
-  if (ended_ || id != activeTick_) return true;
-  switch (id) {
-    case kSetupTick:
-      SetUp();
-      break;
-    case kReadTick:
-      ForEachFileUnit(Extracting() ? kExtractTick : kAnalyzeTick, &BatchRun::ReadUnit);
-      break;
-    case kExtractTick:
-      ForEachFileUnit(kAnalyzeTick, &BatchRun::ExtractUnit);
-      break;
-    case kAnalyzeTick:
-      ForEachFileUnit(kFinishTick, &BatchRun::AnalyzeUnit);
-      break;
-    default:
-      Finish();
-      break;
+// False, without doing the work, when the run has been cancelled.
+bool BatchRun::Unit(RunStage stage, void (BatchRun::*work)()) {
+  if (cancel_.load()) return false;
+  RunUnit unit{stage, -1, FileCount(), nullptr};
+  host_.UnitBegins(unit);
+  (this->*work)();
+  host_.UnitEnds(unit);
+  return true;
+}
+
+// One unit per file, in run order; false as soon as the run has been cancelled.
+bool BatchRun::FileStage(RunStage stage, void (BatchRun::*work)(RunFile&)) {
+  for (int i = 0; i < FileCount(); ++i) {
+    if (cancel_.load()) return false;
+    RunUnit unit{stage, i, FileCount(), files_[i].Analysis.get()};
+    host_.UnitBegins(unit);
+    (this->*work)(files_[i]);
+    host_.UnitEnds(unit);
   }
   return true;
 }
 
-void BatchRun::OnCancel() {
-  if (ended_) return;
-  if (activeTick_ != 0) host_.StopTick(activeTick_);
-  activeTick_ = 0;
+// Between two units: releases everything, stores nothing, ends the run.
+RunOutcome BatchRun::Cancel() {
   Release();
   host_.SetCurrentFolder(settings_.StartFolder);
-  End(RunOutcome::Cancelled);
+  return End(RunOutcome::Cancelled);
 }
 
 void BatchRun::SetUp() {
@@ -96,7 +140,6 @@ void BatchRun::SetUp() {
   ShowStatus("同血馬情報読み込み中\n");
   LoadRegister();
   host_.StepProgress();
-  ChangeTick(kReadTick);
 }
 
 void BatchRun::TakeSelection() {
@@ -122,13 +165,6 @@ void BatchRun::LoadRegister() {
     registerNeedsKeeping_ = true;
     Fail(RunStep::LoadRegister, path, error);
   }
-}
-
-// One file of a file stage per call; the stage ends when the index passes the last file.
-void BatchRun::ForEachFileUnit(int nextTick, void (BatchRun::*unit)(RunFile&)) {
-  if (index_ < FileCount()) (this->*unit)(files_[index_]);
-  ++index_;
-  if (index_ >= FileCount()) ChangeTick(nextTick);
 }
 
 void BatchRun::ReadUnit(RunFile& file) {
@@ -182,8 +218,6 @@ void BatchRun::AnalyzeUnit(RunFile& file) {
 }
 
 void BatchRun::Finish() {
-  host_.StopTick(kFinishTick);
-  activeTick_ = 0;
   // Before the current folder changes: an empty destination is the reports' folder.
   if (settings_.WriteIndex) WriteIndex();
   if (Extracting()) {
@@ -194,7 +228,6 @@ void BatchRun::Finish() {
   }
   Release();
   host_.SetCurrentFolder(settings_.StartFolder);
-  End(outcome_.Failures.empty() ? RunOutcome::Completed : RunOutcome::Failed);
 }
 
 // From the analysis objects, which the run holds until the end: each row is read from its
@@ -241,13 +274,6 @@ bool BatchRun::KeepDamagedRegisterAside() {
   }
 }
 
-void BatchRun::ChangeTick(int nextTick) {
-  host_.StopTick(activeTick_);
-  index_ = 0;
-  activeTick_ = nextTick;
-  host_.StartTick(nextTick, nextTick == kReadTick ? kReadTickPeriodMs : kTickPeriodMs);
-}
-
 void BatchRun::ShowStatus(const std::string& utf8) { host_.SetStatusText(utf8); }
 
 void BatchRun::Fail(RunStep step, const std::string& file, const std::exception& error) {
@@ -268,12 +294,18 @@ void BatchRun::Release() {
   register_.reset();
 }
 
-void BatchRun::End(int value) {
-  ended_ = true;
+RunOutcome BatchRun::End(int value) {
   outcome_.Value = value;
   host_.EndRun(outcome_);
+  return outcome_;
 }
 
 std::string BatchRun::ReportPath(const RunFile& file) const {
   return settings_.Destination + ReportFileName(file.Entry);
+}
+
+}  // namespace
+
+RunOutcome RunBatch(const BatchSettings& settings, RunHost& host, const std::atomic<bool>& cancel) {
+  return BatchRun(settings, host, cancel).Run();
 }

@@ -16,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/batch/run_driver.h"
 #include "tests/support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -48,22 +47,43 @@ const std::string kEarlierRegister = Register({"AB"}, {{"AB", "CD"}});
 // That register with the X and Y of later.PED added.
 const std::string kExtendedRegister = Register({"AB", "X"}, {{"AB", "CD"}, {"X", "Y"}});
 
-// Records what the run asks of its host; the ticks are driven by DriveRun.
-class RecordingHost : public SyncRunHost {
+// The letter of a stage, for a run's units written as one text.
+char StageLetter(RunStage stage) {
+  switch (stage) {
+    case RunStage::SetUp:
+      return 'S';
+    case RunStage::Read:
+      return 'R';
+    case RunStage::Extract:
+      return 'E';
+    case RunStage::Analyze:
+      return 'A';
+    case RunStage::Finish:
+      return 'F';
+  }
+  return '?';
+}
+
+// Records what the run asks of its host.
+class RecordingHost : public RunHost {
  public:
   std::vector<std::string> entries;
-  std::vector<std::pair<int, int>> startedTicks;
+  std::string units;  // a letter per unit, as it began
+  RunUnit current;    // the unit under way
   std::vector<std::string> statuses;
   std::vector<std::string> currentFolders;
   int maximum = -1;
   int position = 0;
+  std::vector<int> ended;  // the outcome of every EndRun
   std::function<void()> onStep;
   std::function<void(const std::string&)> onStatus;
 
-  void StartTick(int id, int periodMs) override {
-    startedTicks.emplace_back(id, periodMs);
-    SyncRunHost::StartTick(id, periodMs);
+  void UnitBegins(const RunUnit& unit) override {
+    units += StageLetter(unit.Stage);
+    current = unit;
   }
+  void UnitEnds(const RunUnit&) override { current = {}; }
+  void EndRun(const RunOutcome& outcome) override { ended.push_back(outcome.Value); }
   void SetProgressRange(int max) override {
     maximum = max;
     position = 0;
@@ -106,10 +126,8 @@ class BatchRunTest : public ::testing::Test {
   }
 
   RunOutcome Run() {
-    BatchRun run(host_, settings_);
-    run_ = &run;
-    RunOutcome outcome = DriveRun(run, host_, cancel_);
-    run_ = nullptr;
+    RunOutcome outcome = RunBatch(settings_, host_, cancel_);
+    EXPECT_THAT(host_.ended, ElementsAre(outcome.Value));
     return outcome;
   }
 
@@ -119,7 +137,7 @@ class BatchRunTest : public ::testing::Test {
     std::string key = "(not looked up)";
     host_.onStatus = [&, this](const std::string& status) {
       if (status == horseUtf8 + "\n同血馬を検索中 → クロス馬を解析中") {
-        key = run_->Analysis(run_->CurrentIndex())->Slots[g][k].EqualKey;
+        key = host_.current.Horse->Slots[g][k].EqualKey;
       }
     };
     Run();
@@ -142,13 +160,12 @@ class BatchRunTest : public ::testing::Test {
   BatchSettings settings_;
   RecordingHost host_;
   std::atomic<bool> cancel_{false};
-  BatchRun* run_ = nullptr;
 };
 
 struct ProgressCase {
   int notEBCheck;
   int maximum;
-  std::vector<std::pair<int, int>> ticks;  // id and period, in the order started
+  std::string units;  // a letter per unit: set-up, read, extract, analyze, finish
   size_t currentFolderCalls;
 };
 
@@ -163,16 +180,15 @@ TEST_P(ProgressTest, ThreeFilesEndExactlyAtTheMaximum) {
   EXPECT_THAT(outcome.Failures, IsEmpty());
   EXPECT_EQ(host_.maximum, c.maximum);
   EXPECT_EQ(host_.position, c.maximum);
-  EXPECT_EQ(host_.startedTicks, c.ticks);
+  EXPECT_EQ(host_.units, c.units);
   EXPECT_EQ(host_.currentFolders,
             std::vector<std::string>(c.currentFolderCalls, settings_.StartFolder));
   EXPECT_THAT(Reports(), ElementsAre("A.html", "B.html", "C.html"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Stages, ProgressTest,
-    ::testing::Values(ProgressCase{0, 17, {{1, 100}, {2, 10}, {3, 100}, {4, 100}, {5, 100}}, 2},
-                      ProgressCase{1, 13, {{1, 100}, {2, 10}, {4, 100}, {5, 100}}, 1}));
+INSTANTIATE_TEST_SUITE_P(Stages, ProgressTest,
+                         ::testing::Values(ProgressCase{0, 17, "SRRREEEAAAF", 2},
+                                           ProgressCase{1, 13, "SRRRAAAF", 1}));
 
 TEST_F(BatchRunTest, StatusTextsNameTheFileAndTheHorse) {
   Select("earlier.PED", "A.PED");
@@ -245,7 +261,20 @@ TEST_F(BatchRunTest, CancelAfterTwoOfFiveReportsKeepsThemAndTheRegister) {
   RunOutcome outcome = Run();
   EXPECT_EQ(outcome.Value, RunOutcome::Cancelled);
   EXPECT_EQ(host_.position, 17);
+  EXPECT_EQ(host_.units, "SRRRRREEEEEAA");
   EXPECT_THAT(Reports(), ElementsAre("A.html", "B.html"));
+  EXPECT_EQ(ReadBytes(RegisterPath()), kEarlierRegister);
+  EXPECT_THAT(host_.currentFolders, ElementsAre(settings_.StartFolder));
+}
+
+TEST_F(BatchRunTest, CancelBeforeTheStartDoesNoWork) {
+  Select("later.PED", "A.PED");
+  WriteBytes(RegisterPath(), kEarlierRegister);
+  cancel_ = true;
+  EXPECT_EQ(Run().Value, RunOutcome::Cancelled);
+  EXPECT_EQ(host_.units, "");
+  EXPECT_EQ(host_.maximum, -1);
+  EXPECT_THAT(Reports(), IsEmpty());
   EXPECT_EQ(ReadBytes(RegisterPath()), kEarlierRegister);
   EXPECT_THAT(host_.currentFolders, ElementsAre(settings_.StartFolder));
 }

@@ -1,10 +1,16 @@
-// What a batch run needs from the program that shows it: ticks, a progress bar, a status text,
-// the selected files, the end of the run and the current folder. The window and the command
-// line each implement it; the run itself (batch_run.h) does everything else.
+// What a batch run needs from the program that shows it: a progress bar, a status text, the
+// selected files, the units of work as they pass, the end of the run and the current folder.
+// The window and the command line each implement it; the run itself (batch_run.h) does
+// everything else.
+//
+// The run makes these calls on the thread that called RunBatch, never two at once. A window
+// that runs the batch on a thread of its own hands them to its event loop.
 #pragma once
 
 #include <string>
 #include <vector>
+
+class CorvaneAnalyze;
 
 // The step of a run in which a file failed.
 enum class RunStep {
@@ -35,14 +41,22 @@ struct RunOutcome {
   std::string DamagedRegisterKeptAs;
 };
 
+// The stages of a run, in the order they run. Every stage goes over all files before the
+// next begins; Extract is left out with NotEBCheck.
+enum class RunStage { SetUp, Read, Extract, Analyze, Finish };
+
+// One unit of work: the set-up, one file of a file stage, or the finish.
+struct RunUnit {
+  RunStage Stage = RunStage::SetUp;
+  int File = -1;      // the file's place in run order in a file stage, else -1
+  int FileCount = 0;  // the files of the run; 0 in the set-up, which takes the selection
+  // The file's analysis object in a file stage, else null; valid until the unit ends.
+  const CorvaneAnalyze* Horse = nullptr;
+};
+
 class RunHost {
  public:
   virtual ~RunHost() = default;
-
-  // A started tick calls BatchRun::OnTimer(id) about every `periodMs` milliseconds, never
-  // while another call is running and never after StopTick(id) or EndRun.
-  virtual void StartTick(int id, int periodMs) = 0;
-  virtual void StopTick(int id) = 0;
 
   // The progress bar: range 0 to `maximum` with the position at 0; one step forward.
   virtual void SetProgressRange(int maximum) = 0;
@@ -58,7 +72,12 @@ class RunHost {
   virtual int NextSelected(int afterIndex) const = 0;
   virtual std::string EntryText(int index) const = 0;
 
-  // Ends the run with its outcome once the current call returns; no tick comes after it.
+  // Around every unit of work, for front ends that show more than the status text. The
+  // cancel flag is looked at before every unit.
+  virtual void UnitBegins(const RunUnit& /*unit*/) {}
+  virtual void UnitEnds(const RunUnit& /*unit*/) {}
+
+  // The run's last call, with its outcome.
   virtual void EndRun(const RunOutcome& outcome) = 0;
 
   // Makes `folder` the process's current folder.

@@ -58,7 +58,7 @@ void CliRunHost::StepProgress() {
 void CliRunHost::SetStatusText(const std::string& utf8) {
   if (style_ == ProgressStyle::None) return;  // four texts a horse, none of them shown
   status_ = utf8;
-  statusCount_ = FileCountText();
+  statusCount_ = fileCount_;
   statusShown_ = false;
   Redraw();
 }
@@ -68,12 +68,21 @@ int CliRunHost::NextSelected(int afterIndex) const {
   return next < SelectedCount() ? next : -1;
 }
 
-void CliRunHost::EndRun(const RunOutcome& outcome) {
-  UnitDone();
+void CliRunHost::UnitBegins(const RunUnit& unit) {
+  if (unit.File < 0) return;
+  fileCount_ = std::to_string(unit.File + 1) + "/" + std::to_string(unit.FileCount);
+}
+
+void CliRunHost::UnitEnds(const RunUnit& /*unit*/) {
+  ShowPendingStatus();
+  fileCount_.clear();
+}
+
+void CliRunHost::EndRun(const RunOutcome& /*outcome*/) {
+  ShowPendingStatus();
   if (lineOpen_) std::fputc('\n', out_);
   lineOpen_ = false;
   std::fflush(out_);
-  SyncRunHost::EndRun(outcome);
 }
 
 // The run gives back the start folder, which the command line never leaves.
@@ -83,7 +92,7 @@ void CliRunHost::SetCurrentFolder(const std::string& folder) {
   }
 }
 
-void CliRunHost::UnitDone() {
+void CliRunHost::ShowPendingStatus() {
   if (style_ != ProgressStyle::Lines || statusShown_) return;
   std::string prefix = statusCount_.empty() ? "" : statusCount_ + " ";
   std::fprintf(out_, "%s%s\n", prefix.c_str(), OneLine(status_).c_str());
@@ -95,7 +104,7 @@ void CliRunHost::Redraw() {
   int filled = maximum_ > 0 ? static_cast<int>(static_cast<long long>(kBarWidth) *
                                                std::min(position_, maximum_) / maximum_)
                             : 0;
-  std::string count = FileCountText();
+  const std::string& count = fileCount_;
   std::string line = "[";
   line.append(filled, '#');
   line.append(kBarWidth - filled, '.');
@@ -106,13 +115,4 @@ void CliRunHost::Redraw() {
   std::fprintf(out_, "\r%s\x1b[K", line.c_str());
   std::fflush(out_);
   lineOpen_ = true;
-}
-
-// "3/5" while a stage goes through the files, else empty.
-std::string CliRunHost::FileCountText() const {
-  if (run_ == nullptr) return "";
-  int tick = run_->ActiveTick();
-  if (tick < BatchRun::kReadTick || tick > BatchRun::kAnalyzeTick) return "";
-  int count = run_->FileCount();
-  return std::to_string(std::min(run_->CurrentIndex() + 1, count)) + "/" + std::to_string(count);
 }

@@ -6,17 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "app/batch/batch_run.h"
-#include "app/batch/run_driver.h"
+#include "app/batch/run_host.h"
 
 enum class ProgressStyle { Terminal, Lines, None };
 
-class CliRunHost : public SyncRunHost {
+class CliRunHost : public RunHost {
  public:
   CliRunHost(std::vector<std::string> files, ProgressStyle style, std::FILE* out);
-
-  // The run whose file count the progress line shows.
-  void Watch(const BatchRun* run) { run_ = run; }
 
   void SetProgressRange(int maximum) override;
   void StepProgress() override;
@@ -24,18 +20,19 @@ class CliRunHost : public SyncRunHost {
   int SelectedCount() const override { return static_cast<int>(files_.size()); }
   int NextSelected(int afterIndex) const override;
   std::string EntryText(int index) const override { return files_.at(index); }
+  void UnitBegins(const RunUnit& unit) override;
+  void UnitEnds(const RunUnit& unit) override;
   void EndRun(const RunOutcome& outcome) override;
   void SetCurrentFolder(const std::string& folder) override;
-  void UnitDone() override;
 
  private:
+  void ShowPendingStatus();
   void Redraw();
-  std::string FileCountText() const;
 
   std::vector<std::string> files_;
   ProgressStyle style_;
   std::FILE* out_;
-  const BatchRun* run_ = nullptr;
+  std::string fileCount_;  // "3/5" while a file stage goes through the files, else empty
   std::string status_;
   std::string statusCount_;  // the file count when the status was set
   bool statusShown_ = true;  // the last status has been written as a line

@@ -11,7 +11,6 @@
 
 #include "app/batch/batch_run.h"
 #include "app/batch/outcome_text.h"
-#include "app/batch/run_driver.h"
 #include "app/cli/cli_host.h"
 #include "app/cli/cli_options.h"
 #include "platform/heap_tuning.h"
@@ -83,10 +82,8 @@ int Run(const CliOptions& options) {
   settings.WriteIndex = options.WriteIndex;
 
   CliRunHost host(std::move(files), ChooseProgressStyle(options.Quiet), stderr);
-  BatchRun run(host, settings);
-  host.Watch(&run);
   InstallInterruptHandler();
-  return ReportOutcome(DriveRun(run, host, cancelRequested), options.Quiet);
+  return ReportOutcome(RunBatch(settings, host, cancelRequested), options.Quiet);
 }
 
 }  // namespace

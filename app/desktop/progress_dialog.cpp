@@ -7,9 +7,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
 #include <QVBoxLayout>
-#include <algorithm>
+#include <utility>
 
 #include "app/desktop/main_dialog.h"
 #include "app/desktop/window_look.h"
@@ -25,14 +24,19 @@ BatchSettings SettingsFor(const CMainDialog& mainWindow, std::string startFolder
   return settings;
 }
 
+std::vector<std::string> SelectedEntries(const CMainDialog& mainWindow) {
+  std::vector<std::string> entries;
+  for (int row : mainWindow.SelectedRows()) entries.push_back(mainWindow.EntryText(row));
+  return entries;
+}
+
 }  // namespace
 
 CProgressDialog::CProgressDialog(const CMainDialog& mainWindow, std::string startFolder)
     // A caption but no close box: the run ends by itself or through the cancel button.
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      mainWindow_(mainWindow),
-      selectedRows_(mainWindow.SelectedRows()),
-      run_(std::make_unique<BatchRun>(*this, SettingsFor(mainWindow, std::move(startFolder)))) {
+      settings_(SettingsFor(mainWindow, std::move(startFolder))),
+      entries_(SelectedEntries(mainWindow)) {
   setObjectName("130");
   setWindowTitle("実行中");
   setFont(DialogFont());
@@ -70,7 +74,10 @@ CProgressDialog::CProgressDialog(const CMainDialog& mainWindow, std::string star
   setFixedSize(u.Size(215, 92).expandedTo(layout->minimumSize()));
 }
 
-CProgressDialog::~CProgressDialog() = default;
+CProgressDialog::~CProgressDialog() {
+  cancel_ = true;
+  JoinRun();
+}
 
 // The run starts when the window first shows, as a dialog initialises when it is created.
 void CProgressDialog::showEvent(QShowEvent* event) {
@@ -84,76 +91,67 @@ void CProgressDialog::showEvent(QShowEvent* event) {
 
 void CProgressDialog::OnInitDialog() {
   initialised_ = true;
-  run_->OnInitDialog();
+  run_ = std::thread([this] {
+    RunBatch(settings_, *this, cancel_);
+    // After every call the run has handed over, so the outcome is in place when it arrives.
+    QMetaObject::invokeMethod(this, &CProgressDialog::RunFinished, Qt::QueuedConnection);
+  });
 }
 
-void CProgressDialog::OnTimer(int id) {
-  if (ended_ || inTick_) return;
-  inTick_ = true;
-  run_->OnTimer(id);
-  inTick_ = false;
-  if (!ended_) emit TickHandled(id);
-  if (cancelPending_ && !ended_) run_->OnCancel();
-  CloseIfEnded();
+void CProgressDialog::OnCancel() { cancel_ = true; }
+
+void CProgressDialog::RunFinished() {
+  JoinRun();
+  done(outcome_.Value);
 }
 
-// A cancel that arrives inside a tick waits until the tick has returned.
-void CProgressDialog::OnCancel() {
-  if (ended_) return;
-  if (inTick_) {
-    cancelPending_ = true;
-    return;
-  }
-  run_->OnCancel();
-  CloseIfEnded();
-}
-
-void CProgressDialog::CloseIfEnded() {
-  if (ended_) done(outcome_.Value);
-}
-
-void CProgressDialog::StartTick(int id, int periodMs) {
-  QTimer*& timer = ticks_[id];
-  if (timer == nullptr) {
-    timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, [this, id] { OnTimer(id); });
-  }
-  timer->start(periodMs);
-}
-
-void CProgressDialog::StopTick(int id) {
-  auto tick = ticks_.find(id);
-  if (tick != ticks_.end()) tick->second->stop();
+void CProgressDialog::JoinRun() {
+  if (run_.joinable()) run_.join();
 }
 
 void CProgressDialog::SetProgressRange(int maximum) {
+  QMetaObject::invokeMethod(
+      this, [this, maximum] { ShowProgressRange(maximum); }, Qt::QueuedConnection);
+}
+
+void CProgressDialog::StepProgress() {
+  QMetaObject::invokeMethod(this, &CProgressDialog::ShowStep, Qt::QueuedConnection);
+}
+
+void CProgressDialog::SetStatusText(const std::string& utf8) {
+  QMetaObject::invokeMethod(
+      this, [this, utf8] { ShowStatus(utf8); }, Qt::QueuedConnection);
+}
+
+int CProgressDialog::SelectedCount() const { return static_cast<int>(entries_.size()); }
+
+int CProgressDialog::NextSelected(int afterIndex) const {
+  int next = afterIndex + 1;
+  return next < SelectedCount() ? next : -1;
+}
+
+std::string CProgressDialog::EntryText(int index) const { return entries_.at(index); }
+
+void CProgressDialog::UnitEnds(const RunUnit& unit) { emit UnitHandled(unit.Stage, unit.File); }
+
+void CProgressDialog::EndRun(const RunOutcome& outcome) {
+  QMetaObject::invokeMethod(
+      this, [this, outcome] { outcome_ = outcome; }, Qt::QueuedConnection);
+}
+
+// A folder that has gone leaves the current folder where it was; the run has nothing to add.
+// The current folder belongs to the process, so this is done at once, on the run's thread.
+void CProgressDialog::SetCurrentFolder(const std::string& folder) {
+  if (folder.empty() || ::chdir(folder.c_str()) == 0) return;
+}
+
+void CProgressDialog::ShowProgressRange(int maximum) {
   progress_->setRange(0, maximum);
   progress_->setValue(0);
 }
 
-void CProgressDialog::StepProgress() { progress_->setValue(progress_->value() + 1); }
+void CProgressDialog::ShowStep() { progress_->setValue(progress_->value() + 1); }
 
-void CProgressDialog::SetStatusText(const std::string& utf8) {
+void CProgressDialog::ShowStatus(const std::string& utf8) {
   status_->setText(QString::fromStdString(utf8));
-}
-
-int CProgressDialog::SelectedCount() const { return static_cast<int>(selectedRows_.size()); }
-
-int CProgressDialog::NextSelected(int afterIndex) const {
-  auto next = std::upper_bound(selectedRows_.begin(), selectedRows_.end(), afterIndex);
-  return next == selectedRows_.end() ? -1 : *next;
-}
-
-std::string CProgressDialog::EntryText(int index) const { return mainWindow_.EntryText(index); }
-
-// Takes effect when the run's current call returns: OnTimer and OnCancel close the window.
-void CProgressDialog::EndRun(const RunOutcome& outcome) {
-  outcome_ = outcome;
-  ended_ = true;
-  for (auto& [id, timer] : ticks_) timer->stop();
-}
-
-// A folder that has gone leaves the current folder where it was; the run has nothing to add.
-void CProgressDialog::SetCurrentFolder(const std::string& folder) {
-  if (folder.empty() || ::chdir(folder.c_str()) == 0) return;
 }

@@ -1,11 +1,11 @@
-// The progress window: carries a batch run tick by tick with status text, progress bar and
+// The progress window: runs a batch on a thread of its own with status text, progress bar and
 // a cancel button, and hands back the run's outcome.
 #pragma once
 
 #include <QDialog>
-#include <map>
-#include <memory>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/batch/batch_run.h"
@@ -14,58 +14,62 @@
 class CMainDialog;
 class QLabel;
 class QProgressBar;
-class QTimer;
 
+// The run calls the RunHost functions on its own thread; the window hands those that touch
+// its controls to its event loop, so that they take effect there in the order of the calls.
 class CProgressDialog : public QDialog, public RunHost {
   Q_OBJECT
 
  public:
-  // The run reads the main window's selection, folders and options, which stay fixed while
-  // this modal window is open. `startFolder` ends with "/".
+  // The run reads the main window's folders and options, which stay fixed while this modal
+  // window is open; its selection is taken here. `startFolder` ends with "/".
   CProgressDialog(const CMainDialog& mainWindow, std::string startFolder);
+  // Cancels a run that is still going and waits for it.
   ~CProgressDialog() override;
 
   // Valid once the window has closed; a window that never ran reports a failure.
   const RunOutcome& Outcome() const { return outcome_; }
-  const BatchRun& Run() const { return *run_; }
 
   void OnInitDialog();
-  void OnTimer(int id);
+  // Asks the run to stop before its next unit of work.
   void OnCancel();
 
-  // RunHost
-  void StartTick(int id, int periodMs) override;
-  void StopTick(int id) override;
+  // RunHost, called on the run's thread.
   void SetProgressRange(int maximum) override;
   void StepProgress() override;
   void SetStatusText(const std::string& utf8) override;
   int SelectedCount() const override;
   int NextSelected(int afterIndex) const override;
   std::string EntryText(int index) const override;
+  void UnitEnds(const RunUnit& unit) override;
   void EndRun(const RunOutcome& outcome) override;
   void SetCurrentFolder(const std::string& folder) override;
 
+  // The controls as the run's calls set them: for a window shown without a run.
+  void ShowProgressRange(int maximum);
+  void ShowStep();
+  void ShowStatus(const std::string& utf8);
+
  signals:
-  // After every tick the run handled: lets a watcher act between two ticks.
-  void TickHandled(int id);
+  // Emitted on the run's thread after every unit of work. A watcher connected with
+  // Qt::BlockingQueuedConnection acts in the window's thread between two units.
+  void UnitHandled(RunStage stage, int file);
 
  protected:
   void reject() override { OnCancel(); }
   void showEvent(QShowEvent* event) override;
 
  private:
-  void CloseIfEnded();
+  void RunFinished();
+  void JoinRun();
 
-  const CMainDialog& mainWindow_;
+  BatchSettings settings_;
   // The main window is disabled during the run, so its selection is taken once.
-  std::vector<int> selectedRows_;
-  std::unique_ptr<BatchRun> run_;
-  std::map<int, QTimer*> ticks_;
+  std::vector<std::string> entries_;
+  std::atomic<bool> cancel_{false};
+  std::thread run_;
   QLabel* status_ = nullptr;
   QProgressBar* progress_ = nullptr;
   RunOutcome outcome_;
   bool initialised_ = false;
-  bool inTick_ = false;
-  bool cancelPending_ = false;
-  bool ended_ = false;
 };

@@ -20,10 +20,11 @@ struct RunSeen {
   bool busyCursor = false;
 };
 
-// Runs the progress window for real, with its timers; `cancelAfter` presses its cancel
-// button between two ticks once `cancelAfter(run)` says so.
+// Runs the progress window for real, its run on a thread of its own. After every unit the
+// run waits while `cancelAfter(stage, file)` is asked in the window's thread; when it says so,
+// the cancel button is pressed there, between two units.
 std::function<int(QDialog&)> RunProgress(RunSeen& seen,
-                                         std::function<bool(const BatchRun&)> cancelAfter = {}) {
+                                         std::function<bool(RunStage, int)> cancelAfter = {}) {
   return [&seen, cancelAfter](QDialog& dialog) {
     auto* progress = qobject_cast<CProgressDialog*>(&dialog);
     if (progress == nullptr) return int{QDialog::Accepted};
@@ -34,15 +35,15 @@ std::function<int(QDialog&)> RunProgress(RunSeen& seen,
     seen.cancelText = cancel->text();
     seen.busyCursor = QGuiApplication::overrideCursor() != nullptr &&
                       QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
-    QObject::connect(progress, &CProgressDialog::TickHandled, progress, [=, &seen] {
-      if (seen.statusTexts.isEmpty() || seen.statusTexts.back() != status->text()) {
-        seen.statusTexts << status->text();
-      }
-      if (cancelAfter && cancelAfter(progress->Run())) {
-        // Queued, so that it arrives as a click does: after this tick, before the next.
-        QMetaObject::invokeMethod(cancel, &QPushButton::click, Qt::QueuedConnection);
-      }
-    });
+    QObject::connect(
+        progress, &CProgressDialog::UnitHandled, progress,
+        [=, &seen](RunStage stage, int file) {
+          if (seen.statusTexts.isEmpty() || seen.statusTexts.back() != status->text()) {
+            seen.statusTexts << status->text();
+          }
+          if (cancelAfter && cancelAfter(stage, file)) cancel->click();
+        },
+        Qt::BlockingQueuedConnection);
     int result = progress->exec();
     seen.maximum = bar->maximum();
     seen.value = bar->value();
@@ -119,8 +120,8 @@ TEST_F(RunTest, CancelKeepsTheRegisterAndTheReportsWrittenSoFar) {
 
   ModalRecorder recorder;
   RunSeen seen;
-  recorder.answer = RunProgress(seen, [](const BatchRun& run) {
-    return run.ActiveTick() == BatchRun::kAnalyzeTick && run.CurrentIndex() == 2;
+  recorder.answer = RunProgress(seen, [](RunStage stage, int file) {
+    return stage == RunStage::Analyze && file == 1;  // Alpha and Beta are written
   });
   OpenWithAllSelected(recorder, Path("out/"))->OnRunAnalysis();
 

@@ -57,9 +57,9 @@ int main(int argc, char** argv) {
 
   // A run half-way through the analysis of its first horse, without starting it.
   CProgressDialog progress(mainWindow, app.StartFolder);
-  progress.SetProgressRange(12);
-  for (int i = 0; i < 6; ++i) progress.StepProgress();
-  progress.SetStatusText("アルファ\n同血馬を検索中 → クロス馬を解析中");
+  progress.ShowProgressRange(12);
+  for (int i = 0; i < 6; ++i) progress.ShowStep();
+  progress.ShowStatus("アルファ\n同血馬を検索中 → クロス馬を解析中");
   progress.setAttribute(Qt::WA_DontShowOnScreen);
   QApplication::processEvents();
   ok = progress.grab().save(output + "/progress-window.png") && ok;

@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "app/batch/batch_run.h"
-#include "app/batch/run_driver.h"
 #include "platform/archive.h"
 #include "register/equal_blood.h"
 #include "tests/support/test_files.h"
@@ -62,10 +61,10 @@ bool LoadsWhole(const fs::path& path) {
 }
 
 // The files of a run, with a hook after every unit of work.
-class FaultHost : public SyncRunHost {
+class FaultHost : public RunHost {
  public:
   explicit FaultHost(std::vector<std::string> entries) : entries_(std::move(entries)) {}
-  std::function<void(int unit, int tick)> afterUnit;
+  std::function<void(int count, const RunUnit& unit)> afterUnit;  // count: units before
 
   void SetProgressRange(int) override {}
   void StepProgress() override {}
@@ -74,10 +73,11 @@ class FaultHost : public SyncRunHost {
   int NextSelected(int i) const override { return i + 1 < SelectedCount() ? i + 1 : -1; }
   std::string EntryText(int i) const override { return entries_.at(i); }
   void SetCurrentFolder(const std::string&) override {}
-  void UnitDone() override {
-    if (afterUnit) afterUnit(units_, ActiveTick());
+  void UnitEnds(const RunUnit& unit) override {
+    if (afterUnit) afterUnit(units_, unit);
     ++units_;
   }
+  void EndRun(const RunOutcome&) override {}
   int Units() const { return units_; }
 
  private:
@@ -108,8 +108,7 @@ class FaultRun : public ::testing::Test {
     settings.StartFolder = root_.string() + "/";
     settings.RegisterFile = RegisterFile().string();
     settings.Options = &options_;
-    BatchRun run(host, settings);
-    return DriveRun(run, host, cancel_);
+    return RunBatch(settings, host, cancel_);
   }
 
   RunOutcome Run(const std::string& destination) {
@@ -132,9 +131,8 @@ class FaultRun : public ::testing::Test {
     BatchSettings settings{(root / "in").string() + "/", (root / "out").string() + "/",
                            root.string() + "/", (root / "EqualData.dat").string(), &options};
     FaultHost host(names);
-    BatchRun run(host, settings);
     std::atomic<bool> never{false};
-    RunOutcome outcome = DriveRun(run, host, never);
+    RunOutcome outcome = RunBatch(settings, host, never);
     EXPECT_EQ(outcome.Value, RunOutcome::Completed);
     CleanResult result{FolderContents(root / "out"), ReadBytes(root / "EqualData.dat")};
     fs::remove_all(root);
@@ -197,7 +195,7 @@ TEST_F(FaultRun, PedFilesLostBetweenListingAndReading) {
     WriteBytes(RegisterFile(), kOldRegister);
     const std::vector<std::string> lost = {"Sample.PED", "Unknown.PED"};
     FaultHost host(kPedFiles);
-    host.afterUnit = [&](int unit, int) {
+    host.afterUnit = [&](int unit, const RunUnit&) {
       if (unit + 1 != c.afterUnits) return;
       for (const std::string& name : lost) {
         fs::remove(In() / name);
@@ -244,11 +242,11 @@ TEST_F(FaultRun, RegisterFolderVanishesBeforeTheFinish) {
   fs::create_directories(root_ / "reg");
   WriteBytes(root_ / "reg" / "EqualData.dat", kOldRegister);
   FaultHost host(kPedFiles);
-  host.afterUnit = [&](int, int tick) {
-    if (tick == BatchRun::kFinishTick) fs::remove_all(root_ / "reg");
+  host.afterUnit = [&](int, const RunUnit& unit) {
+    bool lastAnalysis = unit.Stage == RunStage::Analyze && unit.File + 1 == unit.FileCount;
+    if (lastAnalysis) fs::remove_all(root_ / "reg");
   };
-  BatchRun run(host, settings);
-  RunOutcome outcome = DriveRun(run, host, cancel_);
+  RunOutcome outcome = RunBatch(settings, host, cancel_);
 
   EXPECT_EQ(outcome.Value, RunOutcome::Failed);
   EXPECT_THAT(FailedFiles(outcome, RunStep::StoreRegister),
@@ -331,7 +329,7 @@ TEST_F(FaultRun, CancelAfterEveryUnit) {
       WriteBytes(RegisterFile(), kOldRegister);
       cancel_ = cancelAt == 0;
       FaultHost host(kPedFiles);
-      host.afterUnit = [&](int unit, int) { cancel_ = unit + 1 == cancelAt; };
+      host.afterUnit = [&](int unit, const RunUnit&) { cancel_ = unit + 1 == cancelAt; };
       RunOutcome outcome = Run(host, Out().string() + "/", notEBCheck);
 
       EXPECT_EQ(outcome.Value, RunOutcome::Cancelled);

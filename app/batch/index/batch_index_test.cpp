@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "app/batch/batch_run.h"
-#include "app/batch/run_driver.h"
 #include "platform/codepage.h"
 #include "platform/text_file_writer.h"
 #include "tests/support/test_files.h"
@@ -156,9 +156,10 @@ TEST(WriteBatchIndex, LongRunReachesTheFilesWhole) {
 }
 
 // Runs a batch over the fixture horses the way the front ends do.
-class IndexRunHost : public SyncRunHost {
+class IndexRunHost : public RunHost {
  public:
   std::vector<std::string> entries;
+  std::function<void(const RunUnit&)> afterUnit;
 
   void SetProgressRange(int) override {}
   void StepProgress() override {}
@@ -169,6 +170,10 @@ class IndexRunHost : public SyncRunHost {
   }
   std::string EntryText(int index) const override { return entries.at(index); }
   void SetCurrentFolder(const std::string&) override {}
+  void UnitEnds(const RunUnit& unit) override {
+    if (afterUnit) afterUnit(unit);
+  }
+  void EndRun(const RunOutcome&) override {}
 };
 
 class BatchIndexTest : public ::testing::Test {
@@ -183,17 +188,17 @@ class BatchIndexTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(root_); }
 
-  // With `cancelAtTick`, the run is cancelled as soon as that tick is due.
-  RunOutcome Run(std::vector<std::string> entries, int cancelAtTick = 0) {
+  // With `cancelBeforeFinish`, the run is cancelled after its last report, before the finish.
+  RunOutcome Run(std::vector<std::string> entries, bool cancelBeforeFinish = false) {
     IndexRunHost host;
     host.entries = std::move(entries);
-    BatchRun run(host, settings_);
     std::atomic<bool> cancel{false};
-    if (cancelAtTick == 0) return DriveRun(run, host, cancel);
-    run.OnInitDialog();
-    while (!run.Ended() && run.ActiveTick() != cancelAtTick) run.OnTimer(run.ActiveTick());
-    run.OnCancel();
-    return host.Outcome();
+    if (cancelBeforeFinish) {
+      host.afterUnit = [&cancel](const RunUnit& unit) {
+        if (unit.Stage == RunStage::Analyze && unit.File + 1 == unit.FileCount) cancel = true;
+      };
+    }
+    return RunBatch(settings_, host, cancel);
   }
 
   std::string Out(const std::string& name) const { return ReadBytes(root_ / "out" / name); }
@@ -298,7 +303,7 @@ TEST_F(BatchIndexTest, FiguresAgreeWithEveryReportLayout) {
 }
 
 TEST_F(BatchIndexTest, CancelledOrTurnedOffRunWritesNoIndex) {
-  EXPECT_EQ(Run({"A.PED", "B.PED"}, BatchRun::kFinishTick).Value, RunOutcome::Cancelled);
+  EXPECT_EQ(Run({"A.PED", "B.PED"}, true).Value, RunOutcome::Cancelled);
   EXPECT_THAT(FilesIn(root_ / "out"), ElementsAre("A.html", "B.html"));
   settings_.WriteIndex = false;
   EXPECT_EQ(Run({"A.PED", "B.PED"}).Value, RunOutcome::Completed);
