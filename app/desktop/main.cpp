@@ -7,6 +7,8 @@
 int main(int argc, char** argv) {
   KeepFreedHeapMemory();
   QApplication application(argc, argv);
+  // Ties the window to its desktop entry, so that a desktop shows the entry's icon and name.
+  QGuiApplication::setDesktopFileName("corvane-desktop");
   CMainApp app;
   app.InitInstance();
   return 0;

@@ -66,6 +66,19 @@ TEST(FolderOfPath, KeepsEverythingUpToTheLastSlash) {
   EXPECT_EQ(NameOfPath("/home/me/ped/X.PED"), "X.PED");
 }
 
+// The window shows the pictures rendered from the SVG icon that the desktop entry names, in
+// every size of the icon theme; an icon left out of the program would leave it blank.
+TEST_F(DesktopTest, TheWindowCarriesTheProgramIconInEverySize) {
+  ModalRecorder recorder;
+  auto dialog = OpenMainWindow(recorder);
+  QList<QSize> expected;
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) expected << QSize(size, size);
+  EXPECT_EQ(dialog->windowIcon().availableSizes(), expected);
+  QImage picture = dialog->windowIcon().pixmap(QSize(48, 48)).toImage();
+  ASSERT_EQ(picture.size(), QSize(48, 48));
+  EXPECT_EQ(picture.pixelColor(24, 4), QColor(0x2e, 0x5e, 0x3a)) << "the icon's green ground";
+}
+
 TEST_F(DesktopTest, TheWindowHasTheControlsAndTextsOfItsTemplate) {
   ModalRecorder recorder;
   auto dialog = OpenMainWindow(recorder);

@@ -24,5 +24,6 @@ class DialogUnits {
   double baseY_;
 };
 
-// Icon 128, drawn rather than loaded so that the program needs no resource files.
+// Icon 128: the pictures rendered from icon/corvane.svg, carried inside the program, the same
+// that the desktop entry shows.
 QIcon ProgramIcon();
