@@ -1,8 +1,10 @@
 # make run:  install what is missing, build, and analyse the sample pedigrees in examples/
 # make test: install what is missing, build and run every test, also under ASan and UBSan,
-#            then every fuzz target for a short while
+#            then every fuzz target for a short while, then install the Debian package,
+#            use it and remove it again
+# make deb:  the Debian package, build/package/deb/corvane_*.deb
 
-.PHONY: deps run test release fuzz-smoke
+.PHONY: deps run test release fuzz-smoke deb package-check
 
 deps:
 	@tools/install-deps
@@ -23,6 +25,18 @@ test: deps
 	cmake --build --preset asan
 	ctest --preset asan
 	$(MAKE) fuzz-smoke
+	$(MAKE) package-check
+
+# Built under /usr, with the library dependencies worked out by dpkg-shlibdeps.
+deb: deps
+	cmake --preset package >/dev/null
+	cmake --build --preset package
+	rm -f build/package/deb/corvane_*.deb
+	cd build/package && cpack -B deb
+
+# Installs the package for real (root or sudo), uses it and removes it.
+package-check: deb
+	tools/check-package
 
 FUZZ_TARGETS = fuzz_ped_reader fuzz_register_loader fuzz_pipeline
 FUZZ_SECONDS ?= 20
