@@ -11,8 +11,9 @@
 #include "analysis/pedigree_position.h"
 #include "analysis/pooled_name.h"
 
-class EqualBlood;
+class CrossWorkspace;
 class LineReader;
+class PedReader;
 
 // How the cross analysis marks a pedigree position.
 enum Mark : int32_t {
@@ -26,15 +27,6 @@ struct PedigreeSlot {
   PooledName Name;      // as the PED file gives it, annotation included; empty: no horse
   PooledName EqualKey;  // the name the horse is counted under: its group head, or Name
   int32_t Mark = MarkNone;
-};
-
-// The run options, in the order the settings and the window keep them.
-struct RunOptions {
-  int32_t OutPattern = 0;  // table layout 0, 1, 2 ("パターン１" to "パターン３")
-  int32_t UseCSS = 0;
-  int32_t NOWRAP = 0;
-  int32_t NotEBCheck = 0;  // no equal-blood extraction
-  int32_t UseDHTML = 0;    // the script report
 };
 
 struct EqualPair {
@@ -72,6 +64,8 @@ class PedigreeSlots {
   std::array<PedigreeSlot, kSlotCount> slots_;
 };
 
+// One horse of a run: read by PedReader, keyed by the register's lookup (FindEqualBlood),
+// analysed by AnalyzeCrosses and shown by the report pages.
 class CorvaneAnalyze {
  public:
   // The lists have 256 places; a list holds at most that many entries.
@@ -81,31 +75,20 @@ class CorvaneAnalyze {
   std::vector<EqualPair> EqualEntries;  // filled by FindEqualBlood
   std::vector<CrossEntry> CrossList;    // filled and sorted by AnalyzeCrosses
   PedigreeSlots Slots;
-  const RunOptions* Options = nullptr;  // the run's options; never owned
 
   // Reads a PED file into Slots. Raises FileError when the file cannot be opened or read.
-  int LoadPedFile(const std::string& path);
+  int LoadPedFile(const std::string& path, PedReader& reader);
   // The same from lines already at hand (the first is the header).
-  int LoadPedLines(LineReader& lines);
+  int LoadPedLines(LineReader& lines, PedReader& reader);
 
-  // Gives every position its EqualKey and lists the horses the register knows.
-  int FindEqualBlood(const EqualBlood& reg);
-
-  // Fills the marks and the cross list.
-  int AnalyzeCrosses();
+  // Fills the marks and the cross list, in the working storage of the caller's worker.
+  int AnalyzeCrosses(CrossWorkspace& workspace);
 
   // The name for display: half-width katakana become full-width.
   static std::string NormalizeHorseName(std::string_view name);
 
   // The name of the horse itself, position (0, 0).
   std::string GetHorseName() const { return std::string(Slots[0][0].Name.View()); }
-
-  // The report writers. Raise FileError when the report cannot be created or written.
-  int WriteHtmlReport(const std::string& path) const;
-  int WriteScriptReport(const std::string& path) const;
-
-  // The HTML of the pedigree table's cell for position (g, k), g from 1 to 9.
-  std::string FormatPedigreeCell(int g, int k) const;
 };
 
 // The order of the cross list: negative when a comes first, positive when b does.

@@ -8,7 +8,7 @@
 // is a repeat. Marks set for one candidate decide the later ones, so the walk order matters.
 //
 // The analysis runs for every horse of a batch, so the walk works on flat position numbers
-// (FlatIndex) and keeps its working storage for the thread's life.
+// (FlatIndex) and keeps its working storage in the worker's CrossWorkspace.
 #include "analysis/cross_analysis.h"
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include <cassert>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <span>
@@ -42,8 +43,8 @@ SlotPos PositionAt(int flat) {
 constexpr int16_t kNoPosition = -1;
 constexpr uint32_t kNoChild = UINT32_MAX;  // no pool number
 
-// Where a key of the pedigree first occurs on each side. Kept per thread by the key's pool
-// number; an entry belongs to the current pedigree only when its stamp is the current one.
+// Where a key of the pedigree first occurs on each side. Kept by the key's pool number; an entry
+// belongs to the current pedigree only when its stamp is the current one.
 struct KeyPlace {
   uint32_t stamp = 0;
   std::array<int16_t, 2> first = {kNoPosition, kNoPosition};  // by kSire, kDam
@@ -59,8 +60,6 @@ class KeyChains {
  public:
   // Forgets the previous pedigree.
   void Start() {
-    // Every key of the pedigree was pooled before, so its number lies below the limit now.
-    places_.resize(std::max<size_t>(places_.size(), PooledName::IdLimit()));
     if (++stamp_ != 0) return;
     // After 2^32 pedigrees the stamps wrap around; old stamps must not look current.
     std::fill(places_.begin(), places_.end(), KeyPlace{});
@@ -69,6 +68,8 @@ class KeyChains {
 
   // Called for the positions in reverse flat order, so that each goes before the later ones.
   void Link(const PooledName& key, int flat, int side) {
+    if (key.Id() >= places_.size())
+      places_.resize(std::max<size_t>(2 * places_.size(), key.Id() + 1024));
     KeyPlace& place = places_[key.Id()];
     if (place.stamp != stamp_) place = {stamp_, {kNoPosition, kNoPosition}, kNoChild};
     next_[flat] = place.first[side];
@@ -132,6 +133,8 @@ struct FoundEntry {
   int32_t flags = 0;
 };
 
+}  // namespace
+
 struct CrossScratch {
   KeyChains chains;
   PositionBuffer occurrences;  // the candidate's: the dam's side first, each side in flat order
@@ -142,6 +145,12 @@ struct CrossScratch {
   std::vector<OrderKey> keys;
   std::vector<uint32_t> order;
 };
+
+CrossWorkspace::CrossWorkspace() : scratch_(std::make_unique<CrossScratch>()) {}
+
+CrossWorkspace::~CrossWorkspace() = default;
+
+namespace {
 
 class CrossFinder {
  public:
@@ -416,8 +425,8 @@ void SortCrossEntries(std::vector<CrossEntry>& entries) {
   entries = std::move(sorted);
 }
 
-int CorvaneAnalyze::AnalyzeCrosses() {
-  static thread_local CrossScratch scratch;
+int CorvaneAnalyze::AnalyzeCrosses(CrossWorkspace& workspace) {
+  CrossScratch& scratch = workspace.Scratch();
   CrossList.clear();
   CrossFinder(Slots, scratch).Run();
   scratch.keys.clear();

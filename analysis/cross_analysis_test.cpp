@@ -32,6 +32,14 @@ std::string Numbered(const char* prefix, int n) {
   return text;
 }
 
+// A pedigree with the pool of its names and the analysis's workspace, as a run holds them.
+struct TestHorse : CorvaneAnalyze {
+  NamePool Names;
+  CrossWorkspace Crosses;
+  PooledName Name(std::string_view text) { return Names.Intern(text); }
+  int AnalyzeCrosses() { return CorvaneAnalyze::AnalyzeCrosses(Crosses); }
+};
+
 struct Horse {
   SlotPos at;
   std::string name;
@@ -40,18 +48,18 @@ struct Horse {
 
 // A pedigree in which every position holds a horse of its own, with the horses of `placed`
 // put over them, so that only those can repeat.
-std::unique_ptr<CorvaneAnalyze> Pedigree(const std::vector<Horse>& placed) {
-  auto a = std::make_unique<CorvaneAnalyze>();
+std::unique_ptr<TestHorse> Pedigree(const std::vector<Horse>& placed) {
+  auto a = std::make_unique<TestHorse>();
   for (int g = 0; g < kGenerations; ++g) {
     for (int k = 0; k < PositionsIn(g); ++k) {
       PedigreeSlot& slot = a->Slots[g][k];
-      slot.Name = Numbered("h", g) + Numbered("_", k);
+      slot.Name = a->Name(Numbered("h", g) + Numbered("_", k));
       slot.EqualKey = slot.Name;
     }
   }
   for (const Horse& h : placed) {
-    a->Slots[h.at].Name = h.name;
-    a->Slots[h.at].EqualKey = h.key.empty() ? h.name : h.key;
+    a->Slots[h.at].Name = a->Name(h.name);
+    a->Slots[h.at].EqualKey = a->Name(h.key.empty() ? h.name : h.key);
   }
   return a;
 }
@@ -372,7 +380,7 @@ TEST(AnalyzeCrosses, HorseInEveryPlaceOfAGeneration) {
 }
 
 TEST(AnalyzeCrosses, EmptyPedigreeLeavesEveryMarkAtNone) {
-  auto a = std::make_unique<CorvaneAnalyze>();
+  auto a = std::make_unique<TestHorse>();
   a->Slots[3][1].Mark = MarkCross;  // whatever was there before is cleared
   EXPECT_EQ(a->AnalyzeCrosses(), 1);
   EXPECT_TRUE(a->CrossList.empty());
@@ -381,9 +389,9 @@ TEST(AnalyzeCrosses, EmptyPedigreeLeavesEveryMarkAtNone) {
 
 // A name whose key was never filled in must not match the empty positions.
 TEST(AnalyzeCrosses, NamedPositionWithoutKeyIsNoCandidate) {
-  auto a = std::make_unique<CorvaneAnalyze>();
-  a->Slots[1][0].Name = "A";
-  a->Slots[2][3].Name = "A";
+  auto a = std::make_unique<TestHorse>();
+  a->Slots[1][0].Name = a->Name("A");
+  a->Slots[2][3].Name = a->Name("A");
   a->AnalyzeCrosses();
   EXPECT_TRUE(a->CrossList.empty());
   EXPECT_EQ(MarkDifferences(*a, {}, {}), "");
@@ -519,19 +527,19 @@ TEST(SortCrossEntries, EqualEntriesKeepTheOrderFound) {
 }
 
 // Random pedigrees from a small pool of horses, some of them equal-blood under one key.
-std::unique_ptr<CorvaneAnalyze> RandomPedigree(std::mt19937& rng) {
+std::unique_ptr<TestHorse> RandomPedigree(std::mt19937& rng) {
   static const int kPools[] = {2, 5, 12, 30, 80, 200, 500};
   int pool = kPools[rng() % std::size(kPools)];
-  auto a = std::make_unique<CorvaneAnalyze>();
+  auto a = std::make_unique<TestHorse>();
   for (int g = 0; g < kGenerations; ++g) {
     for (int k = 0; k < PositionsIn(g); ++k) {
       if (rng() % 10 == 0) continue;  // no horse
       int horse = static_cast<int>(rng() % pool);
       PedigreeSlot& slot = a->Slots[g][k];
-      slot.EqualKey = Numbered("n", horse);
+      slot.EqualKey = a->Name(Numbered("n", horse));
       std::string name(slot.EqualKey.View());
       if (horse % 3 == 0) name += rng() % 2 == 0 ? "(a)" : "(b)";  // two of one group
-      slot.Name = name;
+      slot.Name = a->Name(name);
     }
   }
   return a;

@@ -1,19 +1,18 @@
-// LoadPedFile: reads a pedigree export file (*.PED) into the pedigree slots.
-//
-// The file is Shift-JIS text. The first line is a header. Every further line, up to the end or
-// to a line whose first character is "=", is one entry line (ped_line.h). Each generation has
-// its own counter: an entry goes to the next index of its generation, second entries to the
-// next index of generation 9. Placeholders are not stored, but they take their place.
+// LoadPedFile and LoadPedLines: a PED file into the pedigree slots (ped_reader.h).
+#include "analysis/ped_reader.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "analysis/corvane_analyze.h"
 #include "analysis/ped_line.h"
+#include "analysis/pooled_name.h"
 #include "platform/ends_hash.h"
 #include "platform/line_reader.h"
 
@@ -29,35 +28,36 @@ struct ParsedEntry {
   PooledName second;
 };
 
-ParsedEntry ParseEntry(std::string_view line) {
+ParsedEntry ParseEntry(std::string_view line, NamePool& names) {
   PedEntryLine entry = ParsePedEntryLine(line);
   ParsedEntry parsed;
   parsed.generation = entry.Generation;
   parsed.storesName = !IsPlaceholderName(entry.Name);
-  if (parsed.storesName) parsed.name = entry.Name;
+  if (parsed.storesName) parsed.name = names.Intern(entry.Name);
   if (entry.Second) {
     parsed.hasSecond = true;
     parsed.storesSecond = !IsPlaceholderName(*entry.Second);
-    if (parsed.storesSecond) parsed.second = *entry.Second;
+    if (parsed.storesSecond) parsed.second = names.Intern(*entry.Second);
   }
   return parsed;
 }
 
-// The lines a thread took apart last, by their bytes. The pedigrees of a run share most of
-// their ancestors, and with them whole lines: an ancestor's line, indentation and second
-// entry included, recurs wherever the ancestor stands at the same depth. A line met again is
-// not taken apart again. Only lines of up to kLongest bytes are kept.
+}  // namespace
+
+// The lines a reader took apart last, by their bytes: an ancestor's line, indentation and
+// second entry included, recurs wherever the ancestor stands at the same depth. Only lines
+// of up to kLongest bytes are kept. The names it holds are of its reader's pool.
 class EntryLineMemo {
  public:
-  const ParsedEntry& Parse(std::string_view line) {
+  const ParsedEntry& Parse(std::string_view line, NamePool& names) {
     if (line.size() > kLongest) {
-      uncached_ = ParseEntry(line);
+      uncached_ = ParseEntry(line, names);
       return uncached_;
     }
     Place& place = places_[PlaceOf(line)];
     if (place.size != line.size() ||
         std::memcmp(place.text.data(), line.data(), line.size()) != 0) {
-      place.entry = ParseEntry(line);
+      place.entry = ParseEntry(line, names);
       place.size = static_cast<uint8_t>(line.size());
       std::memcpy(place.text.data(), line.data(), line.size());
     }
@@ -84,12 +84,18 @@ class EntryLineMemo {
   ParsedEntry uncached_;
 };
 
+PedReader::PedReader(NamePool& names) : names_(names), memo_(std::make_unique<EntryLineMemo>()) {}
+
+PedReader::~PedReader() = default;
+
+namespace {
+
 class PedigreeFiller {
  public:
-  explicit PedigreeFiller(PedigreeSlots& slots) : slots_(slots) {}
+  PedigreeFiller(PedigreeSlots& slots, PedReader& reader) : slots_(slots), reader_(reader) {}
 
   void ReadEntryLine(std::string_view line) {
-    const ParsedEntry& entry = memo_.Parse(line);
+    const ParsedEntry& entry = reader_.Memo().Parse(line, reader_.Names());
     Place(entry.generation, entry.storesName, entry.name);
     if (entry.hasSecond) Place(kLastGeneration, entry.storesSecond, entry.second);
   }
@@ -114,22 +120,17 @@ class PedigreeFiller {
     if (stores && index < PositionsIn(generation)) slots_[generation][index].Name = name;
   }
 
-  static EntryLineMemo& ThreadMemo() {
-    static thread_local EntryLineMemo memo;
-    return memo;
-  }
-
   PedigreeSlots& slots_;
-  EntryLineMemo& memo_ = ThreadMemo();
+  PedReader& reader_;
   std::array<int, kGenerations> counters_{};
 };
 
 }  // namespace
 
-int CorvaneAnalyze::LoadPedLines(LineReader& lines) {
+int CorvaneAnalyze::LoadPedLines(LineReader& lines, PedReader& reader) {
   std::string_view piece;
   if (!lines.ReadLine(piece)) return 1;  // the header, never looked at
-  PedigreeFiller filler(Slots);
+  PedigreeFiller filler(Slots, reader);
   while (lines.ReadLine(piece)) {
     if (piece[0] == '=') break;
     filler.ReadEntryLine(piece);
@@ -138,7 +139,7 @@ int CorvaneAnalyze::LoadPedLines(LineReader& lines) {
   return 1;
 }
 
-int CorvaneAnalyze::LoadPedFile(const std::string& path) {
+int CorvaneAnalyze::LoadPedFile(const std::string& path, PedReader& reader) {
   TextFileReader file(path);
-  return LoadPedLines(file);
+  return LoadPedLines(file, reader);
 }

@@ -9,6 +9,8 @@
 
 #include "analysis/corvane_analyze.h"
 #include "analysis/ped_line.h"
+#include "analysis/ped_reader.h"
+#include "analysis/pooled_name.h"
 #include "platform/file_error.h"
 #include "platform/line_reader.h"
 
@@ -17,13 +19,19 @@ namespace {
 const std::string kTestData = std::string(CORVANE_SOURCE_DIR) + "/analysis/testdata/";
 const std::string kUnregistered = "\x96\xA2\x93\x6F\x98\x5E";  // 未登録
 
-// Reads a header line followed by `body`.
-CorvaneAnalyze Read(const std::string& body) {
-  CorvaneAnalyze a;
-  StringLineReader lines("header\n" + body);
-  a.LoadPedLines(lines);
-  return a;
-}
+// A horse read with a reader of its own, whose pool holds its names.
+struct ReadHorse : CorvaneAnalyze {
+  ReadHorse() = default;
+  // Reads a header line followed by `body`.
+  explicit ReadHorse(const std::string& body) {
+    StringLineReader lines("header\n" + body);
+    LoadPedLines(lines, Reader);
+  }
+  int LoadPedFile(const std::string& path) { return CorvaneAnalyze::LoadPedFile(path, Reader); }
+
+  NamePool Names;
+  PedReader Reader{Names};
+};
 
 struct Stored {
   int g;
@@ -164,14 +172,14 @@ TEST(IsPlaceholderName, ComparesTheFirstBytesOnly) {
 TEST(LoadPedLines, LongLineIsReadInPiecesThatAreLinesOfTheirOwn) {
   // 300 characters: a piece of 254 bytes, then 46 characters and the line end. The second
   // piece's first N is its margin, the other 45 a generation-0 entry (the horse's place).
-  CorvaneAnalyze a = Read("x   " + std::string(296, 'N') + "\n");
+  ReadHorse a("x   " + std::string(296, 'N') + "\n");
   EXPECT_EQ(a.Slots[1][0].Name, std::string(250, 'N'));
   EXPECT_EQ(a.Slots[0][0].Name, std::string(45, 'N'));
 }
 
 TEST(LoadPedLines, PlaceholdersTakeTheirPlace) {
-  CorvaneAnalyze a =
-      Read(" H\nx   (0 f)\nx   D\nx      A\nx      B\nx      " + kUnregistered + "\nx      D\n");
+  CorvaneAnalyze a = ReadHorse(" H\nx   (0 f)\nx   D\nx      A\nx      B\nx      " + kUnregistered +
+                               "\nx      D\n");
   EXPECT_THAT(NamedPositions(a),
               ElementsAre(IsStored(0, 0, "H"), IsStored(1, 1, "D"), IsStored(2, 0, "A"),
                           IsStored(2, 1, "B"), IsStored(2, 3, "D")));
@@ -181,8 +189,8 @@ TEST(LoadPedLines, SecondEntriesShareGeneration9sCounter) {
   std::string spine = " H\n";
   for (int g = 1; g <= 8; ++g) spine += "x" + std::string(3 * g, ' ') + "G\n";
   CorvaneAnalyze a =
-      Read(spine + "x" + std::string(27, ' ') + "A (1 f) B\n" + "x" + std::string(27, ' ') +
-           "C\nx   S (2 c)  (0 c)\nx   T (1 f) -\n" + "x" + std::string(27, ' ') + "E\n");
+      ReadHorse(spine + "x" + std::string(27, ' ') + "A (1 f) B\n" + "x" + std::string(27, ' ') +
+                "C\nx   S (2 c)  (0 c)\nx   T (1 f) -\n" + "x" + std::string(27, ' ') + "E\n");
   EXPECT_EQ(a.Slots[9][0].Name, "A (1 f)");
   EXPECT_EQ(a.Slots[9][1].Name, "B");
   EXPECT_EQ(a.Slots[9][2].Name, "C");
@@ -191,13 +199,13 @@ TEST(LoadPedLines, SecondEntriesShareGeneration9sCounter) {
 }
 
 TEST(LoadPedLines, BlankFirstLinePushesTheHorseOutOfItsPlace) {
-  CorvaneAnalyze a = Read("\n Horse\nx   Sire\n");
+  ReadHorse a("\n Horse\nx   Sire\n");
   EXPECT_EQ(a.GetHorseName(), "");
   EXPECT_EQ(a.Slots[1][0].Name, "Sire");
 }
 
 TEST(LoadPedLines, EntriesGoToTheNextIndexOfTheirGeneration) {
-  CorvaneAnalyze a = Read(" Horse\nx   S\nx      SS\nx      SD\nx   D\nx      DS\nx      DD\n");
+  ReadHorse a(" Horse\nx   S\nx      SS\nx      SD\nx   D\nx      DS\nx      DD\n");
   EXPECT_THAT(NamedPositions(a),
               ElementsAre(IsStored(0, 0, "Horse"), IsStored(1, 0, "S"), IsStored(1, 1, "D"),
                           IsStored(2, 0, "SS"), IsStored(2, 1, "SD"), IsStored(2, 2, "DS"),
@@ -213,7 +221,7 @@ TEST(LoadPedLines, LinesThatDifferOnlyInTheirMiddleKeepTheirOwnNames) {
     for (const char* middle : {"1", "2", "3"}) {
       std::string sire = std::string("AlphaBetaGamma") + middle + "DeltaOmega (12 f)";
       CorvaneAnalyze a =
-          Read(" Horse\nx   " + sire + "   SecondOmega\nx   " + longName + middle + "\n");
+          ReadHorse(" Horse\nx   " + sire + "   SecondOmega\nx   " + longName + middle + "\n");
       EXPECT_THAT(NamedPositions(a),
                   ElementsAre(IsStored(0, 0, "Horse"), IsStored(1, 0, sire),
                               IsStored(1, 1, longName + middle), IsStored(2, 0, "SecondOmega")))
@@ -223,13 +231,13 @@ TEST(LoadPedLines, LinesThatDifferOnlyInTheirMiddleKeepTheirOwnNames) {
 }
 
 TEST(LoadPedLines, EntriesBeyondAGenerationsPositionsAreDropped) {
-  CorvaneAnalyze a = Read(" H\nx   A\nx   B\nx   C\nx      G2\n");
+  ReadHorse a(" H\nx   A\nx   B\nx   C\nx      G2\n");
   EXPECT_THAT(NamedPositions(a), ElementsAre(IsStored(0, 0, "H"), IsStored(1, 0, "A"),
                                              IsStored(1, 1, "B"), IsStored(2, 0, "G2")));
 }
 
 TEST(LoadPedFile, ReadsADepthFirstFileWithCrLf) {
-  CorvaneAnalyze a;
+  ReadHorse a;
   EXPECT_EQ(a.LoadPedFile(kTestData + "three_generations.PED"), 1);
   // ホース, シャイアー (1 f), ...
   EXPECT_EQ(a.GetHorseName(), "\x83\x7A\x81\x5B\x83\x58");
@@ -240,13 +248,13 @@ TEST(LoadPedFile, ReadsADepthFirstFileWithCrLf) {
 }
 
 TEST(LoadPedFile, OnlyEntryLinesAreTestedForEquals) {
-  CorvaneAnalyze a;
+  ReadHorse a;
   a.LoadPedFile(kTestData + "equals_stop.PED");
   EXPECT_THAT(NamedPositions(a), ElementsAre(IsStored(0, 0, "Horse"), IsStored(1, 0, "Sire")));
 }
 
 TEST(LoadPedFile, SecondColumnOfAShallowFileBecomesItsLastGeneration) {
-  CorvaneAnalyze a;
+  ReadHorse a;
   a.LoadPedFile(kTestData + "second_column.PED");
   EXPECT_THAT(NamedPositions(a),
               ElementsAre(IsStored(0, 0, "Horse"), IsStored(1, 0, "Sire (1 f)"),
@@ -255,7 +263,7 @@ TEST(LoadPedFile, SecondColumnOfAShallowFileBecomesItsLastGeneration) {
 }
 
 TEST(LoadPedFile, PlaceholderAtTheFirstIndexDoesNotPullTheSecondColumnOverItsGeneration) {
-  CorvaneAnalyze a;
+  ReadHorse a;
   a.LoadPedFile(kTestData + "unknown_sire_line.PED");
   EXPECT_THAT(NamedPositions(a),
               ElementsAre(IsStored(0, 0, "Horse"), IsStored(1, 0, "Sire (1 f)"),
@@ -267,27 +275,27 @@ TEST(LoadPedFile, PlaceholderAtTheFirstIndexDoesNotPullTheSecondColumnOverItsGen
 
 TEST(LoadPedFile, FilesWithoutEntriesLoadEmpty) {
   for (const char* name : {"empty.PED", "header_only.PED", "nul_bytes.PED"}) {
-    CorvaneAnalyze a;
+    ReadHorse a;
     EXPECT_EQ(a.LoadPedFile(kTestData + name), 1) << name;
     EXPECT_THAT(NamedPositions(a), IsEmpty()) << name;
   }
 }
 
 TEST(LoadPedFile, BinaryFileLoadsWithoutHarm) {
-  CorvaneAnalyze a;
+  ReadHorse a;
   EXPECT_EQ(a.LoadPedFile(kTestData + "binary.PED"), 1);
 }
 
 TEST(LoadPedFile, FirstEntryLineWithEqualsGivesEmptyPedigree) {
-  EXPECT_THAT(NamedPositions(Read("= Horse\n   Sire\n")), IsEmpty());
+  EXPECT_THAT(NamedPositions(ReadHorse("= Horse\n   Sire\n")), IsEmpty());
 }
 
 TEST(LoadPedFile, PlaceholderHorseGivesEmptyHorseName) {
-  EXPECT_EQ(Read(" " + kUnregistered + "\n   Sire\n").GetHorseName(), "");
+  EXPECT_EQ(ReadHorse(" " + kUnregistered + "\n   Sire\n").GetHorseName(), "");
 }
 
 TEST(LoadPedFile, MissingFileRaisesFileErrorWithPathAndReason) {
-  CorvaneAnalyze a;
+  ReadHorse a;
   std::string path = kTestData + "no_such_file.PED";
   try {
     a.LoadPedFile(path);
@@ -300,6 +308,6 @@ TEST(LoadPedFile, MissingFileRaisesFileErrorWithPathAndReason) {
 }
 
 TEST(LoadPedFile, FolderRaisesFileError) {
-  CorvaneAnalyze a;
+  ReadHorse a;
   EXPECT_THROW(a.LoadPedFile(kTestData), FileError);
 }

@@ -1,76 +1,124 @@
-// Horse names as handles into one pool shared by the whole process.
+// Horse names as handles into the pool of names of one run.
 //
 // A batch holds every horse of a run until its end, and a pedigree repeats its ancestors, as
 // the horses of one run share most of theirs. Each distinct name is therefore kept once: a
-// slot holds the name's number, equal names have equal numbers, and per-horse work can index
-// arrays with the numbers instead of hashing the text.
-// The pool only grows; names stay valid until the process ends. Interning is thread-safe.
+// slot holds a handle to the name's entry in the pool, equal names of one pool have equal
+// handles and numbers, and per-horse work can index arrays with the numbers instead of
+// hashing the text. The pool belongs to the run: its names are valid while it lives, and it
+// frees them all with itself. Interning is thread-safe; reading a name needs no lock.
 #pragma once
 
-#include <array>
-#include <atomic>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class PooledName {
  public:
-  PooledName() = default;             // the empty name: no horse
-  PooledName(std::string_view text);  // NOLINT(google-explicit-constructor): slots take names
-  PooledName& operator=(std::string_view text) { return *this = PooledName(text); }
+  PooledName() = default;  // the empty name: no horse
 
-  std::string_view View() const { return id_ == 0 ? std::string_view() : TextOf(id_); }
+  std::string_view View() const {
+    return entry_ == nullptr ? std::string_view() : std::string_view(entry_->text, entry_->size);
+  }
   operator std::string_view() const { return View(); }  // NOLINT(google-explicit-constructor)
   const char* data() const { return View().data(); }
   size_t size() const { return View().size(); }
-  bool empty() const { return id_ == 0; }
-  void clear() { id_ = 0; }
+  bool empty() const { return entry_ == nullptr; }
+  void clear() { entry_ = nullptr; }
 
-  // 0 for the empty name; every other name has its own number, below IdLimit().
-  uint32_t Id() const { return id_; }
-  static uint32_t IdLimit();
+  // 0 for the empty name; every other name of a pool has its own number, from 1 up in the
+  // order the pool met them. Numbers say nothing about the names' order.
+  uint32_t Id() const { return entry_ == nullptr ? 0 : entry_->id; }
 
-  friend bool operator==(const PooledName& a, const PooledName& b) { return a.id_ == b.id_; }
+  // Names of one pool: equal texts are one entry.
+  friend bool operator==(const PooledName& a, const PooledName& b) { return a.entry_ == b.entry_; }
   friend bool operator==(const PooledName& a, std::string_view b) { return a.View() == b; }
 
  private:
   friend class NamePool;
+  struct Entry {
+    const char* text;
+    uint32_t size;
+    uint32_t id;
+  };
+  explicit PooledName(const Entry* entry) : entry_(entry) {}
 
-  // The texts by number, in chunks that never move once made: a name is its number alone,
-  // and its text is two loads away.
-  static constexpr uint32_t kChunkBits = 12;
-  static constexpr uint32_t kChunkSize = 1u << kChunkBits;
-  static constexpr uint32_t kChunks = 1u << 12;  // room for 16 million names
-  static std::string_view TextOf(uint32_t id) {
-    return chunks_[id >> kChunkBits].load(std::memory_order_acquire)[id & (kChunkSize - 1)];
-  }
-  static std::array<std::atomic<const std::string_view*>, kChunks> chunks_;
-
-  uint32_t id_ = 0;
+  const Entry* entry_ = nullptr;
 };
 
 std::ostream& operator<<(std::ostream& out, const PooledName& name);
 
-// A scratch map from pooled names to numbers for one piece of per-horse work: set and looked
-// up by the name's number, emptied in constant time, so that it can be kept for a thread's
-// life and reused horse after horse.
-class PooledNameNumbers {
+// The names of one run: the texts and their entries in blocks that never move, found by an
+// open-addressing table of the texts' hashes.
+class NamePool {
  public:
-  static constexpr int32_t kAbsent = -1;
+  NamePool();
+  ~NamePool();
+  NamePool(const NamePool&) = delete;
+  NamePool& operator=(const NamePool&) = delete;
 
-  // Forgets every number set before.
-  void Clear();
-  int32_t Find(const PooledName& name) const {
-    uint32_t id = name.Id();
-    return id < stamps_.size() && stamps_[id] == stamp_ ? values_[id] : kAbsent;
-  }
-  void Set(const PooledName& name, int32_t value);
+  // The handle of `text`, entered when the pool does not hold it yet; the empty name for an
+  // empty text.
+  PooledName Intern(std::string_view text);
+  // The handle of `text` when the pool holds it, else the empty name.
+  PooledName Find(std::string_view text) const;
+  // How many distinct names the pool holds.
+  size_t Size() const;
 
  private:
-  std::vector<uint32_t> stamps_;  // a name's number is valid when its stamp is stamp_
-  std::vector<int32_t> values_;
+  using Entry = PooledName::Entry;
+  size_t PlaceOf(std::string_view text, size_t hash) const;
+  const Entry* Add(std::string_view text, size_t hash);
+  const char* CopyText(std::string_view text);
+  void Rehash(size_t places);
+
+  mutable std::mutex mutex_;
+  std::vector<const Entry*> table_;  // a power of two, at most half full; null is a free place
+  std::vector<size_t> hashes_;       // by number - 1, for growing the table
+  std::vector<std::unique_ptr<Entry[]>> entryBlocks_;
+  std::vector<std::unique_ptr<char[]>> textBlocks_;
+  std::vector<std::unique_ptr<char[]>> longTexts_;
+  size_t entriesUsed_ = 0;             // in the last entry block
+  size_t textUsed_ = 0;                // in the last text block
+  std::vector<const Entry*> entries_;  // by number - 1
+};
+
+// A value per pooled name for one piece of per-horse work, found by the name's number and
+// emptied in constant time, so that its owner can reuse it horse after horse. The stamp sits
+// beside the value: a lookup touches one place.
+template <typename Value>
+class PooledNameMap {
+ public:
+  // Forgets every value set before.
+  void Clear() {
+    if (++stamp_ != 0) return;
+    // After 2^32 uses the stamps wrap around; old stamps must not look current.
+    for (Place& place : places_) place.stamp = 0;
+    stamp_ = 1;
+  }
+  // Null when no value was set for `name` since the last Clear.
+  const Value* Find(const PooledName& name) const {
+    uint32_t id = name.Id();
+    return id < places_.size() && places_[id].stamp == stamp_ ? &places_[id].value : nullptr;
+  }
+  void Set(const PooledName& name, Value value) {
+    uint32_t id = name.Id();
+    if (id >= places_.size()) places_.resize(std::max<size_t>(2 * places_.size(), id + 1024));
+    places_[id] = {stamp_, std::move(value)};
+  }
+
+ private:
+  struct Place {
+    uint32_t stamp = 0;
+    Value value{};
+  };
+
+  std::vector<Place> places_;
   uint32_t stamp_ = 1;
 };

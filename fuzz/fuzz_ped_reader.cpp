@@ -6,6 +6,8 @@
 #include <string>
 
 #include "analysis/corvane_analyze.h"
+#include "analysis/ped_reader.h"
+#include "analysis/pooled_name.h"
 #include "platform/line_reader.h"
 
 namespace {
@@ -27,8 +29,10 @@ void CheckName(const std::string& name) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kMaxInput) return 0;
   StringLineReader lines(std::string(reinterpret_cast<const char*>(data), size));
+  NamePool names;
+  PedReader reader(names);
   auto analysis = std::make_unique<CorvaneAnalyze>();
-  analysis->LoadPedLines(lines);
+  analysis->LoadPedLines(lines, reader);
   for (int g = 0; g < kGenerations; ++g) {
     for (const PedigreeSlot& slot : analysis->Slots[g]) {
       if (slot.Name.empty()) continue;

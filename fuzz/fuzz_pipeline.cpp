@@ -16,11 +16,14 @@
 #include <string_view>
 
 #include "analysis/corvane_analyze.h"
+#include "analysis/cross_analysis.h"
+#include "analysis/ped_reader.h"
+#include "analysis/pooled_name.h"
 #include "platform/line_reader.h"
 #include "register/equal_blood.h"
-#include "report/script/script_data.h"
+#include "register/equal_blood_lookup.h"
+#include "report/report_writer.h"
 #include "report/sjis_pair.h"
-#include "report/static_report.h"
 
 namespace {
 
@@ -35,23 +38,31 @@ struct Pages {
   std::string Script;
 };
 
+// One horse as a run of its own: its names, register and caches are freed with it, so that a
+// long fuzz run keeps no state from one input to the next. The pages are composed in memory.
 Pages RunHorse(const std::string& ped, const RunOptions& options, bool ownPairs) {
+  NamePool names;
+  PedReader reader(names);
+  RegisterLookup lookup(names);
+  CrossWorkspace crosses;
+  ReportWorkspace pages;
   auto a = std::make_unique<CorvaneAnalyze>();
   StringLineReader lines(ped);
-  a->LoadPedLines(lines);
-  a->Options = &options;
+  a->LoadPedLines(lines, reader);
   EqualBlood reg;
-  reg.ExtractEqualBlood(*a);
+  reg.ExtractEqualBlood(*a, lookup);
   // Pairs that put the horse's own ancestors into one group, so the lookup and the cross
   // analysis see groups whose members lie in the pedigree.
   if (ownPairs && !a->Slots[1][0].Name.empty() && !a->Slots[1][1].Name.empty() &&
       a->Slots[1][0].Name != a->Slots[1][1].Name) {
-    reg.AddEqualPair(std::string(a->Slots[1][0].Name.View()),
-                     std::string(a->Slots[1][1].Name.View()));
+    reg.AddEqualPair(a->Slots[1][0].Name, a->Slots[1][1].Name);
   }
-  a->FindEqualBlood(reg);
-  a->AnalyzeCrosses();
-  return {HtmlReportText(*a), ScriptReportText(*a)};
+  FindEqualBlood(*a, reg, lookup);
+  a->AnalyzeCrosses(crosses);
+  Pages composed;
+  ComposeHtmlReport(composed.Html, *a, options, pages);
+  ComposeScriptReport(composed.Script, *a, options, pages);
+  return composed;
 }
 
 size_t CountOpenings(const std::string& page) {

@@ -51,25 +51,33 @@ std::string EqualBlood::FindHead(std::string_view name) const {
   return {};
 }
 
-int EqualBlood::AddEqualPair(const std::string& nameA, const std::string& nameB) {
+int EqualBlood::AddEqualPair(std::string_view nameA, std::string_view nameB) {
   std::string headA = FindHead(nameA);
   std::string headB = FindHead(nameB);
   if (!headA.empty() && headA == headB) return 1;
   stamp_ = NextStamp();
   if (headA.empty() && headB.empty()) {
-    AppendHead(nameA);
-    AppendPair(nameA, nameB);
+    AppendHead(std::string(nameA));
+    AppendPair(std::string(nameA), std::string(nameB));
   } else if (headB.empty()) {
-    AppendPair(headA, nameB);
+    AppendPair(headA, std::string(nameB));
   } else if (headA.empty()) {
-    AppendPair(headB, nameA);
+    AppendPair(headB, std::string(nameA));
   } else {
     // The first name's group survives; the other head becomes an ordinary member.
     RemoveFirstHead(headB);
     RenameHead(headB, headA);
     AppendPair(headA, headB);
+    if (2 * removedHeads_ > headNames_.size()) CompactHeads();
   }
   return 1;
+}
+
+std::vector<std::string> EqualBlood::HeadNames() const {
+  std::vector<std::string> heads;
+  heads.reserve(headNames_.size() - removedHeads_);
+  ForEachHead([&heads](const std::string& head) { heads.push_back(head); });
+  return heads;
 }
 
 void EqualBlood::AppendHead(std::string name) {
@@ -145,12 +153,12 @@ void EqualBlood::RenameHead(std::string_view from, const std::string& to) {
 }
 
 // Closes the places that removed heads left, keeping the order of the rest.
-void EqualBlood::CompactHeads() const {
+void EqualBlood::CompactHeads() {
   size_t kept = 0;
   for (size_t place = 0; place < headNames_.size(); ++place) {
     uint32_t owner = headOwners_[place];
     if (owner == kNone) continue;
-    const NameEntry& entry = entries_[owner];
+    NameEntry& entry = entries_[owner];
     if (entry.firstHeadPlace == place) entry.firstHeadPlace = static_cast<uint32_t>(kept);
     if (kept != place) {
       headNames_[kept] = std::move(headNames_[place]);

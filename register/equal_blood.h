@@ -10,14 +10,12 @@
 #include "analysis/corvane_analyze.h"
 
 class Archive;
+class RegisterLookup;
 
 class EqualBlood {
  public:
   // One entry per group: the name that stands for the whole group, in order of creation.
-  const std::vector<std::string>& HeadNames() const {
-    if (removedHeads_ > 0) CompactHeads();
-    return headNames_;
-  }
+  std::vector<std::string> HeadNames() const;
   // One entry per further member of a group, in order of appending.
   const std::vector<EqualPair>& MemberPairs() const { return memberPairs_; }
 
@@ -27,13 +25,13 @@ class EqualBlood {
 
   // Puts two different, non-empty names into one group; merges two groups under the head of
   // the first name's group.
-  int AddEqualPair(const std::string& nameA, const std::string& nameB);
+  int AddEqualPair(std::string_view nameA, std::string_view nameB);
 
   // Loading appends what the archive holds; storing writes the whole register.
   void Serialize(Archive& ar);
 
-  // Adds the equal-blood pairs found in a loaded pedigree.
-  int ExtractEqualBlood(const CorvaneAnalyze& analysis);
+  // Adds the equal-blood pairs found in a loaded pedigree (equal_blood_lookup.cpp).
+  int ExtractEqualBlood(const CorvaneAnalyze& analysis, RegisterLookup& lookup);
 
   // Changes whenever an answer of FindHead may change; two registers share a stamp only while
   // one is an unchanged copy of the other. A caller may keep FindHead's answers for as long as
@@ -53,7 +51,7 @@ class EqualBlood {
     std::string name;
     uint32_t headEntries = 0;  // how often the name stands in HeadNames
     // The first of them, as a place in headNames_; compacting the list moves it.
-    mutable uint32_t firstHeadPlace = kNone;
+    uint32_t firstHeadPlace = kNone;
     uint32_t firstMemberPair = kNone;  // the first pair whose Member is the name
     // The pairs whose Head is the name, each linked to the next one by nextHeadedPair_.
     uint32_t firstHeadedPair = kNone;
@@ -71,7 +69,14 @@ class EqualBlood {
   void AppendPair(std::string head, std::string member);
   void RemoveFirstHead(std::string_view name);
   void RenameHead(std::string_view from, const std::string& to);
-  void CompactHeads() const;
+  void CompactHeads();
+  // The heads in order, without the places that removed heads left.
+  template <typename Visit>
+  void ForEachHead(Visit visit) const {
+    for (size_t place = 0; place < headNames_.size(); ++place) {
+      if (headOwners_[place] != kNone) visit(headNames_[place]);
+    }
+  }
   void Load(Archive& ar);
   void Store(Archive& ar) const;
 
@@ -82,13 +87,12 @@ class EqualBlood {
   void ReserveEntries(size_t names);
   void Rehash(size_t bucketCount);
 
-  // Removing a head leaves its place in headNames_ empty (owner kNone) until the list is
-  // asked for or stored: moving up to 100,000 names behind it on every merge costs more than
-  // the whole lookup of a pedigree. Because HeadNames() closes the places up, two threads
-  // that share a register need a lock even for it.
-  mutable std::vector<std::string> headNames_;
-  mutable std::vector<uint32_t> headOwners_;  // the entry of each place in headNames_
-  mutable size_t removedHeads_ = 0;
+  // Removing a head leaves its place in headNames_ empty (owner kNone): moving up to 100,000
+  // names behind it on every merge costs more than the whole lookup of a pedigree. The places
+  // are closed up once they are half of the list, so that each merge pays a share of it.
+  std::vector<std::string> headNames_;
+  std::vector<uint32_t> headOwners_;  // the entry of each place in headNames_
+  size_t removedHeads_ = 0;
   std::vector<EqualPair> memberPairs_;
   std::vector<uint32_t> nextHeadedPair_;  // by pair: the next pair with the same Head
   std::vector<NameEntry> entries_;

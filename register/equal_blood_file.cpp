@@ -58,10 +58,9 @@ void EqualBlood::Serialize(Archive& ar) {
 }
 
 void EqualBlood::Store(Archive& ar) const {
-  const std::vector<std::string>& heads = HeadNames();
   ar.WriteCountedString(kVersion);
-  ar.WriteInt32(static_cast<int32_t>(heads.size()));
-  for (const std::string& head : heads) ar.WriteCountedString(head);
+  ar.WriteInt32(static_cast<int32_t>(headNames_.size() - removedHeads_));
+  ForEachHead([&ar](const std::string& head) { ar.WriteCountedString(head); });
   ar.WriteInt32(static_cast<int32_t>(memberPairs_.size()));
   for (const EqualPair& pair : memberPairs_) {
     ar.WriteCountedString(pair.Head);

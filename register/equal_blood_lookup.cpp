@@ -1,5 +1,6 @@
-// Between a pedigree and the register: the equal-blood pairs a pedigree shows, and the name
-// every position is counted under.
+// Between a pedigree and the register (equal_blood_lookup.h).
+#include "register/equal_blood_lookup.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -17,100 +18,6 @@ namespace {
 constexpr int kFirstScannedGeneration = 1;
 constexpr int kLastScannedGeneration = kLastGeneration - 1;
 
-// A value per pooled name for one piece of work, found by the name's pool number and emptied
-// in constant time, so that it can be kept for a thread's life. The stamp sits beside the
-// value: a lookup touches one place.
-template <typename Value>
-class ByPoolNumber {
- public:
-  void Clear() {
-    if (++stamp_ != 0) return;
-    // After 2^32 uses the stamps wrap around; old stamps must not look current.
-    for (Place& place : places_) place.stamp = 0;
-    stamp_ = 1;
-  }
-  const Value* Find(const PooledName& name) const {
-    uint32_t id = name.Id();
-    return id < places_.size() && places_[id].stamp == stamp_ ? &places_[id].value : nullptr;
-  }
-  void Forget(const PooledName& name) {
-    uint32_t id = name.Id();
-    if (id < places_.size()) places_[id].stamp = 0;
-  }
-  void Set(const PooledName& name, Value value) {
-    uint32_t id = name.Id();
-    if (id >= places_.size()) Grow(id);
-    places_[id] = {stamp_, value};
-  }
-
- private:
-  struct Place {
-    uint32_t stamp = 0;
-    Value value{};
-  };
-
-  void Grow(uint32_t id) {
-    places_.resize(std::max<size_t>({PooledName::IdLimit(), 2 * places_.size(), id + size_t{1}}));
-  }
-
-  std::vector<Place> places_;
-  uint32_t stamp_ = 1;
-};
-
-// The register's answers, kept while the register stays as it is: the horses of a run share
-// most of their ancestors, and between two changes of the register each name is asked once.
-class HeadMemo {
- public:
-  // Forgets the answers when the register has changed since they were given.
-  void Follow(const EqualBlood& reg) {
-    if (stamp_ == reg.Stamp()) return;
-    stamp_ = reg.Stamp();
-    heads_.Clear();
-    answered_.clear();
-  }
-  // The head of `name`'s group, or the empty name; Follow(reg) must come first.
-  PooledName HeadOf(const EqualBlood& reg, const PooledName& name) {
-    if (const PooledName* known = heads_.Find(name)) return *known;
-    return Ask(reg, name);
-  }
-
-  // After reg.AddEqualPair(a, b), where `headB` was b's head before, keeps the answers that
-  // the join cannot have changed, so that an extraction's joins do not cost the next horse a
-  // search for every name. A join changes the answers for a and b, for headB (it becomes a
-  // member) and for the names counted under headB (their group is renamed); every other
-  // name keeps its answer, above all the many names the register does not know.
-  void Joined(const EqualBlood& reg, uint64_t stampBefore, const PooledName& a, const PooledName& b,
-              const PooledName& headB) {
-    if (stamp_ != stampBefore || reg.Stamp() == stampBefore) return;
-    stamp_ = reg.Stamp();
-    heads_.Forget(a);
-    heads_.Forget(b);
-    heads_.Forget(headB);
-    std::erase_if(answered_, [&](const PooledName& name) {
-      const PooledName* head = heads_.Find(name);
-      if (head == nullptr) return true;
-      if (!(*head == headB)) return false;
-      heads_.Forget(name);
-      return true;
-    });
-  }
-
- private:
-  // Kept out of line, so that the answers already known cost no call.
-  [[gnu::noinline]] PooledName Ask(const EqualBlood& reg, const PooledName& name) {
-    PooledName head(reg.FindHead(name));
-    heads_.Set(name, head);
-    if (!head.empty()) answered_.push_back(name);
-    return head;
-  }
-
-  uint64_t stamp_ = 0;  // no register's stamp
-  ByPoolNumber<PooledName> heads_;
-  std::vector<PooledName> answered_;  // the names with a head, for Joined
-};
-
-thread_local HeadMemo headMemo;
-
 // Every position's counting name at the start of an extraction: the head of its group when
 // the register knows the horse, else its own name, empty for no horse. The scan compares the
 // names' pool numbers (0 for empty) instead of their texts.
@@ -121,15 +28,14 @@ struct WorkingTable {
   const PooledName& Name(SlotPos p) const { return names[FlatIndex(p)]; }
 };
 
-void BuildWorkingTable(const EqualBlood& reg, const CorvaneAnalyze& analysis, WorkingTable& table) {
-  HeadMemo& memo = headMemo;
-  memo.Follow(reg);
+void BuildWorkingTable(const EqualBlood& reg, const CorvaneAnalyze& analysis,
+                       RegisterLookup& lookup, WorkingTable& table) {
   for (int g = 0; g < kGenerations; ++g) {
     for (int k = 0; k < PositionsIn(g); ++k) {
       const PooledName& name = analysis.Slots[g][k].Name;
       PooledName counted = name;
       if (!name.empty()) {
-        PooledName head = memo.HeadOf(reg, name);
+        PooledName head = lookup.HeadOf(reg, name);
         if (!head.empty()) counted = head;
       }
       table.names[FlatIndex({g, k})] = counted;
@@ -211,6 +117,38 @@ class ParentGroups {
   std::array<uint16_t, kMaxMembers> next_{};
 };
 
+}  // namespace
+
+struct ExtractionTables {
+  WorkingTable table;
+  ParentGroups groups;
+};
+
+RegisterLookup::RegisterLookup(NamePool& names)
+    : names_(names), tables_(std::make_unique<ExtractionTables>()) {}
+
+RegisterLookup::~RegisterLookup() = default;
+
+// Every answer is forgotten when the register has changed since it was given.
+PooledName RegisterLookup::HeadOf(const EqualBlood& reg, const PooledName& name) {
+  if (stamp_ != reg.Stamp()) {
+    stamp_ = reg.Stamp();
+    heads_.Clear();
+  } else if (const PooledName* known = heads_.Find(name)) {
+    return *known;
+  }
+  return Ask(reg, name);
+}
+
+// Kept out of line, so that the answers already known cost no call.
+[[gnu::noinline]] PooledName RegisterLookup::Ask(const EqualBlood& reg, const PooledName& name) {
+  PooledName head = names_.Intern(reg.FindHead(name));
+  heads_.Set(name, head);
+  return head;
+}
+
+namespace {
+
 void SetEntry(std::vector<EqualPair>& entries, size_t n, std::string_view head,
               std::string_view member) {
   if (n < entries.size()) {
@@ -225,13 +163,10 @@ void SetEntry(std::vector<EqualPair>& entries, size_t n, std::string_view head,
 
 // The working table is not updated by the pairs joined during the scan: foals of horses
 // joined here are joined by a later extraction over a pedigree that holds them.
-int EqualBlood::ExtractEqualBlood(const CorvaneAnalyze& analysis) {
-  static thread_local WorkingTable table;
-  static thread_local ParentGroups groups;
-  // Kept from call to call, so that the names handed to AddEqualPair reuse their room.
-  static thread_local std::string nameA;
-  static thread_local std::string nameB;
-  BuildWorkingTable(*this, analysis, table);
+int EqualBlood::ExtractEqualBlood(const CorvaneAnalyze& analysis, RegisterLookup& lookup) {
+  WorkingTable& table = lookup.Tables().table;
+  ParentGroups& groups = lookup.Tables().groups;
+  BuildWorkingTable(*this, analysis, lookup, table);
   groups.Group(table);
   for (size_t i = 0; i < groups.Count(); ++i) {
     // Most keys have one position: nothing to join.
@@ -240,15 +175,7 @@ int EqualBlood::ExtractEqualBlood(const CorvaneAnalyze& analysis) {
     for (uint16_t j = groups.Next(i); j != ParentGroups::kEnd; j = groups.Next(j)) {
       SlotPos q = groups.Position(j);
       if (IsAncestorOf(q, p) || table.Id(p) == table.Id(q)) continue;
-      const PooledName& a = table.Name(p);
-      const PooledName& b = table.Name(q);
-      headMemo.Follow(*this);
-      PooledName headB = headMemo.HeadOf(*this, b);
-      uint64_t stampBefore = Stamp();
-      nameA.assign(a.View());
-      nameB.assign(b.View());
-      AddEqualPair(nameA, nameB);
-      headMemo.Joined(*this, stampBefore, a, b, headB);
+      AddEqualPair(table.Name(p), table.Name(q));
     }
   }
   return 1;
@@ -258,31 +185,31 @@ int EqualBlood::ExtractEqualBlood(const CorvaneAnalyze& analysis) {
 // its key unless an earlier unkeyed slot of the same name gives it one. Entries are written
 // from entry 0 on; those beyond the 256 places of EqualEntries are dropped, and their
 // positions are keyed all the same. The register does not change during the call, so the
-// key of a name's first occurrence is the one the memo gives for it again.
-int CorvaneAnalyze::FindEqualBlood(const EqualBlood& reg) {
+// key of a name's first occurrence is the one the lookup gives for it again.
+int FindEqualBlood(CorvaneAnalyze& analysis, const EqualBlood& reg, RegisterLookup& lookup) {
   // The names whose first occurrence has taken its key.
-  static thread_local ByPoolNumber<bool> keyed;
+  PooledNameMap<bool>& keyed = lookup.Keyed();
   // The entries as pooled names first, so that the list's room is made once.
-  static thread_local std::vector<std::pair<PooledName, PooledName>> found;
+  std::vector<std::pair<PooledName, PooledName>>& found = lookup.Found();
   keyed.Clear();
   found.clear();
-  HeadMemo& memo = headMemo;
-  memo.Follow(reg);
   for (int g = 0; g < kGenerations; ++g) {
     for (int k = 0; k < PositionsIn(g); ++k) {
-      PedigreeSlot& slot = Slots[g][k];
+      PedigreeSlot& slot = analysis.Slots[g][k];
       if (slot.Name.empty()) continue;
       bool met = keyed.Find(slot.Name) != nullptr;
       if (!met && !slot.EqualKey.empty()) continue;
-      PooledName head = memo.HeadOf(reg, slot.Name);
+      PooledName head = lookup.HeadOf(reg, slot.Name);
       slot.EqualKey = head.empty() ? slot.Name : head;
       if (met) continue;
       keyed.Set(slot.Name, true);
-      if (!head.empty() && found.size() < kMaxEqualEntries) found.emplace_back(head, slot.Name);
+      if (!head.empty() && found.size() < CorvaneAnalyze::kMaxEqualEntries) {
+        found.emplace_back(head, slot.Name);
+      }
     }
   }
-  if (EqualEntries.size() < found.size()) EqualEntries.reserve(found.size());
-  for (size_t n = 0; n < found.size(); ++n)
-    SetEntry(EqualEntries, n, found[n].first, found[n].second);
+  std::vector<EqualPair>& entries = analysis.EqualEntries;
+  if (entries.size() < found.size()) entries.reserve(found.size());
+  for (size_t n = 0; n < found.size(); ++n) SetEntry(entries, n, found[n].first, found[n].second);
   return 1;
 }

@@ -6,9 +6,17 @@
 #include "analysis/corvane_analyze.h"
 #include "platform/archive.h"
 #include "register/equal_blood.h"
+#include "register/equal_blood_lookup.h"
 #include "register/register_test_text.h"
 
 namespace {
+
+// What a run keeps for these tests: the pool of the pedigrees' names and one lookup, which
+// keeps the register's answers from horse to horse as a worker does.
+struct TestRun {
+  NamePool names;
+  RegisterLookup lookup{names};
+};
 
 // A horse at `pos` with its sire and dam; an empty parent stays unnamed.
 struct Horse {
@@ -18,13 +26,13 @@ struct Horse {
   std::string dam;
 };
 
-std::unique_ptr<CorvaneAnalyze> Pedigree(const std::vector<Horse>& horses) {
+std::unique_ptr<CorvaneAnalyze> Pedigree(TestRun& run, const std::vector<Horse>& horses) {
   auto a = std::make_unique<CorvaneAnalyze>();
   for (const Horse& h : horses) {
-    a->Slots[h.pos].Name = h.name;
+    a->Slots[h.pos].Name = run.names.Intern(h.name);
     if (h.pos.Generation == kLastGeneration) continue;
-    a->Slots[SireOf(h.pos)].Name = h.sire;
-    a->Slots[DamOf(h.pos)].Name = h.dam;
+    a->Slots[SireOf(h.pos)].Name = run.names.Intern(h.sire);
+    a->Slots[DamOf(h.pos)].Name = run.names.Intern(h.dam);
   }
   return a;
 }
@@ -76,10 +84,12 @@ void LoadLists(EqualBlood& reg, const std::vector<std::string>& heads,
 
 // A pedigree of names from a small alphabet, so that full siblings and repeated ancestors
 // are common.
-void FillRandomly(CorvaneAnalyze& pedigree, std::mt19937& random, int alphabet, int depth) {
+void FillRandomly(TestRun& run, CorvaneAnalyze& pedigree, std::mt19937& random, int alphabet,
+                  int depth) {
   for (int g = 0; g <= depth; ++g) {
     for (PedigreeSlot& slot : pedigree.Slots[g]) {
-      if (random() % 10 < 8) slot.Name = "n" + std::to_string(random() % alphabet);
+      if (random() % 10 < 8)
+        slot.Name = run.names.Intern("n" + std::to_string(random() % alphabet));
     }
   }
 }
@@ -89,6 +99,7 @@ const std::string kAnnotated = "M\x81i\x95\xC4\x81j";  // M（米）
 }  // namespace
 
 TEST(ExtractEqualBlood, JoinsHorsesWithTheSameParents) {
+  TestRun run;
   struct Case {
     const char* title;
     std::vector<std::pair<std::string, std::string>> known;
@@ -152,17 +163,18 @@ TEST(ExtractEqualBlood, JoinsHorsesWithTheSameParents) {
     SCOPED_TRACE(c.title);
     EqualBlood reg;
     for (const auto& [a, b] : c.known) reg.AddEqualPair(a, b);
-    auto pedigree = Pedigree(c.horses);
-    EXPECT_EQ(reg.ExtractEqualBlood(*pedigree), 1);
+    auto pedigree = Pedigree(run, c.horses);
+    EXPECT_EQ(reg.ExtractEqualBlood(*pedigree, run.lookup), 1);
     EXPECT_EQ(Heads(reg), c.heads);
     EXPECT_EQ(Pairs(reg.MemberPairs()), c.pairs);
     // Meeting the same pedigree again adds nothing.
-    reg.ExtractEqualBlood(*pedigree);
+    reg.ExtractEqualBlood(*pedigree, run.lookup);
     EXPECT_EQ(Pairs(reg.MemberPairs()), c.pairs);
   }
 }
 
 TEST(ExtractEqualBlood, JoinsInTheOrderOfTheFullPairwiseScan) {
+  TestRun run;
   for (unsigned seed = 1; seed <= 120; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937 random(seed);
@@ -170,14 +182,14 @@ TEST(ExtractEqualBlood, JoinsInTheOrderOfTheFullPairwiseScan) {
     int depth = 2 + random() % 8;
     auto name = [&] { return "n" + std::to_string(random() % alphabet); };
     CorvaneAnalyze pedigree;
-    FillRandomly(pedigree, random, alphabet, depth);
+    FillRandomly(run, pedigree, random, alphabet, depth);
     EqualBlood fast;
     for (int i = random() % 4; i > 0; --i) {
       std::string a = name(), b = name();
       if (a != b) fast.AddEqualPair(a, b);
     }
     EqualBlood full = fast;
-    fast.ExtractEqualBlood(pedigree);
+    fast.ExtractEqualBlood(pedigree, run.lookup);
     ExtractByFullScan(full, pedigree);
     ASSERT_EQ(fast.HeadNames(), full.HeadNames());
     ASSERT_EQ(Pairs(fast.MemberPairs()), Pairs(full.MemberPairs()));
@@ -188,6 +200,7 @@ TEST(ExtractEqualBlood, JoinsInTheOrderOfTheFullPairwiseScan) {
 // extraction and lookup must see what the joins changed, also in hand-made registers that
 // list a head twice or hold pairs whose head is no head.
 TEST(ExtractEqualBlood, LaterExtractionsAndLookupsSeeEveryJoin) {
+  TestRun run;
   for (unsigned seed = 1; seed <= 60; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937 random(seed);
@@ -204,12 +217,12 @@ TEST(ExtractEqualBlood, LaterExtractionsAndLookupsSeeEveryJoin) {
     EqualBlood full = fast;
     for (int horse = 0; horse < 6; ++horse) {
       auto pedigree = std::make_unique<CorvaneAnalyze>();
-      FillRandomly(*pedigree, random, alphabet, 2 + random() % 8);
-      fast.ExtractEqualBlood(*pedigree);
+      FillRandomly(run, *pedigree, random, alphabet, 2 + random() % 8);
+      fast.ExtractEqualBlood(*pedigree, run.lookup);
       ExtractByFullScan(full, *pedigree);
       ASSERT_EQ(fast.HeadNames(), full.HeadNames());
       ASSERT_EQ(Pairs(fast.MemberPairs()), Pairs(full.MemberPairs()));
-      pedigree->FindEqualBlood(fast);
+      FindEqualBlood(*pedigree, fast, run.lookup);
       for (int g = 0; g < kGenerations; ++g) {
         for (const PedigreeSlot& slot : pedigree->Slots[g]) {
           if (slot.Name.empty()) continue;
@@ -224,27 +237,29 @@ TEST(ExtractEqualBlood, LaterExtractionsAndLookupsSeeEveryJoin) {
 // The parents are compared as the register stood when the extraction began, so foals of the
 // siblings joined in one extraction are joined by the next.
 TEST(ExtractEqualBlood, PairsJoinedDuringTheScanCountFromTheNextExtraction) {
-  auto pedigree = Pedigree({{{2, 0}, "F1", "X", "M2"},
-                            {{2, 2}, "F2", "Y", "M2"},
-                            {{3, 0}, "X", "S", "M"},
-                            {{3, 4}, "Y", "S", "M"}});
+  TestRun run;
+  auto pedigree = Pedigree(run, {{{2, 0}, "F1", "X", "M2"},
+                                 {{2, 2}, "F2", "Y", "M2"},
+                                 {{3, 0}, "X", "S", "M"},
+                                 {{3, 4}, "Y", "S", "M"}});
   EqualBlood reg;
-  reg.ExtractEqualBlood(*pedigree);
+  reg.ExtractEqualBlood(*pedigree, run.lookup);
   EXPECT_EQ(Pairs(reg.MemberPairs()), "X,Y");
-  reg.ExtractEqualBlood(*pedigree);
+  reg.ExtractEqualBlood(*pedigree, run.lookup);
   EXPECT_EQ(Heads(reg), "X F1");
   EXPECT_EQ(Pairs(reg.MemberPairs()), "X,Y F1,F2");
-  reg.ExtractEqualBlood(*pedigree);
+  reg.ExtractEqualBlood(*pedigree, run.lookup);
   EXPECT_EQ(Pairs(reg.MemberPairs()), "X,Y F1,F2");
 }
 
 TEST(FindEqualBlood, UnknownHorsesKeepTheirNames) {
-  auto pedigree = Pedigree({{{0, 0}, "Z", "S", "M"}, {{2, 1}, "B", "", "M"}});
-  pedigree->Slots[9][511].Name = "Z";
+  TestRun run;
+  auto pedigree = Pedigree(run, {{{0, 0}, "Z", "S", "M"}, {{2, 1}, "B", "", "M"}});
+  pedigree->Slots[9][511].Name = run.names.Intern("Z");
   EqualBlood reg;
   reg.AddEqualPair("B(x)", "Q");
   reg.AddEqualPair("Q", "");  // a hand-made register may hold an empty name
-  EXPECT_EQ(pedigree->FindEqualBlood(reg), 1);
+  EXPECT_EQ(FindEqualBlood(*pedigree, reg, run.lookup), 1);
   for (int g = 0; g < kGenerations; ++g) {
     for (const PedigreeSlot& slot : pedigree->Slots[g]) EXPECT_EQ(slot.EqualKey, slot.Name);
   }
@@ -252,17 +267,18 @@ TEST(FindEqualBlood, UnknownHorsesKeepTheirNames) {
 }
 
 TEST(FindEqualBlood, KeysEveryOccurrenceWithTheHeadInSlotOrder) {
+  TestRun run;
   EqualBlood reg;
   reg.AddEqualPair("H", "A");
   reg.AddEqualPair("H", "B");
   reg.AddEqualPair("P", kAnnotated);
-  auto pedigree = Pedigree({});
-  pedigree->Slots[2][0].Name = "U";
-  pedigree->Slots[3][1].Name = "A";
-  pedigree->Slots[4][3].Name = "H";
-  pedigree->Slots[5][10].Name = "A";
-  pedigree->Slots[5][11].Name = "M";  // not the annotated name the register knows
-  pedigree->FindEqualBlood(reg);
+  auto pedigree = Pedigree(run, {});
+  pedigree->Slots[2][0].Name = run.names.Intern("U");
+  pedigree->Slots[3][1].Name = run.names.Intern("A");
+  pedigree->Slots[4][3].Name = run.names.Intern("H");
+  pedigree->Slots[5][10].Name = run.names.Intern("A");
+  pedigree->Slots[5][11].Name = run.names.Intern("M");  // not the annotated name the register knows
+  FindEqualBlood(*pedigree, reg, run.lookup);
   EXPECT_EQ(Pairs(pedigree->EqualEntries), "H,A H,H");
   EXPECT_EQ(pedigree->Slots[3][1].EqualKey, "H");
   EXPECT_EQ(pedigree->Slots[4][3].EqualKey, "H");
@@ -272,20 +288,21 @@ TEST(FindEqualBlood, KeysEveryOccurrenceWithTheHeadInSlotOrder) {
   EXPECT_EQ(pedigree->Slots[2][1].EqualKey, "");
 
   // A second call finds every named slot keyed and changes nothing.
-  pedigree->FindEqualBlood(reg);
+  FindEqualBlood(*pedigree, reg, run.lookup);
   EXPECT_EQ(Pairs(pedigree->EqualEntries), "H,A H,H");
   EXPECT_EQ(pedigree->Slots[5][10].EqualKey, "H");
 }
 
 TEST(FindEqualBlood, EntriesStopAt256AndEveryPositionIsStillKeyed) {
+  TestRun run;
   EqualBlood reg;
-  auto pedigree = Pedigree({});
+  auto pedigree = Pedigree(run, {});
   for (int i = 0; i < 300; ++i) {
     std::string n = std::to_string(i);
     reg.AddEqualPair("head" + n, "member" + n);
-    pedigree->Slots[9][i].Name = "member" + n;
+    pedigree->Slots[9][i].Name = run.names.Intern("member" + n);
   }
-  pedigree->FindEqualBlood(reg);
+  FindEqualBlood(*pedigree, reg, run.lookup);
   ASSERT_EQ(pedigree->EqualEntries.size(), CorvaneAnalyze::kMaxEqualEntries);
   EXPECT_EQ(pedigree->EqualEntries[255].Member, "member255");
   EXPECT_EQ(pedigree->EqualEntries[255].Head, "head255");
@@ -295,10 +312,11 @@ TEST(FindEqualBlood, EntriesStopAt256AndEveryPositionIsStillKeyed) {
 // The lookup keeps the register's answers between horses; a change of the register, a load
 // or another register must be seen by the next horse.
 TEST(FindEqualBlood, SeesEveryChangeOfTheRegisterAndEveryOtherRegister) {
-  auto keyOf = [](const EqualBlood& reg, const std::string& name) {
+  TestRun run;
+  auto keyOf = [&run](const EqualBlood& reg, const std::string& name) {
     auto a = std::make_unique<CorvaneAnalyze>();
-    a->Slots[0][0].Name = name;
-    a->FindEqualBlood(reg);
+    a->Slots[0][0].Name = run.names.Intern(name);
+    FindEqualBlood(*a, reg, run.lookup);
     return std::string(a->Slots[0][0].EqualKey.View());
   };
   EqualBlood reg;

@@ -2,8 +2,7 @@
 #include <algorithm>
 
 #include "platform/codepage.h"
-#include "report/report_parts.h"
-#include "report/report_text.h"
+#include "report/page_rules.h"
 
 namespace {
 
@@ -23,14 +22,14 @@ void AppendBlankRow(std::string& out, const std::string& heading) {
   out += SJIS("</TH><TD WIDTH=50>　</TD><TD>　</TD></TR>\n");
 }
 
-}  // namespace
-
 // "無し" stands for none; the weakness (弱点) count comes first.
 std::string WeakAndDefect(int weak, int defect) {
   std::string none = SJIS("無し");
   return (weak > 0 ? std::to_string(weak) : none) + SJIS("・") +
          (defect > 0 ? std::to_string(defect) : none);
 }
+
+}  // namespace
 
 // Per quarter the weights 7 - g of the MarkCross slots of generations 2 to 6.
 std::string InfluenceBalance(const CorvaneAnalyze& a) {
@@ -76,10 +75,4 @@ void AppendAnalysisTable(std::string& out, const CorvaneAnalyze& a, int weak, in
     AppendBlankRow(out, *heading);
   }
   out += SJIS("</TABLE>\n空欄は各自で埋めてください<BR>\n<HR>\n");
-}
-
-std::string AnalysisTable(const CorvaneAnalyze& a, int weak, int defect, PageKind page) {
-  std::string out;
-  AppendAnalysisTable(out, a, weak, defect, page);
-  return out;
 }

@@ -1,6 +1,6 @@
 // BadPos: which fifth-generation ancestors have no cross behind them (欠点, red) or crosses
 // only in the ninth generation (弱点, blue).
-#include "report/report_parts.h"
+#include "report/page_rules.h"
 
 namespace {
 

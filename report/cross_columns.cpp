@@ -3,8 +3,7 @@
 #include <cstdint>
 
 #include "analysis/pooled_name.h"
-#include "report/report_parts.h"
-#include "report/report_text.h"
+#include "report/page_rules.h"
 
 size_t ListedCrossCount(const CorvaneAnalyze& a) {
   size_t n = 0;
@@ -24,19 +23,11 @@ int CrossNumberAmong(const CorvaneAnalyze& a, size_t listed, std::string_view eq
   return 0;
 }
 
-}  // namespace
-
-int CrossNumberOf(const CorvaneAnalyze& a, std::string_view equalKey) {
-  return CrossNumberAmong(a, ListedCrossCount(a), equalKey);
-}
-
-namespace {
-
 // Numbers the names of the listed entries by their pool numbers, through the positions each
 // entry lists, whose keys are the entry's name. False when an entry has no position with its
 // name: then an earlier entry of that name could be missed, and the numbers are left to the
 // search of the list.
-bool NumberListedNames(const CorvaneAnalyze& a, size_t listed, PooledNameNumbers& numberOf) {
+bool NumberListedNames(const CorvaneAnalyze& a, size_t listed, PooledNameMap<int32_t>& numberOf) {
   for (size_t i = 0; i < listed; ++i) {
     const CrossEntry& e = a.CrossList[i];
     const std::vector<SlotPos>& positions = e.Positions.empty() ? e.OtherPositions : e.Positions;
@@ -49,9 +40,7 @@ bool NumberListedNames(const CorvaneAnalyze& a, size_t listed, PooledNameNumbers
     const PooledName& key = a.Slots[positions.front()].EqualKey;
     if (key != std::string_view(e.Name)) return false;
     // The first entry of a name gives its number.
-    if (numberOf.Find(key) == PooledNameNumbers::kAbsent) {
-      numberOf.Set(key, static_cast<int32_t>(i) + 1);
-    }
+    if (numberOf.Find(key) == nullptr) numberOf.Set(key, static_cast<int32_t>(i) + 1);
   }
   return true;
 }
@@ -61,8 +50,7 @@ bool NumberListedNames(const CorvaneAnalyze& a, size_t listed, PooledNameNumbers
 // Marked positions share their keys: each distinct key is looked up in the list once, and
 // found again by its pool number. The names of the list are numbered first, mostly without
 // comparing texts; a key that is none of them is searched for in the list.
-SlotCrossNumbers CrossNumbersOfSlots(const CorvaneAnalyze& a) {
-  static thread_local PooledNameNumbers numberOf;
+SlotCrossNumbers CrossNumbersOfSlots(const CorvaneAnalyze& a, PooledNameMap<int32_t>& numberOf) {
   numberOf.Clear();
   SlotCrossNumbers numbers{};
   const size_t listed = ListedCrossCount(a);
@@ -72,31 +60,18 @@ SlotCrossNumbers CrossNumbersOfSlots(const CorvaneAnalyze& a) {
     for (int k = 0; k < PositionsIn(g); ++k) {
       const PedigreeSlot& s = a.Slots[g][k];
       if (s.Mark != MarkCross && s.Mark != MarkRepeat) continue;
-      int32_t n = numberOf.Find(s.EqualKey);
-      if (n == PooledNameNumbers::kAbsent) {
-        n = CrossNumberAmong(a, listed, s.EqualKey);
-        numberOf.Set(s.EqualKey, n);
-      }
+      const int32_t* known = numberOf.Find(s.EqualKey);
+      const int32_t n = known != nullptr ? *known : CrossNumberAmong(a, listed, s.EqualKey);
+      if (known == nullptr) numberOf.Set(s.EqualKey, n);
       numbers[FlatIndex({g, k})] = static_cast<int16_t>(n);
     }
   }
   return numbers;
 }
 
-std::vector<std::string> CrossHorseNames(const CorvaneAnalyze& a, const CrossEntry& e) {
-  std::vector<std::string> names;
-  for (size_t i = 0; i < a.EqualEntries.size() && i < CorvaneAnalyze::kMaxEqualEntries; ++i) {
-    const EqualPair& pair = a.EqualEntries[i];
-    if (pair.Head.empty()) break;
-    if (pair.Head == e.Name) names.push_back(CorvaneAnalyze::NormalizeHorseName(pair.Member));
-  }
-  if (names.empty()) names.push_back(CorvaneAnalyze::NormalizeHorseName(e.Name));
-  return names;
-}
-
 namespace {
 
-// The listed cross entries by name, for CrossMembers: open addressing in a table of twice the
+// The listed cross entries by name: open addressing in a table of twice the
 // most entries there can be, so that a page's few dozen names cost no allocation.
 class EntriesByName {
  public:
@@ -122,7 +97,7 @@ class EntriesByName {
     return p;
   }
 
-  // The length and the first and last bytes tell a page's few dozen names apart well
+  // The length and the first, middle and last bytes tell a page's few dozen names apart well
   // enough, at a fraction of the cost of hashing every byte.
   static size_t ShortHash(std::string_view name) {
     if (name.empty()) return 0;
@@ -171,12 +146,9 @@ std::array<std::vector<int>, 4> QuarterGenerations(const CrossEntry& e) {
   return quarters;
 }
 
-namespace {
-
 // Every term 100 / 2^g is a multiple of 100 / 2^9, so the sum is exact in those units and the
 // rounding to three decimals can be done on integers, ties upwards.
-template <typename Out>
-void AppendBloodQuantityTo(Out& out, const CrossEntry& e) {
+void AppendBloodQuantity(std::string& out, const CrossEntry& e) {
   int64_t units = 0;  // of 1 / 2^9
   for (SlotPos p : e.Positions) units += int64_t{1} << (kLastGeneration - p.Generation);
   int64_t thousandths = (units * 100'000 + 256) / 512;
@@ -188,17 +160,6 @@ void AppendBloodQuantityTo(Out& out, const CrossEntry& e) {
   if (fraction < 10) out.push_back('0');
   AppendNumber(out, fraction);
   out += " %";
-}
-
-}  // namespace
-
-void AppendBloodQuantity(std::string& out, const CrossEntry& e) { AppendBloodQuantityTo(out, e); }
-void AppendBloodQuantity(PageText& out, const CrossEntry& e) { AppendBloodQuantityTo(out, e); }
-
-std::string BloodQuantity(const CrossEntry& e) {
-  std::string out;
-  AppendBloodQuantity(out, e);
-  return out;
 }
 
 std::optional<SlotPos> TopOccurrence(const CrossEntry& e, bool includeOthers) {
@@ -213,13 +174,6 @@ std::optional<SlotPos> TopOccurrence(const CrossEntry& e, bool includeOthers) {
   return top;
 }
 
-std::vector<int> InnerCrossNumbers(const SlotCrossNumbers& crossNumbers, const CorvaneAnalyze& a,
-                                   std::optional<SlotPos> top) {
-  std::vector<int> numbers;
-  InnerCrossNumberSet(crossNumbers, a, top).ForEach([&numbers](int n) { numbers.push_back(n); });
-  return numbers;
-}
-
 InnerCrossSet InnerCrossNumberSet(const SlotCrossNumbers& crossNumbers, const CorvaneAnalyze& a,
                                   std::optional<SlotPos> top) {
   InnerCrossSet found;
@@ -232,8 +186,4 @@ InnerCrossSet InnerCrossNumberSet(const SlotCrossNumbers& crossNumbers, const Co
     }
   }
   return found;
-}
-
-std::vector<int> InnerCrossNumbers(const CorvaneAnalyze& a, std::optional<SlotPos> top) {
-  return InnerCrossNumbers(CrossNumbersOfSlots(a), a, top);
 }

@@ -1,10 +1,9 @@
-// The cross list (クロス馬一覧) of the static page, with the CR LF line ends of the page's file.
+// The cross list (クロス馬一覧) of the static page.
 #include <algorithm>
 
 #include "platform/codepage.h"
-#include "report/report_parts.h"
-#include "report/report_text.h"
-#include "report/static_report.h"
+#include "report/page_rules.h"
+#include "report/static_page.h"
 
 namespace {
 
@@ -16,8 +15,8 @@ bool HasShiftColumn(const CorvaneAnalyze& a) {
                      [](const CrossEntry& e) { return (e.Flags & kFlagShifted) != 0; });
 }
 
-// CrossHorseNames, two names to a line.
-void AppendHorseNames(PageText& out, const CorvaneAnalyze& a, const CrossMembers& members,
+// The entry's horse names (CrossMembers), two to a line.
+void AppendHorseNames(std::string& out, const CorvaneAnalyze& a, const CrossMembers& members,
                       size_t entry) {
   int m = members.First(entry);
   if (m == CrossMembers::kNone) {
@@ -31,7 +30,7 @@ void AppendHorseNames(PageText& out, const CorvaneAnalyze& a, const CrossMembers
 }
 
 // The generations listed under one quarter, ten to a line.
-void AppendQuarter(PageText& out, const CrossEntry& e, int quarter) {
+void AppendQuarter(std::string& out, const CrossEntry& e, int quarter) {
   size_t i = 0;
   for (SlotPos p : e.Positions) {
     if (ListedQuarter(p) != quarter) continue;
@@ -42,7 +41,7 @@ void AppendQuarter(PageText& out, const CrossEntry& e, int quarter) {
 }
 
 // The generations of the further occurrences, sire side "X" dam side: "3X7".
-void AppendShift(PageText& out, const CrossEntry& e) {
+void AppendShift(std::string& out, const CrossEntry& e) {
   if (e.OtherPositions.empty()) return;
   auto appendSide = [&out, &e](bool sireSide) {
     bool first = true;
@@ -59,7 +58,7 @@ void AppendShift(PageText& out, const CrossEntry& e) {
 }
 
 // A new line once a line holds 20 digits or more.
-void AppendInnerCrosses(PageText& out, const InnerCrossSet& numbers) {
+void AppendInnerCrosses(std::string& out, const InnerCrossSet& numbers) {
   size_t digits = 0;
   bool first = true;
   numbers.ForEach([&](int n) {
@@ -75,7 +74,7 @@ void AppendInnerCrosses(PageText& out, const InnerCrossSet& numbers) {
   });
 }
 
-void AppendCrossRow(PageText& out, const CorvaneAnalyze& a, const SlotCrossNumbers& crossNumbers,
+void AppendCrossRow(std::string& out, const CorvaneAnalyze& a, const SlotCrossNumbers& crossNumbers,
                     const CrossMembers& members, size_t i, bool shiftColumn) {
   const CrossEntry& e = a.CrossList[i];
   bool repeatOnly = e.Flags == kRepeatOnly;
@@ -111,30 +110,24 @@ void AppendCrossRow(PageText& out, const CorvaneAnalyze& a, const SlotCrossNumbe
     out += "<TD></TD><TD>";
   }
   AppendInnerCrosses(out, InnerCrossNumberSet(crossNumbers, a, TopOccurrence(e, repeatOnly)));
-  out += "</TD></TR>\r\n";
+  out += "</TD></TR>\n";
 }
 
 }  // namespace
 
-void AppendStaticCrossList(PageText& out, const CorvaneAnalyze& a,
+void AppendStaticCrossList(std::string& out, const CorvaneAnalyze& a,
                            const SlotCrossNumbers& crossNumbers) {
   bool shiftColumn = HasShiftColumn(a);
   out += SJIS(
-      "<BR><HR>\r\n<H2>クロス馬一覧</H2>\r\n<TABLE BORDER=1 CELLSPACING=1>\r\n"
+      "<BR><HR>\n<H2>クロス馬一覧</H2>\n<TABLE BORDER=1 CELLSPACING=1>\n"
       "<TR><TD></TD><TH>馬名</TH><TH></TH><TH>父父</TH><TH>父母</TH><TH>母父</TH><TH>母母</TH>"
       "<TH></TH><TH>個数</TH><TH>血量</TH><TH></TH>");
   if (shiftColumn) out += SJIS("<TH>世代<br>ずれ</TH><TH></TH>");
-  out += SJIS("<TH>内在クロス馬番号</TH></TR><TR></TR>\r\n");
+  out += SJIS("<TH>内在クロス馬番号</TH></TR><TR></TR>\n");
   size_t listed = ListedCrossCount(a);
   const CrossMembers members(a);
   for (size_t i = 0; i < listed; ++i) {
     AppendCrossRow(out, a, crossNumbers, members, i, shiftColumn);
   }
   out += "</TABLE>";
-}
-
-std::string StaticCrossList(const CorvaneAnalyze& a) {
-  PageText out(16 * 1024);
-  AppendStaticCrossList(out, a, CrossNumbersOfSlots(a));
-  return WithLfLineEnds(out.View());
 }

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "report/report_test_support.h"
-#include "report/static_report.h"
+#include "report/static_page.h"
 
 namespace {
 
@@ -16,18 +16,18 @@ const std::string kShiftHeading = "<TH>\x90\xA2\x91\xE3<br>\x82\xB8\x82\xEA</TH>
 const std::string kListHeadEnd =
     "<TH>\x93\xE0\x8D\xDD\x83\x4E\x83\x8D\x83\x58\x94\x6E\x94\xD4\x8D\x86</TH></TR><TR></TR>\n";
 
-void SetHorses(CorvaneAnalyze& a, const std::string& name, std::initializer_list<SlotPos> ps) {
+void SetHorses(ReportHorse& a, const std::string& name, std::initializer_list<SlotPos> ps) {
   for (SlotPos p : ps) SetHorse(a, p, name);
 }
 
 TEST(StaticCrossList, EmptyListHasTheHeaderAndTheEmptyRow) {
-  CorvaneAnalyze a;
+  ReportHorse a;
   EXPECT_EQ(StaticCrossList(a), kListStart + kListHeadEnd + "</TABLE>");
 }
 
 // Crosses (one with a parent and shifted occurrences), then two repeat-only entries.
 TEST(StaticCrossList, CrossesRepeatsAndTheShiftColumn) {
-  CorvaneAnalyze a;
+  ReportHorse a;
   SetHorses(a, "A", {{4, 1}, {5, 9}, {5, 30}});
   SetHorses(a, "P", {{1, 0}, {3, 6}, {6, 2}, {7, 100}});
   SetHorses(a, "C", {{6, 4}, {6, 12}});
@@ -61,7 +61,7 @@ TEST(StaticCrossList, CrossesRepeatsAndTheShiftColumn) {
 
 // Twenty-one inner crosses, eleven generations in one quarter, five equal-blood members.
 TEST(StaticCrossList, LongListsBreakTheirLines) {
-  CorvaneAnalyze a;
+  ReportHorse a;
   for (int i = 0; i < 21; ++i) {
     SetHorse(a, {7, i}, "N" + std::to_string(i + 1));
     AddEntry(a, {{7, i}});

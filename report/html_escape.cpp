@@ -1,25 +1,17 @@
 // Escaping of pedigree text for HTML and for the script page's string literals.
 #include <string>
 #include <string_view>
-#include <type_traits>
 
-#include "report/page_text.h"
-#include "report/report_parts.h"
-#include "report/report_text.h"
+#include "report/page_rules.h"
 #include "report/sjis_pair.h"
 
 namespace {
 
-// The entity of one of the four characters HTML gives a meaning, or null. A page composed
-// with CR LF line ends also takes an LF (which a register's name may hold) as CR LF, as the
-// page's file would have it.
-template <typename Out>
+// The entity of one of the four characters HTML gives a meaning, or null.
 const char* HtmlEntity(char c) {
   // All of them lie below 0x3F; most bytes of a name lie above, and leave at the first test.
   if (static_cast<unsigned char>(c) > '>') return nullptr;
   switch (c) {
-    case '\n':
-      return std::is_same_v<Out, PageText> ? "\r\n" : nullptr;
     case '&':
       return "&amp;";
     case '<':
@@ -33,16 +25,12 @@ const char* HtmlEntity(char c) {
   }
 }
 
-void CutBack(std::string& out, size_t size) { out.resize(size); }
-void CutBack(PageText& out, size_t size) { out.Truncate(size); }
-
 // A second byte of a double-byte character is 0x40 or above, so it is never one of the four
 // characters: the bytes can be looked at one by one, and runs without them copied whole.
-template <typename Out>
-void EscapeHtmlInto(Out& out, std::string_view sjis) {
+void EscapeHtmlInto(std::string& out, std::string_view sjis) {
   size_t runStart = 0;
   for (size_t i = 0; i < sjis.size(); ++i) {
-    const char* entity = HtmlEntity<Out>(sjis[i]);
+    const char* entity = HtmlEntity(sjis[i]);
     if (entity == nullptr) continue;
     out.append(sjis.substr(runStart, i - runStart));
     out.append(entity);
@@ -54,7 +42,6 @@ void EscapeHtmlInto(Out& out, std::string_view sjis) {
 }  // namespace
 
 void AppendEscapedHtml(std::string& out, std::string_view sjis) { EscapeHtmlInto(out, sjis); }
-void AppendEscapedHtml(PageText& out, std::string_view sjis) { EscapeHtmlInto(out, sjis); }
 
 // A backslash (0x5C) can be the second byte of a character such as 表, so here the pairs are
 // followed, as the browser follows them: a lead byte takes the next byte only where the
@@ -70,7 +57,7 @@ void AppendEscapedScriptString(std::string& out, std::string_view sjis) {
       ++i;
       continue;
     }
-    const char* entity = HtmlEntity<std::string>(c);
+    const char* entity = HtmlEntity(c);
     bool backslashed = c == '"' || c == '\\';
     if (entity == nullptr && !backslashed) continue;
     out.append(sjis.substr(runStart, i - runStart));
@@ -92,13 +79,6 @@ std::string EscapeHtml(std::string_view sjis) {
   return out;
 }
 
-std::string EscapeScriptString(std::string_view sjis) {
-  std::string out;
-  out.reserve(sjis.size());
-  AppendEscapedScriptString(out, sjis);
-  return out;
-}
-
 namespace {
 
 bool IsHalfWidthKatakana(unsigned char b) { return b >= 0xA1 && b <= 0xDF; }
@@ -107,12 +87,11 @@ bool IsHalfWidthKatakana(unsigned char b) { return b >= 0xA1 && b <= 0xDF; }
 // over its characters that NormalizeHorseName makes; false, with `out` unchanged, when the
 // name holds a half-width katakana. Names are written more than a thousand times a page and
 // almost none needs normalising: this spares the copy and the second pass.
-template <typename Out>
-bool AppendEscapedUnchangedName(Out& out, std::string_view name) {
+bool AppendEscapedUnchangedName(std::string& out, std::string_view name) {
   const size_t before = out.size();
   size_t runStart = 0;
   auto escapeAt = [&](size_t i) {
-    const char* entity = HtmlEntity<Out>(name[i]);
+    const char* entity = HtmlEntity(name[i]);
     if (entity == nullptr) return;
     out.append(name.substr(runStart, i - runStart));
     out.append(entity);
@@ -128,7 +107,7 @@ bool AppendEscapedUnchangedName(Out& out, std::string_view name) {
       if (i + 1 < name.size()) escapeAt(i + 1);
       i += 2;
     } else {
-      CutBack(out, before);
+      out.resize(before);
       return false;
     }
   }
@@ -136,16 +115,12 @@ bool AppendEscapedUnchangedName(Out& out, std::string_view name) {
   return true;
 }
 
-template <typename Out>
-void AppendHtmlNameTo(Out& out, std::string_view name) {
+}  // namespace
+
+void AppendHtmlName(std::string& out, std::string_view name) {
   if (AppendEscapedUnchangedName(out, name)) return;
   EscapeHtmlInto(out, CorvaneAnalyze::NormalizeHorseName(name));
 }
-
-}  // namespace
-
-void AppendHtmlName(std::string& out, std::string_view name) { AppendHtmlNameTo(out, name); }
-void AppendHtmlName(PageText& out, std::string_view name) { AppendHtmlNameTo(out, name); }
 
 void AppendScriptName(std::string& out, std::string_view name) {
   AppendEscapedScriptString(out, CorvaneAnalyze::NormalizeHorseName(name));

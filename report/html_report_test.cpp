@@ -9,7 +9,7 @@
 #include "platform/file_error.h"
 #include "platform/text_file_writer.h"
 #include "report/report_fixture.h"
-#include "report/static_report.h"
+#include "report/static_page.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 const std::string kTestData = CORVANE_SOURCE_DIR "/report/testdata/";
 
-void LoadFixture(CorvaneAnalyze& a, const std::string& name) {
+void LoadFixture(ReportHorse& a, const std::string& name) {
   ASSERT_NO_THROW(LoadReportFixture(a, kTestData, name)) << name;
 }
 
@@ -59,11 +59,11 @@ TEST_F(HtmlReport, GoldenFiles) {
       {"full", {2, 0, 0, 0, 0}, "full.layout2.html"},
   };
   for (const GoldenCase& c : cases) {
-    CorvaneAnalyze a;
+    ReportHorse a;
     LoadFixture(a, c.fixture);
-    a.Options = &c.options;
+    a.Options = c.options;
     fs::path out = dir / c.expected;
-    EXPECT_EQ(a.WriteHtmlReport(out), 1);
+    WriteReportFile(out, StaticPage(a));
     std::string written = ReadBytes(out);
     std::string expected = ReadBytes(kTestData + c.expected);
     ASSERT_FALSE(expected.empty()) << c.expected;
@@ -77,13 +77,13 @@ TEST_F(HtmlReport, GoldenFiles) {
 }
 
 TEST_F(HtmlReport, TemplateLinesEndInCrCrLfAndOwnLinesInCrLf) {
-  CorvaneAnalyze a;
+  ReportHorse a;
   RunOptions styled{0, 1, 0, 0, 0};
-  std::string plain = HtmlReportText(a);
-  a.Options = &styled;
-  std::string css = HtmlReportText(a);
+  std::string plain = StaticPage(a);
+  a.Options = styled;
+  std::string css = StaticPage(a);
   fs::path out = dir / "X.html";
-  a.WriteHtmlReport(out);
+  WriteReportFile(out, StaticPage(a));
   std::string file = ReadBytes(out);
   EXPECT_THAT(plain,
               ::testing::HasSubstr("<TITLE></TITLE>\r\n\r\n</HEAD>\n<BODY BGCOLOR=\"#FFFFFF\">\n"
@@ -99,14 +99,14 @@ TEST_F(HtmlReport, TemplateLinesEndInCrCrLfAndOwnLinesInCrLf) {
 // The page is composed with the line ends of its file; an LF that a name holds (a register's
 // names are not read from lines) is written as CR LF like every other.
 TEST_F(HtmlReport, FileIsTheTextWithEveryLfAsCrLf) {
-  CorvaneAnalyze a;
+  ReportHorse a;
   LoadFixture(a, "full");
-  a.Slots[0][0].Name = "Top\nHorse";
-  a.Slots[1][0].Name = "Sire\nName(19\n90)";
-  a.Slots[9][12].Name = "Far\nSire";
+  a.Slots[0][0].Name = a.Name("Top\nHorse");
+  a.Slots[1][0].Name = a.Name("Sire\nName(19\n90)");
+  a.Slots[9][12].Name = a.Name("Far\nSire");
   fs::path out = dir / "Lf.html";
-  a.WriteHtmlReport(out);
-  std::string text = HtmlReportText(a);
+  WriteReportFile(out, StaticPage(a));
+  std::string text = StaticPage(a);
   std::string expected;
   AppendWithCrLf(expected, text);
   EXPECT_EQ(ReadBytes(out), expected);
@@ -118,18 +118,18 @@ TEST_F(HtmlReport, FileIsTheTextWithEveryLfAsCrLf) {
 TEST_F(HtmlReport, ReplacesAnEarlierFileWhole) {
   fs::path out = dir / "Old.html";
   std::ofstream(out) << std::string(200'000, 'x');
-  CorvaneAnalyze a;
-  a.WriteHtmlReport(out);
+  ReportHorse a;
+  WriteReportFile(out, StaticPage(a));
   std::string file = ReadBytes(out);
   EXPECT_THAT(file, ::testing::StartsWith("<!DOCTYPE"));
   EXPECT_EQ(file.find('x' + std::string(10, 'x')), std::string::npos);
 }
 
 TEST_F(HtmlReport, ReportThatCannotBeCreatedRaisesFileErrorWithThePath) {
-  CorvaneAnalyze a;
+  ReportHorse a;
   const std::string missing = (dir / "no such folder" / "A.html").string();
   try {
-    a.WriteHtmlReport(missing);
+    WriteReportFile(missing, StaticPage(a));
     FAIL() << "no FileError";
   } catch (const FileError& e) {
     EXPECT_EQ(e.Path(), missing);
@@ -137,7 +137,7 @@ TEST_F(HtmlReport, ReportThatCannotBeCreatedRaisesFileErrorWithThePath) {
     EXPECT_THAT(e.what(), ::testing::HasSubstr(missing));
   }
   fs::create_directory(dir / "Folder.html");
-  EXPECT_THROW(a.WriteHtmlReport((dir / "Folder.html").string()), FileError);
+  EXPECT_THROW(WriteReportFile((dir / "Folder.html").string(), StaticPage(a)), FileError);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 

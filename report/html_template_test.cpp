@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "platform/codepage.h"
-#include "report/report_parts.h"
+#include "report/page_rules.h"
 
 namespace {
 

@@ -1,12 +1,11 @@
 // The pedigree table's layouts and the HTML of one pedigree cell.
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "platform/codepage.h"
-#include "report/report_parts.h"
-#include "report/report_text.h"
+#include "report/page_composing.h"
+#include "report/report_writer.h"
 
 const std::array<std::array<PatternCell, 6>, 3> PatternLayout = {{
     // Every ancestor as tall as its share of the 128 rows.
@@ -23,7 +22,7 @@ const PatternCell& LayoutCell(int outPattern, int g) {
 
 namespace {
 
-constexpr int kLastLaidOut = PedigreeCellWriter::kLastLaidOutGeneration;
+constexpr int kLastLaidOut = kLastLaidOutGeneration;
 
 bool IsSmall(int outPattern, int g) {
   return g > kLastLaidOut || LayoutCell(outPattern, g).RowSpan < 4;
@@ -46,16 +45,9 @@ std::pair<std::string_view, std::string_view> SplitName(std::string_view name) {
 
 }  // namespace
 
-CellNameTexts& CellNameTexts::OfThread() {
-  static thread_local CellNameTexts texts;
-  return texts;
-}
-
-CellNameTexts::Text CellNameTexts::Render(const PooledName& name) {
+CellNameTexts::Text CellNameTexts::Compose(const PooledName& name) {
   uint32_t id = name.Id();
-  if (id >= spans_.size()) {
-    spans_.resize(std::max({size_t{PooledName::IdLimit()}, 2 * spans_.size(), size_t{id} + 1}));
-  }
+  if (id >= spans_.size()) spans_.resize(std::max<size_t>(2 * spans_.size(), size_t{id} + 1024));
   auto [head, rest] = SplitName(name);
   Span& span = spans_[id];
   const size_t offset = text_.size();
@@ -66,8 +58,7 @@ CellNameTexts::Text CellNameTexts::Render(const PooledName& name) {
   span.Offset = static_cast<uint32_t>(offset);
   span.HeadSize = static_cast<uint32_t>(headSize);
   span.Size = static_cast<uint32_t>(text_.size() - offset);
-  text_.KeepRoom(PageText::kPadding);
-  return {text_.View().data() + offset, span.HeadSize, span.Size};
+  return {text_.data() + offset, span.HeadSize, span.Size};
 }
 
 size_t TableStyleOf(const RunOptions& options) {
@@ -77,61 +68,10 @@ size_t TableStyleOf(const RunOptions& options) {
   return layout * 4 + (options.UseCSS != 0 ? 2 : 0) + (options.NOWRAP != 0 ? 1 : 0);
 }
 
-RunOptions OptionsOfTableStyle(size_t style) {
-  RunOptions options;
-  options.OutPattern = static_cast<int32_t>(style / 4);
-  options.UseCSS = (style & 2) != 0 ? 1 : 0;
-  options.NOWRAP = (style & 1) != 0 ? 1 : 0;
-  return options;
-}
+namespace {
 
-const CellFrames& CellFrames::For(const RunOptions& options) {
-  static thread_local std::array<std::unique_ptr<CellFrames>, kTableStyles> kept;
-  const size_t style = TableStyleOf(options);
-  if (!kept[style]) kept[style].reset(new CellFrames(OptionsOfTableStyle(style)));
-  return *kept[style];
-}
-
-CellFrames::CellFrames(const RunOptions& options) {
-  std::array<PaddedTexts::Place, kFrames> afterNames{};
-  for (int g = 1; g <= kLastGeneration; ++g) {
-    for (bool ninthGenerationDam : {false, true}) {
-      for (int markKind = 0; markKind < kMarkKinds; ++markKind) {
-        const size_t frame = Index(g, ninthGenerationDam, markKind);
-        FrameTexts texts = Compose(options, g, markKind, ninthGenerationDam);
-        const PaddedTexts::Place empty = texts_.Add(texts.Empty);
-        texts_.Add(texts.BeforeName);
-        openings_[frame] = {empty.Offset, static_cast<uint16_t>(texts.Empty.size()),
-                            static_cast<uint16_t>(texts.BeforeName.size())};
-        afterNames[frame] = texts_.Add(texts.AfterName);
-      }
-    }
-  }
-  for (int n = 1; n <= static_cast<int>(CorvaneAnalyze::kMaxCrossEntries); ++n) {
-    for (bool repeat : {false, true}) {
-      std::string text = "[";
-      text += std::to_string(n);
-      text += repeat ? "']" : "]";
-      crossNumbers_[static_cast<size_t>(n) * 2 + (repeat ? 1 : 0)] = texts_.Add(text);
-    }
-  }
-  PaddedTexts::Place space = texts_.Add(SJIS("　"));
-  texts_.Seal();
-  size_t mostAfterName = 0;
-  for (size_t frame = 0; frame < kFrames; ++frame) {
-    const CellOpening& o = openings_[frame];
-    frames_[frame] = {texts_.View({o.Offset, o.EmptySize}),
-                      texts_.View({o.Offset + o.EmptySize, o.OpenSize}),
-                      texts_.View(afterNames[frame])};
-    mostAfterName = std::max(mostAfterName, frames_[frame].AfterName.size());
-  }
-  numberSpace_ = texts_.View(space);
-  // The space, a cross number (at most "[256']") and the closing text.
-  mostClosingBytes_ = numberSpace_.size() + 6 + mostAfterName + PageText::kPadding;
-}
-
-CellFrames::FrameTexts CellFrames::Compose(const RunOptions& options, int g, int markKind,
-                                           bool ninthGenerationDam) {
+CellFrames::Frame ComposeFrame(const RunOptions& options, int g, int markKind,
+                               bool ninthGenerationDam) {
   const bool small = IsSmall(options.OutPattern, g);
   const bool marked = markKind == 1 || markKind == 2;
   const bool plain = options.UseCSS == 0;
@@ -163,7 +103,7 @@ CellFrames::FrameTexts CellFrames::Compose(const RunOptions& options, int g, int
     }
   }
 
-  FrameTexts frame;
+  CellFrames::Frame frame;
   frame.Empty = open + close;
   frame.BeforeName = open;
   if (plain && small) frame.BeforeName += "<font size=-2>";
@@ -177,30 +117,78 @@ CellFrames::FrameTexts CellFrames::Compose(const RunOptions& options, int g, int
   return frame;
 }
 
-PedigreeCellWriter::PedigreeCellWriter(PageText& out, const CorvaneAnalyze& a,
-                                       const SlotCrossNumbers& numbers, const CellFrames& frames)
+}  // namespace
+
+CellFrames::CellFrames(const RunOptions& options) : numberSpace_(SJIS("　")) {
+  for (int g = 1; g <= kLastGeneration; ++g) {
+    for (bool ninthGenerationDam : {false, true}) {
+      for (int markKind = 0; markKind < kMarkKinds; ++markKind) {
+        frames_[static_cast<size_t>((g * 2 + (ninthGenerationDam ? 1 : 0)) * kMarkKinds +
+                                    markKind)] =
+            ComposeFrame(options, g, markKind, ninthGenerationDam);
+      }
+    }
+  }
+  for (int n = 1; n <= static_cast<int>(CorvaneAnalyze::kMaxCrossEntries); ++n) {
+    for (bool repeat : {false, true}) {
+      std::string& text = crossNumbers_[static_cast<size_t>(n) * 2 + (repeat ? 1 : 0)];
+      text = "[";
+      AppendNumber(text, n);
+      text += repeat ? "']" : "]";
+    }
+  }
+}
+
+CellPlace CellPlaceOf(int g, int k) {
+  return {static_cast<uint16_t>(FlatIndex({g, k})), static_cast<uint8_t>(g),
+          IsNinthGenerationDam(g, k)};
+}
+
+PedigreeCellWriter::PedigreeCellWriter(std::string& out, const CorvaneAnalyze& a,
+                                       const SlotCrossNumbers& numbers, const CellFrames& frames,
+                                       CellNameTexts& names)
     : out_(out),
       a_(a),
       // The positions lie in one array in FlatIndex order, from position (0, 0) on.
       slots_(&a.Slots[SlotPos{0, 0}]),
       numbers_(numbers),
       frames_(frames),
-      names_(CellNameTexts::OfThread()) {}
+      names_(names) {}
 
-void PedigreeCellWriter::Append(int g, int k) {
-  const bool ninthGenerationDam = IsNinthGenerationDam(g, k);
-  Append(CellPlace{static_cast<uint16_t>(FlatIndex({g, k})), static_cast<uint8_t>(g),
-                   ninthGenerationDam},
-         frames_.Texts(), frames_.Openings(g, ninthGenerationDam));
+void PedigreeCellWriter::Append(CellPlace place) {
+  const PedigreeSlot& s = slots_[place.Slot];
+  const int markKind = CellFrames::MarkKind(s.Mark);
+  const CellFrames::Frame& frame = frames_.Of(place.Generation, place.NinthGenerationDam, markKind);
+  if (s.Name.empty()) {
+    out_ += frame.Empty;
+    return;
+  }
+  const CellNameTexts::Text name = names_.Of(s.Name);
+  out_ += frame.BeforeName;
+  const bool laidOut = place.Generation <= kLastLaidOut;
+  if (s.Mark == MarkCross || s.Mark == MarkRepeat) {
+    // A ninth-generation dam's name is left out, and so is the space before its number.
+    if (!place.NinthGenerationDam) {
+      out_ += name.Head();
+      out_ += frames_.NumberSpace();
+    }
+    const int n = numbers_[place.Slot];
+    if (ShowsCrossNumber(s.Mark, n)) out_ += frames_.CrossNumber(n, s.Mark == MarkRepeat);
+    if (laidOut) out_ += name.Rest();
+  } else if (laidOut) {
+    out_ += name.Whole();
+  } else if (!place.NinthGenerationDam) {
+    out_ += name.Head();
+  }
+  out_ += frame.AfterName;
 }
 
-void AppendPedigreeCell(PageText& out, const CorvaneAnalyze& a, const SlotCrossNumbers& numbers,
-                        int g, int k) {
-  PedigreeCellWriter(out, a, numbers, CellFrames::For(ReportOptions(a))).Append(g, k);
-}
-
-std::string CorvaneAnalyze::FormatPedigreeCell(int g, int k) const {
-  PageText out(256);
-  AppendPedigreeCell(out, *this, CrossNumbersOfSlots(*this), g, k);
-  return WithLfLineEnds(out.View());
+std::string FormatPedigreeCell(const CorvaneAnalyze& a, const RunOptions& options,
+                               ReportWorkspace& workspace, int g, int k) {
+  PageCaches& caches = workspace.Caches();
+  const SlotCrossNumbers numbers = CrossNumbersOfSlots(a, caches.CrossNumberOf);
+  std::string out;
+  PedigreeCellWriter(out, a, numbers, caches.FramesFor(options), caches.Names)
+      .Append(CellPlaceOf(g, k));
+  return out;
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "report/report_parts.h"
+#include "report/page_rules.h"
 #include "report/report_test_support.h"
 
 namespace {
@@ -78,18 +78,18 @@ const CellCase kCases[] = {
 
 TEST(FormatPedigreeCell, Cases) {
   for (const CellCase& c : kCases) {
-    CorvaneAnalyze a;
+    ReportHorse a;
     RunOptions o;
     o.OutPattern = c.layout;
     o.UseCSS = c.css;
     o.NOWRAP = c.nowrap;
-    a.Options = &o;
+    a.Options = o;
     SetHorse(a, {c.g, c.k}, c.name, c.mark);
     if (c.entryFlags != 0) {
       a.CrossList.push_back({"Other", {}, {}, kFlagCross});
       a.CrossList.push_back({c.name, {}, {}, c.entryFlags});
     }
-    EXPECT_EQ(a.FormatPedigreeCell(c.g, c.k), c.cell)
+    EXPECT_EQ(FormatPedigreeCell(a, a.Options, a.Pages, c.g, c.k), c.cell)
         << "layout " << c.layout << " css " << c.css << " (" << c.g << ", " << c.k << ") "
         << c.name;
   }
@@ -97,18 +97,19 @@ TEST(FormatPedigreeCell, Cases) {
 
 // The number follows the EqualKey, the text the Name.
 TEST(FormatPedigreeCell, NumberComesFromTheEqualKey) {
-  CorvaneAnalyze a;
+  ReportHorse a;
   SetHorse(a, {5, 0}, "Member", MarkCross);
-  a.Slots[5][0].EqualKey = "Head";
+  a.Slots[5][0].EqualKey = a.Name("Head");
   a.CrossList.push_back({"Head", {{5, 0}}, {}, kFlagCross});
-  EXPECT_EQ(a.FormatPedigreeCell(5, 0),
+  EXPECT_EQ(FormatPedigreeCell(a, a.Options, a.Pages, 5, 0),
             "<TD ROWSPAN=4" + kGreen + "><I>Member" + kSpace + "[1]<BR></I></TD>");
 }
 
 TEST(FormatPedigreeCell, NoOptionsMeansLayoutZeroPlain) {
-  CorvaneAnalyze a;
+  ReportHorse a;
   SetHorse(a, {6, 0}, "A");
-  EXPECT_EQ(a.FormatPedigreeCell(6, 0), "<TD ROWSPAN=2><font size=-2>A<BR></font></TD>");
+  EXPECT_EQ(FormatPedigreeCell(a, a.Options, a.Pages, 6, 0),
+            "<TD ROWSPAN=2><font size=-2>A<BR></font></TD>");
 }
 
 }  // namespace

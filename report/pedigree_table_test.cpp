@@ -4,9 +4,9 @@
 #include <cstring>
 #include <random>
 
-#include "report/report_parts.h"
+#include "report/page_rules.h"
 #include "report/report_test_support.h"
-#include "report/static_report.h"
+#include "report/static_page.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ std::string BodyRow(const std::string& table, int j) {
   return table.substr(at, table.find("</TR>\n", at) + 5 - at);
 }
 
-std::string Table(const CorvaneAnalyze& a) {
+std::string Table(ReportHorse& a) {
   BadPosCounts counts;
   return PedigreeTableRows(a, counts);
 }
@@ -34,10 +34,10 @@ class PedigreeTable : public ::testing::Test {
  protected:
   std::string TableIn(int layout) {
     options.OutPattern = layout;
-    a.Options = &options;
+    a.Options = options;
     return Table(a);
   }
-  CorvaneAnalyze a;
+  ReportHorse a;
   RunOptions options;
 };
 
@@ -128,7 +128,7 @@ void ExpectEveryRowCovers(const std::string& table, int columns, const std::stri
 }
 
 // A pedigree with random names and marks, and entries for the marked horses.
-void FillRandomly(CorvaneAnalyze& a, unsigned seed) {
+void FillRandomly(ReportHorse& a, unsigned seed) {
   std::mt19937 random(seed);
   for (int g = 1; g <= 9; ++g) {
     for (int k = 0; k < PositionsIn(g); ++k) {
@@ -146,12 +146,12 @@ void FillRandomly(CorvaneAnalyze& a, unsigned seed) {
 
 TEST_F(PedigreeTable, EveryRowCoversAllColumnsInEveryLayout) {
   for (unsigned seed : {1u, 2u, 3u}) {
-    CorvaneAnalyze random;
+    ReportHorse random;
     FillRandomly(random, seed);
     for (int layout : {0, 1, 2}) {
       for (int css : {0, 1}) {
         RunOptions o{layout, css, seed % 2 == 0 ? 1 : 0, 0, 0};
-        random.Options = &o;
+        random.Options = o;
         std::string label = "seed " + std::to_string(seed) + " layout " + std::to_string(layout) +
                             " css " + std::to_string(css);
         ExpectEveryRowCovers(Table(random), layout == 0 ? 16 : 21, label);
@@ -163,7 +163,7 @@ TEST_F(PedigreeTable, EveryRowCoversAllColumnsInEveryLayout) {
 // The marked cells in table order are the BadPos values, and the counts handed on are theirs.
 TEST_F(PedigreeTable, MarkedCellsFollowBadPosAndAreCounted) {
   for (unsigned seed : {4u, 5u}) {
-    CorvaneAnalyze random;
+    ReportHorse random;
     FillRandomly(random, seed);
     // Thin the crosses out so that all three values occur.
     for (int q = 0; q < 32; q += 3) {
@@ -176,7 +176,7 @@ TEST_F(PedigreeTable, MarkedCellsFollowBadPosAndAreCounted) {
     std::array<int, 32> badPos = ComputeBadPos(random);
     for (int layout : {0, 1, 2}) {
       RunOptions o{layout, 0, 0, 0, 0};
-      random.Options = &o;
+      random.Options = o;
       BadPosCounts counts;
       std::string table = PedigreeTableRows(random, counts);
       std::vector<int> drawn;

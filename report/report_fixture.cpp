@@ -6,6 +6,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "analysis/ped_reader.h"
+
 namespace {
 
 SlotPos ParsePosition(const std::string& text) {
@@ -28,8 +30,9 @@ void MarkBehind(CorvaneAnalyze& a) {
 
 }  // namespace
 
-void LoadReportFixture(CorvaneAnalyze& a, const std::string& folder, const std::string& name) {
-  a.LoadPedFile(folder + name + ".PED");
+void LoadReportFixture(ReportHorse& a, const std::string& folder, const std::string& name) {
+  PedReader reader(a.Names);
+  a.LoadPedFile(folder + name + ".PED", reader);
   for (int g = 0; g <= kLastGeneration; ++g) {
     for (PedigreeSlot& s : a.Slots[g]) s.EqualKey = s.Name;
   }
@@ -51,7 +54,7 @@ void LoadReportFixture(CorvaneAnalyze& a, const std::string& folder, const std::
     if (kind == "equal") {
       std::string head(a.Slots[lists[0].front()].Name.View());
       for (SlotPos p : lists[0]) {
-        a.Slots[p].EqualKey = head;
+        a.Slots[p].EqualKey = a.Name(head);
         a.EqualEntries.push_back({head, std::string(a.Slots[p].Name.View())});
       }
       continue;

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "analysis/corvane_analyze.h"
+#include "report/report_test_support.h"
 
 // Names from FOLDER/NAME.PED; EqualKeys, marks, the cross list and the equal-blood entries from
 // FOLDER/NAME.crosses, whose lines are
@@ -12,4 +12,4 @@
 //   equal POSITIONS                       every listed horse counts under the first one's name
 // with positions written "g,k" and "#" starting a comment. The entry's Name is the EqualKey of
 // its first position; ancestors of marked positions are marked MarkBehindCross.
-void LoadReportFixture(CorvaneAnalyze& a, const std::string& folder, const std::string& name);
+void LoadReportFixture(ReportHorse& a, const std::string& folder, const std::string& name);

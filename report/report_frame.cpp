@@ -1,17 +1,10 @@
-// The frame both report pages share: title, head, footer credit and closing comment.
+// The frame both report pages share: the head around the title, the footer credit and the
+// closing comment.
 #include "platform/codepage.h"
-#include "report/report_parts.h"
-#include "report/report_text.h"
+#include "report/page_rules.h"
 #include "report_build_config.h"
 
-std::string PageTitle(const CorvaneAnalyze& a) {
-  std::string title;
-  AppendHtmlName(title, a.Slots[0][0].Name);
-  return title;
-}
-
-// The head templates are printf formats with one string argument: "%s" takes the title and
-// "%%" stands for "%". Anything else is copied as it stands.
+// "%s" takes the title and "%%" stands for "%"; anything else is copied as it stands.
 HeadAroundTitle SplitHeadTemplate(std::string_view headTemplate) {
   HeadAroundTitle head;
   std::string* out = &head.BeforeTitle;
@@ -31,16 +24,8 @@ HeadAroundTitle SplitHeadTemplate(std::string_view headTemplate) {
   return head;
 }
 
-std::string FormatHead(std::string_view headTemplate, std::string_view title) {
-  HeadAroundTitle head = SplitHeadTemplate(headTemplate);
-  std::string out = std::move(head.BeforeTitle);
-  if (head.HasTitle) out.append(title);
-  out.append(head.AfterTitle);
-  return out;
-}
-
 // Composed once: the same text ends every page.
-std::string FooterCredit() {
+std::string_view FooterCredit() {
   static const std::string credit = SJIS("<font size=-1>このデータは、") +
                                     "<a href=\"" CORVANE_PEDIGREE_DB_URL "\">" +
                                     SJIS("お馬の親子Ｗ") + "</a>" + SJIS("で出力したものを、") +
@@ -49,9 +34,4 @@ std::string FooterCredit() {
   return credit;
 }
 
-std::string ClosingComment() { return CORVANE_GENERATOR_COMMENT "\n"; }
-
-const RunOptions& ReportOptions(const CorvaneAnalyze& a) {
-  static const RunOptions kDefaults;
-  return a.Options != nullptr ? *a.Options : kDefaults;
-}
+std::string_view ClosingComment() { return CORVANE_GENERATOR_COMMENT "\n"; }

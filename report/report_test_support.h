@@ -4,13 +4,54 @@
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "analysis/corvane_analyze.h"
+#include "analysis/pooled_name.h"
+#include "report/page_composing.h"
+#include "report/report_writer.h"
+#include "report/run_options.h"
+#include "report/static_page.h"
 
-inline void SetHorse(CorvaneAnalyze& a, SlotPos p, const std::string& name,
-                     int32_t mark = MarkNone) {
-  a.Slots[p].Name = name;
-  a.Slots[p].EqualKey = name;
+// A horse with what its run would hold for it: the pool of its names, the options its pages
+// are drawn with and a worker's page workspace.
+struct ReportHorse : CorvaneAnalyze {
+  PooledName Name(std::string_view text) { return Names.Intern(text); }
+  PageCaches& Caches() { return Pages.Caches(); }
+  SlotCrossNumbers CrossNumbers() { return CrossNumbersOfSlots(*this, Caches().CrossNumberOf); }
+
+  NamePool Names;
+  RunOptions Options;
+  ReportWorkspace Pages;
+};
+
+// The pages as the writers compose them for the file, with bare LF line ends.
+inline std::string StaticPage(ReportHorse& a) {
+  std::string page;
+  ComposeHtmlReport(page, a, a.Options, a.Pages);
+  return page;
+}
+inline std::string ScriptPage(ReportHorse& a) {
+  std::string page;
+  ComposeScriptReport(page, a, a.Options, a.Pages);
+  return page;
+}
+
+// The static page's pedigree table rows and cross list, as ComposeHtmlReport appends them.
+inline std::string PedigreeTableRows(ReportHorse& a, BadPosCounts& counts) {
+  std::string out;
+  AppendPedigreeTableRows(out, a, a.Options, a.CrossNumbers(), a.Caches(), counts);
+  return out;
+}
+inline std::string StaticCrossList(ReportHorse& a) {
+  std::string out;
+  AppendStaticCrossList(out, a, a.CrossNumbers());
+  return out;
+}
+
+inline void SetHorse(ReportHorse& a, SlotPos p, const std::string& name, int32_t mark = MarkNone) {
+  a.Slots[p].Name = a.Name(name);
+  a.Slots[p].EqualKey = a.Slots[p].Name;
   a.Slots[p].Mark = mark;
 }
 

@@ -15,6 +15,7 @@
 #include "app/batch/ped_file_name.h"
 #include "platform/codepage.h"
 #include "platform/file_error.h"
+#include "app/batch/run_state.h"
 #include "register/equal_blood.h"
 
 namespace {
@@ -61,6 +62,7 @@ class BatchRun {
   void ReadUnit(RunFile& file);
   void ExtractUnit(RunFile& file);
   void AnalyzeUnit(RunFile& file);
+  void WritePage(const CorvaneAnalyze& analysis, const std::string& path);
   void Finish();
   void WriteIndex();
 
@@ -82,7 +84,9 @@ class BatchRun {
   RunHost& host_;
   const std::atomic<bool>& cancel_;
   std::vector<RunFile> files_;
-  std::unique_ptr<EqualBlood> register_;
+  // From the start of the run to its end; the worker's names are of the run's pool.
+  std::unique_ptr<RunState> state_;
+  std::unique_ptr<WorkerState> worker_;
   bool registerNeedsKeeping_ = false;  // the file holds what the loaded register lacks
   RunOutcome outcome_;
 };
@@ -95,7 +99,8 @@ BatchRun::BatchRun(const BatchSettings& settings, RunHost& host, const std::atom
 }
 
 RunOutcome BatchRun::Run() {
-  register_ = std::make_unique<EqualBlood>();
+  state_ = std::make_unique<RunState>(*settings_.Options);
+  worker_ = std::make_unique<WorkerState>(*state_);
   if (!Unit(RunStage::SetUp, &BatchRun::SetUp)) return Cancel();
   if (!FileStage(RunStage::Read, &BatchRun::ReadUnit)) return Cancel();
   if (Extracting() && !FileStage(RunStage::Extract, &BatchRun::ExtractUnit)) return Cancel();
@@ -155,7 +160,7 @@ void BatchRun::TakeSelection() {
 void BatchRun::LoadRegister() {
   const std::string& path = settings_.RegisterFile;
   try {
-    if (LoadEqualBloodFile(*register_, path)) return;
+    if (LoadEqualBloodFile(state_->Register, path)) return;
     int osError = OpenError(path);
     if (osError == 0) return;  // no register yet: the run starts with an empty one
     throw FileError::FromErrno(osError, path);
@@ -171,11 +176,10 @@ void BatchRun::ReadUnit(RunFile& file) {
   ShowStatus("お馬の親子ファイル読み込み中\n" + file.Entry + "\"を読み込み中");
   std::string path = settings_.Source + file.Entry;
   try {
-    file.Analysis->LoadPedFile(path);
+    file.Analysis->LoadPedFile(path, worker_->Reader);
   } catch (const std::exception& error) {
     FailFile(file, RunStep::ReadPed, path, error);
   }
-  file.Analysis->Options = settings_.Options;
   host_.StepProgress();
 }
 
@@ -183,7 +187,7 @@ void BatchRun::ExtractUnit(RunFile& file) {
   if (!file.Failed) {
     ShowStatus("指定全馬からの同血馬抽出処理\n " + SjisToUtf8(file.Analysis->GetHorseName()) +
                " から、同血馬を抽出中");
-    register_->ExtractEqualBlood(*file.Analysis);
+    state_->Register.ExtractEqualBlood(*file.Analysis, worker_->Lookup);
   }
   host_.StepProgress();
 }
@@ -195,19 +199,15 @@ void BatchRun::AnalyzeUnit(RunFile& file) {
     try {
       std::string status = SjisToUtf8(file.Analysis->GetHorseName()) + "\n同血馬を検索中";
       ShowStatus(status);
-      file.Analysis->FindEqualBlood(*register_);
+      FindEqualBlood(*file.Analysis, state_->Register, worker_->Lookup);
       host_.StepProgress();
       ++steps;
       ShowStatus(status += " → クロス馬を解析中");
-      file.Analysis->AnalyzeCrosses();
+      file.Analysis->AnalyzeCrosses(worker_->Crosses);
       host_.StepProgress();
       ++steps;
       ShowStatus(status += " → ＨＴＭＬファイル出力中");
-      if (settings_.Options->UseDHTML != 0) {
-        file.Analysis->WriteScriptReport(path);
-      } else {
-        file.Analysis->WriteHtmlReport(path);
-      }
+      WritePage(*file.Analysis, path);
     } catch (const std::exception& error) {
       // Only the writers touch a file; the lookup and the analysis raise nothing of their own.
       FailFile(file, RunStep::WriteReport, path, error);
@@ -215,6 +215,17 @@ void BatchRun::AnalyzeUnit(RunFile& file) {
   }
   // A failed or skipped unit still moves the bar, so that it ends at its maximum.
   for (; steps < kAnalyzeSteps; ++steps) host_.StepProgress();
+}
+
+void BatchRun::WritePage(const CorvaneAnalyze& analysis, const std::string& path) {
+  std::string& page = worker_->Page;
+  page.clear();
+  if (settings_.Options->UseDHTML != 0) {
+    ComposeScriptReport(page, analysis, *settings_.Options, worker_->Pages);
+  } else {
+    ComposeHtmlReport(page, analysis, *settings_.Options, worker_->Pages);
+  }
+  WriteReportFile(path, page);
 }
 
 void BatchRun::Finish() {
@@ -256,7 +267,7 @@ void BatchRun::StoreRegister() {
   if (registerNeedsKeeping_ && !KeepDamagedRegisterAside()) return;
   const std::string& path = settings_.RegisterFile;
   try {
-    StoreEqualBloodFile(*register_, path);
+    StoreEqualBloodFile(state_->Register, path);
   } catch (const std::exception& error) {
     Fail(RunStep::StoreRegister, path, error);
   }
@@ -287,11 +298,13 @@ void BatchRun::FailFile(RunFile& file, RunStep step, const std::string& path,
   file.Failure = FailureMessage(outcome_.Failures.back());
 }
 
-// The analysis objects in run order, then the register; each exactly once.
+// The analysis objects in run order, then the worker's caches, then the register and the
+// pool of names; each exactly once.
 void BatchRun::Release() {
   for (RunFile& file : files_) file.Analysis.reset();
   files_.clear();
-  register_.reset();
+  worker_.reset();
+  state_.reset();
 }
 
 RunOutcome BatchRun::End(int value) {

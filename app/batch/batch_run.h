@@ -16,7 +16,7 @@
 #include <atomic>
 #include <string>
 
-#include "analysis/corvane_analyze.h"
+#include "report/run_options.h"
 #include "app/batch/run_host.h"
 
 struct BatchSettings {

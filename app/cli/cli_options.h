@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/corvane_analyze.h"
+#include "report/run_options.h"
 
 // A command line that cannot be run; the message says why.
 class UsageError : public std::runtime_error {

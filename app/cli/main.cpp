@@ -13,7 +13,6 @@
 #include "app/batch/outcome_text.h"
 #include "app/cli/cli_host.h"
 #include "app/cli/cli_options.h"
-#include "platform/heap_tuning.h"
 
 namespace {
 
@@ -89,7 +88,6 @@ int Run(const CliOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  KeepFreedHeapMemory();
   try {
     CliOptions options = ParseCommandLine(argc, argv);
     if (options.Help) {

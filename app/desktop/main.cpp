@@ -2,10 +2,8 @@
 #include <QApplication>
 
 #include "app/desktop/main_app.h"
-#include "platform/heap_tuning.h"
 
 int main(int argc, char** argv) {
-  KeepFreedHeapMemory();
   QApplication application(argc, argv);
   // Ties the window to its desktop entry, so that a desktop shows the entry's icon and name.
   QGuiApplication::setDesktopFileName("corvane-desktop");

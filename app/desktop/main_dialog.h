@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/corvane_analyze.h"
+#include "report/run_options.h"
 
 class CMainApp;
 class Profile;

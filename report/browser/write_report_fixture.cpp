@@ -12,16 +12,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    CorvaneAnalyze a;
+    ReportHorse a;
     LoadReportFixture(a, std::string(argv[1]) + "/", argv[2]);
-    RunOptions options{std::stoi(argv[3]), std::stoi(argv[4]), std::stoi(argv[5]), 0,
-                       std::stoi(argv[6])};
-    a.Options = &options;
-    if (options.UseDHTML) {
-      a.WriteScriptReport(argv[7]);
-    } else {
-      a.WriteHtmlReport(argv[7]);
-    }
+    a.Options = {std::stoi(argv[3]), std::stoi(argv[4]), std::stoi(argv[5]), 0, std::stoi(argv[6])};
+    WriteReportFile(argv[7], a.Options.UseDHTML ? ScriptPage(a) : StaticPage(a));
   } catch (const std::exception& e) {
     std::cerr << "write_report_fixture: " << e.what() << "\n";
     return 1;

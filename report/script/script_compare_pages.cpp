@@ -20,7 +20,9 @@
 #include <vector>
 
 #include "analysis/corvane_analyze.h"
+#include "analysis/cross_analysis.h"
 #include "platform/file_error.h"
+#include "report/report_test_support.h"
 
 namespace {
 
@@ -82,15 +84,15 @@ std::vector<PoolHorse> MakePool(unsigned seed) {
   return pool;
 }
 
-void FillPedigree(CorvaneAnalyze& a, const std::vector<PoolHorse>& pool, int root) {
+void FillPedigree(ReportHorse& a, const std::vector<PoolHorse>& pool, int root) {
   std::vector<int> horses{root};
   for (int g = 0; g <= kLastGeneration; ++g) {
     std::vector<int> parents;
     for (int k = 0; k < PositionsIn(g); ++k) {
       int h = horses[k];
       PedigreeSlot& slot = a.Slots[g][k];
-      slot.Name = h >= 0 ? pool[h].name : "";
-      slot.EqualKey = h >= 0 ? pool[h].key : "";
+      slot.Name = a.Name(h >= 0 ? pool[h].name : "");
+      slot.EqualKey = a.Name(h >= 0 ? pool[h].key : "");
       parents.push_back(h >= 0 ? pool[h].sire : -1);
       parents.push_back(h >= 0 ? pool[h].dam : -1);
     }
@@ -99,7 +101,7 @@ void FillPedigree(CorvaneAnalyze& a, const std::vector<PoolHorse>& pool, int roo
 }
 
 // The register's answer for this pedigree: every horse of a group of two or more.
-void ListEqualEntries(CorvaneAnalyze& a, const std::vector<PoolHorse>& pool) {
+void ListEqualEntries(ReportHorse& a, const std::vector<PoolHorse>& pool) {
   std::map<std::string, int> members;
   for (const PoolHorse& h : pool) ++members[h.key];
   for (int g = 0; g <= kLastGeneration; ++g) {
@@ -117,7 +119,7 @@ void ListEqualEntries(CorvaneAnalyze& a, const std::vector<PoolHorse>& pool) {
   }
 }
 
-void MarkBehind(CorvaneAnalyze& a, SlotPos p) {
+void MarkBehind(ReportHorse& a, SlotPos p) {
   for (int g = p.Generation + 1; g <= kLastGeneration; ++g) {
     for (int k = FirstAncestorIndex(p, g); k < FirstAncestorIndex(p, g) + AncestorCount(p, g);
          ++k) {
@@ -130,7 +132,7 @@ void MarkBehind(CorvaneAnalyze& a, SlotPos p) {
 // when it stands on both sides (its deepest occurrence shifted when it has three or more),
 // else a repeat-only entry. What the pages show does not depend on the rule, only on the
 // marks and the list agreeing.
-void MarkByHand(CorvaneAnalyze& a) {
+void MarkByHand(ReportHorse& a) {
   std::map<std::string, std::vector<SlotPos>> occurrences;
   std::vector<std::string> order;
   for (int g = 1; g <= kLastGeneration; ++g) {
@@ -185,21 +187,22 @@ struct Case {
 
 void WriteCase(const std::string& folder, const Case& c) {
   std::vector<PoolHorse> pool = MakePool(c.seed);
-  auto a = std::make_unique<CorvaneAnalyze>();
+  auto a = std::make_unique<ReportHorse>();
   FillPedigree(*a, pool, c.root);
   ListEqualEntries(*a, pool);
   if (c.marking == Marking::ByHand) MarkByHand(*a);
-  if (c.marking == Marking::ByAnalysis) a->AnalyzeCrosses();
+  CrossWorkspace crosses;
+  if (c.marking == Marking::ByAnalysis) a->AnalyzeCrosses(crosses);
   RunOptions staticOptions;
   staticOptions.OutPattern = c.layout;
   staticOptions.NOWRAP = c.nowrap;
   RunOptions scriptOptions = staticOptions;
   scriptOptions.UseDHTML = 1;
   scriptOptions.UseCSS = c.seed % 2;  // has no effect on the script page
-  a->Options = &staticOptions;
-  a->WriteHtmlReport(folder + "/" + c.name + ".static.html");
-  a->Options = &scriptOptions;
-  a->WriteScriptReport(folder + "/" + c.name + ".script.html");
+  a->Options = staticOptions;
+  WriteReportFile(folder + "/" + c.name + ".static.html", StaticPage(*a));
+  a->Options = scriptOptions;
+  WriteReportFile(folder + "/" + c.name + ".script.html", ScriptPage(*a));
   std::printf("%s %d %d\n", c.name.c_str(), c.layout, c.nowrap);
 }
 

@@ -5,12 +5,10 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "analysis/pooled_name.h"
-#include "report/report_parts.h"
-#include "report/report_text.h"
+#include "report/page_rules.h"
 
 namespace {
 
@@ -75,59 +73,23 @@ void AppendJoinedNumbers(std::string& out, const std::vector<int>& numbers,
   }
 }
 
-constexpr int16_t kNoMember = -1;
-
-// The EqualEntries places whose Head is each cross entry's name, in list order, found with
-// one pass over EqualEntries rather than one per entry: the names CrossHorseNames gives.
-// Entries of one name (two bands) share the places of the first of them.
-class CrossMemberPlaces {
- public:
-  CrossMemberPlaces(const CorvaneAnalyze& a, size_t count) {
-    first_.fill(kNoMember);
-    next_.fill(kNoMember);
-    std::array<int16_t, CorvaneAnalyze::kMaxCrossEntries> last{};
-    std::unordered_map<std::string_view, int16_t> entryOf;
-    entryOf.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-      sameName_[i] =
-          entryOf.try_emplace(a.CrossList[i].Name, static_cast<int16_t>(i)).first->second;
-    }
-    for (size_t m = 0; m < a.EqualEntries.size() && m < CorvaneAnalyze::kMaxEqualEntries; ++m) {
-      const EqualPair& pair = a.EqualEntries[m];
-      if (pair.Head.empty()) break;
-      auto found = entryOf.find(pair.Head);
-      if (found == entryOf.end()) continue;
-      const int16_t entry = found->second;
-      const auto place = static_cast<int16_t>(m);
-      (first_[entry] == kNoMember ? first_[entry] : next_[last[entry]]) = place;
-      last[entry] = place;
-    }
-  }
-  int16_t First(size_t entry) const { return first_[sameName_[entry]]; }
-  int16_t Next(int16_t place) const { return next_[place]; }
-
- private:
-  std::array<int16_t, CorvaneAnalyze::kMaxCrossEntries> sameName_{};
-  std::array<int16_t, CorvaneAnalyze::kMaxCrossEntries> first_;
-  std::array<int16_t, CorvaneAnalyze::kMaxEqualEntries> next_;
-};
-
 // The normalised Member names, or the entry's own name when it has none.
-void AppendCrossHorseNames(std::string& out, const CorvaneAnalyze& a,
-                           const CrossMemberPlaces& members, size_t entry) {
-  int16_t place = members.First(entry);
-  if (place == kNoMember) {
+void AppendCrossHorseNames(std::string& out, const CorvaneAnalyze& a, const CrossMembers& members,
+                           size_t entry) {
+  int place = members.First(entry);
+  if (place == CrossMembers::kNone) {
     AppendScriptName(out, a.CrossList[entry].Name);
     return;
   }
-  for (bool first = true; place != kNoMember; place = members.Next(place), first = false) {
+  for (bool first = true; place != CrossMembers::kNone;
+       place = members.Next(place), first = false) {
     if (!first) out += ", <WBR>";
-    AppendScriptName(out, a.EqualEntries[place].Member);
+    AppendScriptName(out, a.EqualEntries[static_cast<size_t>(place)].Member);
   }
 }
 
 void AppendCrossArray(std::string& out, const CorvaneAnalyze& a,
-                      const SlotCrossNumbers& crossNumbers, const CrossMemberPlaces& members,
+                      const SlotCrossNumbers& crossNumbers, const CrossMembers& members,
                       size_t entry) {
   const CrossEntry& e = a.CrossList[entry];
   out += "var Cross";
@@ -144,7 +106,12 @@ void AppendCrossArray(std::string& out, const CorvaneAnalyze& a,
   out += ",\"";
   AppendBloodQuantity(out, e);
   out += "\",\"";
-  AppendJoinedNumbers(out, InnerCrossNumbers(crossNumbers, a, TopOccurrence(e, false)), ", ");
+  bool first = true;
+  InnerCrossNumberSet(crossNumbers, a, TopOccurrence(e, false)).ForEach([&](int n) {
+    if (!first) out += ", ";
+    first = false;
+    AppendNumber(out, n);
+  });
   out += "\");\n";
 }
 
@@ -184,20 +151,16 @@ int DrawnPattern(const RunOptions& options) {
 
 }  // namespace
 
-ScriptIndexTable BuildScriptIndexTable(const CorvaneAnalyze& a) {
-  return BuildScriptIndexTable(a, CrossNumbersOfSlots(a));
-}
-
 // One walk over the positions in order. A name's first marked occurrence is remembered; a
 // later position with the same name refers to it, and the positions behind that one are cut
 // before the walk comes to them (they lie deeper), so a cut position is neither written nor
 // taken as a first occurrence. Later means the same generation with a higher index, or any
 // deeper one, which is the order of the walk.
 ScriptIndexTable BuildScriptIndexTable(const CorvaneAnalyze& a,
-                                       const SlotCrossNumbers& crossNumbers) {
+                                       const SlotCrossNumbers& crossNumbers,
+                                       PooledNameMap<int32_t>& firstAt) {
   ScriptIndexTable table{};
   // By name: the reference value of its first marked occurrence.
-  static thread_local PooledNameNumbers firstAt;
   firstAt.Clear();
   // The horse itself is never marked and never takes part.
   for (int g = 1; g <= kLastGeneration; ++g) {
@@ -206,8 +169,8 @@ ScriptIndexTable BuildScriptIndexTable(const CorvaneAnalyze& a,
       const PedigreeSlot& slot = a.Slots[g][k];
       // Unknown ancestors are never matched, so the page keeps what stands behind each.
       if (!slot.Name.empty()) {
-        if (int32_t first = firstAt.Find(slot.Name); first != PooledNameNumbers::kAbsent) {
-          table[g][k] = first;
+        if (const int32_t* first = firstAt.Find(slot.Name)) {
+          table[g][k] = *first;
           CutBehind(table, {g, k});
           continue;
         }
@@ -220,9 +183,10 @@ ScriptIndexTable BuildScriptIndexTable(const CorvaneAnalyze& a,
   return table;
 }
 
-void AppendScriptDataVariables(std::string& out, const CorvaneAnalyze& a) {
-  const SlotCrossNumbers crossNumbers = CrossNumbersOfSlots(a);
-  const ScriptIndexTable table = BuildScriptIndexTable(a, crossNumbers);
+void AppendScriptDataVariables(std::string& out, const CorvaneAnalyze& a, const RunOptions& options,
+                               PageCaches& caches) {
+  const SlotCrossNumbers crossNumbers = CrossNumbersOfSlots(a, caches.CrossNumberOf);
+  const ScriptIndexTable table = BuildScriptIndexTable(a, crossNumbers, caches.FirstMarkedAt);
   for (int g = 0; g <= kLastGeneration; ++g) {
     AppendNameList(out, a, table, g);
     AppendIndexList(out, table, g);
@@ -234,22 +198,15 @@ void AppendScriptDataVariables(std::string& out, const CorvaneAnalyze& a) {
       "Index8, Index9 );\n";
   AppendBadPosArray(out, a);
   const size_t crosses = ScriptCrossCount(a);
-  const CrossMemberPlaces members(a, crosses);
+  const CrossMembers members(a);
   for (size_t i = 0; i < crosses; ++i) AppendCrossArray(out, a, crossNumbers, members, i);
   AppendCrossesArray(out, crosses);
   out += "var crosscount = ";
   AppendNumber(out, static_cast<int64_t>(crosses));
   out += ";\n";
-  const RunOptions& options = ReportOptions(a);
   out += options.NOWRAP ? "var nowrap = 1;\n" : "var nowrap = 0;\n";
   out += "var pattern = ";
   AppendNumber(out, DrawnPattern(options));
   out += ";\n";
   out += "var crosscolor = \"#7FFF7F\";\n";
-}
-
-std::string ScriptDataVariables(const CorvaneAnalyze& a) {
-  std::string out;
-  AppendScriptDataVariables(out, a);
-  return out;
 }

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "analysis/corvane_analyze.h"
-#include "report/report_text.h"
+#include "report/page_composing.h"
 
 // Index values of the page. A horse the cross analysis marked is written once, at its first
 // marked occurrence: a later position with the same name refers to it and the positions
@@ -20,14 +20,12 @@ constexpr int32_t kScriptReference = 512;  // g * 512 + k refers to position (g,
 
 using ScriptIndexTable = std::array<std::array<int32_t, 512>, kGenerations>;
 
-// The working table of index values after the duplicate-cutting walk.
-ScriptIndexTable BuildScriptIndexTable(const CorvaneAnalyze& a);
+// The working table of index values after the duplicate-cutting walk. `firstAt` is the
+// caller's scratch map, reused page after page.
 ScriptIndexTable BuildScriptIndexTable(const CorvaneAnalyze& a,
-                                       const SlotCrossNumbers& crossNumbers);
+                                       const SlotCrossNumbers& crossNumbers,
+                                       PooledNameMap<int32_t>& firstAt);
 
-// The script variables from "var Name0" to "var crosscolor", LF line ends.
-std::string ScriptDataVariables(const CorvaneAnalyze& a);
-void AppendScriptDataVariables(std::string& out, const CorvaneAnalyze& a);
-
-// The whole script page with bare LF line ends, as WriteScriptReport hands it to the file.
-std::string ScriptReportText(const CorvaneAnalyze& a);
+// The script variables from "var Name0" to "var crosscolor".
+void AppendScriptDataVariables(std::string& out, const CorvaneAnalyze& a, const RunOptions& options,
+                               PageCaches& caches);

@@ -10,17 +10,27 @@
 #include <string>
 #include <vector>
 
+#include "report/page_composing.h"
 #include "report/report_test_support.h"
-#include "report/report_text.h"
 
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
+std::string ScriptDataVariables(ReportHorse& a) {
+  std::string out;
+  AppendScriptDataVariables(out, a, a.Options, a.Caches());
+  return out;
+}
+
+ScriptIndexTable IndexTable(ReportHorse& a) {
+  return BuildScriptIndexTable(a, a.CrossNumbers(), a.Caches().FirstMarkedAt);
+}
+
 // Every position gets a distinct name: "g.k".
-std::unique_ptr<CorvaneAnalyze> FullPedigree() {
-  auto a = std::make_unique<CorvaneAnalyze>();
+std::unique_ptr<ReportHorse> FullPedigree() {
+  auto a = std::make_unique<ReportHorse>();
   for (int g = 0; g <= kLastGeneration; ++g) {
     for (int k = 0; k < PositionsIn(g); ++k) {
       SetHorse(*a, {g, k}, std::to_string(g) + "." + std::to_string(k));
@@ -88,7 +98,7 @@ TEST_P(ScriptReferenceTest, LaterOccurrenceRefersAndItsAncestryIsCut) {
   SetHorse(*a, c.later, "X");
   AddEntry(*a, {c.later, c.first});
 
-  ScriptIndexTable table = BuildScriptIndexTable(*a);
+  ScriptIndexTable table = IndexTable(*a);
   const int32_t reference = c.first.Generation * 512 + c.first.Index;
   for (int g = 0; g <= kLastGeneration; ++g) {
     for (int k = 0; k < PositionsIn(g); ++k) {
@@ -127,7 +137,7 @@ TEST(ScriptIndexTable, EveryMarkStartsTheCuttingButOnlyCrossAndRepeatAreWritten)
   SetHorse(*a, {2, 1}, "Z");  // unmarked: its namesake stays as it is
   SetHorse(*a, {4, 12}, "Z");
 
-  ScriptIndexTable table = BuildScriptIndexTable(*a);
+  ScriptIndexTable table = IndexTable(*a);
   EXPECT_EQ(table[4][2], kScriptNothing);
   EXPECT_EQ(table[6][50], 4 * 512 + 2);
   EXPECT_EQ(table[7][100], kScriptCut);
@@ -151,7 +161,7 @@ TEST(ScriptIndexTable, ReferredAndCutPositionsAreSkipped) {
   AddEntry(*a, {{5, 20}, {3, 0}});
   a->Slots[4][8].Mark = MarkCross;
 
-  ScriptIndexTable table = BuildScriptIndexTable(*a);
+  ScriptIndexTable table = IndexTable(*a);
   EXPECT_EQ(table[3][4], 2 * 512);
   EXPECT_EQ(table[4][8], kScriptCut);
   EXPECT_EQ(table[3][0], 2);
@@ -166,7 +176,7 @@ TEST(ScriptIndexTable, EmptyNamesNeitherReferNorCut) {
   SetHorse(*a, {4, 9}, "", MarkBehindCross);
   SetHorse(*a, {4, 10}, "");
 
-  ScriptIndexTable table = BuildScriptIndexTable(*a);
+  ScriptIndexTable table = IndexTable(*a);
   EXPECT_EQ(table[4][9], kScriptNothing);
   EXPECT_EQ(table[4][10], kScriptNothing);
   EXPECT_EQ(table[5][18], kScriptNothing);
@@ -177,7 +187,7 @@ TEST(ScriptIndexTable, EmptyNamesNeitherReferNorCut) {
 
 // The cutting as first described: each marked first occurrence, in order, sets every later
 // position that is still at 0 and holds its name to refer to it, and cuts what lies behind.
-ScriptIndexTable CutByLaterOccurrences(const CorvaneAnalyze& a) {
+ScriptIndexTable CutByLaterOccurrences(ReportHorse& a) {
   ScriptIndexTable table{};
   auto cutBehind = [&table](SlotPos p) {
     for (int g = p.Generation + 1; g <= kLastGeneration; ++g) {
@@ -187,7 +197,7 @@ ScriptIndexTable CutByLaterOccurrences(const CorvaneAnalyze& a) {
       }
     }
   };
-  const SlotCrossNumbers numbers = CrossNumbersOfSlots(a);
+  const SlotCrossNumbers numbers = a.CrossNumbers();
   for (int g = 1; g <= kLastGeneration; ++g) {
     for (int k = 0; k < PositionsIn(g); ++k) {
       const PedigreeSlot& slot = a.Slots[g][k];
@@ -211,7 +221,7 @@ ScriptIndexTable CutByLaterOccurrences(const CorvaneAnalyze& a) {
 TEST(ScriptIndexTable, OverlappingRepeatsGiveTheDescribedCutting) {
   std::mt19937 random(9);
   for (int round = 0; round < 40; ++round) {
-    auto a = std::make_unique<CorvaneAnalyze>();
+    auto a = std::make_unique<ReportHorse>();
     const int names = 3 + round;
     for (int g = 0; g <= kLastGeneration; ++g) {
       for (int k = 0; k < PositionsIn(g); ++k) {
@@ -228,12 +238,12 @@ TEST(ScriptIndexTable, OverlappingRepeatsGiveTheDescribedCutting) {
       e.Name = "N" + std::to_string(n);
       a->CrossList.push_back(e);
     }
-    ASSERT_EQ(BuildScriptIndexTable(*a), CutByLaterOccurrences(*a)) << "round " << round;
+    ASSERT_EQ(IndexTable(*a), CutByLaterOccurrences(*a)) << "round " << round;
   }
 }
 
 TEST(ScriptData, GenerationZeroIsTheNormalisedEscapedName) {
-  auto a = std::make_unique<CorvaneAnalyze>();
+  auto a = std::make_unique<ReportHorse>();
   // ｶﾞ, a quote, a backslash, ソ (second byte 0x5C) and an annotation.
   SetHorse(*a, {0, 0}, "\xB6\xDE\"\\\x83\x5C(&)");
   std::string data = ScriptDataVariables(*a);
@@ -399,11 +409,11 @@ struct OptionCase {
 class ScriptOptionsTest : public ::testing::TestWithParam<OptionCase> {};
 
 TEST_P(ScriptOptionsTest, DrawingOptions) {
-  auto a = std::make_unique<CorvaneAnalyze>();
+  auto a = std::make_unique<ReportHorse>();
   RunOptions options;
   options.OutPattern = GetParam().outPattern;
   options.NOWRAP = GetParam().nowrap;
-  a->Options = &options;
+  a->Options = options;
   EXPECT_THAT(ScriptDataVariables(*a), HasSubstr(GetParam().expected));
 }
 
@@ -416,7 +426,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionCase{7, 0, "var nowrap = 0;\nvar pattern = 0;\n"}));
 
 TEST(ScriptData, WithoutOptionsTheDefaultsAreWritten) {
-  auto a = std::make_unique<CorvaneAnalyze>();
+  auto a = std::make_unique<ReportHorse>();
   EXPECT_THAT(ScriptDataVariables(*a), HasSubstr("var nowrap = 0;\nvar pattern = 0;\n"));
   EXPECT_THAT(Items(ScriptDataVariables(*a), "Index1"), ElementsAre("0", "0"));
 }

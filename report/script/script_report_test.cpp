@@ -11,7 +11,7 @@
 #include "platform/codepage.h"
 #include "platform/file_error.h"
 #include "report/html_template.h"
-#include "report/report_parts.h"
+#include "report/page_rules.h"
 #include "report/report_test_support.h"
 #include "report/script/script_data.h"
 
@@ -27,8 +27,8 @@ std::string ScriptBody() { return LoadHtmlTemplate(kScriptBodyTemplate, "HtmlTex
 
 // Two crosses, one repeat-only entry, and crosses behind fifth-generation positions 0 and 16
 // only in generation 9 (blue); the other thirty have none (red).
-std::unique_ptr<CorvaneAnalyze> TwoCrossesAndARepeat() {
-  auto a = std::make_unique<CorvaneAnalyze>();
+std::unique_ptr<ReportHorse> TwoCrossesAndARepeat() {
+  auto a = std::make_unique<ReportHorse>();
   SetHorse(*a, {0, 0}, "\xB6\xDE<1>");
   SetHorse(*a, {9, 0}, "X");
   SetHorse(*a, {9, 256}, "X");
@@ -44,7 +44,7 @@ std::unique_ptr<CorvaneAnalyze> TwoCrossesAndARepeat() {
 
 TEST(ScriptReportPage, PiecesStandInOrder) {
   auto a = TwoCrossesAndARepeat();
-  std::string page = ScriptReportText(*a);
+  std::string page = ScriptPage(*a);
   ASSERT_THAT(ScriptBody(), StartsWith("<SCRIPT LANGUAGE=\"JavaScript\">\r\n"));
 
   EXPECT_THAT(page, StartsWith("<!DOCTYPE HTML PUBLIC"));
@@ -52,8 +52,8 @@ TEST(ScriptReportPage, PiecesStandInOrder) {
                               "<SCRIPT LANGUAGE=\"JavaScript\">\nvar Name0 = new Array( "));
   EXPECT_THAT(page, HasSubstr("var crosscolor = \"#7FFF7F\";\n</SCRIPT>\n" + ScriptBody() +
                               SJIS("<BR><HR>\n<H3>分析表</H3>\n")));
-  EXPECT_THAT(page, EndsWith(SJIS("で解析・出力したものです。</font>") + ClosingComment() +
-                             "</BODY>\n</HTML>\n"));
+  EXPECT_THAT(page, EndsWith(SJIS("で解析・出力したものです。</font>") +
+                             std::string(ClosingComment()) + "</BODY>\n</HTML>\n"));
   // The drawn cross list closes its own table; no static pedigree table or cross list.
   EXPECT_THAT(page, Not(HasSubstr("</TABLE><BR><HR>\n<H3>")));
   EXPECT_THAT(page, Not(HasSubstr("<TABLE BORDER=1 CELLPADDING=0 CELLSPACING=0>\n")));
@@ -78,10 +78,10 @@ TEST(ScriptReportPage, StyleSheetOptionHasNoEffect) {
   auto a = TwoCrossesAndARepeat();
   RunOptions plain{1, 0, 1, 0, 1};
   RunOptions styled{1, 1, 1, 0, 1};
-  a->Options = &plain;
-  std::string withoutCss = ScriptReportText(*a);
-  a->Options = &styled;
-  std::string withCss = ScriptReportText(*a);
+  a->Options = plain;
+  std::string withoutCss = ScriptPage(*a);
+  a->Options = styled;
+  std::string withCss = ScriptPage(*a);
   EXPECT_EQ(withCss, withoutCss);
   EXPECT_THAT(withCss, Not(HasSubstr("<STYLE")));
   EXPECT_THAT(withCss, Not(HasSubstr("CLASS=")));
@@ -91,7 +91,7 @@ TEST(ScriptReportPage, StyleSheetOptionHasNoEffect) {
 // first, as on the static page.
 TEST(ScriptReportPage, AnalysisTableCountsRepeatOnlyEntries) {
   auto a = TwoCrossesAndARepeat();
-  std::string page = ScriptReportText(*a);
+  std::string page = ScriptPage(*a);
   EXPECT_THAT(page, HasSubstr(SJIS("<TR><TH>種類・数</TH><TD WIDTH=50>　</TD><TD>3</TD></TR>\n")));
   EXPECT_THAT(page, HasSubstr(SJIS("欠点</font></TH><TD WIDTH=50>　</TD><TD>2・30</TD></TR>\n")));
   EXPECT_THAT(page, HasSubstr("var crosscount = 2;\n"));
@@ -120,10 +120,10 @@ TEST_F(ScriptReportFile, ReplacesTheFileWithCrLfLines) {
   auto a = TwoCrossesAndARepeat();
   fs::path path = dir / "horse.html";
   std::ofstream(path) << std::string(200000, 'x');
-  EXPECT_EQ(a->WriteScriptReport(path.string()), 1);
+  WriteReportFile(path.string(), ScriptPage(*a));
 
   std::string expected;
-  for (char c : ScriptReportText(*a)) {
+  for (char c : ScriptPage(*a)) {
     if (c == '\n') expected += '\r';
     expected += c;
   }
@@ -138,7 +138,7 @@ TEST_F(ScriptReportFile, MissingFolderRaisesAFileErrorWithThePath) {
   auto a = TwoCrossesAndARepeat();
   std::string path = (dir / "missing" / "horse.html").string();
   try {
-    a->WriteScriptReport(path);
+    WriteReportFile(path, ScriptPage(*a));
     FAIL() << "no FileError";
   } catch (const FileError& e) {
     EXPECT_EQ(e.Cause(), FileCause::FileNotFound);

@@ -5,7 +5,7 @@
 
 #include "app/batch/index/batch_index.h"
 #include "app/batch/index/index_text.h"
-#include "report/report_text.h"
+#include "report/page_rules.h"
 
 namespace {
 

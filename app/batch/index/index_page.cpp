@@ -7,7 +7,7 @@
 
 #include "app/batch/index/batch_index.h"
 #include "app/batch/index/index_text.h"
-#include "report/report_parts.h"
+#include "report/page_rules.h"
 
 namespace {
 

@@ -7,8 +7,7 @@
 #include "analysis/pedigree_position.h"
 #include "app/batch/index/batch_index.h"
 #include "app/batch/index/index_text.h"
-#include "report/report_parts.h"
-#include "report/report_text.h"
+#include "report/page_rules.h"
 
 namespace {
 
@@ -57,70 +56,25 @@ void EndCross(IndexRowText& row) {
   cross.NotationSize = row.Notations.size() - cross.NotationStart;
 }
 
-// The places in EqualEntries of each cross's members, as lists through the entries, in list
-// order. A member belongs to the first cross that counts under its group's head; the heads
-// are found through the marks the crosses left on their names, without a table of the row's.
-class CrossMemberLists {
- public:
-  static constexpr int kNone = -1;
-
-  CrossMemberLists(const CorvaneAnalyze& a, IndexNameTexts& texts, size_t mark) {
-    first_.fill(kNone);
-    int cross = kNone;  // of the head of EqualEntries[m]
-    for (size_t m = 0; m < a.EqualEntries.size() && m < CorvaneAnalyze::kMaxEqualEntries; ++m) {
-      const EqualPair& pair = a.EqualEntries[m];
-      if (pair.Head.empty()) break;
-      // The members of a group mostly follow one another: their head is looked up once.
-      if (m == 0 || pair.Head != a.EqualEntries[m - 1].Head) {
-        const IndexName* head = texts.Find(pair.Head);
-        cross =
-            head != nullptr && head->MarkedRow == mark ? static_cast<int>(head->FirstCross) : kNone;
-      }
-      if (cross != kNone) Add(cross, static_cast<int>(m));
-    }
-  }
-  int First(size_t cross) const { return first_[cross]; }
-  int Next(int member) const { return next_[member]; }
-
- private:
-  void Add(int cross, int member) {
-    if (first_[cross] == kNone) {
-      first_[cross] = static_cast<int16_t>(member);
-    } else {
-      next_[last_[cross]] = static_cast<int16_t>(member);
-    }
-    last_[cross] = static_cast<int16_t>(member);
-    next_[member] = kNone;
-  }
-
-  std::array<int16_t, CorvaneAnalyze::kMaxCrossEntries> first_;
-  std::array<int16_t, CorvaneAnalyze::kMaxCrossEntries> last_;
-  std::array<int16_t, CorvaneAnalyze::kMaxEqualEntries> next_;
-};
-
-// Adds the crosses with their heads and notations; marks each head with the first cross that
-// counts under it.
-void AddCrosses(const CorvaneAnalyze& a, IndexNameTexts& texts, size_t mark, IndexRowText& row) {
+// Adds the crosses with their heads and notations.
+void AddCrosses(const CorvaneAnalyze& a, IndexNameTexts& texts, IndexRowText& row) {
   for (int i = 0; i < row.Kinds; ++i) {
     const CrossEntry& e = a.CrossList[i];
-    IndexName& head = texts.Of(e.Name);
-    if (head.MarkedRow != mark) head = {head.Text, mark, static_cast<size_t>(i)};
-    AddCross(row, head);
+    AddCross(row, texts.Of(e.Name));
     AppendCrossNotation(row.Notations, e);
     EndCross(row);
   }
 }
 
-// The names of each cross as CrossHorseNames gives them: the members of its group in
-// EqualEntries, or its own name alone. A cross whose name is listed twice (two bands) takes
-// the names of the first.
-void AddCrossNames(const CorvaneAnalyze& a, IndexNameTexts& texts, size_t mark, IndexRowText& row) {
-  const CrossMemberLists members(a, texts, mark);
-  for (IndexRowText::Cross& cross : row.Crosses) {
+// The names of each cross as the reports give them (CrossMembers).
+void AddCrossNames(const CorvaneAnalyze& a, IndexNameTexts& texts, IndexRowText& row) {
+  const CrossMembers members(a);
+  for (size_t i = 0; i < row.Crosses.size(); ++i) {
+    IndexRowText::Cross& cross = row.Crosses[i];
     cross.FirstName = row.Names.size();
-    int member = members.First(cross.Head->FirstCross);
-    if (member == CrossMemberLists::kNone) row.Names.push_back(cross.Head->Text);
-    for (; member != CrossMemberLists::kNone; member = members.Next(member)) {
+    int member = members.First(i);
+    if (member == CrossMembers::kNone) row.Names.push_back(cross.Head->Text);
+    for (; member != CrossMembers::kNone; member = members.Next(member)) {
       row.Names.push_back(texts.Of(a.EqualEntries[member].Member).Text);
     }
     cross.NameCount = row.Names.size() - cross.FirstName;
@@ -138,9 +92,8 @@ void ClearRowText(IndexRowText& row) {
 
 void ReadFigures(const CorvaneAnalyze& a, IndexNameTexts& texts, IndexRowText& row) {
   row.Kinds = static_cast<int>(KindCount(a, PageKind::Static));
-  const size_t mark = texts.NextRow();
-  AddCrosses(a, texts, mark, row);
-  AddCrossNames(a, texts, mark, row);
+  AddCrosses(a, texts, row);
+  AddCrossNames(a, texts, row);
   const std::array<int, 32> bad = ComputeBadPos(a);
   const int weak = static_cast<int>(std::count(bad.begin(), bad.end(), 2));
   const int defect = static_cast<int>(std::count(bad.begin(), bad.end(), 1));

@@ -6,7 +6,7 @@
 
 #include "platform/codepage.h"
 #include "platform/ends_hash.h"
-#include "report/report_parts.h"
+#include "report/page_rules.h"
 
 // Every byte of these is ASCII, so no byte of a multi-byte UTF-8 character is taken for one.
 void AppendEscapedUtf8Html(std::string& out, std::string_view utf8) {

@@ -27,10 +27,6 @@ struct IndexNameText {
 // full-width forms) share one Text, as the index shows them as one name.
 struct IndexName {
   const IndexNameText* Text = nullptr;
-  // While row MarkedRow is read: the first of its crosses that counts under this name. The
-  // members of the row's equal-blood groups find their cross through it.
-  size_t MarkedRow = 0;
-  size_t FirstCross = 0;
 };
 
 // The texts of the pedigree's names, converted once per name and run: the popular ancestors
@@ -42,8 +38,6 @@ class IndexNameTexts {
   IndexName& Of(std::string_view sjis);
   // Null for a name not met before.
   IndexName* Find(std::string_view sjis);
-  // The number that the next row marks its names with; never 0.
-  size_t NextRow() { return ++rows_; }
 
  private:
   // The names of a run differ in their length and first and last bytes far more often than
@@ -58,7 +52,6 @@ class IndexNameTexts {
 
   ByText<IndexName> spellings_;
   ByText<IndexNameText> normalised_;
-  size_t rows_ = 0;
 };
 
 // One row as both writers read it. It is made once per row into buffers that the next row

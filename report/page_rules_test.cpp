@@ -1,13 +1,59 @@
-#include "report/report_parts.h"
+#include "report/page_rules.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "report/html_template.h"
+#include "report/page_composing.h"
 #include "report/report_test_support.h"
-#include "report/report_text.h"
 
 namespace {
+
+// The texts the program appends, as strings.
+std::string EscapeScriptString(std::string_view sjis) {
+  std::string out;
+  AppendEscapedScriptString(out, sjis);
+  return out;
+}
+
+std::string BloodQuantity(const CrossEntry& e) {
+  std::string out;
+  AppendBloodQuantity(out, e);
+  return out;
+}
+
+std::string AnalysisTable(const CorvaneAnalyze& a, int weak, int defect, PageKind page) {
+  std::string out;
+  AppendAnalysisTable(out, a, weak, defect, page);
+  return out;
+}
+
+// The number the page shows for a marked position keyed `key`.
+int CrossNumberOf(ReportHorse& a, std::string_view key) {
+  PedigreeSlot& probe = a.Slots[{9, 511}];
+  probe = {a.Name("probe"), a.Name(key), MarkCross};
+  int n = CrossNumberAt(a.CrossNumbers(), 9, 511);
+  probe = {};
+  return n;
+}
+
+std::vector<int> InnerCrossNumbers(ReportHorse& a, std::optional<SlotPos> top) {
+  std::vector<int> numbers;
+  InnerCrossNumberSet(a.CrossNumbers(), a, top).ForEach([&numbers](int n) {
+    numbers.push_back(n);
+  });
+  return numbers;
+}
+
+// The Member names CrossMembers gives for listed entry `entry`; none when its name stands alone.
+std::vector<std::string> Members(const CorvaneAnalyze& a, size_t entry) {
+  std::vector<std::string> names;
+  const CrossMembers members(a);
+  for (int m = members.First(entry); m != CrossMembers::kNone; m = members.Next(m)) {
+    names.push_back(a.EqualEntries[static_cast<size_t>(m)].Member);
+  }
+  return names;
+}
 
 struct EscapeCase {
   const char* input;
@@ -90,7 +136,7 @@ TEST(TopOccurrence, SmallestGenerationFirstAmongEqual) {
 
 class CrossColumns : public ::testing::Test {
  protected:
-  CorvaneAnalyze a;
+  ReportHorse a;
 };
 
 TEST_F(CrossColumns, CrossNumberIsThePlaceOfTheFirstEntryWithTheKey) {
@@ -120,13 +166,14 @@ TEST_F(CrossColumns, SlotNumbersFollowTheFirstEntryOfEachMarkedKey) {
   a.CrossList.push_back(a.CrossList[0]);  // past the end of the list
   a.CrossList.back().Name = "Z";
   a.Slots[{9, 7}].Mark = MarkCross;
-  SlotCrossNumbers numbers = CrossNumbersOfSlots(a);
+  SlotCrossNumbers numbers = a.CrossNumbers();
   EXPECT_EQ(CrossNumberAt(numbers, 2, 0), 1);
   EXPECT_EQ(CrossNumberAt(numbers, 4, 5), 1);
   EXPECT_EQ(CrossNumberAt(numbers, 3, 1), 2);
   EXPECT_EQ(CrossNumberAt(numbers, 9, 7), 0);
   EXPECT_EQ(CrossNumberAt(numbers, 5, 3), 0);
-  EXPECT_EQ(CrossNumbersOfSlots(CorvaneAnalyze{}), SlotCrossNumbers{});
+  ReportHorse empty;
+  EXPECT_EQ(empty.CrossNumbers(), SlotCrossNumbers{});
 }
 
 TEST_F(CrossColumns, ListEndsAtTheFirstEmptyName) {
@@ -139,15 +186,16 @@ TEST_F(CrossColumns, ListEndsAtTheFirstEmptyName) {
   EXPECT_EQ(CrossNumberOf(a, "Z"), 0);
 }
 
-TEST_F(CrossColumns, HorseNamesAreTheEqualBloodMembersNormalised) {
-  CrossEntry e;
-  e.Name = "Head";
-  EXPECT_THAT(CrossHorseNames(a, e), ::testing::ElementsAre("Head"));
+// Members up to the first empty Head, in list order; a second entry of a name (another band)
+// shows the members of the first.
+TEST_F(CrossColumns, HorseNamesAreTheEqualBloodMembersOfTheEntrysName) {
+  a.CrossList = {{"Head", {}, {}, 1}, {"\xB6", {}, {}, 1}, {"Head", {}, {}, 1}};
+  EXPECT_THAT(Members(a, 0), ::testing::IsEmpty());
   a.EqualEntries = {
       {"Other", "X"}, {"Head", "\xB6\xDE"}, {"Head", "M2"}, {"", "Gone"}, {"Head", "AfterEnd"}};
-  EXPECT_THAT(CrossHorseNames(a, e), ::testing::ElementsAre("\x83\x4B", "M2"));
-  e.Name = "\xB6";
-  EXPECT_THAT(CrossHorseNames(a, e), ::testing::ElementsAre("\x83\x4A"));
+  EXPECT_THAT(Members(a, 0), ::testing::ElementsAre("\xB6\xDE", "M2"));
+  EXPECT_THAT(Members(a, 1), ::testing::IsEmpty());
+  EXPECT_THAT(Members(a, 2), ::testing::ElementsAre("\xB6\xDE", "M2"));
 }
 
 TEST_F(CrossColumns, InnerCrossNumbersAreDistinctAndAscending) {
@@ -170,7 +218,7 @@ TEST_F(CrossColumns, InnerCrossNumbersAreDistinctAndAscending) {
 
 // q is the fifth-generation position; marks are placed behind it.
 TEST(ComputeBadPos, FirstGenerationWithACrossDecides) {
-  CorvaneAnalyze a;
+  ReportHorse a;
   a.Slots[6][2].Mark = MarkCross;            // q 1: parent -> 0
   a.Slots[8][2 * 8 + 7].Mark = MarkCross;    // q 2: generation 8 -> 0
   a.Slots[9][3 * 16].Mark = MarkCross;       // q 3: generation 9 only -> 2
@@ -197,7 +245,7 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 TEST(AnalysisTable, EmptyListGivesTheWholeTableWithAllDefects) {
-  CorvaneAnalyze a;
+  ReportHorse a;
   std::string expected =
       "<BR><HR>\n<H3>\x95\xAA\x90\xCD\x95\x5C</H3>\n<TABLE BORDER=1>"
       "<TR><TH>\x8E\xE5\x93\xB1\x90\xA8\x97\xCD</TH><TD WIDTH=50>\x81\x40</TD>"
@@ -230,7 +278,7 @@ TEST(AnalysisTable, EmptyListGivesTheWholeTableWithAllDefects) {
 }
 
 TEST(AnalysisTable, WeakAndDefectCell) {
-  CorvaneAnalyze a;
+  ReportHorse a;
   const char* kNone = "\x96\xB3\x82\xB5";
   const char* kDot = "\x81\x45";
   struct Case {
@@ -250,7 +298,7 @@ TEST(AnalysisTable, WeakAndDefectCell) {
 }
 
 TEST(AnalysisTable, InfluenceBalanceAndKinds) {
-  CorvaneAnalyze a;
+  ReportHorse a;
   a.Slots[2][0].Mark = MarkCross;   // 父父 5
   a.Slots[6][15].Mark = MarkCross;  // 父父 1
   a.Slots[4][9].Mark = MarkCross;   // 母父 3
@@ -270,28 +318,38 @@ TEST(AnalysisTable, InfluenceBalanceAndKinds) {
 }
 
 TEST(AnalysisTable, KindsAreCountedUpTo128) {
-  CorvaneAnalyze a;
+  ReportHorse a;
   for (int i = 0; i < 200; ++i) a.CrossList.push_back({"N" + std::to_string(i), {}, {}, 1});
   EXPECT_THAT(Lines(AnalysisTable(a, 0, 0, PageKind::Static))[7],
               ::testing::EndsWith("<TD>128</TD></TR>"));
 }
 
-TEST(Frame, HeadIsFormattedWithTheTitleAndSinglePercentSigns) {
-  EXPECT_EQ(FormatHead("<T>%s</T>\r\n60%%;%d%", "A%sB"), "<T>A%sB</T>\r\n60%;%d%");
-  EXPECT_EQ(FormatHead("%s|%s", "x"), "x|%s");
+TEST(Frame, HeadTemplateIsSplitAtTheTitleWithSinglePercentSigns) {
+  HeadAroundTitle head = SplitHeadTemplate("<T>%s</T>\r\n60%%;%d%");
+  EXPECT_EQ(head.BeforeTitle, "<T>");
+  EXPECT_EQ(head.AfterTitle, "</T>\r\n60%;%d%");
+  EXPECT_TRUE(head.HasTitle);
+  head = SplitHeadTemplate("%s|%s");
+  EXPECT_EQ(head.BeforeTitle, "");
+  EXPECT_EQ(head.AfterTitle, "|%s");
+  head = SplitHeadTemplate("no title %%");
+  EXPECT_EQ(head.BeforeTitle, "no title %");
+  EXPECT_FALSE(head.HasTitle);
 }
 
 TEST(Frame, TitleIsTheWholeNameNormalisedAndEscaped) {
-  CorvaneAnalyze a;
-  EXPECT_EQ(PageTitle(a), "");
+  ReportHorse a;
+  EXPECT_THAT(StaticPage(a), ::testing::HasSubstr("<TITLE></TITLE>"));
   SetHorse(a, {0, 0}, "\xB6\xDE<&> (1990 f)");
-  EXPECT_EQ(PageTitle(a), "\x83\x4B&lt;&amp;&gt; (1990 f)");
+  const std::string title = "<TITLE>\x83\x4B&lt;&amp;&gt; (1990 f)</TITLE>";
+  EXPECT_THAT(StaticPage(a), ::testing::HasSubstr(title));
+  EXPECT_THAT(ScriptPage(a), ::testing::HasSubstr(title));
 }
 
 TEST(Frame, ClosingCommentRepeatsTheGeneratorCommentOfTheHeads) {
   std::string plain = LoadHtmlTemplate(kPlainHeadTemplate, "HtmlText");
   std::string styled = LoadHtmlTemplate(kStyledHeadTemplate, "HtmlText");
-  std::string comment = ClosingComment();
+  std::string comment(ClosingComment());
   ASSERT_THAT(comment, ::testing::StartsWith("<!--"));
   ASSERT_THAT(comment, ::testing::EndsWith("-->\n"));
   std::string line2 = comment.substr(0, comment.size() - 1) + "\r\n";
@@ -302,7 +360,7 @@ TEST(Frame, ClosingCommentRepeatsTheGeneratorCommentOfTheHeads) {
 }
 
 TEST(Frame, FooterCreditLinksBothPrograms) {
-  std::string credit = FooterCredit();
+  std::string credit(FooterCredit());
   EXPECT_THAT(credit, ::testing::StartsWith("<font size=-1>\x82\xB1\x82\xCC\x83\x66\x81\x5B"
                                             "\x83\x5E\x82\xCD\x81\x41<a href=\"http"));
   EXPECT_THAT(credit,

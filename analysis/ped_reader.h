@@ -1,0 +1,30 @@
+// Reads pedigree export files (*.PED) into the pedigree slots.
+//
+// The file is Shift-JIS text. The first line is a header. Every further line, up to the end or
+// to a line whose first character is "=", is one entry line (ped_line.h). Each generation has
+// its own counter: an entry goes to the next index of its generation, second entries to the
+// next index of generation 9. Placeholders are not stored, but they take their place.
+#pragma once
+
+#include <memory>
+
+class EntryLineMemo;
+class NamePool;
+
+// One per worker: it enters the names into the run's pool and remembers the lines it took
+// apart last (the pedigrees of a run share most of their ancestors, and with them whole
+// lines), so that a line met again is not taken apart again.
+class PedReader {
+ public:
+  explicit PedReader(NamePool& names);
+  ~PedReader();
+  PedReader(const PedReader&) = delete;
+  PedReader& operator=(const PedReader&) = delete;
+
+  NamePool& Names() { return names_; }
+  EntryLineMemo& Memo() { return *memo_; }
+
+ private:
+  NamePool& names_;
+  std::unique_ptr<EntryLineMemo> memo_;
+};

@@ -1,0 +1,47 @@
+// Between a pedigree and the register: the name every position is counted under, and the
+// equal-blood pairs a pedigree shows (EqualBlood::ExtractEqualBlood).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "analysis/pooled_name.h"
+
+class CorvaneAnalyze;
+class EqualBlood;
+struct ExtractionTables;
+
+// One per worker, reused horse after horse. It enters the register's heads into the run's
+// pool and keeps the register's answers by name while the register stays as it is (its
+// Stamp): the horses of a run share most of their ancestors, and between two changes of the
+// register each name is asked once.
+class RegisterLookup {
+ public:
+  explicit RegisterLookup(NamePool& names);
+  ~RegisterLookup();
+  RegisterLookup(const RegisterLookup&) = delete;
+  RegisterLookup& operator=(const RegisterLookup&) = delete;
+
+  // The head of `name`'s group, or the empty name.
+  PooledName HeadOf(const EqualBlood& reg, const PooledName& name);
+
+  // Storage of the extraction and the lookup, kept from horse to horse.
+  ExtractionTables& Tables() { return *tables_; }
+  PooledNameMap<bool>& Keyed() { return keyed_; }
+  std::vector<std::pair<PooledName, PooledName>>& Found() { return found_; }
+
+ private:
+  PooledName Ask(const EqualBlood& reg, const PooledName& name);
+
+  NamePool& names_;
+  uint64_t stamp_ = 0;  // of the register the answers are from; no register has stamp 0
+  PooledNameMap<PooledName> heads_;
+  std::unique_ptr<ExtractionTables> tables_;
+  PooledNameMap<bool> keyed_;
+  std::vector<std::pair<PooledName, PooledName>> found_;
+};
+
+// Gives every position its EqualKey and lists the horses the register knows in EqualEntries.
+int FindEqualBlood(CorvaneAnalyze& analysis, const EqualBlood& reg, RegisterLookup& lookup);

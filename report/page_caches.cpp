@@ -1,0 +1,33 @@
+// What a worker keeps from page to page (page_composing.h, report_writer.h).
+#include "report/html_template.h"
+#include "report/page_composing.h"
+#include "report/report_writer.h"
+#include "report/static_page.h"
+
+PageCaches::PageCaches() = default;
+PageCaches::~PageCaches() = default;
+
+const CellFrames& PageCaches::FramesFor(const RunOptions& options) {
+  std::unique_ptr<CellFrames>& frames = frames_[TableStyleOf(options)];
+  if (!frames) frames = std::make_unique<CellFrames>(options);
+  return *frames;
+}
+
+const TablePlan& PageCaches::PlanFor(const RunOptions& options) {
+  const size_t layout = TableStyleOf(options) / 4;
+  std::unique_ptr<TablePlan>& plan = plans_[layout];
+  if (!plan) plan = std::make_unique<TablePlan>(PlanTable(static_cast<int>(layout)));
+  return *plan;
+}
+
+const HeadAroundTitle& PageCaches::StaticHead(bool styled) {
+  std::optional<HeadAroundTitle>& head = heads_[styled ? 1 : 0];
+  if (!head) {
+    head = SplitHeadTemplate(
+        LoadHtmlTemplate(styled ? kStyledHeadTemplate : kPlainHeadTemplate, "HtmlText"));
+  }
+  return *head;
+}
+
+ReportWorkspace::ReportWorkspace() : caches_(std::make_unique<PageCaches>()) {}
+ReportWorkspace::~ReportWorkspace() = default;

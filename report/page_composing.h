@@ -1,0 +1,154 @@
+// The machinery behind the writers of report_writer.h, not an interface: what a worker keeps
+// from page to page so that a page is composed quickly (PageCaches: the texts around the
+// pedigree cells of each table style, the HTML of every name met, the table's plan, the
+// heads), and the one writer of a pedigree cell's HTML.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "report/page_rules.h"
+
+// The options that change how the pedigree table looks (the layout, an unknown one counting
+// as layout 0, the style sheet and NOWRAP) as a number below kTableStyles.
+constexpr size_t kTableStyles = 12;
+size_t TableStyleOf(const RunOptions& options);
+
+// Generations 7 to 9 have a fixed one-row cell that shows only the name's head.
+constexpr int kLastLaidOutGeneration = 6;
+
+// The texts around a cell's name, for every kind of cell under one table style. They depend
+// only on the cell's generation, its mark and the style, so they are composed once per style.
+class CellFrames {
+ public:
+  struct Frame {
+    std::string Empty;       // the whole cell of a position without a horse
+    std::string BeforeName;  // the opening tag and the tags that open the content
+    std::string AfterName;   // the tags that close the content and the cell
+  };
+  static constexpr int kMarkKinds = 4;
+
+  explicit CellFrames(const RunOptions& options);
+  static int MarkKind(int32_t mark) {
+    // Marks outside 0 to 3 never occur, but they are kept apart from both ends, as the cell
+    // of a ninth-generation dam tells them apart.
+    if (mark < MarkCross) return 0;
+    if (mark == MarkCross) return 1;
+    if (mark == MarkRepeat) return 2;
+    return 3;
+  }
+  // The frame of the cells of generation g (1 to 9) with a mark of `markKind`.
+  const Frame& Of(int g, bool ninthGenerationDam, int markKind) const {
+    return frames_[static_cast<size_t>((g * 2 + (ninthGenerationDam ? 1 : 0)) * kMarkKinds +
+                                       markKind)];
+  }
+  // "　", written between a marked horse's name and its cross number.
+  std::string_view NumberSpace() const { return numberSpace_; }
+  // "[n]", or "[n']" for a repeat, for cross numbers 1 to 256.
+  std::string_view CrossNumber(int n, bool repeat) const {
+    return crossNumbers_[static_cast<size_t>(n) * 2 + (repeat ? 1 : 0)];
+  }
+
+ private:
+  // By generation 0 to 9, whether the cell is a ninth-generation dam's, and mark kind.
+  static constexpr size_t kFrames = (kLastGeneration + 1) * 2 * kMarkKinds;
+  std::array<Frame, kFrames> frames_{};
+  std::array<std::string, (CorvaneAnalyze::kMaxCrossEntries + 1) * 2> crossNumbers_{};
+  std::string numberSpace_;
+};
+
+// The HTML of a name as the cells show it: its head (normalised and escaped, up to the "("),
+// then "<BR>" and the escaped rest, which only the laid-out generations show. Kept by the
+// names' pool numbers: an ancestor stands in many cells of a pedigree, and the pedigrees of a
+// run share most of their ancestors, so a name is composed once per worker, not once per cell.
+// The names are of one pool, the run's.
+class CellNameTexts {
+ public:
+  struct Text {
+    const char* Data;
+    uint32_t HeadSize;  // the head alone
+    uint32_t Size;      // the head, "<BR>" and the rest
+    std::string_view Head() const { return {Data, HeadSize}; }
+    std::string_view Whole() const { return {Data, Size}; }
+    std::string_view Rest() const { return {Data + HeadSize, Size - HeadSize}; }
+  };
+  // Valid until the next call.
+  Text Of(const PooledName& name) {
+    uint32_t id = name.Id();
+    if (id < spans_.size() && spans_[id].Size != 0) {
+      const Span& span = spans_[id];
+      return {text_.data() + span.Offset, span.HeadSize, span.Size};
+    }
+    return Compose(name);
+  }
+
+ private:
+  struct Span {
+    uint32_t Offset = 0;
+    uint32_t HeadSize = 0;
+    uint32_t Size = 0;  // 0: not composed yet; a composed text holds at least "<BR>"
+  };
+  Text Compose(const PooledName& name);
+
+  std::vector<Span> spans_;
+  std::string text_;
+};
+
+struct TablePlan;
+
+// What a worker keeps from page to page. Everything here is derived from the options and the
+// names alone, so a page is the same whichever worker composes it.
+struct PageCaches {
+  PageCaches();
+  ~PageCaches();
+
+  const CellFrames& FramesFor(const RunOptions& options);
+  const TablePlan& PlanFor(const RunOptions& options);
+  // The head template of the static page (`styled`: with the style sheet) around its title.
+  const HeadAroundTitle& StaticHead(bool styled);
+
+  CellNameTexts Names;
+  PooledNameMap<int32_t> CrossNumberOf;  // scratch of CrossNumbersOfSlots
+  PooledNameMap<int32_t> FirstMarkedAt;  // scratch of the script page's index table
+
+ private:
+  std::array<std::unique_ptr<CellFrames>, kTableStyles> frames_;
+  std::array<std::unique_ptr<TablePlan>, 3> plans_;  // by layout
+  std::array<std::optional<HeadAroundTitle>, 2> heads_;
+};
+
+// Where a cell of the pedigree table stands and how it is drawn.
+struct CellPlace {
+  uint16_t Slot;  // FlatIndex of the position
+  uint8_t Generation;
+  bool NinthGenerationDam;
+};
+CellPlace CellPlaceOf(int g, int k);
+
+// Appends the HTML of pedigree cells to one page.
+class PedigreeCellWriter {
+ public:
+  PedigreeCellWriter(std::string& out, const CorvaneAnalyze& a, const SlotCrossNumbers& numbers,
+                     const CellFrames& frames, CellNameTexts& names);
+  void Append(CellPlace place);
+
+ private:
+  // "[n]" stands after a crossing horse, "[n']" after a repeat of one; a repeat of a horse
+  // that forms no cross has no number, nor has a horse without a cross number.
+  bool ShowsCrossNumber(int32_t mark, int n) const {
+    if (n <= 0) return false;
+    return mark == MarkCross || (a_.CrossList[static_cast<size_t>(n) - 1].Flags & kFlagCross) != 0;
+  }
+
+  std::string& out_;
+  const CorvaneAnalyze& a_;
+  const PedigreeSlot* slots_;  // by FlatIndex
+  const SlotCrossNumbers& numbers_;
+  const CellFrames& frames_;
+  CellNameTexts& names_;
+};

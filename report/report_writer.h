@@ -1,0 +1,43 @@
+// The report pages of a horse: composed into a buffer, then written to the page's file. With
+// page_rules.h this is the interface of report/.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "analysis/corvane_analyze.h"
+#include "report/run_options.h"
+
+struct PageCaches;
+
+// What one worker keeps from page to page (page_composing.h). The texts it keeps are of the
+// names of one pool, so a workspace lives no longer than the run whose names it shows.
+class ReportWorkspace {
+ public:
+  ReportWorkspace();
+  ~ReportWorkspace();
+  ReportWorkspace(const ReportWorkspace&) = delete;
+  ReportWorkspace& operator=(const ReportWorkspace&) = delete;
+
+  PageCaches& Caches() { return *caches_; }
+
+ private:
+  std::unique_ptr<PageCaches> caches_;
+};
+
+// The pages are appended to `page` with bare LF line ends: the static page, plain or with a
+// style sheet, and the page whose pedigree table and cross list a script draws.
+void ComposeHtmlReport(std::string& page, const CorvaneAnalyze& a, const RunOptions& options,
+                       ReportWorkspace& workspace);
+void ComposeScriptReport(std::string& page, const CorvaneAnalyze& a, const RunOptions& options,
+                         ReportWorkspace& workspace);
+
+// Writes a composed page to `path` with every LF as CR LF. Raises FileError when the file
+// cannot be created or written.
+void WriteReportFile(const std::string& path, std::string_view page);
+
+// The HTML of the pedigree table's cell for position (g, k), g from 1 to 9, as the static
+// page shows it.
+std::string FormatPedigreeCell(const CorvaneAnalyze& a, const RunOptions& options,
+                               ReportWorkspace& workspace, int g, int k);
