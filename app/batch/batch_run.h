@@ -16,8 +16,8 @@
 #include <atomic>
 #include <string>
 
-#include "report/run_options.h"
 #include "app/batch/run_host.h"
+#include "report/run_options.h"
 
 struct BatchSettings {
   // Folder texts: empty for the current folder, else ending with "/". A PED file's path is
@@ -28,8 +28,7 @@ struct BatchSettings {
   std::string StartFolder;
   // The register file; empty for StartFolder followed by "EqualData.dat".
   std::string RegisterFile;
-  // Read by the run and, through every analysis object, by the report writers. Must outlive
-  // the run.
+  // Read by the run and the report writers. Must outlive the run.
   const RunOptions* Options = nullptr;
   // index.html and index.csv beside the reports, at the finish of a run not cancelled.
   bool WriteIndex = true;

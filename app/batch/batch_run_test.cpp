@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/corvane_analyze.h"
 #include "tests/support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -200,6 +201,27 @@ TEST_F(BatchRunTest, StatusTextsNameTheFileAndTheHorse) {
                   "ホース\n同血馬を検索中", "ホース\n同血馬を検索中 → クロス馬を解析中",
                   "ホース\n同血馬を検索中 → クロス馬を解析中 → ＨＴＭＬファイル出力中",
                   "同血馬情報書き込み中\n"));
+}
+
+// Each run has a pool of names of its own, freed with it: the first name a second run in
+// the same process reads is the first of its pool, as it was in the first run.
+TEST_F(BatchRunTest, ASecondRunStartsWithAnEmptyPoolOfNames) {
+  uint32_t firstId = 0;
+  host_.onStatus = [&](const std::string&) {
+    const CorvaneAnalyze* horse = host_.current.Horse;
+    if (firstId == 0 && horse != nullptr && !horse->Slots[0][0].Name.empty()) {
+      firstId = horse->Slots[0][0].Name.Id();
+    }
+  };
+  Select("earlier.PED", "A.PED");
+  Run();
+  EXPECT_EQ(firstId, 1u);
+  firstId = 0;
+  host_.entries.clear();
+  host_.ended.clear();
+  Select("later.PED", "B.PED");
+  Run();
+  EXPECT_EQ(firstId, 1u);
 }
 
 TEST_F(BatchRunTest, FilesRunInTheOrderOfTheFileList) {

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "report/report_parts.h"
+#include "report/page_rules.h"
 #include "report/sjis_pair.h"
 
 namespace {
@@ -22,7 +22,9 @@ std::string PairPage() {
     elements += "<p data-pair=\"";
     elements += DecodesAsPair(lead, trail) ? "1" : "0";
     elements += "\">" + bytes + "</p>\n";
-    strings += "\"" + EscapeScriptString(bytes) + "\",\n";
+    strings += '"';
+    AppendEscapedScriptString(strings, bytes);
+    strings += "\",\n";
   };
   for (int lead = 0x81; lead <= 0xFC; ++lead) {
     if (lead == 0xA0) lead = 0xE0;
