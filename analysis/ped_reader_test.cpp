@@ -178,8 +178,7 @@ TEST(LoadPedLines, LongLineIsReadInPiecesThatAreLinesOfTheirOwn) {
 }
 
 TEST(LoadPedLines, PlaceholdersTakeTheirPlace) {
-  CorvaneAnalyze a = ReadHorse(" H\nx   (0 f)\nx   D\nx      A\nx      B\nx      " + kUnregistered +
-                               "\nx      D\n");
+  ReadHorse a(" H\nx   (0 f)\nx   D\nx      A\nx      B\nx      " + kUnregistered + "\nx      D\n");
   EXPECT_THAT(NamedPositions(a),
               ElementsAre(IsStored(0, 0, "H"), IsStored(1, 1, "D"), IsStored(2, 0, "A"),
                           IsStored(2, 1, "B"), IsStored(2, 3, "D")));
@@ -188,9 +187,8 @@ TEST(LoadPedLines, PlaceholdersTakeTheirPlace) {
 TEST(LoadPedLines, SecondEntriesShareGeneration9sCounter) {
   std::string spine = " H\n";
   for (int g = 1; g <= 8; ++g) spine += "x" + std::string(3 * g, ' ') + "G\n";
-  CorvaneAnalyze a =
-      ReadHorse(spine + "x" + std::string(27, ' ') + "A (1 f) B\n" + "x" + std::string(27, ' ') +
-                "C\nx   S (2 c)  (0 c)\nx   T (1 f) -\n" + "x" + std::string(27, ' ') + "E\n");
+  ReadHorse a(spine + "x" + std::string(27, ' ') + "A (1 f) B\n" + "x" + std::string(27, ' ') +
+              "C\nx   S (2 c)  (0 c)\nx   T (1 f) -\n" + "x" + std::string(27, ' ') + "E\n");
   EXPECT_EQ(a.Slots[9][0].Name, "A (1 f)");
   EXPECT_EQ(a.Slots[9][1].Name, "B");
   EXPECT_EQ(a.Slots[9][2].Name, "C");
@@ -220,8 +218,7 @@ TEST(LoadPedLines, LinesThatDifferOnlyInTheirMiddleKeepTheirOwnNames) {
   for (int round = 0; round < 2; ++round) {
     for (const char* middle : {"1", "2", "3"}) {
       std::string sire = std::string("AlphaBetaGamma") + middle + "DeltaOmega (12 f)";
-      CorvaneAnalyze a =
-          ReadHorse(" Horse\nx   " + sire + "   SecondOmega\nx   " + longName + middle + "\n");
+      ReadHorse a(" Horse\nx   " + sire + "   SecondOmega\nx   " + longName + middle + "\n");
       EXPECT_THAT(NamedPositions(a),
                   ElementsAre(IsStored(0, 0, "Horse"), IsStored(1, 0, sire),
                               IsStored(1, 1, longName + middle), IsStored(2, 0, "SecondOmega")))
