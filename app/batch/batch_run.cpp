@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "analysis/ped_check.h"
 #include "app/batch/damaged_register.h"
 #include "app/batch/index/batch_index.h"
 #include "app/batch/outcome_text.h"
 #include "app/batch/ped_file_name.h"
+#include "app/batch/run_state.h"
 #include "platform/codepage.h"
 #include "platform/file_error.h"
-#include "app/batch/run_state.h"
 #include "register/equal_blood.h"
 
 namespace {
@@ -28,6 +29,41 @@ std::string CauseText(const std::exception& error, const std::string& file) {
   std::string prefix = file + ": ";
   if (text.compare(0, prefix.size(), prefix) == 0) text.erase(0, prefix.size());
   return text;
+}
+
+FailureKind KindOf(const std::exception& error) {
+  const auto* fileError = dynamic_cast<const FileError*>(&error);
+  if (fileError == nullptr) return FailureKind::Other;
+  switch (fileError->Cause()) {
+    case FileCause::Generic:
+      return FailureKind::Other;
+    case FileCause::FileNotFound:
+      return FailureKind::FileNotFound;
+    case FileCause::BadPath:
+      return FailureKind::BadPath;
+    case FileCause::AccessDenied:
+      return FailureKind::AccessDenied;
+    case FileCause::DiskFull:
+      return FailureKind::DiskFull;
+    case FileCause::EndOfFile:
+      return FailureKind::EndOfFile;
+    case FileCause::Damaged:
+      return FailureKind::Damaged;
+  }
+  return FailureKind::Other;
+}
+
+FailureKind KindOf(PedRefusal refusal) {
+  switch (refusal) {
+    case PedRefusal::EmptyFile:
+      return FailureKind::EmptyFile;
+    case PedRefusal::NulBytes:
+      return FailureKind::NulBytes;
+    case PedRefusal::NotText:
+      return FailureKind::NotText;
+    default:
+      return FailureKind::NoHorse;
+  }
 }
 
 // The system's reason why `path` cannot be opened for reading; 0 when it opens or does not
@@ -53,6 +89,11 @@ class BatchRun {
     bool Failed = false;
     std::string Failure;  // its failure's sentence, for the index
   };
+  // A path that gave no file, as the index shows it.
+  struct PathRow {
+    std::string Name;
+    std::string Failure;
+  };
 
   bool Unit(RunStage stage, void (BatchRun::*work)());
   bool FileStage(RunStage stage, void (BatchRun::*work)(RunFile&));
@@ -73,12 +114,17 @@ class BatchRun {
   void ShowStatus(const std::string& utf8);
   void Fail(RunStep step, const std::string& file, const std::exception& error);
   void FailFile(RunFile& file, RunStep step, const std::string& path, const std::exception& error);
+  void FailFile(RunFile& file, FileFailure failure);
+  void RefuseFile(RunFile& file, const std::string& path, FailureKind kind);
   void Release();
   RunOutcome End(int value);
 
   int FileCount() const { return static_cast<int>(files_.size()); }
   bool Extracting() const { return settings_.Options->NotEBCheck == 0; }
   std::string ReportPath(const RunFile& file) const;
+  std::string_view Translate(std::string_view english) const {
+    return settings_.Texts.Translate(english);
+  }
 
   BatchSettings settings_;
   RunHost& host_;
@@ -87,6 +133,7 @@ class BatchRun {
   // From the start of the run to its end; the worker's names are of the run's pool.
   std::unique_ptr<RunState> state_;
   std::unique_ptr<WorkerState> worker_;
+  std::vector<PathRow> pathRows_;
   bool registerNeedsKeeping_ = false;  // the file holds what the loaded register lacks
   RunOutcome outcome_;
 };
@@ -141,8 +188,14 @@ RunOutcome BatchRun::Cancel() {
 void BatchRun::SetUp() {
   TakeSelection();
   int count = FileCount();
+  outcome_.Horses = count;
+  for (const FileFailure& failure : settings_.PathFailures) {
+    outcome_.Failures.push_back(failure);
+    pathRows_.push_back({std::string(FileNamePart(failure.File)),
+                         FailureSentence(failure, Messages(Language::Japanese))});
+  }
   host_.SetProgressRange(Extracting() ? 5 * count + 2 : 4 * count + 1);
-  ShowStatus("同血馬情報読み込み中\n");
+  ShowStatus(std::string(Translate("Reading the register of equal-blood horses\n")));
   LoadRegister();
   host_.StepProgress();
 }
@@ -173,10 +226,11 @@ void BatchRun::LoadRegister() {
 }
 
 void BatchRun::ReadUnit(RunFile& file) {
-  ShowStatus("お馬の親子ファイル読み込み中\n" + file.Entry + "\"を読み込み中");
+  ShowStatus(FillIn(Translate("Reading the PED files\nReading \"%1\""), {file.Entry}));
   std::string path = settings_.Source + file.Entry;
   try {
-    file.Analysis->LoadPedFile(path, worker_->Reader);
+    PedRefusal refusal = LoadCheckedPedFile(*file.Analysis, path, worker_->Reader);
+    if (refusal != PedRefusal::None) RefuseFile(file, path, KindOf(refusal));
   } catch (const std::exception& error) {
     FailFile(file, RunStep::ReadPed, path, error);
   }
@@ -185,8 +239,8 @@ void BatchRun::ReadUnit(RunFile& file) {
 
 void BatchRun::ExtractUnit(RunFile& file) {
   if (!file.Failed) {
-    ShowStatus("指定全馬からの同血馬抽出処理\n " + SjisToUtf8(file.Analysis->GetHorseName()) +
-               " から、同血馬を抽出中");
+    ShowStatus(FillIn(Translate("Extracting the equal-blood horses of every horse\n from %1"),
+                      {SjisToUtf8(file.Analysis->GetHorseName())}));
     state_->Register.ExtractEqualBlood(*file.Analysis, worker_->Lookup);
   }
   host_.StepProgress();
@@ -197,17 +251,19 @@ void BatchRun::AnalyzeUnit(RunFile& file) {
   if (!file.Failed) {
     std::string path = ReportPath(file);
     try {
-      std::string status = SjisToUtf8(file.Analysis->GetHorseName()) + "\n同血馬を検索中";
+      std::string status = FillIn(Translate("%1\nLooking up equal-blood horses"),
+                                  {SjisToUtf8(file.Analysis->GetHorseName())});
       ShowStatus(status);
       FindEqualBlood(*file.Analysis, state_->Register, worker_->Lookup);
       host_.StepProgress();
       ++steps;
-      ShowStatus(status += " → クロス馬を解析中");
+      ShowStatus(status += Translate(" → analysing the crosses"));
       file.Analysis->AnalyzeCrosses(worker_->Crosses);
       host_.StepProgress();
       ++steps;
-      ShowStatus(status += " → ＨＴＭＬファイル出力中");
+      ShowStatus(status += Translate(" → writing the HTML file"));
       WritePage(*file.Analysis, path);
+      ++outcome_.Reports;
     } catch (const std::exception& error) {
       // Only the writers touch a file; the lookup and the analysis raise nothing of their own.
       FailFile(file, RunStep::WriteReport, path, error);
@@ -232,7 +288,7 @@ void BatchRun::Finish() {
   // Before the current folder changes: an empty destination is the reports' folder.
   if (settings_.WriteIndex) WriteIndex();
   if (Extracting()) {
-    ShowStatus("同血馬情報書き込み中\n");
+    ShowStatus(std::string(Translate("Writing the register of equal-blood horses\n")));
     host_.SetCurrentFolder(settings_.StartFolder);
     StoreRegister();
     host_.StepProgress();
@@ -250,7 +306,8 @@ void BatchRun::WriteIndex() {
     reportFiles.push_back(file.Failed ? std::string() : ReportFileName(file.Entry));
   }
   std::vector<IndexHorse> horses;
-  horses.reserve(files_.size());
+  horses.reserve(pathRows_.size() + files_.size());
+  for (const PathRow& row : pathRows_) horses.push_back({nullptr, row.Name, {}, row.Failure});
   for (size_t i = 0; i < files_.size(); ++i) {
     const RunFile& file = files_[i];
     std::string_view failure = file.Failed ? std::string_view(file.Failure) : std::string_view();
@@ -288,14 +345,25 @@ bool BatchRun::KeepDamagedRegisterAside() {
 void BatchRun::ShowStatus(const std::string& utf8) { host_.SetStatusText(utf8); }
 
 void BatchRun::Fail(RunStep step, const std::string& file, const std::exception& error) {
-  outcome_.Failures.push_back({step, file, CauseText(error, file)});
+  outcome_.Failures.push_back({step, file, CauseText(error, file), KindOf(error)});
 }
 
 void BatchRun::FailFile(RunFile& file, RunStep step, const std::string& path,
                         const std::exception& error) {
+  FailFile(file, {step, path, CauseText(error, path), KindOf(error)});
+}
+
+// What was read of a file that is no pedigree is no horse's name: the index shows none.
+void BatchRun::RefuseFile(RunFile& file, const std::string& path, FailureKind kind) {
+  *file.Analysis = CorvaneAnalyze();
+  FailFile(file, {RunStep::RefusePed, path, {}, kind});
+}
+
+// The index is in Japanese, as the rest of its page, whatever the front end's language.
+void BatchRun::FailFile(RunFile& file, FileFailure failure) {
   file.Failed = true;
-  Fail(step, path, error);
-  file.Failure = FailureMessage(outcome_.Failures.back());
+  file.Failure = FailureSentence(failure, Messages(Language::Japanese));
+  outcome_.Failures.push_back(std::move(failure));
 }
 
 // The analysis objects in run order, then the worker's caches, then the register and the

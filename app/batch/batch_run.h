@@ -15,8 +15,10 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "app/batch/run_host.h"
+#include "app/messages/messages.h"
 #include "report/run_options.h"
 
 struct BatchSettings {
@@ -32,6 +34,11 @@ struct BatchSettings {
   const RunOptions* Options = nullptr;
   // index.html and index.csv beside the reports, at the finish of a run not cancelled.
   bool WriteIndex = true;
+  // The language of the status texts.
+  Messages Texts = Messages(Language::Japanese);
+  // Paths the front end was given that name no PED file: failures of the run before its
+  // first file, listed in the outcome and the index.
+  std::vector<FileFailure> PathFailures = {};
 };
 
 // Runs the whole batch and returns its outcome, which it also hands to host.EndRun. `cancel`

@@ -196,7 +196,7 @@ TEST_F(BatchRunTest, StatusTextsNameTheFileAndTheHorse) {
   Run();
   EXPECT_THAT(
       host_.statuses,
-      ElementsAre("同血馬情報読み込み中\n", "お馬の親子ファイル読み込み中\nA.PED\"を読み込み中",
+      ElementsAre("同血馬情報読み込み中\n", "お馬の親子ファイル読み込み中\n\"A.PED\"を読み込み中",
                   "指定全馬からの同血馬抽出処理\n ホース から、同血馬を抽出中",
                   "ホース\n同血馬を検索中", "ホース\n同血馬を検索中 → クロス馬を解析中",
                   "ホース\n同血馬を検索中 → クロス馬を解析中 → ＨＴＭＬファイル出力中",
@@ -231,8 +231,8 @@ TEST_F(BatchRunTest, FilesRunInTheOrderOfTheFileList) {
   for (const std::string& status : host_.statuses) {
     if (status.starts_with("お馬の親子")) read.push_back(status.substr(status.find('\n') + 1));
   }
-  EXPECT_THAT(read, ElementsAre("_.PED\"を読み込み中", "a.PED\"を読み込み中", "B.PED\"を読み込み中",
-                                "b.PED\"を読み込み中"));
+  EXPECT_THAT(read, ElementsAre("\"_.PED\"を読み込み中", "\"a.PED\"を読み込み中",
+                                "\"B.PED\"を読み込み中", "\"b.PED\"を読み込み中"));
 }
 
 TEST_F(BatchRunTest, ExtractionFromALaterFileChangesTheLookupOfAnEarlierOne) {

@@ -1,38 +1,143 @@
 #include "app/batch/outcome_text.h"
 
+#include <map>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
 namespace {
 
-const char* WhatFailed(RunStep step) {
+const char* StepText(RunStep step) {
   switch (step) {
+    case RunStep::TakePath:
+      return TranslateLater("not taken: %1");
     case RunStep::LoadRegister:
-      return "cannot read the register ";
+      return TranslateLater("cannot read the register: %1");
     case RunStep::ReadPed:
-      return "cannot read the PED file ";
+      return TranslateLater("cannot read the PED file: %1");
+    case RunStep::RefusePed:
+      return TranslateLater("not a PED file: %1");
     case RunStep::WriteReport:
-      return "cannot write the report ";
+      return TranslateLater("cannot write the report: %1");
     case RunStep::KeepRegister:
-      return "cannot keep the damaged register, so the register was not written: ";
+      return TranslateLater(
+          "cannot keep the damaged register, so the register was not written: %1");
     case RunStep::StoreRegister:
-      return "cannot write the register ";
+      return TranslateLater("cannot write the register: %1");
     case RunStep::WriteIndex:
-      return "cannot write the batch index ";
+      return TranslateLater("cannot write the batch index: %1");
   }
-  return "";
+  return "%1";
+}
+
+// The program's own words for a kind of failure; null where only the system's text says it.
+const char* KindText(FailureKind kind) {
+  switch (kind) {
+    case FailureKind::Other:
+      return nullptr;
+    case FailureKind::FileNotFound:
+      return TranslateLater("No such file or directory");
+    case FailureKind::BadPath:
+      return TranslateLater("the path names no file");
+    case FailureKind::AccessDenied:
+      return TranslateLater("Permission denied");
+    case FailureKind::DiskFull:
+      return TranslateLater("the disk is full or the file too large");
+    case FailureKind::EndOfFile:
+      return TranslateLater("the file ends too early");
+    case FailureKind::Damaged:
+      return TranslateLater("the file is damaged");
+    case FailureKind::EmptyFile:
+      return TranslateLater("the file is empty");
+    case FailureKind::NoHorse:
+      return TranslateLater("it names no horse and no ancestor");
+    case FailureKind::NulBytes:
+      return TranslateLater("it holds NUL bytes, so it is no text");
+    case FailureKind::NotText:
+      return TranslateLater("most of its bytes are not Shift-JIS text");
+    case FailureKind::NotPedName:
+      return TranslateLater("only *.PED files and folders are taken");
+    case FailureKind::NoPedInFolder:
+      return TranslateLater("the folder holds no *.PED file");
+  }
+  return nullptr;
+}
+
+// English shows the system's own words where there are any; Japanese the program's words
+// for the kind, so that no line mixes two languages, and the system's text only for a kind
+// the program has no words for.
+std::string CauseText(const FileFailure& failure, const Messages& messages) {
+  const char* own = KindText(failure.Kind);
+  bool systemFirst = messages.Lang() == Language::English && !failure.Cause.empty();
+  if (own == nullptr || systemFirst) return failure.Cause;
+  return std::string(messages.Translate(own));
+}
+
+std::string FolderOf(const std::string& file) {
+  size_t slash = file.find_last_of('/');
+  return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
+}
+
+// Failures of one step with one cause in one folder, shown as one line.
+struct FailureGroup {
+  const FileFailure* First;
+  std::string Folder;
+  std::string Sentence;
+  int Count;
+};
+
+std::vector<FailureGroup> GroupFailures(const std::vector<FileFailure>& failures,
+                                        const Messages& messages) {
+  std::vector<FailureGroup> groups;
+  std::map<std::tuple<RunStep, std::string, std::string>, size_t> byKey;
+  for (const FileFailure& failure : failures) {
+    std::string folder = FolderOf(failure.File);
+    std::string sentence = FailureSentence(failure, messages);
+    auto [it, added] = byKey.try_emplace({failure.Step, folder, sentence}, groups.size());
+    if (added) {
+      groups.push_back({&failure, std::move(folder), std::move(sentence), 1});
+    } else {
+      ++groups[it->second].Count;
+    }
+  }
+  return groups;
+}
+
+std::string GroupLine(const FailureGroup& group, const Messages& messages) {
+  if (group.Count == 1) return FailureLine(*group.First, messages);
+  std::string folder = group.Folder.empty() ? "./" : group.Folder;
+  return FillIn(messages.Translate("%1 (%2 files): %3"),
+                {folder, std::to_string(group.Count), group.Sentence});
 }
 
 }  // namespace
 
-std::string OutcomeMessage(int value) {
-  switch (value) {
-    case RunOutcome::Completed:
-      return "正常に終了しました。";
-    case RunOutcome::Cancelled:
-      return "ユーザーによって中断されました。";
-    default:
-      return "原因不明のエラーが発生しました。";
-  }
+std::string FailureSentence(const FileFailure& failure, const Messages& messages) {
+  return FillIn(messages.Translate(StepText(failure.Step)), {CauseText(failure, messages)});
 }
 
-std::string FailureMessage(const FileFailure& failure) {
-  return WhatFailed(failure.Step) + failure.File + ": " + failure.Cause;
+std::string FailureLine(const FileFailure& failure, const Messages& messages) {
+  return FillIn(messages.Translate("%1: %2"), {failure.File, FailureSentence(failure, messages)});
+}
+
+std::string OutcomeText(const RunOutcome& outcome, const Messages& messages) {
+  if (outcome.Value == RunOutcome::Cancelled) {
+    return std::string(messages.Translate("Cancelled by the user."));
+  }
+  if (outcome.Value == RunOutcome::Completed && outcome.Failures.empty()) {
+    return std::string(messages.Translate("Completed."));
+  }
+  std::string text = FillIn(messages.Translate("%1 of %2 horses got their report."),
+                            {std::to_string(outcome.Reports), std::to_string(outcome.Horses)});
+  if (!outcome.Failures.empty()) {
+    text.append("\n").append(messages.Translate("These files failed:"));
+    for (const FailureGroup& group : GroupFailures(outcome.Failures, messages)) {
+      text.append("\n").append(GroupLine(group, messages));
+    }
+  }
+  if (!outcome.DamagedRegisterKeptAs.empty()) {
+    text.append("\n").append(FillIn(messages.Translate("The damaged register was kept as %1."),
+                                    {outcome.DamagedRegisterKeptAs}));
+  }
+  return text;
 }

@@ -1,12 +1,23 @@
-// The texts that tell the user how a run ended, UTF-8, for every front end.
+// The texts that tell a person how a run ended, UTF-8, in the language of the messages: the
+// window always shows them in Japanese, the command line in its locale's language.
 #pragma once
 
 #include <string>
 
 #include "app/batch/run_host.h"
+#include "app/messages/messages.h"
 
-// "正常に終了しました。", "ユーザーによって中断されました。" or "原因不明のエラーが発生しました。".
-std::string OutcomeMessage(int value);
+// The whole text of a run's end. A completed run says "正常に終了しました。", a cancelled one
+// "ユーザーによって中断されました。". After failures: how many horses got their report, then
+// each failure once, one line for the failures of one step and cause in one folder:
+//   3頭中1頭のレポートを出力しました。
+//   次のファイルでエラーが発生しました。
+//   in/ の2ファイル: PEDファイルを読み込めません（ファイルまたはフォルダーが見つかりません）
+// and last where a damaged register was kept.
+std::string OutcomeText(const RunOutcome& outcome, const Messages& messages);
 
-// One failed file as a sentence: "cannot read the PED file in/A.PED: No such file or directory".
-std::string FailureMessage(const FileFailure& failure);
+// What failed and why, without the file: "PEDファイルを読み込めません（…）".
+std::string FailureSentence(const FileFailure& failure, const Messages& messages);
+
+// One failure with its file: "in/A.PED: cannot read the PED file: No such file or directory".
+std::string FailureLine(const FileFailure& failure, const Messages& messages);

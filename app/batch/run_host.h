@@ -14,18 +14,38 @@ class CorvaneAnalyze;
 
 // The step of a run in which a file failed.
 enum class RunStep {
+  TakePath,       // a path given to the run names no PED file
   LoadRegister,   // the register file is damaged or cannot be read
   ReadPed,        // a PED file cannot be opened or read
+  RefusePed,      // a file is not a pedigree export, so it gets no report
   WriteReport,    // a report cannot be created or written
   KeepRegister,   // the damaged register could not be kept aside, so the new one was not stored
   StoreRegister,  // the register cannot be written
   WriteIndex,     // index.html or index.csv cannot be written
 };
 
+// What went wrong, as far as the program itself can say it; the rest is in the system's text.
+enum class FailureKind {
+  Other,          // only the system's text says it
+  FileNotFound,   // the file or a folder of its path does not exist
+  BadPath,        // the path names no file (a folder, too long)
+  AccessDenied,   // no right to read or write it
+  DiskFull,       // the disk is full or the file too large
+  EndOfFile,      // a binary file ended before a field was complete
+  Damaged,        // a binary file holds what its format does not allow
+  EmptyFile,      // a PED file without a byte
+  NoHorse,        // a PED file that names no horse and no ancestor
+  NulBytes,       // a PED file with NUL bytes: not text
+  NotText,        // a PED file of which most bytes are not Shift-JIS text
+  NotPedName,     // a path that is neither a folder nor a *.PED file
+  NoPedInFolder,  // a folder without *.PED files
+};
+
 struct FileFailure {
   RunStep Step;
   std::string File;   // the path as the run used it
-  std::string Cause;  // the system's reason, or what is wrong in the file
+  std::string Cause;  // the system's reason, or what is wrong in the file; may be empty
+  FailureKind Kind = FailureKind::Other;
 };
 
 // What a run hands back when it ends.
@@ -35,6 +55,8 @@ struct RunOutcome {
   static constexpr int Failed = 3;  // completed, but some file failed; see Failures
 
   int Value = Failed;
+  int Horses = 0;                     // the PED files of the run
+  int Reports = 0;                    // the reports written
   std::vector<FileFailure> Failures;  // in the order they happened
   // Where the damaged register file was kept before the new register replaced it; empty
   // when no damaged register was replaced.

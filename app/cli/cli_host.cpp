@@ -41,8 +41,9 @@ std::string FitColumns(const std::string& utf8, int columns) {
 
 }  // namespace
 
-CliRunHost::CliRunHost(std::vector<std::string> files, ProgressStyle style, std::FILE* out)
-    : files_(std::move(files)), style_(style), out_(out) {}
+CliRunHost::CliRunHost(std::vector<std::string> files, ProgressStyle style, std::FILE* out,
+                       const Messages& messages)
+    : files_(std::move(files)), style_(style), out_(out), messages_(messages) {}
 
 void CliRunHost::SetProgressRange(int maximum) {
   maximum_ = maximum;
@@ -69,6 +70,8 @@ int CliRunHost::NextSelected(int afterIndex) const {
 }
 
 void CliRunHost::UnitBegins(const RunUnit& unit) {
+  stageFile_ = unit.File;
+  stageFiles_ = unit.FileCount;
   if (unit.File < 0) return;
   fileCount_ = std::to_string(unit.File + 1) + "/" + std::to_string(unit.FileCount);
 }
@@ -76,6 +79,7 @@ void CliRunHost::UnitBegins(const RunUnit& unit) {
 void CliRunHost::UnitEnds(const RunUnit& /*unit*/) {
   ShowPendingStatus();
   fileCount_.clear();
+  stageFile_ = -1;
 }
 
 void CliRunHost::EndRun(const RunOutcome& /*outcome*/) {
@@ -88,7 +92,8 @@ void CliRunHost::EndRun(const RunOutcome& /*outcome*/) {
 // The run gives back the start folder, which the command line never leaves.
 void CliRunHost::SetCurrentFolder(const std::string& folder) {
   if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
-    std::fprintf(out_, "corvane: cannot return to the folder %s\n", folder.c_str());
+    std::fprintf(out_, "corvane: %s\n",
+                 FillIn(messages_.Translate("cannot return to the folder %1"), {folder}).c_str());
   }
 }
 
@@ -101,9 +106,7 @@ void CliRunHost::ShowPendingStatus() {
 
 void CliRunHost::Redraw() {
   if (style_ != ProgressStyle::Terminal) return;
-  int filled = maximum_ > 0 ? static_cast<int>(static_cast<long long>(kBarWidth) *
-                                               std::min(position_, maximum_) / maximum_)
-                            : 0;
+  int filled = BarFilled();
   const std::string& count = fileCount_;
   std::string line = "[";
   line.append(filled, '#');
@@ -115,4 +118,14 @@ void CliRunHost::Redraw() {
   std::fprintf(out_, "\r%s\x1b[K", line.c_str());
   std::fflush(out_);
   lineOpen_ = true;
+}
+
+// The bar of the current stage: the files done of a file stage, else the whole run's steps.
+int CliRunHost::BarFilled() const {
+  if (stageFile_ >= 0 && stageFiles_ > 0) {
+    return static_cast<int>(static_cast<long long>(kBarWidth) * stageFile_ / stageFiles_);
+  }
+  if (maximum_ <= 0) return 0;
+  return static_cast<int>(static_cast<long long>(kBarWidth) * std::min(position_, maximum_) /
+                          maximum_);
 }

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "app/batch/run_host.h"
+#include "app/messages/messages.h"
 
 enum class ProgressStyle { Terminal, Lines, None };
 
 class CliRunHost : public RunHost {
  public:
-  CliRunHost(std::vector<std::string> files, ProgressStyle style, std::FILE* out);
+  CliRunHost(std::vector<std::string> files, ProgressStyle style, std::FILE* out,
+             const Messages& messages);
 
   void SetProgressRange(int maximum) override;
   void StepProgress() override;
@@ -28,10 +30,14 @@ class CliRunHost : public RunHost {
  private:
   void ShowPendingStatus();
   void Redraw();
+  int BarFilled() const;
 
   std::vector<std::string> files_;
   ProgressStyle style_;
   std::FILE* out_;
+  Messages messages_;
+  int stageFile_ = -1;  // the file of a file stage's unit, else -1
+  int stageFiles_ = 0;
   std::string fileCount_;  // "3/5" while a file stage goes through the files, else empty
   std::string status_;
   std::string statusCount_;  // the file count when the status was set

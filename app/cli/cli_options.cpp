@@ -1,45 +1,64 @@
 #include "app/cli/cli_options.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <string_view>
 #include <system_error>
 #include <unordered_set>
 
+#include "app/batch/outcome_text.h"
 #include "app/batch/ped_file_name.h"
 
 namespace fs = std::filesystem;
 
-const char kUsage[] =
-    "Usage: corvane [OPTIONS] PATH...\n"
-    "Finds the crosses of the pedigrees in PED files and writes one HTML report per horse.\n"
-    "PATH is a PED file or a folder whose *.PED files are all taken.\n"
-    "\n"
-    "  -o, --output DIR      write the reports into DIR, created if missing (default: the\n"
-    "                        current folder)\n"
-    "      --layout 1|2|3    the layout of the pedigree table (default: 1)\n"
-    "      --format plain|css|script\n"
-    "                        plain HTML, HTML with a style sheet, or a page drawn by a\n"
-    "                        script (default: plain)\n"
-    "      --nowrap          do not break horse names in the pedigree table\n"
-    "      --no-extract      use the register of equal-blood horses, but do not extend or\n"
-    "                        write it\n"
-    "      --register FILE   the register of equal-blood horses (default: EqualData.dat in\n"
-    "                        the current folder)\n"
-    "      --no-index        do not write index.html and index.csv, the pages that\n"
-    "                        compare every horse of the run, beside the reports\n"
-    "  -q, --quiet           show no progress\n"
-    "  -h, --help            show this help and exit\n"
-    "      --version         show the version and exit\n"
-    "\n"
-    "Exit status: 0 completed, 1 completed with failures, 2 usage error, 130 cancelled.\n";
+// The help, one piece per paragraph or option, so that an option added later is one entry
+// more in the catalogue.
+constexpr const char* kUsagePieces[] = {
+    TranslateLater("Usage: corvane [OPTIONS] PATH...\n"),
+    TranslateLater("Finds the crosses of the pedigrees in PED files and writes one HTML report "
+                   "per horse.\nPATH is a PED file or a folder whose *.PED files are all taken.\n"),
+    "\n",
+    TranslateLater("  -o, --output DIR      write the reports into DIR, created if missing "
+                   "(default: the\n                        current folder)\n"),
+    TranslateLater("      --layout 1|2|3    the layout of the pedigree table (default: 1)\n"),
+    TranslateLater("      --format plain|css|script\n                        plain HTML, HTML "
+                   "with a style sheet, or a page drawn by a\n                        script "
+                   "(default: plain)\n"),
+    TranslateLater("      --nowrap          do not break horse names in the pedigree table\n"),
+    TranslateLater("      --no-extract      use the register of equal-blood horses, but do not "
+                   "extend or\n                        write it\n"),
+    TranslateLater("      --register FILE   the register of equal-blood horses (default: "
+                   "EqualData.dat in\n                        the current folder)\n"),
+    TranslateLater("      --no-index        do not write index.html and index.csv, the pages "
+                   "that\n                        compare every horse of the run, beside the "
+                   "reports\n"),
+    TranslateLater("  -q, --quiet           show no progress\n"),
+    TranslateLater("  -h, --help            show this help and exit\n"),
+    TranslateLater("      --version         show the version and exit\n"),
+    "\n",
+    TranslateLater("Exit status: 0 completed, 1 completed with failures, 2 usage error, 130 "
+                   "cancelled.\n"),
+};
+
+std::string UsageText(const Messages& messages) {
+  std::string text;
+  for (const char* piece : kUsagePieces) text += messages.Translate(piece);
+  return text;
+}
 
 namespace {
 
+[[noreturn]] void Refuse(const Messages& messages, std::string_view english,
+                         std::initializer_list<std::string_view> values = {}) {
+  throw UsageError(FillIn(messages.Translate(english), values));
+}
+
 class ArgumentList {
  public:
-  ArgumentList(int argc, char** argv) : args_(argv + 1, argv + argc) {}
+  ArgumentList(int argc, char** argv, const Messages& messages)
+      : args_(argv + 1, argv + argc), messages_(messages) {}
 
   bool Done() const { return next_ >= args_.size(); }
   std::string Take() { return args_[next_++]; }
@@ -47,23 +66,27 @@ class ArgumentList {
   // The value of `option`: the text after "=", else the next argument.
   std::string ValueOf(const std::string& option, const std::string* inlineValue) {
     if (inlineValue != nullptr) return *inlineValue;
-    if (Done()) throw UsageError("option " + option + " needs a value");
+    if (Done()) throw UsageError(FillIn(messages_.Translate("option %1 needs a value"), {option}));
     return Take();
   }
+
+  const Messages& Texts() const { return messages_; }
 
  private:
   std::vector<std::string> args_;
   size_t next_ = 0;
+  const Messages& messages_;
 };
 
-int ParseLayout(const std::string& value) {
+int ParseLayout(const std::string& value, const Messages& messages) {
   if (value == "1" || value == "2" || value == "3") return value[0] - '1';
-  throw UsageError("--layout must be 1, 2 or 3, not '" + value + "'");
+  throw UsageError(FillIn(messages.Translate("--layout must be 1, 2 or 3, not '%1'"), {value}));
 }
 
-void ParseFormat(const std::string& value, RunOptions& run) {
+void ParseFormat(const std::string& value, RunOptions& run, const Messages& messages) {
   if (value != "plain" && value != "css" && value != "script") {
-    throw UsageError("--format must be plain, css or script, not '" + value + "'");
+    throw UsageError(
+        FillIn(messages.Translate("--format must be plain, css or script, not '%1'"), {value}));
   }
   run.UseCSS = value == "css" ? 1 : 0;
   run.UseDHTML = value == "script" ? 1 : 0;
@@ -72,21 +95,22 @@ void ParseFormat(const std::string& value, RunOptions& run) {
 // One option, with its value taken from `inlineValue` ("--output=DIR") or the next argument.
 void ParseOption(const std::string& option, const std::string* inlineValue, ArgumentList& args,
                  CliOptions& options) {
+  const Messages& messages = args.Texts();
   bool takesValue = option == "-o" || option == "--output" || option == "--layout" ||
                     option == "--format" || option == "--register";
   if (!takesValue && inlineValue != nullptr) {
-    throw UsageError("option " + option + " takes no value");
+    Refuse(messages, "option %1 takes no value", {option});
   }
   if (option == "-o" || option == "--output") {
     options.Output = args.ValueOf(option, inlineValue);
-    if (options.Output.empty()) throw UsageError("option " + option + " needs a folder");
+    if (options.Output.empty()) Refuse(messages, "option %1 needs a folder", {option});
   } else if (option == "--layout") {
-    options.Run.OutPattern = ParseLayout(args.ValueOf(option, inlineValue));
+    options.Run.OutPattern = ParseLayout(args.ValueOf(option, inlineValue), messages);
   } else if (option == "--format") {
-    ParseFormat(args.ValueOf(option, inlineValue), options.Run);
+    ParseFormat(args.ValueOf(option, inlineValue), options.Run, messages);
   } else if (option == "--register") {
     options.RegisterFile = args.ValueOf(option, inlineValue);
-    if (options.RegisterFile.empty()) throw UsageError("option --register needs a file");
+    if (options.RegisterFile.empty()) Refuse(messages, "option --register needs a file");
   } else if (option == "--nowrap") {
     options.Run.NOWRAP = 1;
   } else if (option == "--no-extract") {
@@ -100,7 +124,7 @@ void ParseOption(const std::string& option, const std::string* inlineValue, Argu
   } else if (option == "--version") {
     options.Version = true;
   } else {
-    throw UsageError("unknown option " + option);
+    Refuse(messages, "unknown option %1", {option});
   }
 }
 
@@ -124,11 +148,11 @@ std::string ResolvedPath(const std::string& path) {
 // Every *.PED name of the folder that is not itself a folder, a dangling link included, so
 // that a file the run cannot read is named rather than silently left out. A name that is no
 // link is the folder's resolved path and the name: the folder is resolved once, not once per
-// file with a stat and a readlink for every folder of the path.
-void AddFolder(const std::string& folder, std::vector<ListedFile>& files) {
-  std::error_code error;
+// file with a stat and a readlink for every folder of the path. False when the folder cannot
+// be listed to its end.
+bool AddFolder(const std::string& folder, std::vector<ListedFile>& files, std::error_code& error) {
   fs::directory_iterator it(folder, error);
-  if (error) throw UsageError("cannot list the folder " + folder + ": " + error.message());
+  if (error) return false;
   std::string resolvedFolder = ResolvedPath(folder);
   for (; it != fs::directory_iterator(); it.increment(error)) {
     std::string name = it->path().filename().string();
@@ -139,20 +163,46 @@ void AddFolder(const std::string& folder, std::vector<ListedFile>& files) {
                        plainFile ? (fs::path(resolvedFolder) / name).string() : std::string()});
     }
   }
-  if (error) throw UsageError("cannot list the folder " + folder + ": " + error.message());
+  return !error;
 }
 
-void AddPath(const std::string& path, std::vector<ListedFile>& files) {
+FailureKind KindOfErrno(int osError) {
+  switch (osError) {
+    case ENOENT:
+    case ENOTDIR:
+      return FailureKind::FileNotFound;
+    case EACCES:
+    case EPERM:
+      return FailureKind::AccessDenied;
+    default:
+      return FailureKind::Other;
+  }
+}
+
+FileFailure PathFailure(const std::string& path, FailureKind kind, std::string cause = {}) {
+  return {RunStep::TakePath, path, std::move(cause), kind};
+}
+
+// The path's PED files, or the failure that says why it gives none.
+void AddPath(const std::string& path, std::vector<ListedFile>& files,
+             std::vector<FileFailure>& failures) {
   std::error_code error;
   fs::file_status status = fs::status(path, error);
   if (!fs::exists(status)) {
-    std::string reason = error ? error.message() : "No such file or directory";
-    throw UsageError("cannot find " + path + ": " + reason);
+    if (!error) error = std::make_error_code(std::errc::no_such_file_or_directory);
+    failures.push_back(PathFailure(path, KindOfErrno(error.value()), error.message()));
+    return;
   }
-  if (fs::is_directory(status)) return AddFolder(path, files);
-  if (!HasPedExtension(path)) {
-    throw UsageError(path + " is not a PED file: only *.PED files and folders are taken");
+  if (fs::is_directory(status)) {
+    size_t before = files.size();
+    if (!AddFolder(path, files, error)) {
+      failures.push_back(PathFailure(path, KindOfErrno(error.value()), error.message()));
+    } else if (files.size() == before) {
+      failures.push_back(PathFailure(path, FailureKind::NoPedInFolder));
+    }
+    return;
   }
+  if (!HasPedExtension(path)) return failures.push_back(PathFailure(path, FailureKind::NotPedName));
   files.push_back({path, {}});
 }
 
@@ -168,21 +218,30 @@ std::vector<std::string> DropRepeatedFiles(std::vector<ListedFile>& listed) {
   return files;
 }
 
-void RefuseSharedReports(const std::vector<std::string>& files) {
+void RefuseSharedReports(const std::vector<std::string>& files, const Messages& messages) {
   std::map<std::string, std::string> byReport;
   for (const std::string& file : files) {
     auto [it, added] = byReport.emplace(ReportFileName(file), file);
     if (!added) {
-      throw UsageError(it->second + " and " + file + " would both write the report " + it->first);
+      Refuse(messages, "%1 and %2 would both write the report %3", {it->second, file, it->first});
     }
   }
 }
 
+// Each path's failure on a line of its own, then why nothing runs.
+[[noreturn]] void RefuseEmptyRun(const std::vector<FileFailure>& failures,
+                                 const Messages& messages) {
+  std::string text;
+  for (const FileFailure& failure : failures) text += FailureLine(failure, messages) + "\n";
+  text += messages.Translate("no PATH gives a PED file");
+  throw UsageError(text);
+}
+
 }  // namespace
 
-CliOptions ParseCommandLine(int argc, char** argv) {
+CliOptions ParseCommandLine(int argc, char** argv, const Messages& messages) {
   CliOptions options;
-  ArgumentList args(argc, argv);
+  ArgumentList args(argc, argv, messages);
   bool optionsEnded = false;
   while (!args.Done()) {
     std::string arg = args.Take();
@@ -198,39 +257,40 @@ CliOptions ParseCommandLine(int argc, char** argv) {
     }
   }
   if (!options.Help && !options.Version && options.Paths.empty()) {
-    throw UsageError("no PATH given");
+    Refuse(messages, "no PATH given");
   }
   return options;
 }
 
-std::vector<std::string> CollectPedFiles(const std::vector<std::string>& paths) {
+CollectedFiles CollectPedFiles(const std::vector<std::string>& paths, const Messages& messages) {
   std::vector<ListedFile> listed;
-  for (const std::string& path : paths) AddPath(path, listed);
-  std::vector<std::string> files = DropRepeatedFiles(listed);
-  if (files.empty()) {
-    throw UsageError("出力するデータを１件以上指定してください。 (no *.PED file in " +
-                     paths.front() + (paths.size() > 1 ? " and the other paths)" : ")"));
-  }
-  std::sort(files.begin(), files.end(),
+  CollectedFiles collected;
+  for (const std::string& path : paths) AddPath(path, listed, collected.Failures);
+  collected.Files = DropRepeatedFiles(listed);
+  if (collected.Files.empty()) RefuseEmptyRun(collected.Failures, messages);
+  std::sort(collected.Files.begin(), collected.Files.end(),
             [](const std::string& a, const std::string& b) { return PedFileNameLess(a, b); });
-  RefuseSharedReports(files);
-  return files;
+  RefuseSharedReports(collected.Files, messages);
+  return collected;
 }
 
-std::string PrepareOutputFolder(const std::string& output) {
+std::string PrepareOutputFolder(const std::string& output, const Messages& messages) {
   if (output.empty()) return "";
   std::error_code error;
   fs::create_directories(output, error);
-  if (error) throw UsageError("cannot create the output folder " + output + ": " + error.message());
+  if (error) {
+    throw SetUpError(FillIn(messages.Translate("cannot create the output folder %1: %2"),
+                            {output, error.message()}));
+  }
   if (!fs::is_directory(output, error)) {
-    throw UsageError("the output folder " + output + " is not a folder");
+    throw SetUpError(FillIn(messages.Translate("the output folder %1 is not a folder"), {output}));
   }
   return output.back() == '/' ? output : output + "/";
 }
 
-void CheckRegisterFile(const std::string& path) {
+void CheckRegisterFile(const std::string& path, const Messages& messages) {
   std::error_code error;
   if (fs::is_directory(path, error)) {
-    throw UsageError("the register " + path + " is a folder, not a file");
+    throw SetUpError(FillIn(messages.Translate("the register %1 is a folder, not a file"), {path}));
   }
 }

@@ -5,10 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "app/batch/run_host.h"
+#include "app/messages/messages.h"
 #include "report/run_options.h"
 
-// A command line that cannot be run; the message says why.
+// A command line that cannot be run; the message says why, in the user's language, in one or
+// more lines.
 class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// What keeps a run from starting that is not the command line's fault, such as an output
+// folder that cannot be created.
+class SetUpError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
@@ -24,16 +34,24 @@ struct CliOptions {
   bool Version = false;
 };
 
-CliOptions ParseCommandLine(int argc, char** argv);
+CliOptions ParseCommandLine(int argc, char** argv, const Messages& messages);
 
-// The PED files of the paths, each once, in the order of the file list. A folder gives all
-// its *.PED files; any other file is refused. Refuses two files that would write one report.
-std::vector<std::string> CollectPedFiles(const std::vector<std::string>& paths);
+struct CollectedFiles {
+  std::vector<std::string> Files;     // in the order of the file list
+  std::vector<FileFailure> Failures;  // the paths that gave no PED file, in their order
+};
+
+// The PED files of the paths, each once. A folder gives all its *.PED files; a path that is
+// missing, another file or a folder without PED files is a failure of its own. Refuses a
+// command line whose paths give no PED file at all, and two files that would write one
+// report.
+CollectedFiles CollectPedFiles(const std::vector<std::string>& paths, const Messages& messages);
 
 // Creates the output folder when it is missing; returns its folder text ("" or ending in "/").
-std::string PrepareOutputFolder(const std::string& output);
+std::string PrepareOutputFolder(const std::string& output, const Messages& messages);
 
 // Refuses a register path that names a folder.
-void CheckRegisterFile(const std::string& path);
+void CheckRegisterFile(const std::string& path, const Messages& messages);
 
-extern const char kUsage[];
+// The text of --help.
+std::string UsageText(const Messages& messages);

@@ -29,6 +29,7 @@ namespace {
 
 const std::string kTestData = std::string(CORVANE_SOURCE_DIR) + "/app/batch/testdata/";
 const std::string kTryHelp = "Try 'corvane --help' for more information.\n";
+const std::string kJapanese = "ja_JP.UTF-8";
 
 struct Finished {
   int status = -1;  // the exit status, or 128 + the signal that ended the child
@@ -42,8 +43,9 @@ class Child {
  public:
   enum class ErrorTo { Pipe, Terminal };
 
-  Child(const std::vector<std::string>& args, const fs::path& cwd,
-        ErrorTo errorTo = ErrorTo::Pipe) {
+  // `locale` is the child's LANG; the other locale variables are taken away.
+  Child(const std::vector<std::string>& args, const fs::path& cwd, ErrorTo errorTo = ErrorTo::Pipe,
+        const std::string& locale = "C") {
     int out[2];
     int err[2];
     EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
@@ -55,7 +57,7 @@ class Child {
       ::fcntl(err[0], F_SETPIPE_SZ, 4096);
     }
     pid_ = ::fork();
-    if (pid_ == 0) Exec(args, cwd, out[1], err[1]);
+    if (pid_ == 0) Exec(args, cwd, out[1], err[1], locale);
     ::close(out[1]);
     ::close(err[1]);
     out_ = out[0];
@@ -83,10 +85,14 @@ class Child {
 
  private:
   [[noreturn]] static void Exec(const std::vector<std::string>& args, const fs::path& cwd, int out,
-                                int err) {
+                                int err, const std::string& locale) {
     ::dup2(out, STDOUT_FILENO);
     ::dup2(err, STDERR_FILENO);
     if (::chdir(cwd.c_str()) != 0) ::_exit(127);
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LC_CTYPE", "LC_NUMERIC"}) {
+      ::unsetenv(name);
+    }
+    ::setenv("LANG", locale.c_str(), 1);
     std::vector<char*> argv{const_cast<char*>(CORVANE_BINARY)};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
@@ -137,6 +143,9 @@ class CommandLineTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   Finished Run(const std::vector<std::string>& args) { return Child(args, dir_).Wait(); }
+  Finished RunJapanese(const std::vector<std::string>& args) {
+    return Child(args, dir_, Child::ErrorTo::Pipe, kJapanese).Wait();
+  }
 
   std::vector<std::string> FilesIn(const fs::path& folder) const {
     std::vector<std::string> names;
@@ -173,7 +182,7 @@ struct RefusalCase {
   std::string message;
 };
 
-TEST_F(CommandLineTest, RefusalsComeBeforeAnythingRuns) {
+TEST_F(CommandLineTest, UsageErrorsComeBeforeAnythingRuns) {
   const RefusalCase cases[] = {
       {{}, "no PATH given"},
       {{"--bogus", "in"}, "unknown option --bogus"},
@@ -181,12 +190,12 @@ TEST_F(CommandLineTest, RefusalsComeBeforeAnythingRuns) {
       {{"--layout", "4", "in"}, "--layout must be 1, 2 or 3, not '4'"},
       {{"--format=fancy", "in"}, "--format must be plain, css or script, not 'fancy'"},
       {{"--nowrap=1", "in"}, "option --nowrap takes no value"},
-      {{"in", "notes.txt"}, "notes.txt is not a PED file: only *.PED files and folders are taken"},
-      {{"in", "missing.PED"}, "cannot find missing.PED: No such file or directory"},
-      {{"empty"}, "出力するデータを１件以上指定してください。 (no *.PED file in empty)"},
-      {{"-o", "notes.txt/out", "in"},
-       "cannot create the output folder notes.txt/out: Not a directory"},
-      {{"--register", "in", "in"}, "the register in is a folder, not a file"},
+      {{"empty"},
+       "empty: not taken: the folder holds no *.PED file\ncorvane: no PATH gives a PED file"},
+      {{"notes.txt", "missing.PED"},
+       "notes.txt: not taken: only *.PED files and folders are taken\n"
+       "corvane: missing.PED: not taken: No such file or directory\n"
+       "corvane: no PATH gives a PED file"},
   };
   fs::create_directories(dir_ / "other");
   fs::copy_file(kTestData + "earlier.PED", dir_ / "other" / "A.ped");
@@ -203,21 +212,64 @@ TEST_F(CommandLineTest, RefusalsComeBeforeAnythingRuns) {
   EXPECT_THAT(FilesIn("."), ElementsAre("empty", "in", "notes.txt", "other"));
 }
 
+// Not the command line's fault: no advice to read the help.
+TEST_F(CommandLineTest, SetUpFailuresComeBeforeAnythingRunsWithoutTheHelpHint) {
+  const RefusalCase cases[] = {
+      {{"-o", "notes.txt/out", "in"},
+       "cannot create the output folder notes.txt/out: Not a directory"},
+      {{"--register", "in", "in"}, "the register in is a folder, not a file"},
+  };
+  for (const RefusalCase& c : cases) {
+    Finished f = Run(c.args);
+    EXPECT_EQ(f.status, 1) << c.message;
+    EXPECT_EQ(f.err, "corvane: " + c.message + "\n");
+    EXPECT_EQ(f.out, "");
+  }
+  EXPECT_THAT(FilesIn("."), ElementsAre("empty", "in", "notes.txt"));
+}
+
 TEST_F(CommandLineTest, CompletedRunWritesReportsAndRegister) {
   // in/A.PED is taken once, though named twice.
   Finished f = Run({"-o", "out", "in", "in/A.PED"});
   EXPECT_EQ(f.status, 0);
-  EXPECT_EQ(f.out, "正常に終了しました。\n");
+  EXPECT_EQ(f.out, "Completed.\n");
   EXPECT_THAT(FilesIn("out"), ElementsAre("A.html", "b.html", "index.csv", "index.html"));
   EXPECT_EQ(ReadBytes(dir_ / "EqualData.dat"), kRegisterXY);
   // Without a terminal the progress is one line per unit.
+  EXPECT_THAT(f.err, StartsWith("Reading the register of equal-blood horses\n"
+                                "1/2 Reading the PED files Reading \"in/A.PED\"\n"
+                                "2/2 Reading the PED files Reading \"in/b.ped\"\n"
+                                "1/2 Extracting the equal-blood horses of every horse  from "
+                                "ホース\n"));
+  EXPECT_THAT(f.err, HasSubstr("\n2/2 H2 Looking up equal-blood horses → analysing the crosses "
+                               "→ writing the HTML file\n"
+                               "Writing the register of equal-blood horses\n"));
+}
+
+TEST_F(CommandLineTest, JapaneseLocaleShowsTheWindowsTexts) {
+  Finished f = RunJapanese({"-o", "out", "in"});
+  EXPECT_EQ(f.status, 0);
+  EXPECT_EQ(f.out, "正常に終了しました。\n");
   EXPECT_THAT(f.err, StartsWith("同血馬情報読み込み中\n"
-                                "1/2 お馬の親子ファイル読み込み中 in/A.PED\"を読み込み中\n"
-                                "2/2 お馬の親子ファイル読み込み中 in/b.ped\"を読み込み中\n"
+                                "1/2 お馬の親子ファイル読み込み中 \"in/A.PED\"を読み込み中\n"
+                                "2/2 お馬の親子ファイル読み込み中 \"in/b.ped\"を読み込み中\n"
                                 "1/2 指定全馬からの同血馬抽出処理  ホース から、同血馬を抽出中\n"));
   EXPECT_THAT(f.err,
               HasSubstr("\n2/2 H2 同血馬を検索中 → クロス馬を解析中 → ＨＴＭＬファイル出力中\n"
                         "同血馬情報書き込み中\n"));
+
+  f = RunJapanese({"--help"});
+  EXPECT_THAT(f.out, StartsWith("使い方: corvane [オプション] PATH...\n"));
+  f = RunJapanese({"--layout", "4", "in"});
+  EXPECT_EQ(f.status, 2);
+  EXPECT_EQ(f.err,
+            "corvane: --layout は 1、2、3 のいずれかです（'4' は使えません）\n"
+            "詳しくは 'corvane --help' を実行してください。\n");
+  // The system's own reason comes in Japanese as well.
+  f = RunJapanese({"-o", "notes.txt/out", "in"});
+  EXPECT_EQ(
+      f.err,
+      "corvane: 出力フォルダー notes.txt/out を作成できません（ディレクトリではありません）\n");
 }
 
 TEST_F(CommandLineTest, FileNamedThroughAnotherPathIsTakenOnce) {
@@ -305,11 +357,71 @@ TEST_F(CommandLineTest, FailuresAreNamedAndTheOtherFilesProcessed) {
   EXPECT_EQ(f.status, 1);
   EXPECT_EQ(f.out, "");
   EXPECT_EQ(f.err,
-            "corvane: cannot read the PED file in/B.PED: No such file or directory\n"
-            "corvane: cannot write the report out/C.html: Is a directory\n"
-            "原因不明のエラーが発生しました。\n");
+            "2 of 4 horses got their report.\n"
+            "These files failed:\n"
+            "in/B.PED: cannot read the PED file: No such file or directory\n"
+            "out/C.html: cannot write the report: Is a directory\n");
   EXPECT_THAT(FilesIn("out"), ElementsAre("A.html", "C.html", "b.html", "index.csv", "index.html"));
   EXPECT_EQ(ReadBytes(dir_ / "EqualData.dat"), kRegisterXY);
+
+  f = RunJapanese({"-q", "-o", "out", "in"});
+  EXPECT_EQ(f.err,
+            "4頭中2頭のレポートを出力しました。\n"
+            "次のファイルでエラーが発生しました。\n"
+            "in/B.PED: PEDファイルを読み込めません（ファイルまたはフォルダーがありません）\n"
+            "out/C.html: レポートを書き込めません（ファイルを指していないパスです）\n");
+}
+
+// A path that gives no PED file is a failure of its own; the other paths are run.
+TEST_F(CommandLineTest, PathsWithoutPedFilesAmongGoodOnesAreFailures) {
+  Finished f = Run({"-q", "-o", "out", "missing.PED", "in", "notes.txt", "empty"});
+  EXPECT_EQ(f.status, 1);
+  EXPECT_EQ(f.err,
+            "2 of 2 horses got their report.\n"
+            "These files failed:\n"
+            "missing.PED: not taken: No such file or directory\n"
+            "notes.txt: not taken: only *.PED files and folders are taken\n"
+            "empty: not taken: the folder holds no *.PED file\n");
+  EXPECT_THAT(FilesIn("out"), ElementsAre("A.html", "b.html", "index.csv", "index.html"));
+  std::string csv = ReadBytes(dir_ / "out" / "index.csv");
+  EXPECT_THAT(csv,
+              HasSubstr("\r\n1,,,,,,missing.PED,処理の対象になりません（ファイルまたはフォルダー"
+                        "がありません）\r\n"));
+  EXPECT_THAT(csv, HasSubstr("\r\n3,,,,,,empty,処理の対象になりません（フォルダーに *.PED "
+                             "ファイルがありません）\r\n"));
+}
+
+// Files that only bear a PED file's name get no report; the run goes on with the others.
+TEST_F(CommandLineTest, FilesThatAreNoPedigreesAreRefused) {
+  const std::string kHeader = "\x8c\x8c\x93\x9d\x95\x5c\r\n";
+  WriteBytes(dir_ / "in" / "c_empty.PED", "");
+  WriteBytes(dir_ / "in" / "d_nameless.PED", kHeader + " \x96\xa2\x93\x6f\x98\x5e\r\n");
+  WriteBytes(dir_ / "in" / "e_nul.PED", kHeader + std::string(" X\0\r\n", 5));
+  WriteBytes(dir_ / "in" / "f_garbage.PED", kHeader + "\xff\xfe\x80\xa0\xfd\xff\xfe\x80\r\n");
+  Finished f = Run({"-q", "-o", "out", "in"});
+  EXPECT_EQ(f.status, 1);
+  EXPECT_EQ(f.err,
+            "2 of 6 horses got their report.\n"
+            "These files failed:\n"
+            "in/c_empty.PED: not a PED file: the file is empty\n"
+            "in/d_nameless.PED: not a PED file: it names no horse and no ancestor\n"
+            "in/e_nul.PED: not a PED file: it holds NUL bytes, so it is no text\n"
+            "in/f_garbage.PED: not a PED file: most of its bytes are not Shift-JIS text\n");
+  EXPECT_THAT(FilesIn("out"), ElementsAre("A.html", "b.html", "index.csv", "index.html"));
+  EXPECT_THAT(ReadBytes(dir_ / "out" / "index.html"),
+              HasSubstr("<td>f_garbage.PED</td><td class=\"n\" data-key=\"-1\"></td>"
+                        "<td class=\"failure\">PEDファイルではありません（大半のバイトがシフトJISの"
+                        "文字ではありません）</td>"));
+}
+
+TEST_F(CommandLineTest, FailuresOfOneCauseInOneFolderShareALine) {
+  for (const char* name : {"c.PED", "d.PED", "e.PED"}) WriteBytes(dir_ / "in" / name, "");
+  Finished f = RunJapanese({"-q", "-o", "out", "in"});
+  EXPECT_EQ(f.status, 1);
+  EXPECT_EQ(f.err,
+            "5頭中2頭のレポートを出力しました。\n"
+            "次のファイルでエラーが発生しました。\n"
+            "in/ の3ファイル: PEDファイルではありません（空のファイルです）\n");
 }
 
 TEST_F(CommandLineTest, DamagedRegisterIsKeptAndNamed) {
@@ -317,11 +429,34 @@ TEST_F(CommandLineTest, DamagedRegisterIsKeptAndNamed) {
   WriteBytes(dir_ / "EqualData.dat", damaged);
   Finished f = Run({"-q", "-o", "out", "in"});
   EXPECT_EQ(f.status, 1);
-  EXPECT_THAT(f.err, StartsWith("corvane: cannot read the register EqualData.dat: "));
-  EXPECT_THAT(f.err, HasSubstr("\ncorvane: the damaged register was kept as "
-                               "EqualData.dat.damaged\n原因不明のエラーが発生しました。\n"));
+  EXPECT_THAT(f.err, StartsWith("2 of 2 horses got their report.\nThese files failed:\n"
+                                "EqualData.dat: cannot read the register: "));
+  EXPECT_THAT(f.err, ::testing::EndsWith("\nThe damaged register was kept as "
+                                         "EqualData.dat.damaged.\n"));
   EXPECT_EQ(ReadBytes(dir_ / "EqualData.dat.damaged"), damaged);
   EXPECT_THAT(FilesIn("out"), ElementsAre("A.html", "b.html", "index.csv", "index.html"));
+}
+
+// Messages and the system's texts change with the locale; no file that the run writes does.
+TEST_F(CommandLineTest, JapaneseLocaleWritesTheSameBytes) {
+  const fs::path examples = fs::path(CORVANE_SOURCE_DIR) / "examples";
+  for (const char* format : {"plain", "css", "script"}) {
+    std::string c = std::string("c_") + format;
+    std::string ja = std::string("ja_") + format;
+    ASSERT_EQ(Run({"-q", "--format", format, "-o", c, "--register", c + "/EqualData.dat",
+                   examples.string()})
+                  .status,
+              0);
+    ASSERT_EQ(RunJapanese({"-q", "--format", format, "-o", ja, "--register", ja + "/EqualData.dat",
+                           examples.string()})
+                  .status,
+              0);
+    ASSERT_THAT(FilesIn(c), testing::Not(testing::IsEmpty()));
+    EXPECT_EQ(FilesIn(c), FilesIn(ja));
+    for (const std::string& name : FilesIn(c)) {
+      EXPECT_EQ(ReadBytes(dir_ / c / name), ReadBytes(dir_ / ja / name)) << format << " " << name;
+    }
+  }
 }
 
 TEST_F(CommandLineTest, CtrlCCancelsBetweenUnitsAndKeepsTheRegister) {
@@ -334,11 +469,11 @@ TEST_F(CommandLineTest, CtrlCCancelsBetweenUnitsAndKeepsTheRegister) {
   WriteBytes(dir_ / "EqualData.dat", stored);
 
   Child child({"-o", "out", "many"}, dir_);
-  ASSERT_TRUE(child.ReadErrorUntil("ＨＴＭＬファイル出力中\n"));
+  ASSERT_TRUE(child.ReadErrorUntil("writing the HTML file\n"));
   child.Signal(SIGINT);
   Finished f = child.Wait();
   EXPECT_EQ(f.status, 130);
-  EXPECT_THAT(f.err, ::testing::EndsWith("\nユーザーによって中断されました。\n"));
+  EXPECT_THAT(f.err, ::testing::EndsWith("\nCancelled by the user.\n"));
   EXPECT_EQ(f.out, "");
   EXPECT_FALSE(fs::exists(dir_ / "out" / "index.html"));
   size_t reports = FilesIn("out").size();
@@ -348,10 +483,13 @@ TEST_F(CommandLineTest, CtrlCCancelsBetweenUnitsAndKeepsTheRegister) {
 }
 
 TEST_F(CommandLineTest, TerminalShowsOneLineRedrawnInPlace) {
-  Finished f = Child({"-o", "out", "in"}, dir_, Child::ErrorTo::Terminal).Wait();
+  Finished f = Child({"-o", "out", "in"}, dir_, Child::ErrorTo::Terminal, kJapanese).Wait();
   EXPECT_EQ(f.status, 0);
   EXPECT_THAT(f.err, HasSubstr("\r[####################] 同血馬情報書き込み中\x1b[K"));
-  EXPECT_THAT(f.err, HasSubstr("] 2/2 お馬の親子ファイル読み込み中 in/b.ped\"を読み込み中\x1b[K"));
+  // The count and the bar are those of the stage: the second file of two, half done.
+  EXPECT_THAT(f.err, HasSubstr("\r[##########..........] 2/2 お馬の親子ファイル読み込み中 "
+                               "\"in/b.ped\"を読み込み中\x1b[K"));
+  EXPECT_THAT(f.err, HasSubstr("\r[....................] 1/2 指定全馬からの同血馬抽出処理"));
   EXPECT_THAT(f.err, ::testing::EndsWith("\x1b[K\r\n"));  // the terminal makes LF into CR LF
   EXPECT_EQ(f.out, "正常に終了しました。\n");
 }

@@ -13,6 +13,8 @@
 #include "app/batch/outcome_text.h"
 #include "app/cli/cli_host.h"
 #include "app/cli/cli_options.h"
+#include "app/messages/messages.h"
+#include "platform/message_locale.h"
 
 namespace {
 
@@ -47,63 +49,77 @@ ProgressStyle ChooseProgressStyle(bool quiet) {
   return ::isatty(STDERR_FILENO) ? ProgressStyle::Terminal : ProgressStyle::Lines;
 }
 
-int ReportOutcome(const RunOutcome& outcome, bool quiet) {
-  for (const FileFailure& failure : outcome.Failures) {
-    std::fprintf(stderr, "corvane: %s\n", FailureMessage(failure).c_str());
-  }
-  if (!outcome.DamagedRegisterKeptAs.empty()) {
-    std::fprintf(stderr, "corvane: the damaged register was kept as %s\n",
-                 outcome.DamagedRegisterKeptAs.c_str());
-  }
-  std::string message = OutcomeMessage(outcome.Value);
-  switch (outcome.Value) {
-    case RunOutcome::Completed:
-      if (!quiet) std::printf("%s\n", message.c_str());
-      return kExitCompleted;
-    case RunOutcome::Cancelled:
-      std::fprintf(stderr, "%s\n", message.c_str());
-      return kExitCancelled;
-    default:
-      std::fprintf(stderr, "%s\n", message.c_str());
-      return kExitFailures;
+// Each line of `text` after the program's name, on standard error.
+void PrintError(const std::string& text) {
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::fprintf(stderr, "corvane: %.*s\n", static_cast<int>(end - start), text.data() + start);
+    start = end + 1;
   }
 }
 
-int Run(const CliOptions& options) {
-  std::vector<std::string> files = CollectPedFiles(options.Paths);
+int ReportOutcome(const RunOutcome& outcome, bool quiet, const Messages& messages) {
+  std::string text = OutcomeText(outcome, messages);
+  switch (outcome.Value) {
+    case RunOutcome::Completed:
+      if (outcome.Failures.empty()) {
+        if (!quiet) std::printf("%s\n", text.c_str());
+        return kExitCompleted;
+      }
+      break;
+    case RunOutcome::Cancelled:
+      std::fprintf(stderr, "%s\n", text.c_str());
+      return kExitCancelled;
+    default:
+      break;
+  }
+  std::fprintf(stderr, "%s\n", text.c_str());
+  return kExitFailures;
+}
+
+int Run(const CliOptions& options, const Messages& messages) {
+  CollectedFiles collected = CollectPedFiles(options.Paths, messages);
   BatchSettings settings;
-  settings.Destination = PrepareOutputFolder(options.Output);
+  settings.Destination = PrepareOutputFolder(options.Output, messages);
   settings.StartFolder = StartFolder();
   // Relative to the current folder, which is the start folder; so messages name it as given.
   settings.RegisterFile = options.RegisterFile.empty() ? "EqualData.dat" : options.RegisterFile;
-  CheckRegisterFile(settings.RegisterFile);
+  CheckRegisterFile(settings.RegisterFile, messages);
   settings.Options = &options.Run;
   settings.WriteIndex = options.WriteIndex;
+  settings.Texts = messages;
+  settings.PathFailures = std::move(collected.Failures);
 
-  CliRunHost host(std::move(files), ChooseProgressStyle(options.Quiet), stderr);
+  CliRunHost host(std::move(collected.Files), ChooseProgressStyle(options.Quiet), stderr, messages);
   InstallInterruptHandler();
-  return ReportOutcome(RunBatch(settings, host, cancelRequested), options.Quiet);
+  return ReportOutcome(RunBatch(settings, host, cancelRequested), options.Quiet, messages);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const Messages messages(ChooseLanguage(SetMessageLocaleFromEnvironment(), PreferredLanguages()));
   try {
-    CliOptions options = ParseCommandLine(argc, argv);
+    CliOptions options = ParseCommandLine(argc, argv, messages);
     if (options.Help) {
-      std::fputs(kUsage, stdout);
+      std::fputs(UsageText(messages).c_str(), stdout);
       return kExitCompleted;
     }
     if (options.Version) {
       std::puts("Corvane Ver 0.4α");
       return kExitCompleted;
     }
-    return Run(options);
+    return Run(options, messages);
   } catch (const UsageError& error) {
-    std::fprintf(stderr, "corvane: %s\nTry 'corvane --help' for more information.\n", error.what());
+    PrintError(error.what());
+    std::fprintf(
+        stderr, "%s\n",
+        std::string(messages.Translate("Try 'corvane --help' for more information.")).c_str());
     return kExitUsage;
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "corvane: %s\n", error.what());
+    PrintError(error.what());
     return kExitFailures;
   }
 }

@@ -14,7 +14,10 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
+#include "app/batch/outcome_text.h"
 #include "app/batch/ped_file_name.h"
 #include "app/batch/run_host.h"
 #include "app/desktop/about_dialog.h"
@@ -32,8 +35,6 @@ const char kCaptionError[] = "エラーメッセージ";
 const char kPedFilter[] = "お馬の親子血統ファイル (*.PED)";
 const char kHtmlFilter[] = "HTMLファイル (*.html)";
 const char kDummyName[] = "Dummy";
-// Failed files named one by one in the error box; the rest are counted.
-constexpr int kFailuresShown = 20;
 
 QString Decode(const std::string& bytes) {
   return QFile::decodeName(QByteArray::fromStdString(bytes));
@@ -77,24 +78,6 @@ Button* AddChoice(QWidget* parent, QHBoxLayout* row, const char* id, const QStri
   button->setMinimumWidth(width);
   row->addWidget(button);
   return button;
-}
-
-QString StepText(RunStep step) {
-  switch (step) {
-    case RunStep::LoadRegister:
-      return "同血馬情報の読み込み";
-    case RunStep::ReadPed:
-      return "お馬の親子ファイルの読み込み";
-    case RunStep::WriteReport:
-      return "ＨＴＭＬファイルの出力";
-    case RunStep::KeepRegister:
-      return "壊れた同血馬情報の保存";
-    case RunStep::StoreRegister:
-      return "同血馬情報の書き込み";
-    case RunStep::WriteIndex:
-      return "一覧ページの出力";
-  }
-  return {};
 }
 
 }  // namespace
@@ -359,44 +342,37 @@ void CMainDialog::OnRunAnalysis() {
   }
   BusyCursor busy;
   ReadControlsBack();
+  if (!CreateDestination()) return;
   CProgressDialog progress(*this, app_.StartFolder);
   RunModal(progress);
   ReportOutcome(progress.Outcome());
 }
 
-void CMainDialog::ReportOutcome(const RunOutcome& outcome) {
-  switch (outcome.Value) {
-    case RunOutcome::Completed:
-      ShowMessage(QMessageBox::NoIcon, kCaptionInfo, "正常に終了しました。");
-      return;
-    case RunOutcome::Cancelled:
-      ShowMessage(QMessageBox::NoIcon, kCaptionInfo, "ユーザーによって中断されました。");
-      return;
-    case RunOutcome::Failed:
-      if (!outcome.Failures.empty()) {
-        ShowMessage(QMessageBox::Warning, kCaptionError, FailureMessage(outcome));
-        return;
-      }
-      break;
-  }
-  ShowMessage(QMessageBox::Warning, kCaptionError, "原因不明のエラーが発生しました。");
+// A missing output folder is created, as the command line does.
+bool CMainDialog::CreateDestination() {
+  if (Destination.empty()) return true;
+  std::error_code error;
+  std::filesystem::create_directories(Destination, error);
+  if (!error && std::filesystem::is_directory(Destination, error)) return true;
+  Messages japanese(Language::Japanese);
+  std::string reason =
+      error ? error.message() : std::string(japanese.Translate("the path names no file"));
+  ShowMessage(
+      QMessageBox::Warning, kCaptionError,
+      QString::fromStdString(FillIn(japanese.Translate("cannot create the output folder %1: %2"),
+                                    {Decode(Destination).toStdString(), reason})));
+  return false;
 }
 
-QString FailureMessage(const RunOutcome& outcome) {
-  QString text = "次のファイルでエラーが発生しました。\n";
-  int shown = 0;
-  for (const FileFailure& failure : outcome.Failures) {
-    if (shown++ == kFailuresShown) break;
-    text += "\n" + StepText(failure.Step) + ": " + Decode(failure.File) + "\n  " +
-            Decode(failure.Cause);
-  }
-  int rest = static_cast<int>(outcome.Failures.size()) - kFailuresShown;
-  if (rest > 0) text += QString("\n\nほか %1 件").arg(rest);
-  if (!outcome.DamagedRegisterKeptAs.empty()) {
-    text +=
-        "\n\n壊れていた同血馬情報は " + Decode(outcome.DamagedRegisterKeptAs) + " に保存しました。";
-  }
-  return text;
+void CMainDialog::ReportOutcome(const RunOutcome& outcome) {
+  bool failed = outcome.Value != RunOutcome::Completed && outcome.Value != RunOutcome::Cancelled;
+  failed = failed || !outcome.Failures.empty();
+  ShowMessage(failed ? QMessageBox::Warning : QMessageBox::NoIcon,
+              failed ? kCaptionError : kCaptionInfo, OutcomeMessage(outcome));
+}
+
+QString OutcomeMessage(const RunOutcome& outcome) {
+  return QString::fromStdString(OutcomeText(outcome, Messages(Language::Japanese)));
 }
 
 void CMainDialog::OnSysCommand(int command) {

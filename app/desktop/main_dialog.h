@@ -72,6 +72,7 @@ class CMainDialog : public QDialog {
   void BuildControls();
   void ShowMessage(QMessageBox::Icon icon, const QString& caption, const QString& text);
   void ReportOutcome(const RunOutcome& outcome);
+  bool CreateDestination();
   void WriteFolder(const char* key, const std::string& folder);
   void SelectEntryStartingWith(const QString& name);
 
@@ -89,5 +90,5 @@ class CMainDialog : public QDialog {
   QAction* about_ = nullptr;
 };
 
-// The text of the error box after a run in which files failed.
-QString FailureMessage(const RunOutcome& outcome);
+// The text of the box that tells how a run ended.
+QString OutcomeMessage(const RunOutcome& outcome);

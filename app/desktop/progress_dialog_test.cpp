@@ -86,7 +86,8 @@ TEST_F(RunTest, WholeRunWritesTheReportsAndSaysSo) {
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(seen.maximum, c.maximum);
     EXPECT_EQ(seen.value, c.maximum);
-    EXPECT_TRUE(seen.statusTexts.contains("お馬の親子ファイル読み込み中\nAlpha.PED\"を読み込み中"))
+    EXPECT_TRUE(
+        seen.statusTexts.contains("お馬の親子ファイル読み込み中\n\"Alpha.PED\"を読み込み中"))
         << seen.statusTexts.join("|").toStdString();
     for (const char* report : {"out/Alpha.html", "out/Beta.html", "out/gamma.html"}) {
       EXPECT_TRUE(Exists(Path(report))) << report;
@@ -149,7 +150,10 @@ TEST_F(RunTest, RunWithFailuresNamesTheFilesAndTheirCauses) {
   ModalRecorder recorder;
   RunSeen seen;
   recorder.answer = RunProgress(seen);
-  auto dialog = OpenWithAllSelected(recorder, Path("no/such/folder/"));
+  for (const char* report : {"out/Alpha.html", "out/Beta.html"}) {
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Path(report))));
+  }
+  auto dialog = OpenWithAllSelected(recorder, Path("out/"));
   dialog->FileList()->item(2)->setSelected(false);
   dialog->OnRunAnalysis();
 
@@ -157,27 +161,19 @@ TEST_F(RunTest, RunWithFailuresNamesTheFilesAndTheirCauses) {
   const SeenWindow box = recorder.Boxes()[0];
   EXPECT_EQ(box.caption, "エラーメッセージ");
   EXPECT_EQ(box.icon, QMessageBox::Warning);
-  EXPECT_TRUE(box.text.startsWith("次のファイルでエラーが発生しました。\n"))
-      << box.text.toStdString();
-  for (const char* report : {"no/such/folder/Alpha.html", "no/such/folder/Beta.html"}) {
-    EXPECT_TRUE(
-        box.text.contains("ＨＴＭＬファイルの出力: " + QString::fromStdString(Path(report))))
-        << box.text.toStdString();
-  }
-  EXPECT_FALSE(box.text.contains("gamma"));
-  EXPECT_TRUE(box.text.contains("No such file or directory")) << box.text.toStdString();
+  EXPECT_EQ(box.text.toStdString(),
+            "2頭中0頭のレポートを出力しました。\n"
+            "次のファイルでエラーが発生しました。\n" +
+                Path("out/") +
+                " の2ファイル: レポートを書き込めません（ファイルを指していないパスです）");
 }
 
-TEST(FailureMessage, CountsWhatItDoesNotName) {
-  RunOutcome outcome;
-  for (int i = 0; i < 22; ++i) {
-    outcome.Failures.push_back({RunStep::ReadPed, "in/" + std::to_string(i) + ".PED", "gone"});
-  }
-  outcome.DamagedRegisterKeptAs = "/s/EqualData.dat.damaged";
-  QString text = FailureMessage(outcome);
-  EXPECT_TRUE(text.contains("お馬の親子ファイルの読み込み: in/19.PED\n  gone"));
-  EXPECT_FALSE(text.contains("in/20.PED"));
-  EXPECT_TRUE(text.endsWith(
-      "ほか 2 件\n\n壊れていた同血馬情報は /s/EqualData.dat.damaged に保存しました。"))
-      << text.toStdString();
+TEST_F(RunTest, MissingOutputFolderIsCreated) {
+  ModalRecorder recorder;
+  RunSeen seen;
+  recorder.answer = RunProgress(seen);
+  OpenWithAllSelected(recorder, Path("no/such/folder/"))->OnRunAnalysis();
+  ASSERT_EQ(recorder.Boxes().size(), 1u);
+  EXPECT_EQ(recorder.Boxes()[0].text, "正常に終了しました。");
+  EXPECT_TRUE(Exists(Path("no/such/folder/Alpha.html")));
 }

@@ -361,6 +361,10 @@ ChildRun RunCliWithFileLimit(const fs::path& root, rlim_t limit) {
     ::signal(SIGXFSZ, SIG_IGN);
     if (::chdir(root.c_str()) != 0) ::_exit(120);
     if (!std::freopen(errors.c_str(), "w", stderr)) ::_exit(121);
+    ::unsetenv("LANGUAGE");
+    ::unsetenv("LC_ALL");
+    ::unsetenv("LC_MESSAGES");
+    ::setenv("LANG", "C", 1);  // the messages as the test reads them
     ::execl(CORVANE_BINARY, CORVANE_BINARY, "-q", "-o", "out", "--register", "EqualData.dat", "in",
             static_cast<char*>(nullptr));
     ::_exit(122);
@@ -414,11 +418,23 @@ TEST_F(FaultRun, DiskFillsWhileReportsAndRegisterAreWritten) {
 
     EXPECT_EQ(child.exitStatus, 1) << child.errors;
     std::map<std::string, std::string> reports = FolderContents(Out());
+    size_t tooLarge = 0;
+    for (const std::string& ped : kPedFiles) {
+      tooLarge += c.clean.reports.at(ReportName(ped)).size() > c.limit ? 1 : 0;
+    }
+    // Failures of one cause in one folder are counted on one line; a single one is named.
+    if (tooLarge > 1) {
+      EXPECT_NE(child.errors.find("out/ (" + std::to_string(tooLarge) +
+                                  " files): cannot write the report"),
+                std::string::npos)
+          << child.errors;
+    }
     for (const std::string& ped : kPedFiles) {
       std::string report = ReportName(ped);
+      bool failed = c.clean.reports.at(report).size() > c.limit;
       bool named = child.errors.find("out/" + report + ":") != std::string::npos;
-      EXPECT_EQ(named, c.clean.reports.at(report).size() > c.limit) << report << child.errors;
-      if (!named) {
+      EXPECT_EQ(named, failed && tooLarge == 1) << report << child.errors;
+      if (!failed) {
         EXPECT_EQ(reports[report], c.clean.reports.at(report)) << report;
       }
     }

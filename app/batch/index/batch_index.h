@@ -19,10 +19,11 @@ struct IndexCross {
 // One horse of a run as the index reads it: its analysis object and the names the run knows.
 // The views must outlive the writing of the index.
 struct IndexHorse {
-  const CorvaneAnalyze* Analysis = nullptr;  // of a failed file only the horse's name is shown
-  std::string_view PedFile;                  // the PED file's name as on disk
-  std::string_view ReportFile;               // the report beside the index; empty when none
-  std::string_view Failure;                  // the failure's sentence; empty for an analysed horse
+  // Of a failed file only the horse's name is shown; null for a path that gave no file.
+  const CorvaneAnalyze* Analysis = nullptr;
+  std::string_view PedFile;     // the PED file's name as on disk
+  std::string_view ReportFile;  // the report beside the index; empty when none
+  std::string_view Failure;     // the failure's sentence; empty for an analysed horse
 };
 
 // One horse in a form of its own, for callers without an analysis object. Texts from the

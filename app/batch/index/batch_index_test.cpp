@@ -223,10 +223,8 @@ TEST_F(BatchIndexTest, TableHasEveryHorseInRunOrderWithFailuresInsteadOfFigures)
             "1,\"Comma, \"\"Quote\"\"\",4,\"Hyperion 3×3 (25.000 %) / Tourbillon 4×4 (12.500 %) / "
             "Xenon, Xenia 4・5×5 (12.500 %) / Pharos 5×5 (6.250 %)\",無し・32,9-5-4-7,A.PED,\r\n"
             "2,<B&>,2,S&am 1×3 (62.500 %) / Xenon 4×4 (12.500 %),無し・32,3-0-4-3,B.PED,\r\n"
-            "3,,,,,,C&D.PED,cannot read the PED file " +
-                kTestData + "C&D.PED: No such file or directory\r\n" +
-                "4,ディー,,,,,D.PED,cannot write the report " + settings_.Destination +
-                "D.html: Is a directory\r\n");
+            "3,,,,,,C&D.PED,PEDファイルを読み込めません（ファイルまたはフォルダーがありません）\r\n"
+            "4,ディー,,,,,D.PED,レポートを書き込めません（ファイルを指していないパスです）\r\n");
 }
 
 TEST_F(BatchIndexTest, PageLinksTheReportsAndEscapesNames) {
@@ -240,19 +238,20 @@ TEST_F(BatchIndexTest, PageLinksTheReportsAndEscapesNames) {
       "<tr><td class=\"n\" data-key=\"1\">1</td><td><a href=\"A.html\">Comma, &quot;Quote&quot;"
       "</a></td><td class=\"n\" data-key=\"4\">4</td><td>Hyperion 3×3 (25.000 %)<br>Tourbillon "
       "4×4 (12.500 %)<br>Xenon, Xenia 4・5×5 (12.500 %)<details><summary>…</summary>Pharos 5×5 "
-      "(6.250 %)</details></td><td>無し・32</td><td>9-5-4-7</td><td>A.PED</td></tr>\r\n"
+      "(6.250 %)</details></td><td>無し・32</td><td data-key=\"009005004007\">9-5-4-7</td>"
+      "<td class=\"file\">A.PED</td></tr>\r\n"
       "<tr><td class=\"n\" data-key=\"2\">2</td><td><a href=\"B.html\">&lt;B&amp;&gt;</a></td>"
       "<td class=\"n\" data-key=\"2\">2</td><td>S&amp;am 1×3 (62.500 %)<br>Xenon 4×4 (12.500 %)"
-      "</td><td>無し・32</td><td>3-0-4-3</td><td>B.PED</td></tr>\r\n"
-      "<tr><td class=\"n\" data-key=\"3\">3</td><td></td><td class=\"n\" data-key=\"-1\"></td>"
-      "<td class=\"failure\">cannot read the PED file " +
-          kTestData +
-          "C&amp;D.PED: No such file or directory</td><td></td><td></td><td>C&amp;D.PED</td>"
-          "</tr>\r\n"
-          "<tr><td class=\"n\" data-key=\"4\">4</td><td>ディー</td><td class=\"n\" "
-          "data-key=\"-1\"></td><td class=\"failure\">cannot write the report " +
-          settings_.Destination +
-          "D.html: Is a directory</td><td></td><td></td><td>D.PED</td></tr>\r\n");
+      "</td><td>無し・32</td><td data-key=\"003000004003\">3-0-4-3</td>"
+      "<td class=\"file\">B.PED</td></tr>\r\n"
+      // Without a name the file's name stands for the horse.
+      "<tr><td class=\"n\" data-key=\"3\">3</td><td>C&amp;D.PED</td>"
+      "<td class=\"n\" data-key=\"-1\"></td><td class=\"failure\">"
+      "PEDファイルを読み込めません（ファイルまたはフォルダーがありません）</td><td></td>"
+      "<td data-key=\"-1\"></td><td class=\"file\">C&amp;D.PED</td></tr>\r\n"
+      "<tr><td class=\"n\" data-key=\"4\">4</td><td>ディー</td><td class=\"n\" "
+      "data-key=\"-1\"></td><td class=\"failure\">レポートを書き込めません（ファイルを指していない"
+      "パスです）</td><td></td><td data-key=\"-1\"></td><td class=\"file\">D.PED</td></tr>\r\n");
 }
 
 TEST_F(BatchIndexTest, CrossHorsesAreCountedOverTheRun) {
@@ -291,8 +290,9 @@ TEST_F(BatchIndexTest, FiguresAgreeWithEveryReportLayout) {
       std::string weak = AnalysisValue(report, "<font color=\"#FF0000\">欠点</font>");
       std::string balance = AnalysisValue(report, "影響度バランス");
       EXPECT_THAT(page, HasSubstr("<a href=\"" + std::string(name) + ".html\">"));
-      EXPECT_THAT(page, HasSubstr("<td>" + weak + "</td><td>" + balance + "</td><td>" + name +
-                                  ".PED</td>"));
+      EXPECT_THAT(page, HasSubstr("<td>" + weak + "</td><td data-key=\""));
+      EXPECT_THAT(page,
+                  HasSubstr("\">" + balance + "</td><td class=\"file\">" + name + ".PED</td>"));
       // The script page counts repeat-only entries too; the index counts as the static one.
       if (script == 0) {
         std::string kinds = AnalysisValue(report, "種類・数");

@@ -30,6 +30,7 @@ constexpr std::string_view kPageHead =
     "th[aria-sort=descending]::after { content: \" \\25BC\"; }\n"
     "td.n { text-align: right; }\n"
     "td.failure { color: #C00000; }\n"
+    "td.file { overflow-wrap: anywhere; }\n"
     "summary { cursor: pointer; }\n"
     "</style>\n"
     "</head>\n"
@@ -95,6 +96,23 @@ void AppendEscapedCell(std::string& out, std::string_view utf8) {
   out += "</td>";
 }
 
+// The four counts of "10-8-8-5" as one number, three digits each, so that the column sorts
+// by the first count, then the second, and so on.
+std::string BalanceKey(std::string_view balance) {
+  std::string key;
+  while (true) {
+    size_t dash = balance.find('-');
+    std::string_view count = balance.substr(0, dash);
+    if (count.empty() || count.size() > 3 ||
+        count.find_first_not_of("0123456789") != std::string_view::npos) {
+      return std::string(balance);
+    }
+    key.append(3 - count.size(), '0').append(count);
+    if (dash == std::string_view::npos) return key;
+    balance.remove_prefix(dash + 1);
+  }
+}
+
 }  // namespace
 
 IndexPageWriter::IndexPageWriter(IndexTextSink sink) : sink_(std::move(sink)) {
@@ -129,17 +147,21 @@ void IndexPageWriter::Finish() {
   out_.clear();
 }
 
-// The row's name as the tables show it.
+// The row's name as the tables show it; a horse without a name shows its file's.
 void IndexPageWriter::AppendLink(const IndexRowText& row) {
-  if (row.ReportFile.empty()) {
-    links_ += row.HorseName->Page;
-    return;
-  }
   std::string href;
-  AppendPercentEncoded(href, row.ReportFile);
-  links_ += "<a href=\"";
-  AppendEscapedUtf8Html(links_, href);
-  links_.append("\">").append(row.HorseName->Page).append("</a>");
+  if (!row.ReportFile.empty()) {
+    AppendPercentEncoded(href, row.ReportFile);
+    links_ += "<a href=\"";
+    AppendEscapedUtf8Html(links_, href);
+    links_ += "\">";
+  }
+  if (row.HorseName->Page.empty()) {
+    AppendEscapedUtf8Html(links_, row.PedFile);
+  } else {
+    links_ += row.HorseName->Page;
+  }
+  if (!row.ReportFile.empty()) links_ += "</a>";
 }
 
 std::string_view IndexPageWriter::LinkOf(size_t row) const {
@@ -157,14 +179,17 @@ void IndexPageWriter::AppendHorseRow(const IndexRowText& row, std::string_view l
     AppendNumberCell(out_, "", "-1");
     out_ += "<td class=\"failure\">";
     AppendEscapedUtf8Html(out_, row.Failure);
-    out_ += "</td><td></td><td></td>";
+    out_ += "</td><td></td><td data-key=\"-1\"></td>";
   } else {
     AppendNumberCell(out_, row.Kinds);
     AppendCrossesCell(row);
     AppendEscapedCell(out_, row.WeakAndDefect);
-    out_.append("<td>").append(row.InfluenceBalance).append("</td>");
+    out_.append("<td data-key=\"").append(BalanceKey(row.InfluenceBalance)).append("\">");
+    out_.append(row.InfluenceBalance).append("</td>");
   }
-  AppendEscapedCell(out_, row.PedFile);
+  out_ += "<td class=\"file\">";
+  AppendEscapedUtf8Html(out_, row.PedFile);
+  out_ += "</td>";
   out_ += "</tr>\n";
 }
 

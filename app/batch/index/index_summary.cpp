@@ -131,10 +131,14 @@ std::string CrossNotation(const CrossEntry& e) {
 
 void ReadRowText(const IndexHorse& horse, IndexNameTexts& texts, IndexRowText& row) {
   ClearRowText(row);
-  const CorvaneAnalyze& a = *horse.Analysis;
   row.PedFile = horse.PedFile;
   row.ReportFile = horse.ReportFile;
   row.Failure = horse.Failure;
+  if (horse.Analysis == nullptr) {
+    row.HorseName = texts.Of(std::string_view()).Text;
+    return;
+  }
+  const CorvaneAnalyze& a = *horse.Analysis;
   std::string_view name = a.Slots[0][0].Name;
   row.HorseName = texts.Of(name).Text;
   if (!row.Failed()) ReadFigures(a, texts, row);

@@ -1,0 +1,90 @@
+#include "analysis/ped_check.h"
+
+#include <cstring>
+
+#include "platform/line_reader.h"
+
+namespace {
+
+bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool IsTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
+bool IsSingleByteCharacter(unsigned char c) { return c < 0x80 || (c >= 0xA1 && c <= 0xDF); }
+
+bool NamesAnyHorse(const CorvaneAnalyze& analysis) {
+  for (int g = 0; g < kGenerations; ++g) {
+    for (const PedigreeSlot& slot : analysis.Slots[g]) {
+      if (!slot.Name.empty()) return true;
+    }
+  }
+  return false;
+}
+
+// A file reader that hands every piece it reads to a count as well.
+class CountingPedFileReader : public TextFileReader {
+ public:
+  CountingPedFileReader(const std::string& path, PedTextCount& count)
+      : TextFileReader(path), count_(count) {}
+
+  // What the reader did not take because the pedigree ended before the file did.
+  void CountTheRest() {
+    std::string chunk;
+    while (ReadChunk(chunk)) {
+    }
+  }
+
+ protected:
+  bool ReadChunk(std::string& chunk) override {
+    bool more = TextFileReader::ReadChunk(chunk);
+    if (more) count_.Add(chunk);
+    return more;
+  }
+
+ private:
+  PedTextCount& count_;
+};
+
+}  // namespace
+
+void PedTextCount::Add(std::string_view bytes) {
+  total_ += bytes.size();
+  if (!nul_ && std::memchr(bytes.data(), '\0', bytes.size()) != nullptr) nul_ = true;
+  if (!headerEnded_) {
+    size_t lf = bytes.find('\n');
+    if (lf == std::string_view::npos) return;
+    headerEnded_ = true;
+    bytes.remove_prefix(lf + 1);
+  }
+  afterHeader_ += bytes.size();
+  for (char byte : bytes) {
+    auto c = static_cast<unsigned char>(byte);
+    if (leadHeld_) {
+      leadHeld_ = false;
+      if (IsTrailByte(c)) {
+        textBytes_ += 2;
+        continue;
+      }
+    }
+    if (IsLeadByte(c)) {
+      leadHeld_ = true;
+    } else if (IsSingleByteCharacter(c)) {
+      ++textBytes_;
+    }
+  }
+}
+
+PedRefusal PedTextCount::Verdict(const CorvaneAnalyze& analysis) const {
+  if (total_ == 0) return PedRefusal::EmptyFile;
+  if (nul_) return PedRefusal::NulBytes;
+  if (textBytes_ * 2 < afterHeader_) return PedRefusal::NotText;
+  if (!NamesAnyHorse(analysis)) return PedRefusal::NoHorse;
+  return PedRefusal::None;
+}
+
+PedRefusal LoadCheckedPedFile(CorvaneAnalyze& analysis, const std::string& path,
+                              PedReader& reader) {
+  PedTextCount count;
+  CountingPedFileReader file(path, count);
+  analysis.LoadPedLines(file, reader);
+  file.CountTheRest();
+  return count.Verdict(analysis);
+}

@@ -1,0 +1,38 @@
+// Tells a pedigree export from a file that only bears the name of one: an empty file, one
+// that is not text, or one that names no horse and no ancestor gets no report.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "analysis/corvane_analyze.h"
+#include "analysis/ped_reader.h"
+
+enum class PedRefusal {
+  None,       // a pedigree, if only of the horse itself
+  EmptyFile,  // not a byte
+  NulBytes,   // a NUL byte anywhere: no text file
+  NotText,    // fewer than half of the bytes after the header belong to Shift-JIS characters
+  NoHorse,    // the horse and every ancestor empty or placeholders
+};
+
+// Counts the bytes of a PED file as they are read, in pieces of any size.
+class PedTextCount {
+ public:
+  void Add(std::string_view bytes);
+  // From the counts and the pedigree read from the same bytes.
+  PedRefusal Verdict(const CorvaneAnalyze& analysis) const;
+
+ private:
+  size_t total_ = 0;
+  bool headerEnded_ = false;
+  size_t afterHeader_ = 0;  // bytes after the header line's LF
+  size_t textBytes_ = 0;    // of those, bytes of characters that code page 932 has
+  bool leadHeld_ = false;   // the last piece ended in the lead byte of a two-byte character
+  bool nul_ = false;
+};
+
+// Reads a PED file into `analysis` as LoadPedFile does, the whole file counted on the way.
+// Raises FileError when the file cannot be opened or read.
+PedRefusal LoadCheckedPedFile(CorvaneAnalyze& analysis, const std::string& path, PedReader& reader);
