@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <QDialog>
@@ -72,6 +73,8 @@ class DesktopTest : public testing::Test {
     oldFolder_ = CurrentFolder();
     ASSERT_EQ(::chdir(Path("start").c_str()), 0);
     app_.StartFolder = WithTrailingSlash(CurrentFolder());
+    // The user's data folder, where a register without a place of its own goes.
+    ::setenv("XDG_DATA_HOME", Path("data").c_str(), 1);
     QDir fixtures(CORVANE_SOURCE_DIR "/app/desktop/testdata/peds");
     for (const QString& name : fixtures.entryList(QDir::Files)) {
       QFile::copy(fixtures.filePath(name), QString::fromStdString(Path("peds/")) + name);
@@ -84,6 +87,7 @@ class DesktopTest : public testing::Test {
     return scratch_.path().toStdString() + "/" + relative;
   }
   std::string ProfilePath() const { return Path("config/corvane-desktop.INI"); }
+  std::string DataRegisterPath() const { return Path("data/corvane/EqualData.dat"); }
   void WriteProfile(const std::string& text) {
     QDir(scratch_.path()).mkpath("config");
     QFile file(QString::fromStdString(ProfilePath()));

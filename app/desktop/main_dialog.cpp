@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -22,9 +23,11 @@
 #include "app/batch/run_host.h"
 #include "app/desktop/about_dialog.h"
 #include "app/desktop/dir_dialog.h"
+#include "app/desktop/elided_label.h"
 #include "app/desktop/main_app.h"
 #include "app/desktop/progress_dialog.h"
 #include "app/desktop/window_look.h"
+#include "platform/codepage.h"
 #include "platform/file_error.h"
 #include "platform/profile.h"
 
@@ -54,19 +57,16 @@ class BusyCursor {
 QPushButton* MakeButton(QWidget* parent, const char* id, const QString& text, QSize minimum) {
   auto* button = new QPushButton(text, parent);
   button->setObjectName(id);
-  // No push button is the default: Enter accepts the window unless a button has the focus.
+  // Enter presses the focused button, else the run button, which is the default.
   button->setAutoDefault(false);
   button->setDefault(false);
   button->setMinimumSize(minimum);
   return button;
 }
 
-QLabel* MakeFolderLabel(QWidget* parent, const char* id) {
-  auto* label = new QLabel(parent);
+ElidedLabel* MakeFolderLabel(QWidget* parent, const char* id) {
+  auto* label = new ElidedLabel(parent);
   label->setObjectName(id);
-  // A long folder is cut at the window's edge instead of widening the window.
-  label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  label->setTextFormat(Qt::PlainText);
   return label;
 }
 
@@ -84,7 +84,7 @@ Button* AddChoice(QWidget* parent, QHBoxLayout* row, const char* id, const QStri
 
 CMainDialog::CMainDialog(const CMainApp& app, Profile& profile, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint),
+                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       app_(app),
       profile_(profile) {
   setObjectName("102");
@@ -137,6 +137,13 @@ void CMainDialog::BuildControls() {
   outputRow->addWidget(pickDestination);
   outputRow->addWidget(destinationLabel_, 1);
 
+  auto* registerBox = new QGroupBox("同血馬ファイル", this);
+  auto* pickRegister = MakeButton(registerBox, "1030", "ファイル", u.Size(40, 10));
+  registerLabel_ = MakeFolderLabel(registerBox, "1031");
+  auto* registerRow = new QHBoxLayout(registerBox);
+  registerRow->addWidget(pickRegister);
+  registerRow->addWidget(registerLabel_, 1);
+
   auto* options = new QGroupBox("オプション", this);
   // Radio buttons switch automatically among the buttons of their own group box.
   auto* format = new QGroupBox("HTML出力形式", options);
@@ -162,6 +169,8 @@ void CMainDialog::BuildControls() {
   optionBox->addLayout(checkRow);
 
   auto* run = MakeButton(this, "1009", "I理論解析出力", u.Size(50, 15));
+  run->setDefault(true);
+  run_ = run;
   auto* exit = MakeButton(this, "1016", "終了", u.Size(55, 15));
   auto* buttonRow = new QHBoxLayout;
   buttonRow->addStretch(1);
@@ -174,16 +183,20 @@ void CMainDialog::BuildControls() {
   layout->setContentsMargins(u.X(5), u.Y(5), u.X(5), u.Y(5));
   layout->addWidget(source, 1);
   layout->addWidget(output);
+  layout->addWidget(registerBox);
   layout->addWidget(options);
   layout->addLayout(buttonRow);
 
   connect(pickDestination, &QPushButton::clicked, this, &CMainDialog::OnSelectDestination);
   connect(run, &QPushButton::clicked, this, &CMainDialog::OnRunAnalysis);
   connect(pickSource, &QPushButton::clicked, this, &CMainDialog::OnSelectSource);
+  connect(pickRegister, &QPushButton::clicked, this, &CMainDialog::OnSelectRegister);
   connect(exit, &QPushButton::clicked, this, &CMainDialog::OnCancel);
 
-  // A modal frame: the window keeps the size of its template, or what its texts need.
-  setFixedSize(u.Size(275, 233).expandedTo(layout->minimumSize()));
+  // The template's size is the smallest; the file list takes what the window grows by.
+  setSizeGripEnabled(true);
+  setMinimumSize(u.Size(275, 233).expandedTo(layout->minimumSize()));
+  resize(minimumSize());
 }
 
 int CMainDialog::DoModal() {
@@ -195,11 +208,15 @@ void CMainDialog::OnInitDialog() {
   DoDataExchange(false);
 
   Source = profile_.GetString("Directory", "Source");
-  sourceLabel_->setText(Decode(Source));
+  sourceLabel_->SetPath(Decode(Source));
   RefreshFileList();
 
   Destination = profile_.GetString("Directory", "Destination");
-  destinationLabel_->setText(Decode(Destination));
+  destinationLabel_->SetPath(Decode(Destination));
+
+  RegisterFile = profile_.GetString("Directory", "Register");
+  if (RegisterFile.empty()) RegisterFile = DefaultRegisterFile();
+  registerLabel_->SetPath(Decode(RegisterFile));
 
   Options.NotEBCheck = profile_.GetInt("Options", "NotEBCheck", 0);
   notEbCheck_->setChecked(Options.NotEBCheck != 0);
@@ -233,8 +250,8 @@ void CMainDialog::DoDataExchange(bool saving) {
     Options.NOWRAP = noWrap_->isChecked() ? 1 : 0;
     return;
   }
-  destinationLabel_->setText(Decode(Destination));
-  sourceLabel_->setText(Decode(Source));
+  destinationLabel_->SetPath(Decode(Destination));
+  sourceLabel_->SetPath(Decode(Source));
   notEbCheck_->setChecked(Options.NotEBCheck != 0);
   if (Options.UseCSS != 0) useCss_->setChecked(true);
   if (Options.UseDHTML != 0) useDhtml_->setChecked(true);
@@ -257,12 +274,49 @@ void CMainDialog::ReadControlsBack() {
 }
 
 void CMainDialog::WriteFolder(const char* key, const std::string& folder) {
-  // The settings are a convenience: a profile that cannot be written costs the user nothing
-  // but the remembered folder, so no message interrupts the work.
   try {
     profile_.WriteString("Directory", key, folder);
-  } catch (const FileError&) {
+  } catch (const FileError& error) {
+    ProfileNotWritten(error);
   }
+}
+
+// The settings are a convenience: the work goes on, but the user learns once that the
+// choices will not be remembered.
+void CMainDialog::ProfileNotWritten(const std::exception& error) {
+  if (profileFailureShown_) return;
+  profileFailureShown_ = true;
+  ShowMessage(QMessageBox::Warning, kCaptionError,
+              "設定を保存できません。次回の起動では今の設定が使われません。\n" +
+                  Decode(profile_.Path()) + "\n" + QString::fromLocal8Bit(error.what()));
+}
+
+// Registers of earlier versions, kept in the start folder, go on being used there; a window
+// started from a menu keeps its register in the user's data folder, not in the home folder.
+std::string CMainDialog::DefaultRegisterFile() const {
+  std::string here = app_.StartFolder + "EqualData.dat";
+  std::error_code error;
+  if (std::filesystem::exists(here, error)) return here;
+  return UserDataFolder() + "EqualData.dat";
+}
+
+std::string UserDataFolder() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  std::string folder;
+  if (data != nullptr && data[0] == '/') {
+    folder = data;
+  } else {
+    const char* home = std::getenv("HOME");
+    folder = std::string(home != nullptr ? home : "") + "/.local/share";
+  }
+  return WithTrailingSlash(folder) + "corvane/";
+}
+
+QString DisplayName(const std::string& bytes) {
+  QByteArray raw = QByteArray::fromStdString(bytes);
+  QString utf8 = QString::fromUtf8(raw);
+  if (utf8.toUtf8() == raw) return utf8;
+  return QString::fromStdString(SjisToUtf8(bytes));
 }
 
 void CMainDialog::OnSelectSource() {
@@ -271,7 +325,7 @@ void CMainDialog::OnSelectSource() {
   if (RunModal(picker) != QDialog::Accepted || picker.selectedFiles().isEmpty()) return;
   std::string path = Encode(picker.selectedFiles().first());
   Source = FolderOfPath(path);
-  sourceLabel_->setText(Decode(Source));
+  sourceLabel_->SetPath(Decode(Source));
   WriteFolder("Source", Source);
   RefreshFileList();
   SelectEntryStartingWith(Decode(NameOfPath(path)));
@@ -295,24 +349,39 @@ void CMainDialog::OnSelectDestination() {
   COutputDialog picker(this, kDummyName, kHtmlFilter, Decode(Destination));
   if (RunModal(picker) != QDialog::Accepted || picker.selectedFiles().isEmpty()) return;
   Destination = FolderOfPath(Encode(picker.selectedFiles().first()));
-  destinationLabel_->setText(Decode(Destination));
+  destinationLabel_->SetPath(Decode(Destination));
   WriteFolder("Destination", Destination);
 }
 
+void CMainDialog::OnSelectRegister() {
+  ReadControlsBack();
+  COutputDialog picker(this, "EqualData.dat", "同血馬ファイル (*.dat)",
+                       Decode(FolderOfPath(RegisterFile)));
+  // The register is read and replaced by the run; choosing an existing one asks nothing.
+  picker.setOption(QFileDialog::DontConfirmOverwrite);
+  if (RunModal(picker) != QDialog::Accepted || picker.selectedFiles().isEmpty()) return;
+  RegisterFile = Encode(picker.selectedFiles().first());
+  registerLabel_->SetPath(Decode(RegisterFile));
+  WriteFolder("Register", RegisterFile);
+}
+
+// The folder is read as bytes, so that names that are not UTF-8 are listed and run too.
 void CMainDialog::RefreshFileList() {
   ReadControlsBack();
-  QDir folder(Source.empty() ? QString(".") : Decode(Source));
   std::vector<std::string> names;
+  std::error_code error;
   // A missing or unreadable folder lists nothing.
-  for (const QString& entry : folder.entryList(QDir::Files | QDir::Hidden)) {
-    std::string name = Encode(entry);
-    if (HasPedExtension(name)) names.push_back(name);
+  std::filesystem::directory_iterator it(Source.empty() ? std::string(".") : Source, error);
+  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    std::string name = it->path().filename().string();
+    std::error_code ignored;
+    if (HasPedExtension(name) && !it->is_directory(ignored)) names.push_back(name);
   }
   std::sort(names.begin(), names.end(),
             [](const std::string& a, const std::string& b) { return PedFileNameLess(a, b); });
   fileList_->clear();
   for (const std::string& name : names) {
-    auto* item = new QListWidgetItem(Decode(name), fileList_);
+    auto* item = new QListWidgetItem(DisplayName(name), fileList_);
     item->setData(Qt::UserRole, QByteArray::fromStdString(name));
   }
 }
@@ -343,6 +412,10 @@ void CMainDialog::OnRunAnalysis() {
   BusyCursor busy;
   ReadControlsBack();
   if (!CreateDestination()) return;
+  // The user's data folder may not be there yet; a folder that cannot be made is the
+  // register's failure, which the run reports.
+  std::error_code ignored;
+  std::filesystem::create_directories(FolderOfPath(RegisterFile), ignored);
   CProgressDialog progress(*this, app_.StartFolder);
   RunModal(progress);
   ReportOutcome(progress.Outcome());
@@ -383,25 +456,27 @@ void CMainDialog::OnSysCommand(int command) {
 
 void CMainDialog::OnCancel() {
   ReadControlsBack();
+  WriteOptions();
+  QDialog::reject();
+}
+
+void CMainDialog::WriteOptions() {
   try {
     profile_.WriteInt("Options", "NotEBCheck", Options.NotEBCheck);
     profile_.WriteInt("Options", "OutPattern", Options.OutPattern);
     profile_.WriteInt("Options", "UseCSS", Options.UseCSS);
     profile_.WriteInt("Options", "UseDHTML", Options.UseDHTML);
     profile_.WriteInt("Options", "NOWRAP", Options.NOWRAP);
-  } catch (const FileError&) {
-    // As with the folders: closing never fails because the settings cannot be kept.
+  } catch (const FileError& error) {
+    // Closing never fails because the settings cannot be kept.
+    ProfileNotWritten(error);
   }
-  QDialog::reject();
 }
 
-void CMainDialog::OnOK() {
-  DoDataExchange(true);
-  QDialog::accept();
-}
+// The accept command starts the run; the window stays open.
+void CMainDialog::OnOK() { OnRunAnalysis(); }
 
-// Enter accepts the window, as a dialog without a default button does, unless a push button
-// has the focus: then it presses that button.
+// Enter presses the push button that has the focus, else the run button.
 void CMainDialog::keyPressEvent(QKeyEvent* event) {
   bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
@@ -412,6 +487,6 @@ void CMainDialog::keyPressEvent(QKeyEvent* event) {
   if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
     button->click();
   } else {
-    OnOK();
+    run_->click();
   }
 }

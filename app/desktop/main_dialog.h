@@ -10,9 +10,11 @@
 #include "report/run_options.h"
 
 class CMainApp;
+class ElidedLabel;
 class Profile;
 class QAction;
 class QCheckBox;
+class QPushButton;
 class QLabel;
 class QListWidget;
 class QRadioButton;
@@ -33,6 +35,9 @@ class CMainDialog : public QDialog {
   std::string Destination;
   std::string Source;
   RunOptions Options;
+  // The register of equal-blood horses: the profile's choice, else EqualData.dat in the start
+  // folder when one is there, else in the user's data folder.
+  std::string RegisterFile;
 
   // Runs every modal window that this window opens (message boxes, pickers, the About box,
   // the progress window) and returns its result. Tests replace it to read and answer them.
@@ -50,6 +55,7 @@ class CMainDialog : public QDialog {
 
   void OnSelectSource();
   void OnSelectDestination();
+  void OnSelectRegister();
   virtual void RefreshFileList();
   void OnRunAnalysis();
   void OnSysCommand(int command);
@@ -74,13 +80,18 @@ class CMainDialog : public QDialog {
   void ReportOutcome(const RunOutcome& outcome);
   bool CreateDestination();
   void WriteFolder(const char* key, const std::string& folder);
+  void WriteOptions();
+  void ProfileNotWritten(const std::exception& error);
+  std::string DefaultRegisterFile() const;
   void SelectEntryStartingWith(const QString& name);
 
   const CMainApp& app_;
   Profile& profile_;
   QListWidget* fileList_ = nullptr;
-  QLabel* sourceLabel_ = nullptr;
-  QLabel* destinationLabel_ = nullptr;
+  ElidedLabel* sourceLabel_ = nullptr;
+  ElidedLabel* destinationLabel_ = nullptr;
+  ElidedLabel* registerLabel_ = nullptr;
+  QPushButton* run_ = nullptr;
   QRadioButton* plainHtml_ = nullptr;
   QRadioButton* useCss_ = nullptr;
   QRadioButton* useDhtml_ = nullptr;
@@ -88,7 +99,16 @@ class CMainDialog : public QDialog {
   QCheckBox* notEbCheck_ = nullptr;
   QCheckBox* noWrap_ = nullptr;
   QAction* about_ = nullptr;
+  bool profileFailureShown_ = false;  // a profile that cannot be written is said once
 };
+
+// The user's data folder for the program: $XDG_DATA_HOME/corvane/ when it is set to an
+// absolute folder, else ~/.local/share/corvane/; ends with "/".
+std::string UserDataFolder();
+
+// A file name of the list as the window shows it: UTF-8 names as they are, others (such as
+// the Shift-JIS names of archives made on Windows) decoded from Shift-JIS.
+QString DisplayName(const std::string& bytes);
 
 // The text of the box that tells how a run ended.
 QString OutcomeMessage(const RunOutcome& outcome);

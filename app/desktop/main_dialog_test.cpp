@@ -1,6 +1,7 @@
 #include "app/desktop/main_dialog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -9,10 +10,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <algorithm>
+#include <filesystem>
 
 #include "app/desktop/about_dialog.h"
 #include "app/desktop/desktop_test_support.h"
 #include "app/desktop/dir_dialog.h"
+#include "app/desktop/elided_label.h"
+#include "app/desktop/progress_dialog.h"
 
 namespace {
 
@@ -99,6 +104,7 @@ TEST_F(DesktopTest, TheWindowHasTheControlsAndTextsOfItsTemplate) {
       {"1022", "馬名の改行を行わない"},
       {"1009", "I理論解析出力"},
       {"1016", "終了"},
+      {"1030", "ファイル"},
   };
   for (const Case& c : cases) {
     auto* button = Control<QAbstractButton>(*dialog, c.id);
@@ -109,13 +115,15 @@ TEST_F(DesktopTest, TheWindowHasTheControlsAndTextsOfItsTemplate) {
   QStringList frames;
   for (auto* box : dialog->findChildren<QGroupBox*>()) frames << box->title();
   frames.sort();
-  QStringList expected = {"HTML出力形式", "お馬の親子W　PEDﾌｧｲﾙ", "オプション", "出力 HTMLﾌｧｲﾙ",
-                          "出力パターン"};
+  QStringList expected = {"HTML出力形式",  "お馬の親子W　PEDﾌｧｲﾙ", "オプション",
+                          "出力 HTMLﾌｧｲﾙ", "出力パターン",         "同血馬ファイル"};
   expected.sort();
   EXPECT_EQ(frames, expected);
+  // The run button is the default, which Enter presses.
   for (auto* button : dialog->findChildren<QPushButton*>()) {
-    EXPECT_FALSE(button->isDefault() || button->autoDefault())
+    EXPECT_EQ(button->isDefault(), button->objectName() == "1009")
         << button->objectName().toStdString();
+    EXPECT_FALSE(button->autoDefault()) << button->objectName().toStdString();
   }
   EXPECT_EQ(dialog->FileList()->selectionMode(), QAbstractItemView::ExtendedSelection);
 }
@@ -166,14 +174,13 @@ TEST_F(DesktopTest, OptionsClosedWithExitAreStoredInOrderAndShownAtTheNextStart)
   EXPECT_EQ(again->Options.OutPattern, 2);
 }
 
-// Every way of closing: the cancel routes store the options, Enter does not; a folder
-// chosen before is stored either way.
-TEST_F(DesktopTest, EnterClosesWithoutStoringTheOptionsButKeepsTheChosenFolder) {
+// Enter starts the run and leaves the window open; every way of closing stores the options.
+TEST_F(DesktopTest, EnterRunsAndEveryWayOfClosingStoresTheOptions) {
   struct Case {
     const char* how;
     const char* focus;  // object name of the widget that has the focus
     Qt::Key key;        // Qt::Key_unknown: the window's close command
-    bool storesOptions;
+    bool closes;
   } cases[] = {
       {"Enter in the file list", "1008", Qt::Key_Return, false},
       {"Enter on a check box", "1015", Qt::Key_Enter, false},
@@ -186,7 +193,10 @@ TEST_F(DesktopTest, EnterClosesWithoutStoringTheOptionsButKeepsTheChosenFolder) 
     SCOPED_TRACE(c.how);
     WriteProfile(before);
     ModalRecorder recorder;
-    recorder.answer = ConfirmIn(Path("peds"), "Dummy");
+    recorder.answer = [&](QDialog& dialog) {
+      if (qobject_cast<QFileDialog*>(&dialog) == nullptr) return int{QDialog::Rejected};
+      return ConfirmIn(Path("peds"), "Alpha.PED")(dialog);
+    };
     auto dialog = OpenMainWindow(recorder);
     dialog->show();
     dialog->OnSelectSource();
@@ -198,12 +208,14 @@ TEST_F(DesktopTest, EnterClosesWithoutStoringTheOptionsButKeepsTheChosenFolder) 
     } else {
       QTest::keyClick(focus, c.key);
     }
-    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->isVisible(), !c.closes);
+    bool ran = std::any_of(recorder.Seen().begin(), recorder.Seen().end(),
+                           [](const SeenWindow& w) { return w.kind == "CProgressDialog"; });
+    EXPECT_EQ(ran, !c.closes);
     Profile profile(ProfilePath());
     EXPECT_EQ(profile.GetString("Directory", "Source"), Path("peds/"));
-    EXPECT_EQ(profile.GetInt("Options", "NotEBCheck", -1), c.storesOptions ? 1 : 0);
+    EXPECT_EQ(profile.GetInt("Options", "NotEBCheck", -1), c.closes ? 1 : 0);
     EXPECT_EQ(profile.GetInt("Options", "OutPattern", -1), 1);
-    EXPECT_EQ(dialog->result(), c.storesOptions ? QDialog::Rejected : QDialog::Accepted);
   }
 }
 
@@ -334,4 +346,85 @@ TEST_F(DesktopTest, AboutBoxOpensFromTheContextMenuAndF1) {
   auto* ok = about.findChild<QPushButton*>();
   ASSERT_NE(ok, nullptr);
   EXPECT_EQ(ok->text(), "OK");
+}
+
+TEST_F(DesktopTest, RegisterIsTheChosenOneElseTheStartFoldersElseTheUsersData) {
+  ModalRecorder recorder;
+  EXPECT_EQ(OpenMainWindow(recorder)->RegisterFile, DataRegisterPath());
+  Touch(Path("start/EqualData.dat"));  // as earlier versions kept it
+  auto dialog = OpenMainWindow(recorder);
+  EXPECT_EQ(dialog->RegisterFile, Path("start/EqualData.dat"));
+  EXPECT_EQ(Control<QLabel>(*dialog, "1031")->text().toStdString(), Path("start/EqualData.dat"));
+
+  QStringList filters;
+  recorder.answer = [&](QDialog& picker) {
+    filters = qobject_cast<QFileDialog*>(&picker)->nameFilters();
+    return ConfirmIn(Path("out"), "mine.dat")(picker);
+  };
+  dialog->OnSelectRegister();
+  EXPECT_EQ(filters, QStringList{"同血馬ファイル (*.dat)"});
+  EXPECT_EQ(dialog->RegisterFile, Path("out/mine.dat"));
+  EXPECT_EQ(Profile(ProfilePath()).GetString("Directory", "Register"), Path("out/mine.dat"));
+  EXPECT_EQ(OpenMainWindow(recorder)->RegisterFile, Path("out/mine.dat"));
+}
+
+// Archives made on Windows unpack with Shift-JIS names.
+TEST_F(DesktopTest, ShiftJisFileNamesAreListedDecodedAndRun) {
+  const std::string sjisName = "\x83\x7a\x81\x5b\x83\x58.PED";  // ホース.PED
+  std::filesystem::copy_file(CORVANE_SOURCE_DIR "/app/desktop/testdata/peds/Alpha.PED",
+                             Path("peds/") + sjisName);
+  WriteProfile("[Directory]\nSource=" + Path("peds/") + "\nDestination=" + Path("out/") + "\n");
+  ModalRecorder recorder;
+  recorder.answer = [](QDialog& dialog) {
+    auto* progress = qobject_cast<CProgressDialog*>(&dialog);
+    return progress != nullptr ? progress->exec() : int{QDialog::Rejected};
+  };
+  auto dialog = OpenMainWindow(recorder);
+  EXPECT_EQ(ListTexts(*dialog), (QStringList{"Alpha.PED", "Beta.PED", "gamma.ped", "ホース.PED"}));
+  EXPECT_EQ(dialog->EntryText(3), sjisName);
+
+  dialog->FileList()->item(3)->setSelected(true);
+  dialog->OnRunAnalysis();
+  EXPECT_EQ(recorder.Boxes().at(0).text, "正常に終了しました。");
+  EXPECT_TRUE(std::filesystem::exists(Path("out/") + "\x83\x7a\x81\x5b\x83\x58.html"));
+}
+
+TEST_F(DesktopTest, WindowGrowsWithItsFileListAndShortensLongFoldersInTheMiddle) {
+  const std::string longFolder = "/home/user/" + std::string(200, 'x') + "/pedigrees/";
+  WriteProfile("[Directory]\nSource=" + longFolder + "\n");
+  ModalRecorder recorder;
+  auto dialog = OpenMainWindow(recorder);
+  dialog->show();
+  QSize small = dialog->size();
+  int listHeight = dialog->FileList()->height();
+  dialog->resize(small.width() + 200, small.height() + 200);
+  QApplication::processEvents();
+  EXPECT_EQ(dialog->size(), QSize(small.width() + 200, small.height() + 200));
+  EXPECT_GE(dialog->FileList()->height(), listHeight + 150);
+
+  auto* label = dialog->findChild<ElidedLabel*>("1011");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text().toStdString(), longFolder);
+  EXPECT_EQ(label->toolTip().toStdString(), longFolder);
+  QString shown = label->ShownText();
+  EXPECT_TRUE(shown.startsWith("/home/user/")) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith("/pedigrees/")) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+}
+
+TEST_F(DesktopTest, ProfileThatCannotBeWrittenIsSaidOnce) {
+  Touch(Path("config"));  // a file where the profile's folder should be
+  ModalRecorder recorder;
+  recorder.answer = [&](QDialog& dialog) {
+    if (qobject_cast<QFileDialog*>(&dialog) == nullptr) return int{QDialog::Rejected};
+    return ConfirmIn(Path("peds"), "Dummy")(dialog);
+  };
+  auto dialog = OpenMainWindow(recorder);
+  dialog->OnSelectSource();
+  dialog->OnSelectDestination();
+  dialog->OnCancel();
+  ASSERT_EQ(recorder.Boxes().size(), 1u);
+  EXPECT_EQ(recorder.Boxes()[0].caption, "エラーメッセージ");
+  EXPECT_TRUE(recorder.Boxes()[0].text.startsWith("設定を保存できません。"))
+      << recorder.Boxes()[0].text.toStdString();
 }

@@ -10,8 +10,10 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "analysis/corvane_analyze.h"
 #include "app/desktop/main_dialog.h"
 #include "app/desktop/window_look.h"
+#include "platform/codepage.h"
 
 namespace {
 
@@ -20,6 +22,7 @@ BatchSettings SettingsFor(const CMainDialog& mainWindow, std::string startFolder
   settings.Source = mainWindow.Source;
   settings.Destination = mainWindow.Destination;
   settings.StartFolder = std::move(startFolder);
+  settings.RegisterFile = mainWindow.RegisterFile;
   settings.Options = &mainWindow.Options;
   return settings;
 }
@@ -50,6 +53,10 @@ CProgressDialog::CProgressDialog(const CMainDialog& mainWindow, std::string star
   status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   status_->setFixedHeight(u.Y(20));
   status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  count_ = new QLabel(this);
+  count_->setObjectName("count");
+  count_->setTextFormat(Qt::PlainText);
+  count_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   progress_ = new QProgressBar(this);
   progress_->setObjectName("1013");
   progress_->setTextVisible(false);
@@ -69,9 +76,13 @@ CProgressDialog::CProgressDialog(const CMainDialog& mainWindow, std::string star
   statusRow->setContentsMargins(u.X(10), 0, u.X(10), 0);
   statusRow->addWidget(status_);
   layout->addLayout(statusRow);
+  auto* countRow = new QHBoxLayout;
+  countRow->setContentsMargins(u.X(10), 0, u.X(10), 0);
+  countRow->addWidget(count_);
+  layout->addLayout(countRow);
   layout->addWidget(progress_);
   layout->addWidget(cancel, 0, Qt::AlignHCenter);
-  setFixedSize(u.Size(215, 92).expandedTo(layout->minimumSize()));
+  setFixedSize(u.Size(215, 104).expandedTo(layout->minimumSize()));
 }
 
 CProgressDialog::~CProgressDialog() {
@@ -132,6 +143,17 @@ int CProgressDialog::NextSelected(int afterIndex) const {
 
 std::string CProgressDialog::EntryText(int index) const { return entries_.at(index); }
 
+// "n / N" and the horse's name while a stage goes through the files: the name once the file
+// has been read, its file's name before.
+void CProgressDialog::UnitBegins(const RunUnit& unit) {
+  if (unit.File < 0) return;
+  std::string name = unit.Horse != nullptr ? SjisToUtf8(unit.Horse->GetHorseName()) : "";
+  if (name.empty()) name = DisplayName(entries_.at(unit.File)).toStdString();
+  std::string count = std::to_string(unit.File + 1) + " / " + std::to_string(unit.FileCount);
+  QMetaObject::invokeMethod(
+      this, [this, count, name] { ShowCount(count, name); }, Qt::QueuedConnection);
+}
+
 void CProgressDialog::UnitEnds(const RunUnit& unit) { emit UnitHandled(unit.Stage, unit.File); }
 
 void CProgressDialog::EndRun(const RunOutcome& outcome) {
@@ -148,6 +170,10 @@ void CProgressDialog::SetCurrentFolder(const std::string& folder) {
 void CProgressDialog::ShowProgressRange(int maximum) {
   progress_->setRange(0, maximum);
   progress_->setValue(0);
+}
+
+void CProgressDialog::ShowCount(const std::string& count, const std::string& horseName) {
+  count_->setText(QString::fromStdString(count + "　" + horseName));
 }
 
 void CProgressDialog::ShowStep() { progress_->setValue(progress_->value() + 1); }

@@ -41,6 +41,7 @@ class CProgressDialog : public QDialog, public RunHost {
   int SelectedCount() const override;
   int NextSelected(int afterIndex) const override;
   std::string EntryText(int index) const override;
+  void UnitBegins(const RunUnit& unit) override;
   void UnitEnds(const RunUnit& unit) override;
   void EndRun(const RunOutcome& outcome) override;
   void SetCurrentFolder(const std::string& folder) override;
@@ -49,6 +50,7 @@ class CProgressDialog : public QDialog, public RunHost {
   void ShowProgressRange(int maximum);
   void ShowStep();
   void ShowStatus(const std::string& utf8);
+  void ShowCount(const std::string& count, const std::string& horseName);
 
  signals:
   // Emitted on the run's thread after every unit of work. A watcher connected with
@@ -69,6 +71,7 @@ class CProgressDialog : public QDialog, public RunHost {
   std::atomic<bool> cancel_{false};
   std::thread run_;
   QLabel* status_ = nullptr;
+  QLabel* count_ = nullptr;
   QProgressBar* progress_ = nullptr;
   RunOutcome outcome_;
   bool initialised_ = false;

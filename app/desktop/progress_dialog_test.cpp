@@ -17,6 +17,7 @@ struct RunSeen {
   QString caption;
   QString cancelText;
   QStringList statusTexts;
+  QStringList countTexts;
   bool busyCursor = false;
 };
 
@@ -30,6 +31,7 @@ std::function<int(QDialog&)> RunProgress(RunSeen& seen,
     if (progress == nullptr) return int{QDialog::Accepted};
     auto* bar = progress->findChild<QProgressBar*>("1013");
     auto* status = progress->findChild<QLabel*>("1014");
+    auto* count = progress->findChild<QLabel*>("count");
     auto* cancel = progress->findChild<QPushButton*>("2");
     seen.caption = progress->windowTitle();
     seen.cancelText = cancel->text();
@@ -41,6 +43,7 @@ std::function<int(QDialog&)> RunProgress(RunSeen& seen,
           if (seen.statusTexts.isEmpty() || seen.statusTexts.back() != status->text()) {
             seen.statusTexts << status->text();
           }
+          if (!seen.countTexts.contains(count->text())) seen.countTexts << count->text();
           if (cancelAfter && cancelAfter(stage, file)) cancel->click();
         },
         Qt::BlockingQueuedConnection);
@@ -72,7 +75,7 @@ TEST_F(RunTest, WholeRunWritesTheReportsAndSaysSo) {
   } cases[] = {{0, 17, true}, {1, 13, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.notEbCheck);
-    QFile::remove(QString::fromStdString(Path("start/EqualData.dat")));
+    QFile::remove(QString::fromStdString(DataRegisterPath()));
     ModalRecorder recorder;
     RunSeen seen;
     recorder.answer = RunProgress(seen);
@@ -93,7 +96,12 @@ TEST_F(RunTest, WholeRunWritesTheReportsAndSaysSo) {
       EXPECT_TRUE(Exists(Path(report))) << report;
     }
     EXPECT_TRUE(Exists(Path("out/index.html")));
-    EXPECT_EQ(Exists(Path("start/EqualData.dat")), c.registerWritten);
+    // Without a register in the start folder, the run keeps it in the user's data folder.
+    EXPECT_EQ(Exists(DataRegisterPath()), c.registerWritten);
+    EXPECT_FALSE(Exists(Path("start/EqualData.dat")));
+    // n / N and the horse's name, for every file stage.
+    EXPECT_TRUE(seen.countTexts.contains("1 / 3　アルファ"))
+        << seen.countTexts.join("|").toStdString();
     ASSERT_EQ(recorder.Boxes().size(), 1u);
     EXPECT_EQ(recorder.Boxes()[0].text, "正常に終了しました。");
     EXPECT_EQ(recorder.Boxes()[0].caption, "確認メッセージ");
@@ -104,7 +112,7 @@ TEST_F(RunTest, WholeRunWritesTheReportsAndSaysSo) {
 }
 
 TEST_F(RunTest, CancelKeepsTheRegisterAndTheReportsWrittenSoFar) {
-  const std::string registerFile = Path("start/EqualData.dat");
+  const std::string registerFile = DataRegisterPath();
   {
     ModalRecorder recorder;
     RunSeen seen;
