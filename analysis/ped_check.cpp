@@ -1,14 +1,28 @@
 #include "analysis/ped_check.h"
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/line_reader.h"
 
 namespace {
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+// The bytes of code page 932 by what they begin: a character of one byte, the lead byte of a
+// character of two, or nothing (0x80, 0xA0, 0xFD to 0xFF).
+enum ByteClass : uint8_t { kNoCharacter, kSingleByte, kLeadByte };
+
+constexpr std::array<ByteClass, 256> kByteClasses = [] {
+  std::array<ByteClass, 256> classes{};
+  for (int c = 0; c < 256; ++c) {
+    bool single = c < 0x80 || (c >= 0xA1 && c <= 0xDF);
+    bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+    classes[c] = single ? kSingleByte : lead ? kLeadByte : kNoCharacter;
+  }
+  return classes;
+}();
+
 bool IsTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
-bool IsSingleByteCharacter(unsigned char c) { return c < 0x80 || (c >= 0xA1 && c <= 0xDF); }
 
 bool NamesAnyHorse(const CorvaneAnalyze& analysis) {
   for (int g = 0; g < kGenerations; ++g) {
@@ -55,19 +69,35 @@ void PedTextCount::Add(std::string_view bytes) {
     bytes.remove_prefix(lf + 1);
   }
   afterHeader_ += bytes.size();
-  for (char byte : bytes) {
-    auto c = static_cast<unsigned char>(byte);
-    if (leadHeld_) {
-      leadHeld_ = false;
-      if (IsTrailByte(c)) {
-        textBytes_ += 2;
-        continue;
-      }
+  size_t i = 0;
+  if (leadHeld_ && !bytes.empty()) {
+    leadHeld_ = false;
+    if (IsTrailByte(static_cast<unsigned char>(bytes[0]))) {
+      textBytes_ += 2;
+      i = 1;
     }
-    if (IsLeadByte(c)) {
-      leadHeld_ = true;
-    } else if (IsSingleByteCharacter(c)) {
-      ++textBytes_;
+  }
+  while (i < bytes.size()) {
+    auto c = static_cast<unsigned char>(bytes[i]);
+    switch (kByteClasses[c]) {
+      case kSingleByte:
+        ++textBytes_;
+        ++i;
+        break;
+      case kLeadByte:
+        if (i + 1 == bytes.size()) {
+          leadHeld_ = true;  // its second byte comes with the next piece
+          ++i;
+        } else if (IsTrailByte(static_cast<unsigned char>(bytes[i + 1]))) {
+          textBytes_ += 2;
+          i += 2;
+        } else {
+          ++i;  // a lead byte alone; what follows is looked at for itself
+        }
+        break;
+      case kNoCharacter:
+        ++i;
+        break;
     }
   }
 }

@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -31,6 +32,14 @@ std::vector<std::string> SelectedEntries(const CMainDialog& mainWindow) {
   std::vector<std::string> entries;
   for (int row : mainWindow.SelectedRows()) entries.push_back(mainWindow.EntryText(row));
   return entries;
+}
+
+// Often enough for the eye, seldom enough to cost the run nothing.
+constexpr int kShowEveryMs = 40;
+
+// "2 / 3　ベータ": a full-width space keeps the name apart from the count.
+std::string CountText(const std::string& count, const std::string& horseName) {
+  return count + "　" + horseName;
 }
 
 }  // namespace
@@ -113,6 +122,7 @@ void CProgressDialog::OnCancel() { cancel_ = true; }
 
 void CProgressDialog::RunFinished() {
   JoinRun();
+  ShowPending();
   done(outcome_.Value);
 }
 
@@ -120,18 +130,51 @@ void CProgressDialog::JoinRun() {
   if (run_.joinable()) run_.join();
 }
 
+// The run's calls for the controls are gathered and shown together a moment later: a run
+// makes a dozen of them a horse, far more than a window can show.
 void CProgressDialog::SetProgressRange(int maximum) {
-  QMetaObject::invokeMethod(
-      this, [this, maximum] { ShowProgressRange(maximum); }, Qt::QueuedConnection);
+  ChangeShown([maximum](ShownState& shown) {
+    shown.Maximum = maximum;
+    shown.Steps = 0;
+  });
 }
 
 void CProgressDialog::StepProgress() {
-  QMetaObject::invokeMethod(this, &CProgressDialog::ShowStep, Qt::QueuedConnection);
+  ChangeShown([](ShownState& shown) { ++shown.Steps; });
 }
 
 void CProgressDialog::SetStatusText(const std::string& utf8) {
-  QMetaObject::invokeMethod(
-      this, [this, utf8] { ShowStatus(utf8); }, Qt::QueuedConnection);
+  ChangeShown([&utf8](ShownState& shown) { shown.Status = utf8; });
+}
+
+void CProgressDialog::ChangeShown(const std::function<void(ShownState&)>& change) {
+  bool queue = false;
+  {
+    std::lock_guard<std::mutex> lock(shownLock_);
+    change(pending_);
+    queue = !updateQueued_;
+    updateQueued_ = true;
+  }
+  if (queue) {
+    QMetaObject::invokeMethod(
+        this, [this] { QTimer::singleShot(kShowEveryMs, this, &CProgressDialog::ShowPending); },
+        Qt::QueuedConnection);
+  }
+}
+
+void CProgressDialog::ShowPendingChanges() { ShowPending(); }
+
+void CProgressDialog::ShowPending() {
+  ShownState shown;
+  {
+    std::lock_guard<std::mutex> lock(shownLock_);
+    shown = std::exchange(pending_, ShownState());
+    updateQueued_ = false;
+  }
+  if (shown.Maximum) ShowProgressRange(*shown.Maximum);
+  if (shown.Steps > 0) progress_->setValue(progress_->value() + shown.Steps);
+  if (shown.Status) ShowStatus(*shown.Status);
+  if (shown.Count) count_->setText(QString::fromStdString(*shown.Count));
 }
 
 int CProgressDialog::SelectedCount() const { return static_cast<int>(entries_.size()); }
@@ -150,8 +193,7 @@ void CProgressDialog::UnitBegins(const RunUnit& unit) {
   std::string name = unit.Horse != nullptr ? SjisToUtf8(unit.Horse->GetHorseName()) : "";
   if (name.empty()) name = DisplayName(entries_.at(unit.File)).toStdString();
   std::string count = std::to_string(unit.File + 1) + " / " + std::to_string(unit.FileCount);
-  QMetaObject::invokeMethod(
-      this, [this, count, name] { ShowCount(count, name); }, Qt::QueuedConnection);
+  ChangeShown([&](ShownState& shown) { shown.Count = CountText(count, name); });
 }
 
 void CProgressDialog::UnitEnds(const RunUnit& unit) { emit UnitHandled(unit.Stage, unit.File); }
@@ -173,7 +215,7 @@ void CProgressDialog::ShowProgressRange(int maximum) {
 }
 
 void CProgressDialog::ShowCount(const std::string& count, const std::string& horseName) {
-  count_->setText(QString::fromStdString(count + "　" + horseName));
+  count_->setText(QString::fromStdString(CountText(count, horseName)));
 }
 
 void CProgressDialog::ShowStep() { progress_->setValue(progress_->value() + 1); }

@@ -4,6 +4,9 @@
 
 #include <QDialog>
 #include <atomic>
+#include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,6 +54,9 @@ class CProgressDialog : public QDialog, public RunHost {
   void ShowStep();
   void ShowStatus(const std::string& utf8);
   void ShowCount(const std::string& count, const std::string& horseName);
+  // Shows at once what the run has asked for and the controls do not show yet, for a
+  // watcher that looks at them between two units.
+  void ShowPendingChanges();
 
  signals:
   // Emitted on the run's thread after every unit of work. A watcher connected with
@@ -62,6 +68,16 @@ class CProgressDialog : public QDialog, public RunHost {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // What the run has asked the controls to show since they last showed it.
+  struct ShownState {
+    std::optional<int> Maximum;
+    int Steps = 0;
+    std::optional<std::string> Status;
+    std::optional<std::string> Count;
+  };
+
+  void ChangeShown(const std::function<void(ShownState&)>& change);
+  void ShowPending();
   void RunFinished();
   void JoinRun();
 
@@ -75,4 +91,7 @@ class CProgressDialog : public QDialog, public RunHost {
   QProgressBar* progress_ = nullptr;
   RunOutcome outcome_;
   bool initialised_ = false;
+  std::mutex shownLock_;
+  ShownState pending_;         // under shownLock_
+  bool updateQueued_ = false;  // under shownLock_: ShowPending is on its way
 };

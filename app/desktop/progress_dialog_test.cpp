@@ -40,6 +40,7 @@ std::function<int(QDialog&)> RunProgress(RunSeen& seen,
     QObject::connect(
         progress, &CProgressDialog::UnitHandled, progress,
         [=, &seen](RunStage stage, int file) {
+          progress->ShowPendingChanges();
           if (seen.statusTexts.isEmpty() || seen.statusTexts.back() != status->text()) {
             seen.statusTexts << status->text();
           }
