@@ -5,7 +5,7 @@
 
 class CMainApp {
  public:
-  // The process's current folder at start-up, ending with "/"; EqualData.dat lives there.
+  // The process's current folder at start-up, ending with "/"; a register found there is used.
   std::string StartFolder;
 
   // Start-up: records StartFolder, runs the main window modally and returns false, so that

@@ -35,6 +35,7 @@ var seen = {
   kindsUp: click('#horses', 2),
   kindsDown: click('#horses', 2),
   byName: click('#horses', 1),
+  balanceUp: click('#horses', 5),
   backToRunOrder: click('#horses', 0)
 };
 document.querySelectorAll('#crosses thead th')[0].click();
@@ -50,6 +51,7 @@ EXPECTED = {
     "kindsUp": ["ディー", "<B&>", COMMA],  # 0, 2, 4 crosses
     "kindsDown": [COMMA, "<B&>", "ディー"],
     "byName": ["<B&>", COMMA, "ディー"],
+    "balanceUp": ["ディー", "<B&>", COMMA],  # 0-0-0-0, 3-0-4-3, 9-5-4-7
     "backToRunOrder": [COMMA, "<B&>", "ディー"],
     "crossHorses": ["Hyperion", "Pharos", "S&am", "Tourbillon", "Xenon, Xenia"],
 }
