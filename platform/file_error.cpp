@@ -20,7 +20,9 @@ FileCause CauseOf(int osError) {
       return FileCause::AccessDenied;
     case ENOSPC:
     case EFBIG:
+#ifdef EDQUOT  // Windows has no disk quotas in errno
     case EDQUOT:
+#endif
       return FileCause::DiskFull;
     default:
       return FileCause::Generic;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/file_error.h"
+#include "platform/file_system.h"
 
 bool LineReader::ReadLine(std::string& piece) {
   std::string_view view;
@@ -64,8 +65,7 @@ bool StringLineReader::ReadChunk(std::string& chunk) {
   return true;
 }
 
-TextFileReader::TextFileReader(const std::string& path)
-    : path_(path), file_(std::fopen(path.c_str(), "rb")) {
+TextFileReader::TextFileReader(const std::string& path) : path_(path), file_(OpenFile(path, "rb")) {
   if (file_ == nullptr) throw FileError::FromErrno(errno, path_);
 }
 

@@ -1,18 +1,12 @@
 #include "platform/profile.h"
 
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <memory>
 #include <system_error>
 
 #include "platform/file_error.h"
+#include "platform/file_system.h"
 #include "platform/replace_file.h"
 
 namespace {
@@ -84,31 +78,26 @@ std::string OneLine(std::string_view value) {
 // keep.
 std::string ReadWholeFile(const std::string& path, bool mustRead) {
   errno = 0;
-  std::ifstream in(path, std::ios::binary);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(OpenFile(path, "rb"), &std::fclose);
   if (!in) {
     int osError = errno ? errno : EIO;
     if (mustRead && osError != ENOENT) throw FileError::FromErrno(osError, path);
     return {};
   }
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (in.bad() && mustRead) throw FileError::FromErrno(EIO, path);
-  return s.str();
+  std::string text;
+  char buffer[4096];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) text.append(buffer, got);
+  if (std::ferror(in.get()) && mustRead) throw FileError::FromErrno(EIO, path);
+  return text;
 }
 
 void CreateParentFolder(const std::string& path) {
-  std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  std::filesystem::path parent = PathOf(path).parent_path();
   if (parent.empty()) return;
   std::error_code ec;
   std::filesystem::create_directories(parent, ec);
-  if (ec) throw FileError::FromErrno(ec.value(), parent.string());
-}
-
-std::string HomeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && *home != '\0') return home;
-  const passwd* pw = ::getpwuid(::getuid());
-  return pw != nullptr && pw->pw_dir != nullptr ? pw->pw_dir : "";
+  if (ec) throw FileError::FromErrno(ec.default_error_condition().value(), PathText(parent));
 }
 
 }  // namespace
@@ -229,11 +218,4 @@ void Profile::WriteString(std::string_view section, std::string_view key, std::s
 
 void Profile::WriteInt(std::string_view section, std::string_view key, int32_t value) {
   WriteString(section, key, std::to_string(value));
-}
-
-std::string UserProfilePath(std::string_view executableName) {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  std::string folder = (xdg != nullptr && xdg[0] == '/') ? xdg : HomeFolder() + "/.config";
-  if (!folder.ends_with('/')) folder += '/';
-  return folder + std::string(executableName) + ".INI";
 }

@@ -68,6 +68,7 @@ class Profile {
   std::string path_;
 };
 
-// Where the settings of the program `executableName` live: $XDG_CONFIG_HOME when it is set
-// to an absolute folder, else ~/.config, with the file name "<executableName>.INI".
+// Where the settings of the program `executableName` live, in the file
+// "<executableName>.INI": on Windows in %APPDATA%\Corvane\, elsewhere in $XDG_CONFIG_HOME
+// when it is set to an absolute folder, else in ~/.config.
 std::string UserProfilePath(std::string_view executableName);

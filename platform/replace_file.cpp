@@ -1,12 +1,10 @@
 #include "platform/replace_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <memory>
 
 #include "platform/file_error.h"
+#include "platform/file_system.h"
 
 namespace {
 
@@ -19,20 +17,11 @@ FileError FailureOf(const std::string& path) {
   return FileError::FromErrno(errno ? errno : EIO, path);
 }
 
-// The mode the new file gets: the old file's, else what a newly created file would get.
-mode_t ModeFor(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
 // Flushes `file` through to the disk and closes it.
 void Finish(FilePtr file, const std::string& path) {
   errno = 0;
   if (std::fflush(file.get()) != 0 || std::ferror(file.get())) throw FailureOf(path);
-  if (::fsync(fileno(file.get())) != 0) throw FailureOf(path);
+  if (SyncFile(file.get()) != 0) throw FailureOf(path);
   errno = 0;
   if (std::fclose(file.release()) != 0) throw FailureOf(path);
 }
@@ -40,25 +29,17 @@ void Finish(FilePtr file, const std::string& path) {
 }  // namespace
 
 void ReplaceFileWith(const std::string& path, const std::function<void(std::FILE*)>& write) {
-  std::string temp = path + ".XXXXXX";
-  mode_t mode = ModeFor(path);
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) throw FailureOf(path);
-  FilePtr file(::fdopen(fd, "wb"));
+  std::string temp;
+  FilePtr file(CreateTemporaryFile(path + ".", temp));
+  if (!file) throw FailureOf(path);
   try {
-    if (!file) {
-      int fdError = errno;
-      ::close(fd);
-      errno = fdError;
-      throw FailureOf(path);
-    }
-    if (::fchmod(fd, mode) != 0) throw FailureOf(path);
+    if (CopyPermissions(path, file.get()) != 0) throw FailureOf(path);
     write(file.get());
     Finish(std::move(file), path);
-    if (::rename(temp.c_str(), path.c_str()) != 0) throw FailureOf(path);
+    if (RenameReplacing(temp, path) != 0) throw FailureOf(path);
   } catch (...) {
     file.reset();
-    ::unlink(temp.c_str());
+    RemoveFile(temp);
     throw;
   }
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/file_error.h"
+#include "platform/file_system.h"
 
 namespace {
 constexpr size_t kFlushSize = 1 << 16;
@@ -34,8 +35,7 @@ char* CopyWithCrLf(std::string_view text, char* to) {
 
 }  // namespace
 
-TextFileWriter::TextFileWriter(const std::string& path)
-    : path_(path), file_(std::fopen(path.c_str(), "wb")) {
+TextFileWriter::TextFileWriter(const std::string& path) : path_(path), file_(OpenFile(path, "wb")) {
   if (file_ == nullptr) throw FileError::FromErrno(errno, path_);
 }
 

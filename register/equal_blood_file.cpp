@@ -24,6 +24,7 @@
 
 #include "platform/archive.h"
 #include "platform/file_error.h"
+#include "platform/file_system.h"
 #include "platform/replace_file.h"
 #include "register/equal_blood.h"
 
@@ -100,7 +101,7 @@ void EqualBlood::Load(Archive& ar) {
 }
 
 bool LoadEqualBloodFile(EqualBlood& reg, const std::string& path) {
-  FilePtr file(std::fopen(path.c_str(), "rb"));
+  FilePtr file(OpenFile(path, "rb"));
   if (!file) return false;
   // A folder cannot be opened as a file where the register comes from; treat it alike.
   struct stat st;

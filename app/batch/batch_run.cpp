@@ -1,12 +1,12 @@
 #include "app/batch/batch_run.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "analysis/ped_check.h"
@@ -17,6 +17,7 @@
 #include "app/batch/run_state.h"
 #include "platform/codepage.h"
 #include "platform/file_error.h"
+#include "platform/file_system.h"
 #include "register/equal_blood.h"
 
 namespace {
@@ -67,14 +68,19 @@ FailureKind KindOf(PedRefusal refusal) {
 }
 
 // The system's reason why `path` cannot be opened for reading; 0 when it opens or does not
-// exist. A register file that exists and cannot be opened must not be replaced unseen.
+// exist or is a folder. A register file that exists and cannot be opened must not be
+// replaced unseen.
 int OpenError(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::close(fd);
+  std::error_code ignored;
+  if (std::filesystem::is_directory(PathOf(path), ignored)) return 0;
+  errno = 0;
+  std::FILE* file = OpenFile(path, "rb");
+  if (file != nullptr) {
+    std::fclose(file);
     return 0;
   }
-  return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
+  int osError = errno ? errno : EIO;
+  return osError == ENOENT || osError == ENOTDIR ? 0 : osError;
 }
 
 class BatchRun {

@@ -1,35 +1,24 @@
 #include "app/batch/damaged_register.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
+#include <cstdio>
+#include <memory>
 
 #include "platform/file_error.h"
+#include "platform/file_system.h"
 
 namespace {
 
 constexpr int kMaxKeptNames = 1000;
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int Get() const { return fd_; }
-  // Closes now, so that a failing close is seen.
-  int Close() {
-    int rc = ::close(fd_);
-    fd_ = -1;
-    return rc;
-  }
-
- private:
-  int fd_;
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
 };
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+FileError FailureOf(const std::string& path) {
+  return FileError::FromErrno(errno ? errno : EIO, path);
+}
 
 std::string KeptName(const std::string& path, int attempt) {
   std::string name = path + ".damaged";
@@ -40,53 +29,55 @@ std::string KeptName(const std::string& path, int attempt) {
   return name;
 }
 
-// Creates a file under the first free kept name; O_EXCL makes sure no file is overwritten.
-int CreateUnusedFile(const std::string& path, std::string& keptName) {
+// Creates a file under the first free kept name; an exclusive create makes sure no file is
+// overwritten.
+std::FILE* CreateUnusedFile(const std::string& path, std::string& keptName) {
   for (int attempt = 1; attempt <= kMaxKeptNames; ++attempt) {
     keptName = KeptName(path, attempt);
-    int fd = ::open(keptName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    std::FILE* file = CreateNewFile(keptName);
+    if (file != nullptr || errno != EEXIST) return file;
   }
   errno = EEXIST;
-  return -1;
+  return nullptr;
 }
 
-void WriteAll(int fd, const char* data, size_t size, const std::string& path) {
-  while (size > 0) {
-    ssize_t written = ::write(fd, data, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) throw FileError::FromErrno(errno, path);
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
-}
-
-void CopyBytes(int from, const std::string& fromPath, int to, const std::string& toPath) {
+void CopyBytes(std::FILE* from, const std::string& fromPath, std::FILE* to,
+               const std::string& toPath) {
   char buffer[4096];
   for (;;) {
-    ssize_t got = ::read(from, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw FileError::FromErrno(errno, fromPath);
+    errno = 0;
+    size_t got = std::fread(buffer, 1, sizeof buffer, from);
+    if (got == 0 && std::ferror(from)) throw FailureOf(fromPath);
     if (got == 0) return;
-    WriteAll(to, buffer, static_cast<size_t>(got), toPath);
+    errno = 0;
+    if (std::fwrite(buffer, 1, got, to) != got) throw FailureOf(toPath);
   }
+}
+
+// Flushes `file` through to the disk and closes it.
+void Finish(FilePtr file, const std::string& path) {
+  errno = 0;
+  if (std::fflush(file.get()) != 0 || SyncFile(file.get()) != 0) throw FailureOf(path);
+  errno = 0;
+  if (std::fclose(file.release()) != 0) throw FailureOf(path);
 }
 
 }  // namespace
 
 std::string KeepDamagedRegister(const std::string& path) {
-  FileDescriptor source(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (source.Get() < 0 && errno == ENOENT) return "";
-  if (source.Get() < 0) throw FileError::FromErrno(errno, path);
+  errno = 0;
+  FilePtr source(OpenFile(path, "rb"));
+  if (!source && errno == ENOENT) return "";
+  if (!source) throw FailureOf(path);
   std::string keptName;
-  FileDescriptor kept(CreateUnusedFile(path, keptName));
-  if (kept.Get() < 0) throw FileError::FromErrno(errno, keptName);
+  FilePtr kept(CreateUnusedFile(path, keptName));
+  if (!kept) throw FailureOf(keptName);
   try {
-    CopyBytes(source.Get(), path, kept.Get(), keptName);
-    if (::fsync(kept.Get()) != 0) throw FileError::FromErrno(errno, keptName);
-    if (kept.Close() != 0) throw FileError::FromErrno(errno, keptName);
+    CopyBytes(source.get(), path, kept.get(), keptName);
+    Finish(std::move(kept), keptName);
   } catch (const FileError&) {
-    ::unlink(keptName.c_str());
+    kept.reset();
+    RemoveFile(keptName);
     throw;
   }
   return keptName;

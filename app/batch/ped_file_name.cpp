@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/file_system.h"
+
 namespace {
 
 // Only ASCII letters: a byte of a multi-byte character is never folded.
@@ -23,7 +25,7 @@ bool BytesLess(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::string_view FileNamePart(std::string_view entry) {
-  size_t slash = entry.rfind('/');
+  size_t slash = entry.find_last_of(kFolderSeparators);
   return slash == std::string_view::npos ? entry : entry.substr(slash + 1);
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-// The part of an entry after its last "/": the file name itself.
+// The part of an entry after its last folder separator: the file name itself.
 std::string_view FileNamePart(std::string_view entry);
 
 // "*.PED" as a folder search matches it: the extension in any case.

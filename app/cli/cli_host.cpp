@@ -1,21 +1,14 @@
 #include "app/cli/cli_host.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <utility>
+
+#include "platform/console.h"
+#include "platform/file_system.h"
 
 namespace {
 
 constexpr int kBarWidth = 20;
-constexpr int kDefaultColumns = 80;
-
-int TerminalColumns(std::FILE* out) {
-  winsize size{};
-  if (::ioctl(::fileno(out), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-  return kDefaultColumns;
-}
 
 // The status on one line: its line feed becomes a space, and nothing trails.
 std::string OneLine(std::string text) {
@@ -91,7 +84,7 @@ void CliRunHost::EndRun(const RunOutcome& /*outcome*/) {
 
 // The run gives back the start folder, which the command line never leaves.
 void CliRunHost::SetCurrentFolder(const std::string& folder) {
-  if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
+  if (!folder.empty() && ChangeFolder(folder) != 0) {
     std::fprintf(out_, "corvane: %s\n",
                  FillIn(messages_.Translate("cannot return to the folder %1"), {folder}).c_str());
   }

@@ -10,6 +10,7 @@
 
 #include "app/batch/outcome_text.h"
 #include "app/batch/ped_file_name.h"
+#include "platform/file_system.h"
 
 namespace fs = std::filesystem;
 
@@ -57,8 +58,8 @@ namespace {
 
 class ArgumentList {
  public:
-  ArgumentList(int argc, char** argv, const Messages& messages)
-      : args_(argv + 1, argv + argc), messages_(messages) {}
+  ArgumentList(const std::vector<std::string>& args, const Messages& messages)
+      : args_(args), messages_(messages) {}
 
   bool Done() const { return next_ >= args_.size(); }
   std::string Take() { return args_[next_++]; }
@@ -129,7 +130,7 @@ void ParseOption(const std::string& option, const std::string* inlineValue, Argu
 }
 
 std::string JoinFolder(const std::string& folder, const std::string& name) {
-  return folder.back() == '/' ? folder + name : folder + "/" + name;
+  return IsFolderSeparator(folder.back()) ? folder + name : folder + kFolderSeparator + name;
 }
 
 // A PED file of the command line, and the text that tells whether two of them are one file:
@@ -141,7 +142,7 @@ struct ListedFile {
 
 std::string ResolvedPath(const std::string& path) {
   std::error_code error;
-  std::string resolved = fs::weakly_canonical(path, error).string();
+  std::string resolved = PathText(fs::weakly_canonical(PathOf(path), error));
   return error ? std::string() : resolved;
 }
 
@@ -151,16 +152,17 @@ std::string ResolvedPath(const std::string& path) {
 // file with a stat and a readlink for every folder of the path. False when the folder cannot
 // be listed to its end.
 bool AddFolder(const std::string& folder, std::vector<ListedFile>& files, std::error_code& error) {
-  fs::directory_iterator it(folder, error);
+  fs::directory_iterator it(PathOf(folder), error);
   if (error) return false;
   std::string resolvedFolder = ResolvedPath(folder);
   for (; it != fs::directory_iterator(); it.increment(error)) {
-    std::string name = it->path().filename().string();
+    std::string name = PathText(it->path().filename());
     std::error_code ignored;
     if (HasPedExtension(name) && !it->is_directory(ignored)) {
       bool plainFile = !resolvedFolder.empty() && !it->is_symlink(ignored) && !ignored;
-      files.push_back({JoinFolder(folder, name),
-                       plainFile ? (fs::path(resolvedFolder) / name).string() : std::string()});
+      files.push_back(
+          {JoinFolder(folder, name),
+           plainFile ? PathText(PathOf(resolvedFolder) / PathOf(name)) : std::string()});
     }
   }
   return !error;
@@ -187,16 +189,18 @@ FileFailure PathFailure(const std::string& path, FailureKind kind, std::string c
 void AddPath(const std::string& path, std::vector<ListedFile>& files,
              std::vector<FileFailure>& failures) {
   std::error_code error;
-  fs::file_status status = fs::status(path, error);
+  fs::file_status status = fs::status(PathOf(path), error);
   if (!fs::exists(status)) {
     if (!error) error = std::make_error_code(std::errc::no_such_file_or_directory);
-    failures.push_back(PathFailure(path, KindOfErrno(error.value()), error.message()));
+    failures.push_back(PathFailure(path, KindOfErrno(error.default_error_condition().value()),
+                                   error.default_error_condition().message()));
     return;
   }
   if (fs::is_directory(status)) {
     size_t before = files.size();
     if (!AddFolder(path, files, error)) {
-      failures.push_back(PathFailure(path, KindOfErrno(error.value()), error.message()));
+      failures.push_back(PathFailure(path, KindOfErrno(error.default_error_condition().value()),
+                                     error.default_error_condition().message()));
     } else if (files.size() == before) {
       failures.push_back(PathFailure(path, FailureKind::NoPedInFolder));
     }
@@ -239,9 +243,9 @@ void RefuseSharedReports(const std::vector<std::string>& files, const Messages& 
 
 }  // namespace
 
-CliOptions ParseCommandLine(int argc, char** argv, const Messages& messages) {
+CliOptions ParseCommandLine(const std::vector<std::string>& arguments, const Messages& messages) {
   CliOptions options;
-  ArgumentList args(argc, argv, messages);
+  ArgumentList args(arguments, messages);
   bool optionsEnded = false;
   while (!args.Done()) {
     std::string arg = args.Take();
@@ -277,20 +281,20 @@ CollectedFiles CollectPedFiles(const std::vector<std::string>& paths, const Mess
 std::string PrepareOutputFolder(const std::string& output, const Messages& messages) {
   if (output.empty()) return "";
   std::error_code error;
-  fs::create_directories(output, error);
+  fs::create_directories(PathOf(output), error);
   if (error) {
     throw SetUpError(FillIn(messages.Translate("cannot create the output folder %1: %2"),
-                            {output, error.message()}));
+                            {output, error.default_error_condition().message()}));
   }
-  if (!fs::is_directory(output, error)) {
+  if (!fs::is_directory(PathOf(output), error)) {
     throw SetUpError(FillIn(messages.Translate("the output folder %1 is not a folder"), {output}));
   }
-  return output.back() == '/' ? output : output + "/";
+  return IsFolderSeparator(output.back()) ? output : output + kFolderSeparator;
 }
 
 void CheckRegisterFile(const std::string& path, const Messages& messages) {
   std::error_code error;
-  if (fs::is_directory(path, error)) {
+  if (fs::is_directory(PathOf(path), error)) {
     throw SetUpError(FillIn(messages.Translate("the register %1 is a folder, not a file"), {path}));
   }
 }

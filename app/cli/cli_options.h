@@ -34,7 +34,8 @@ struct CliOptions {
   bool Version = false;
 };
 
-CliOptions ParseCommandLine(int argc, char** argv, const Messages& messages);
+// `arguments` without the program's name.
+CliOptions ParseCommandLine(const std::vector<std::string>& arguments, const Messages& messages);
 
 struct CollectedFiles {
   std::vector<std::string> Files;     // in the order of the file list
@@ -47,7 +48,8 @@ struct CollectedFiles {
 // report.
 CollectedFiles CollectPedFiles(const std::vector<std::string>& paths, const Messages& messages);
 
-// Creates the output folder when it is missing; returns its folder text ("" or ending in "/").
+// Creates the output folder when it is missing; returns its folder text ("" or ending
+// in a folder separator).
 std::string PrepareOutputFolder(const std::string& output, const Messages& messages);
 
 // Refuses a register path that names a folder.

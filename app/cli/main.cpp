@@ -1,12 +1,7 @@
 // corvane: one batch run over the PED files of the command line.
-#include <signal.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "app/batch/batch_run.h"
@@ -14,6 +9,8 @@
 #include "app/cli/cli_host.h"
 #include "app/cli/cli_options.h"
 #include "app/messages/messages.h"
+#include "platform/console.h"
+#include "platform/file_system.h"
 #include "platform/message_locale.h"
 
 namespace {
@@ -23,30 +20,12 @@ constexpr int kExitFailures = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitCancelled = 130;
 
+// Ctrl-C is the cancel command, answered between two units; a second one ends the program.
 std::atomic<bool> cancelRequested{false};
-
-// Ctrl-C is the cancel command, answered between two units. A second Ctrl-C ends the
-// program at once: the handler is used only once.
-void OnInterrupt(int) { cancelRequested.store(true); }
-
-void InstallInterruptHandler() {
-  struct sigaction action {};
-  action.sa_handler = OnInterrupt;
-  action.sa_flags = SA_RESETHAND | SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-}
-
-std::string StartFolder() {
-  std::error_code error;
-  std::string folder = std::filesystem::current_path(error).string();
-  if (error || folder.empty()) return "";
-  return folder.back() == '/' ? folder : folder + "/";
-}
 
 ProgressStyle ChooseProgressStyle(bool quiet) {
   if (quiet) return ProgressStyle::None;
-  return ::isatty(STDERR_FILENO) ? ProgressStyle::Terminal : ProgressStyle::Lines;
+  return IsTerminal(stderr) ? ProgressStyle::Terminal : ProgressStyle::Lines;
 }
 
 // Each line of `text` after the program's name, on standard error.
@@ -83,7 +62,7 @@ int Run(const CliOptions& options, const Messages& messages) {
   CollectedFiles collected = CollectPedFiles(options.Paths, messages);
   BatchSettings settings;
   settings.Destination = PrepareOutputFolder(options.Output, messages);
-  settings.StartFolder = StartFolder();
+  settings.StartFolder = CurrentFolder();
   // Relative to the current folder, which is the start folder; so messages name it as given.
   settings.RegisterFile = options.RegisterFile.empty() ? "EqualData.dat" : options.RegisterFile;
   CheckRegisterFile(settings.RegisterFile, messages);
@@ -93,16 +72,17 @@ int Run(const CliOptions& options, const Messages& messages) {
   settings.PathFailures = std::move(collected.Failures);
 
   CliRunHost host(std::move(collected.Files), ChooseProgressStyle(options.Quiet), stderr, messages);
-  InstallInterruptHandler();
+  CancelOnInterrupt(cancelRequested);
   return ReportOutcome(RunBatch(settings, host, cancelRequested), options.Quiet, messages);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  PrepareStandardStreams();
   const Messages messages(ChooseLanguage(SetMessageLocaleFromEnvironment(), PreferredLanguages()));
   try {
-    CliOptions options = ParseCommandLine(argc, argv, messages);
+    CliOptions options = ParseCommandLine(CommandLineArguments(argc, argv), messages);
     if (options.Help) {
       std::fputs(UsageText(messages).c_str(), stdout);
       return kExitCompleted;

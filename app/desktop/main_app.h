@@ -16,8 +16,5 @@ class CMainApp {
 // `folder` with a "/" appended unless it already ends with one.
 std::string WithTrailingSlash(std::string folder);
 
-// The process's current folder, as the system gives it (no trailing "/" but for the root).
-std::string CurrentFolder();
-
 // The name the settings file is named after: the executable's file name.
 std::string ExecutableName();

@@ -1,0 +1,57 @@
+// Files and folders named by UTF-8 paths, the way every part of the program holds them.
+// The system's own calls are made here alone: on Windows through the wide API, so that any
+// name opens whatever the system code page.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#ifdef _WIN32
+// A path may be written with either slash; the program writes backslashes.
+inline constexpr std::string_view kFolderSeparators = "\\/";
+inline constexpr char kFolderSeparator = '\\';
+#else
+inline constexpr std::string_view kFolderSeparators = "/";
+inline constexpr char kFolderSeparator = '/';
+#endif
+
+inline bool IsFolderSeparator(char c) {
+  return kFolderSeparators.find(c) != std::string_view::npos;
+}
+
+// The path of a UTF-8 text, and the UTF-8 text of a path.
+std::filesystem::path PathOf(std::string_view utf8);
+std::string PathText(const std::filesystem::path& path);
+
+// std::fopen for a UTF-8 path, always in binary mode: `mode` is "rb", "wb" or "ab". On
+// failure null, with errno set.
+std::FILE* OpenFile(const std::string& path, const char* mode);
+
+// Creates `path` for writing only when no file of that name exists; null with errno set
+// (EEXIST when the name is taken) otherwise.
+std::FILE* CreateNewFile(const std::string& path);
+
+// Creates a new file with a name of its own that starts with `prefix`, in the folder of
+// `prefix`; `name` receives it. Null with errno set on failure.
+std::FILE* CreateTemporaryFile(const std::string& prefix, std::string& name);
+
+// Gives the file open as `file` the permissions of the file `model`, or when there is none
+// those a new file would get. 0, or -1 with errno set. Nothing to do where files have no
+// permission bits of their own.
+int CopyPermissions(const std::string& model, std::FILE* file);
+
+// Flushes what was written to `file` through to the disk. 0, or -1 with errno set.
+int SyncFile(std::FILE* file);
+
+// Renames `from` to `to`, replacing a file `to`. 0, or -1 with errno set.
+int RenameReplacing(const std::string& from, const std::string& to);
+
+// 0, or -1 with errno set.
+int RemoveFile(const std::string& path);
+
+// The process's current folder, ending with a folder separator; empty when it is unknown.
+std::string CurrentFolder();
+// 0, or -1 with errno set.
+int ChangeFolder(const std::string& folder);

@@ -1,0 +1,86 @@
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <random>
+
+#include "platform/file_system.h"
+#include "platform/wide_text_windows.h"
+
+namespace {
+
+constexpr int kTemporaryNameAttempts = 100;
+
+int FailWithLastError() {
+  errno = ErrnoOfWindowsError(::GetLastError());
+  return -1;
+}
+
+std::string RandomSuffix(std::random_device& random) {
+  constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string suffix;
+  for (int i = 0; i < 6; ++i) suffix.push_back(kDigits[random() % (sizeof kDigits - 1)]);
+  return suffix;
+}
+
+}  // namespace
+
+std::filesystem::path PathOf(std::string_view utf8) { return std::filesystem::path(WideOf(utf8)); }
+
+std::string PathText(const std::filesystem::path& path) { return Utf8Of(path.native()); }
+
+std::FILE* OpenFile(const std::string& path, const char* mode) {
+  return ::_wfopen(WideOf(path).c_str(), WideOf(mode).c_str());
+}
+
+std::FILE* CreateNewFile(const std::string& path) {
+  int fd = ::_wopen(WideOf(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+                    _S_IREAD | _S_IWRITE);
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::_fdopen(fd, "wb");
+  if (file == nullptr) {
+    int fdError = errno;
+    ::_close(fd);
+    errno = fdError;
+  }
+  return file;
+}
+
+std::FILE* CreateTemporaryFile(const std::string& prefix, std::string& name) {
+  std::random_device random;
+  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+    name = prefix + RandomSuffix(random);
+    std::FILE* file = CreateNewFile(name);
+    if (file != nullptr || errno != EEXIST) return file;
+  }
+  return nullptr;
+}
+
+int CopyPermissions(const std::string&, std::FILE*) { return 0; }
+
+int SyncFile(std::FILE* file) { return ::_commit(::_fileno(file)); }
+
+int RenameReplacing(const std::string& from, const std::string& to) {
+  DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+  if (::MoveFileExW(WideOf(from).c_str(), WideOf(to).c_str(), flags)) return 0;
+  return FailWithLastError();
+}
+
+int RemoveFile(const std::string& path) { return ::_wunlink(WideOf(path).c_str()); }
+
+std::string CurrentFolder() {
+  DWORD length = ::GetCurrentDirectoryW(0, nullptr);
+  if (length == 0) return "";
+  std::wstring folder(length, L'\0');
+  length = ::GetCurrentDirectoryW(length, folder.data());
+  if (length == 0 || length >= folder.size()) return "";
+  folder.resize(length);
+  std::string text = Utf8Of(folder);
+  return IsFolderSeparator(text.back()) ? text : text + kFolderSeparator;
+}
+
+int ChangeFolder(const std::string& folder) { return ::_wchdir(WideOf(folder).c_str()); }
