@@ -11,6 +11,7 @@
 
 #include "platform/file_error.h"
 #include "tests/support/test_files.h"
+#include "tests/support/test_system.h"
 
 namespace {
 
@@ -151,6 +152,7 @@ TEST_F(ProfileFile, WritesCreateTheFolderAndKeepTheRestOfTheFile) {
 }
 
 TEST_F(ProfileFile, WriteKeepsTheModeOfTheOldFile) {
+  if (!FilesHavePermissionBits()) GTEST_SKIP() << "files have no permission bits here";
   std::string path = folder_ + "p.INI";
   WriteBytes(path, "[Options]\nNOWRAP=0\n");
   ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
@@ -168,7 +170,7 @@ TEST_F(ProfileFile, FailedWriteRaisesFileErrorAndLeavesTheOldFile) {
   EXPECT_THROW(blocked.WriteInt("Options", "NOWRAP", 1), FileError);
   EXPECT_EQ(ReadBytes(path), "[Options]\nNOWRAP=0\n");
 
-  if (::geteuid() != 0) {  // root reads and writes whatever the mode says
+  if (PermissionBitsAreEnforced()) {
     ASSERT_EQ(::chmod(path.c_str(), 0200), 0);
     EXPECT_THROW(Profile(path).WriteInt("Options", "UseCSS", 1), FileError);
     ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
@@ -177,6 +179,7 @@ TEST_F(ProfileFile, FailedWriteRaisesFileErrorAndLeavesTheOldFile) {
 }
 
 TEST(UserProfilePath, FollowsXdgConfigHomeElseHome) {
+  if (!FilesHavePermissionBits()) GTEST_SKIP() << "the settings live under %APPDATA% here";
   std::string oldXdg = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
   std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
   struct Case {
@@ -189,19 +192,19 @@ TEST(UserProfilePath, FollowsXdgConfigHomeElseHome) {
       {"", "/home/u/.config/prog.INI"},
       {"relative/conf", "/home/u/.config/prog.INI"},  // only absolute folders count
   };
-  ::setenv("HOME", "/home/u", 1);
+  SetEnvironment("HOME", "/home/u");
   for (const Case& c : cases) {
-    if (c.xdg) {
-      ::setenv("XDG_CONFIG_HOME", c.xdg, 1);
-    } else {
-      ::unsetenv("XDG_CONFIG_HOME");
-    }
+    SetEnvironment("XDG_CONFIG_HOME", c.xdg);
     EXPECT_EQ(UserProfilePath("prog"), c.expected) << (c.xdg ? c.xdg : "(unset)");
   }
-  ::setenv("HOME", oldHome.c_str(), 1);
-  if (oldXdg.empty()) {
-    ::unsetenv("XDG_CONFIG_HOME");
-  } else {
-    ::setenv("XDG_CONFIG_HOME", oldXdg.c_str(), 1);
-  }
+  SetEnvironment("HOME", oldHome.c_str());
+  SetEnvironment("XDG_CONFIG_HOME", oldXdg.empty() ? nullptr : oldXdg.c_str());
+}
+
+TEST(UserProfilePath, OnWindowsLivesInTheCorvaneFolderOfAppData) {
+  if (FilesHavePermissionBits()) GTEST_SKIP() << "the settings follow XDG here";
+  std::string old = std::getenv("APPDATA") ? std::getenv("APPDATA") : "";
+  SetEnvironment("APPDATA", "C:\\Users\\u\\AppData\\Roaming");
+  EXPECT_EQ(UserProfilePath("prog"), "C:\\Users\\u\\AppData\\Roaming\\Corvane\\prog.INI");
+  SetEnvironment("APPDATA", old.c_str());
 }

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,6 +10,7 @@
 #include "platform/file_error.h"
 #include "register/equal_blood.h"
 #include "tests/support/test_files.h"
+#include "tests/support/test_system.h"
 
 using namespace std::string_literals;
 namespace fs = std::filesystem;
@@ -78,7 +76,8 @@ class RegisterFolder : public testing::Test {
   std::vector<std::string> Leftovers() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder_)) {
-      if (entry.path().filename() != "EqualData.dat") names.push_back(entry.path().filename());
+      if (entry.path().filename() != "EqualData.dat")
+        names.push_back(entry.path().filename().string());
     }
     return names;
   }
@@ -277,10 +276,11 @@ TEST_F(RegisterFolder, StoreReplacesTheOldFileAndKeepsItsMode) {
   EqualBlood reg;
   StoreEqualBloodFile(reg, path_);
   EXPECT_EQ(ReadBytes(path_), kEmptyRegister);
+  EXPECT_TRUE(Leftovers().empty());
+  if (!FilesHavePermissionBits()) return;
   struct stat st;
   ASSERT_EQ(::stat(path_.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
-  EXPECT_TRUE(Leftovers().empty());
 }
 
 TEST_F(RegisterFolder, StoreIntoAPathThatCannotHoldAFileRaisesFileError) {
@@ -288,12 +288,12 @@ TEST_F(RegisterFolder, StoreIntoAPathThatCannotHoldAFileRaisesFileError) {
   struct Case {
     std::string path;
     FileCause cause;
-    const char* reason;
+    std::string reason;
   };
   const Case cases[] = {
       {folder_ + "no_such_folder/EqualData.dat", FileCause::FileNotFound,
        "No such file or directory"},
-      {folder_ + "plain/EqualData.dat", FileCause::FileNotFound, "Not a directory"},
+      {folder_ + "plain/EqualData.dat", FileCause::FileNotFound, FileAsFolderReason()},
   };
   EqualBlood reg;
   reg.AddEqualPair("AB", "CD");
@@ -323,26 +323,20 @@ TEST_F(RegisterFolder, StoreFailingInTheRenameRemovesTheNewFile) {
 
 // A file size limit makes the writes fail as a full disk would, for root as for anyone.
 TEST_F(RegisterFolder, StoreThatRunsOutOfSpaceLeavesTheOldFileAsItWas) {
+  if (!FileSizeCanBeLimited()) GTEST_SKIP() << "no limit on the size of files here";
   const std::string old = kOneGroup + "trailing bytes of the old file";
   WriteBytes(path_, old);
   EqualBlood reg;
   for (int i = 0; i < 2000; ++i) reg.AddEqualPair("head " + std::to_string(i), "member");
   for (int i = 0; i < 2000; ++i) reg.AddEqualPair("horse " + std::to_string(i), "other");
 
-  rlimit saved;
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-  for (rlim_t limit : {rlim_t{0}, rlim_t{100}, rlim_t{4096}, rlim_t{10000}}) {
+  for (uint64_t limit : {0, 100, 4096, 10000}) {
     SCOPED_TRACE(limit);
-    rlimit small = saved;
-    small.rlim_cur = limit;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     try {
+      FileSizeLimit small(limit);
       StoreEqualBloodFile(reg, path_);
-      ::setrlimit(RLIMIT_FSIZE, &saved);
       FAIL() << "no FileError";
     } catch (const FileError& e) {
-      ::setrlimit(RLIMIT_FSIZE, &saved);
       EXPECT_EQ(std::string(e.what()), path_ + ": File too large");
       EXPECT_EQ(e.Cause(), FileCause::DiskFull);
       EXPECT_EQ(e.Path(), path_);
@@ -350,5 +344,4 @@ TEST_F(RegisterFolder, StoreThatRunsOutOfSpaceLeavesTheOldFileAsItWas) {
     EXPECT_EQ(ReadBytes(path_), old);
     EXPECT_TRUE(Leftovers().empty());
   }
-  ::signal(SIGXFSZ, oldHandler);
 }

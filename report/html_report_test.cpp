@@ -10,6 +10,7 @@
 #include "platform/text_file_writer.h"
 #include "report/report_fixture.h"
 #include "report/static_page.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -31,9 +32,7 @@ std::string ReadBytes(const fs::path& path) {
 class HtmlReport : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/corvane_html_report_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
+    dir = MakeTempFolder("corvane_html_report_");
   }
   void TearDown() override { fs::remove_all(dir); }
 
@@ -63,7 +62,7 @@ TEST_F(HtmlReport, GoldenFiles) {
     LoadFixture(a, c.fixture);
     a.Options = c.options;
     fs::path out = dir / c.expected;
-    WriteReportFile(out, StaticPage(a));
+    WriteReportFile(out.string(), StaticPage(a));
     std::string written = ReadBytes(out);
     std::string expected = ReadBytes(kTestData + c.expected);
     ASSERT_FALSE(expected.empty()) << c.expected;
@@ -83,7 +82,7 @@ TEST_F(HtmlReport, TemplateLinesEndInCrCrLfAndOwnLinesInCrLf) {
   a.Options = styled;
   std::string css = StaticPage(a);
   fs::path out = dir / "X.html";
-  WriteReportFile(out, StaticPage(a));
+  WriteReportFile(out.string(), StaticPage(a));
   std::string file = ReadBytes(out);
   EXPECT_THAT(plain,
               ::testing::HasSubstr("<TITLE></TITLE>\r\n\r\n</HEAD>\n<BODY BGCOLOR=\"#FFFFFF\">\n"
@@ -105,7 +104,7 @@ TEST_F(HtmlReport, FileIsTheTextWithEveryLfAsCrLf) {
   a.Slots[1][0].Name = a.Name("Sire\nName(19\n90)");
   a.Slots[9][12].Name = a.Name("Far\nSire");
   fs::path out = dir / "Lf.html";
-  WriteReportFile(out, StaticPage(a));
+  WriteReportFile(out.string(), StaticPage(a));
   std::string text = StaticPage(a);
   std::string expected;
   AppendWithCrLf(expected, text);
@@ -119,7 +118,7 @@ TEST_F(HtmlReport, ReplacesAnEarlierFileWhole) {
   fs::path out = dir / "Old.html";
   std::ofstream(out) << std::string(200'000, 'x');
   ReportHorse a;
-  WriteReportFile(out, StaticPage(a));
+  WriteReportFile(out.string(), StaticPage(a));
   std::string file = ReadBytes(out);
   EXPECT_THAT(file, ::testing::StartsWith("<!DOCTYPE"));
   EXPECT_EQ(file.find('x' + std::string(10, 'x')), std::string::npos);

@@ -18,6 +18,7 @@
 
 #include "analysis/corvane_analyze.h"
 #include "tests/support/test_files.h"
+#include "tests/support/test_system.h"
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
@@ -225,6 +226,7 @@ TEST_F(BatchRunTest, ASecondRunStartsWithAnEmptyPoolOfNames) {
 }
 
 TEST_F(BatchRunTest, FilesRunInTheOrderOfTheFileList) {
+  if (!FileNamesAreCaseSensitive()) GTEST_SKIP() << "b.PED and B.PED are one file here";
   for (const char* name : {"b.PED", "B.PED", "_.PED", "a.PED"}) Select("earlier.PED", name);
   Run();
   std::vector<std::string> read;
@@ -264,6 +266,7 @@ TEST_F(BatchRunTest, NoExtractReadsTheRegisterButNeverWritesIt) {
 }
 
 TEST_F(BatchRunTest, ReportIsNamedAfterThePedFileAndReplacesAnOldOne) {
+  if (!FileNamesAreCaseSensitive()) GTEST_SKIP() << "ABC.PED and abc.ped are one file here";
   Select("earlier.PED", "ABC.PED");
   Select("earlier.PED", "abc.ped");
   WriteBytes(root_ / "output" / "ABC.html", "an old report");
@@ -328,7 +331,7 @@ TEST_F(BatchRunTest, UnwritableOutputFolderFailsEveryReportButStoresTheRegister)
   ASSERT_EQ(outcome.Failures.size(), 2u);
   for (const FileFailure& failure : outcome.Failures) {
     EXPECT_EQ(failure.Step, RunStep::WriteReport);
-    EXPECT_EQ(failure.Cause, "Not a directory");
+    EXPECT_EQ(failure.Cause, FileAsFolderReason());
   }
   EXPECT_EQ(outcome.Failures[1].File, settings_.Destination + "B.html");
   EXPECT_EQ(host_.position, host_.maximum);
@@ -346,8 +349,8 @@ TEST_F(BatchRunTest, DamagedRegisterIsKeptAsideAndTheRunGoesOn) {
   EXPECT_EQ(outcome.Value, RunOutcome::Failed);
   ASSERT_EQ(outcome.Failures.size(), 1u);
   EXPECT_EQ(outcome.Failures[0].Step, RunStep::LoadRegister);
-  EXPECT_EQ(outcome.Failures[0].File, RegisterPath().string());
-  EXPECT_EQ(outcome.DamagedRegisterKeptAs, RegisterPath().string() + ".damaged-2");
+  EXPECT_EQ(fs::path(outcome.Failures[0].File), RegisterPath());
+  EXPECT_EQ(fs::path(outcome.DamagedRegisterKeptAs), RegisterPath().string() + ".damaged-2");
   EXPECT_EQ(ReadBytes(outcome.DamagedRegisterKeptAs), damaged);
   EXPECT_EQ(ReadBytes(RegisterPath().string() + ".damaged"), "kept by an earlier run");
   EXPECT_EQ(ReadBytes(RegisterPath()), Register({"AB", "X"}, {{"X", "Y"}}));

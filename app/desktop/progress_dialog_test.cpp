@@ -108,7 +108,7 @@ TEST_F(RunTest, WholeRunWritesTheReportsAndSaysSo) {
     EXPECT_EQ(recorder.Boxes()[0].caption, "確認メッセージ");
     EXPECT_EQ(recorder.Boxes()[0].icon, QMessageBox::NoIcon);
     EXPECT_EQ(recorder.Boxes()[0].buttons, QMessageBox::Ok);
-    EXPECT_EQ(CurrentFolder() + "/", app_.StartFolder);
+    EXPECT_EQ(CurrentFolder(), app_.StartFolder);
   }
 }
 
@@ -145,7 +145,7 @@ TEST_F(RunTest, CancelKeepsTheRegisterAndTheReportsWrittenSoFar) {
   EXPECT_EQ(recorder.Boxes()[0].text, "ユーザーによって中断されました。");
   EXPECT_EQ(recorder.Boxes()[0].caption, "確認メッセージ");
   EXPECT_EQ(recorder.Boxes()[0].icon, QMessageBox::NoIcon);
-  EXPECT_EQ(CurrentFolder() + "/", app_.StartFolder);
+  EXPECT_EQ(CurrentFolder(), app_.StartFolder);
 
   // The same run, not cancelled, does change the register.
   ModalRecorder completed;

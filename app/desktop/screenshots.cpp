@@ -17,6 +17,7 @@
 #include "app/desktop/main_app.h"
 #include "app/desktop/main_dialog.h"
 #include "app/desktop/progress_dialog.h"
+#include "platform/file_system.h"
 #include "platform/profile.h"
 
 namespace {

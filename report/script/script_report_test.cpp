@@ -14,6 +14,7 @@
 #include "report/page_rules.h"
 #include "report/report_test_support.h"
 #include "report/script/script_data.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -99,11 +100,7 @@ TEST(ScriptReportPage, AnalysisTableCountsRepeatOnlyEntries) {
 
 class ScriptReportFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/corvane_script_report_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
+  void SetUp() override { dir = MakeTempFolder("corvane_script_report_"); }
   void TearDown() override { fs::remove_all(dir); }
 
   static std::string ReadBytes(const fs::path& path) {

@@ -2,22 +2,24 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 // A new folder of its own under the test's temporary folder, so that tests running side by
 // side never meet.
 inline std::filesystem::path MakeTempFolder(const std::string& prefix) {
-  std::string pattern =
-      (std::filesystem::path(::testing::TempDir()) / (prefix + "XXXXXX")).string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    throw std::filesystem::filesystem_error("mkdtemp", pattern, {});
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / (prefix + std::to_string(random() % 1000000));
+    if (std::filesystem::create_directory(folder)) return folder;
   }
-  return pattern;
+  throw std::filesystem::filesystem_error("no free temporary folder for " + prefix,
+                                          std::make_error_code(std::errc::file_exists));
 }
 
 // The bytes of a file; empty when it cannot be read.
