@@ -31,9 +31,7 @@ std::string ReadBytes(const fs::path& path) {
 
 class HtmlReport : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = MakeTempFolder("corvane_html_report_");
-  }
+  void SetUp() override { dir = MakeTempFolder("corvane_html_report_"); }
   void TearDown() override { fs::remove_all(dir); }
 
   fs::path dir;

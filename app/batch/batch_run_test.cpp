@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "analysis/corvane_analyze.h"
+#include "platform/file_system.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_system.h"
 
@@ -114,7 +115,7 @@ class BatchRunTest : public ::testing::Test {
     for (const char* dir : {"source", "output", "start"}) fs::create_directories(root_ / dir);
     settings_.Source = (root_ / "source").string() + "/";
     settings_.Destination = (root_ / "output").string() + "/";
-    settings_.StartFolder = (root_ / "start").string() + "/";
+    settings_.StartFolder = (root_ / "start").string() + kFolderSeparator;
     settings_.Options = &options_;
     // These tests look at the reports alone; the index has tests of its own.
     settings_.WriteIndex = false;
