@@ -20,6 +20,16 @@ int FailWithLastError() {
   return -1;
 }
 
+// The wide API refuses a folder opened as a file as it refuses a file without the right to
+// it; the POSIX build names it for what it is, and so does this one.
+void NameFolderRefusal(const std::wstring& path) {
+  DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (errno == EACCES && attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    errno = EISDIR;
+  }
+}
+
 std::string RandomSuffix(std::random_device& random) {
   constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
   std::string suffix;
@@ -34,7 +44,10 @@ std::filesystem::path PathOf(std::string_view utf8) { return std::filesystem::pa
 std::string PathText(const std::filesystem::path& path) { return Utf8Of(path.native()); }
 
 std::FILE* OpenFile(const std::string& path, const char* mode) {
-  return ::_wfopen(WideOf(path).c_str(), WideOf(mode).c_str());
+  std::wstring wide = WideOf(path);
+  std::FILE* file = ::_wfopen(wide.c_str(), WideOf(mode).c_str());
+  if (file == nullptr) NameFolderRefusal(wide);
+  return file;
 }
 
 std::FILE* CreateNewFile(const std::string& path) {
@@ -66,8 +79,11 @@ int SyncFile(std::FILE* file) { return ::_commit(::_fileno(file)); }
 
 int RenameReplacing(const std::string& from, const std::string& to) {
   DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
-  if (::MoveFileExW(WideOf(from).c_str(), WideOf(to).c_str(), flags)) return 0;
-  return FailWithLastError();
+  std::wstring wideTo = WideOf(to);
+  if (::MoveFileExW(WideOf(from).c_str(), wideTo.c_str(), flags)) return 0;
+  FailWithLastError();
+  NameFolderRefusal(wideTo);
+  return -1;
 }
 
 int RemoveFile(const std::string& path) { return ::_wunlink(WideOf(path).c_str()); }

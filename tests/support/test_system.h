@@ -15,9 +15,8 @@ bool PermissionBitsAreEnforced();
 // Two names that differ only in case name two files.
 bool FileNamesAreCaseSensitive();
 
-// The system's reason, as FileError gives it, for opening a folder as a file to write, and
-// for a path that goes on through a plain file as if it were a folder.
-std::string FolderAsFileReason();
+// The system's reason, as FileError gives it, for a path that goes on through a plain file as
+// if it were a folder.
 std::string FileAsFolderReason();
 
 // `value` null: the variable is removed.

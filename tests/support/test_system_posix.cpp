@@ -11,8 +11,6 @@ bool PermissionBitsAreEnforced() { return ::geteuid() != 0; }
 
 bool FileNamesAreCaseSensitive() { return true; }
 
-std::string FolderAsFileReason() { return "Is a directory"; }
-
 std::string FileAsFolderReason() { return "Not a directory"; }
 
 void SetEnvironment(const std::string& name, const char* value) {

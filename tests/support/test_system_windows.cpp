@@ -9,8 +9,6 @@ bool PermissionBitsAreEnforced() { return false; }
 
 bool FileNamesAreCaseSensitive() { return false; }
 
-std::string FolderAsFileReason() { return "Permission denied"; }
-
 std::string FileAsFolderReason() { return "No such file or directory"; }
 
 void SetEnvironment(const std::string& name, const char* value) {

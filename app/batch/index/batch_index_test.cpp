@@ -17,7 +17,6 @@
 #include "platform/codepage.h"
 #include "platform/text_file_writer.h"
 #include "tests/support/test_files.h"
-#include "tests/support/test_system.h"
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
@@ -318,7 +317,7 @@ TEST_F(BatchIndexTest, IndexThatCannotBeWrittenFailsTheRunAndKeepsTheReports) {
   ASSERT_EQ(outcome.Failures.size(), 1u);
   EXPECT_EQ(outcome.Failures[0].Step, RunStep::WriteIndex);
   EXPECT_EQ(outcome.Failures[0].File, settings_.Destination + "index.csv");
-  EXPECT_EQ(outcome.Failures[0].Cause, FolderAsFileReason());
+  EXPECT_EQ(outcome.Failures[0].Cause, "Is a directory");
   // The page was written; no temporary file is left.
   EXPECT_THAT(FilesIn(root_ / "out"), ElementsAre("A.html", "B.html", "index.csv", "index.html"));
   EXPECT_TRUE(fs::is_directory(root_ / "out" / "index.csv"));
