@@ -14,6 +14,7 @@
 #include "app/desktop/main_app.h"
 #include "app/desktop/main_dialog.h"
 #include "app/desktop/progress_dialog.h"
+#include "platform/file_system.h"
 #include "platform/profile.h"
 
 int main(int argc, char** argv) {
