@@ -34,24 +34,7 @@ std::string CauseText(const std::exception& error, const std::string& file) {
 
 FailureKind KindOf(const std::exception& error) {
   const auto* fileError = dynamic_cast<const FileError*>(&error);
-  if (fileError == nullptr) return FailureKind::Other;
-  switch (fileError->Cause()) {
-    case FileCause::Generic:
-      return FailureKind::Other;
-    case FileCause::FileNotFound:
-      return FailureKind::FileNotFound;
-    case FileCause::BadPath:
-      return FailureKind::BadPath;
-    case FileCause::AccessDenied:
-      return FailureKind::AccessDenied;
-    case FileCause::DiskFull:
-      return FailureKind::DiskFull;
-    case FileCause::EndOfFile:
-      return FailureKind::EndOfFile;
-    case FileCause::Damaged:
-      return FailureKind::Damaged;
-  }
-  return FailureKind::Other;
+  return fileError != nullptr ? KindOfFileError(*fileError) : FailureKind::Other;
 }
 
 FailureKind KindOf(PedRefusal refusal) {

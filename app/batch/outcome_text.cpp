@@ -63,15 +63,40 @@ const char* KindText(FailureKind kind) {
   return nullptr;
 }
 
+}  // namespace
+
 // English shows the system's own words where there are any; Japanese the program's words
 // for the kind, so that no line mixes two languages, and the system's text only for a kind
 // the program has no words for.
-std::string CauseText(const FileFailure& failure, const Messages& messages) {
-  const char* own = KindText(failure.Kind);
-  bool systemFirst = messages.Lang() == Language::English && !failure.Cause.empty();
-  if (own == nullptr || systemFirst) return failure.Cause;
+std::string FailureCause(FailureKind kind, const std::string& systemText,
+                         const Messages& messages) {
+  const char* own = KindText(kind);
+  bool systemFirst = messages.Lang() == Language::English && !systemText.empty();
+  if (own == nullptr || systemFirst) return systemText;
   return std::string(messages.Translate(own));
 }
+
+FailureKind KindOfFileError(const FileError& error) {
+  switch (error.Cause()) {
+    case FileCause::Generic:
+      return FailureKind::Other;
+    case FileCause::FileNotFound:
+      return FailureKind::FileNotFound;
+    case FileCause::BadPath:
+      return FailureKind::BadPath;
+    case FileCause::AccessDenied:
+      return FailureKind::AccessDenied;
+    case FileCause::DiskFull:
+      return FailureKind::DiskFull;
+    case FileCause::EndOfFile:
+      return FailureKind::EndOfFile;
+    case FileCause::Damaged:
+      return FailureKind::Damaged;
+  }
+  return FailureKind::Other;
+}
+
+namespace {
 
 std::string FolderOf(const std::string& file) {
   size_t slash = file.find_last_of('/');
@@ -113,7 +138,8 @@ std::string GroupLine(const FailureGroup& group, const Messages& messages) {
 }  // namespace
 
 std::string FailureSentence(const FileFailure& failure, const Messages& messages) {
-  return FillIn(messages.Translate(StepText(failure.Step)), {CauseText(failure, messages)});
+  return FillIn(messages.Translate(StepText(failure.Step)),
+                {FailureCause(failure.Kind, failure.Cause, messages)});
 }
 
 std::string FailureLine(const FileFailure& failure, const Messages& messages) {

@@ -6,6 +6,7 @@
 
 #include "app/batch/run_host.h"
 #include "app/messages/messages.h"
+#include "platform/file_error.h"
 
 // The whole text of a run's end. A completed run says "正常に終了しました。", a cancelled one
 // "ユーザーによって中断されました。". After failures: how many horses got their report, then
@@ -18,6 +19,13 @@ std::string OutcomeText(const RunOutcome& outcome, const Messages& messages);
 
 // What failed and why, without the file: "PEDファイルを読み込めません（…）".
 std::string FailureSentence(const FileFailure& failure, const Messages& messages);
+
+// Why a file failed, in the words of the messages' language: "アクセスが許可されていません".
+// `systemText` is the system's reason, or what is wrong in the file; it may be empty.
+std::string FailureCause(FailureKind kind, const std::string& systemText, const Messages& messages);
+
+// The kind of failure that a FileError says.
+FailureKind KindOfFileError(const FileError& error);
 
 // One failure with its file: "in/A.PED: cannot read the PED file: No such file or directory".
 std::string FailureLine(const FileFailure& failure, const Messages& messages);

@@ -283,12 +283,14 @@ void CMainDialog::WriteFolder(const char* key, const std::string& folder) {
 
 // The settings are a convenience: the work goes on, but the user learns once that the
 // choices will not be remembered.
-void CMainDialog::ProfileNotWritten(const std::exception& error) {
+void CMainDialog::ProfileNotWritten(const FileError& error) {
   if (profileFailureShown_) return;
   profileFailureShown_ = true;
+  std::string cause =
+      FailureCause(KindOfFileError(error), error.what(), Messages(Language::Japanese));
   ShowMessage(QMessageBox::Warning, kCaptionError,
               "設定を保存できません。次回の起動では今の設定が使われません。\n" +
-                  Decode(profile_.Path()) + "\n" + QString::fromLocal8Bit(error.what()));
+                  Decode(profile_.Path()) + "（" + QString::fromStdString(cause) + "）");
 }
 
 // Registers of earlier versions, kept in the start folder, go on being used there; a window

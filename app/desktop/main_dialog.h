@@ -10,6 +10,7 @@
 #include "report/run_options.h"
 
 class CMainApp;
+class FileError;
 class ElidedLabel;
 class Profile;
 class QAction;
@@ -81,7 +82,7 @@ class CMainDialog : public QDialog {
   bool CreateDestination();
   void WriteFolder(const char* key, const std::string& folder);
   void WriteOptions();
-  void ProfileNotWritten(const std::exception& error);
+  void ProfileNotWritten(const FileError& error);
   std::string DefaultRegisterFile() const;
   void SelectEntryStartingWith(const QString& name);
 

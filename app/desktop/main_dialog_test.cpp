@@ -425,6 +425,9 @@ TEST_F(DesktopTest, ProfileThatCannotBeWrittenIsSaidOnce) {
   dialog->OnCancel();
   ASSERT_EQ(recorder.Boxes().size(), 1u);
   EXPECT_EQ(recorder.Boxes()[0].caption, "エラーメッセージ");
-  EXPECT_TRUE(recorder.Boxes()[0].text.startsWith("設定を保存できません。"))
-      << recorder.Boxes()[0].text.toStdString();
+  const QString& text = recorder.Boxes()[0].text;
+  EXPECT_TRUE(text.startsWith("設定を保存できません。次回の起動では今の設定が使われません。\n" +
+                              QString::fromStdString(ProfilePath()) + "（"))
+      << text.toStdString();
+  EXPECT_FALSE(text.contains("directory", Qt::CaseInsensitive)) << text.toStdString();
 }
