@@ -1,21 +1,8 @@
-#include "platform/message_locale.h"
-
+// The user's language on POSIX: the locale's message category and LANGUAGE.
 #include <clocale>
 #include <cstdlib>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
-#ifdef _WIN32
-
-std::string SetMessageLocaleFromEnvironment() {
-  return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE ? "ja" : "C";
-}
-
-std::string PreferredLanguages() { return ""; }
-
-#else
+#include "platform/message_locale.h"
 
 std::string SetMessageLocaleFromEnvironment() {
   std::setlocale(LC_CTYPE, "");
@@ -27,5 +14,3 @@ std::string PreferredLanguages() {
   const char* list = std::getenv("LANGUAGE");
   return list != nullptr ? list : "";
 }
-
-#endif
