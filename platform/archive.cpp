@@ -21,12 +21,6 @@ std::string RemainPhrase(uint64_t count) {
   return "only " + std::to_string(count) + " remain";
 }
 
-FileError WriteFailure(const std::string& path) {
-  int osError = errno ? errno : EIO;
-  FileError cause = FileError::FromErrno(osError, path);
-  return FileError(FileCause::DiskFull, osError, path, cause.what());
-}
-
 }  // namespace
 
 Archive::Archive(Direction direction, std::string path, std::string fileKind)
@@ -102,8 +96,7 @@ uint64_t Archive::TakeLittleEndian(int bytes, uint64_t& got) {
 
 void Archive::ThrowDamage(FileCause cause, uint64_t fieldStart, const std::string& detail) const {
   throw FileError(cause, 0, path_,
-                  path_ + ": " + fileKind_ + " is damaged at byte " + std::to_string(fieldStart) +
-                      ": " + detail);
+                  fileKind_ + " is damaged at byte " + std::to_string(fieldStart) + ": " + detail);
 }
 
 void Archive::ExpectEnd(std::string_view what) {
@@ -189,7 +182,7 @@ void Archive::WriteBuffer() {
   errno = 0;
   size_t written = std::fwrite(buffer_.data(), 1, size, file_);
   buffer_.clear();
-  if (written != size) throw WriteFailure(path_);
+  if (written != size) throw FileError::WriteFailure(path_);
 }
 
 void Archive::Put(std::string_view bytes) {
@@ -223,9 +216,8 @@ void Archive::WriteCountedString(std::string_view text) {
     return;
   }
   if (length > UINT32_MAX) {
-    throw FileError(
-        FileCause::Generic, 0, path_,
-        path_ + ": a text of " + std::to_string(length) + " bytes is too long to be written.");
+    throw FileError(FileCause::Generic, 0, path_,
+                    "a text of " + std::to_string(length) + " bytes is too long to be written.");
   }
   // The prefix as one little-endian number: FF in its lowest byte, then the longer parts.
   if (length < kWideMark) {
@@ -242,5 +234,5 @@ void Archive::Close() {
   if (!IsStoring() || file_ == nullptr) return;
   WriteBuffer();
   errno = 0;
-  if (std::fflush(file_) != 0) throw WriteFailure(path_);
+  if (std::fflush(file_) != 0) throw FileError::WriteFailure(path_);
 }

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -31,9 +32,18 @@ FileCause CauseOf(int osError) {
 
 }  // namespace
 
-FileError::FileError(FileCause cause, int osError, std::string path, const std::string& message)
-    : std::runtime_error(message), cause_(cause), osError_(osError), path_(std::move(path)) {}
+FileError::FileError(FileCause cause, int osError, std::string path, std::string reason)
+    : std::runtime_error(path + ": " + reason),
+      cause_(cause),
+      osError_(osError),
+      path_(std::move(path)),
+      reason_(std::move(reason)) {}
 
 FileError FileError::FromErrno(int osError, const std::string& path) {
-  return FileError(CauseOf(osError), osError, path, path + ": " + std::strerror(osError));
+  return FileError(CauseOf(osError), osError, path, std::strerror(osError));
+}
+
+FileError FileError::WriteFailure(const std::string& path) {
+  int osError = errno ? errno : EIO;
+  return FileError(FileCause::DiskFull, osError, path, std::strerror(osError));
 }

@@ -10,12 +10,6 @@
 namespace {
 constexpr size_t kFlushSize = 1 << 16;
 
-FileError WriteFailure(const std::string& path) {
-  int osError = errno ? errno : EIO;
-  FileError cause = FileError::FromErrno(osError, path);
-  return FileError(FileCause::DiskFull, osError, path, cause.what());
-}
-
 // `text` with every LF as CR LF, from `to` on, which has room for twice the text; returns the
 // end of what was written. Lines are found with memchr and copied whole.
 char* CopyWithCrLf(std::string_view text, char* to) {
@@ -78,7 +72,8 @@ void TextFileWriter::Write(std::string_view text) {
 void TextFileWriter::WriteAsIs(std::string_view text) {
   Flush();
   errno = 0;
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) throw WriteFailure(path_);
+  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size())
+    throw FileError::WriteFailure(path_);
 }
 
 void TextFileWriter::Flush() {
@@ -87,7 +82,7 @@ void TextFileWriter::Flush() {
   size_t written = std::fwrite(buffer_.get(), 1, used_, file_);
   if (written != used_) {
     used_ = 0;
-    throw WriteFailure(path_);
+    throw FileError::WriteFailure(path_);
   }
   used_ = 0;
 }
@@ -99,5 +94,5 @@ void TextFileWriter::Close() {
   bool failed = std::fflush(file_) != 0;
   failed = std::fclose(file_) != 0 || failed;
   file_ = nullptr;
-  if (failed) throw WriteFailure(path_);
+  if (failed) throw FileError::WriteFailure(path_);
 }

@@ -16,11 +16,12 @@
 // replaces it, since a count lowered by damage leaves the rest of the entries behind it.
 // The empty register is 03 30 2E 33 00 00 00 00 00 00 00 00; one group with head AB and
 // member CD is 03 30 2E 33 | 01 00 00 00 | 02 41 42 | 01 00 00 00 | 02 41 42 | 02 43 44.
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "platform/archive.h"
 #include "platform/file_error.h"
@@ -101,11 +102,17 @@ void EqualBlood::Load(Archive& ar) {
 }
 
 bool LoadEqualBloodFile(EqualBlood& reg, const std::string& path) {
+  // A folder where the register comes from is no register; not every system opens it as a file.
+  std::error_code ignored;
+  if (std::filesystem::is_directory(PathOf(path), ignored)) return false;
+  errno = 0;
   FilePtr file(OpenFile(path, "rb"));
-  if (!file) return false;
-  // A folder cannot be opened as a file where the register comes from; treat it alike.
-  struct stat st;
-  if (::fstat(fileno(file.get()), &st) == 0 && S_ISDIR(st.st_mode)) return false;
+  if (!file) {
+    int osError = errno ? errno : EIO;
+    // A register file that exists and cannot be opened must not be replaced unseen.
+    if (osError != ENOENT && osError != ENOTDIR) throw FileError::FromErrno(osError, path);
+    return false;
+  }
   Archive ar(Archive::Direction::Load, file.get(), path, kFileKind);
   reg.Serialize(ar);
   return true;

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -244,7 +245,8 @@ TEST_F(RegisterFolder, DamagedFileSaysWhereAndKeepsWhatCameBefore) {
       LoadEqualBloodFile(reg, path_);
       FAIL() << "no FileError";
     } catch (const FileError& e) {
-      EXPECT_EQ(std::string(e.what()), path_ + ": the register file is damaged " + c.detail);
+      EXPECT_EQ(e.Reason(), "the register file is damaged "s + c.detail);
+      EXPECT_EQ(std::string(e.what()), path_ + ": " + e.Reason());
       EXPECT_EQ(e.Cause(), c.cause);
       EXPECT_EQ(e.Path(), path_);
     }
@@ -268,6 +270,23 @@ TEST_F(RegisterFolder, MissingFileLoadsNothingAndStoreCreatesIt) {
   EqualBlood again;
   EXPECT_TRUE(LoadEqualBloodFile(again, path_));
   EXPECT_EQ(Pairs(again), "(AB,CD)");
+}
+
+// A register that is there but cannot be opened is a failure, not an empty register, so that
+// the run does not replace it unseen.
+TEST_F(RegisterFolder, FileThatCannotBeOpenedRaisesFileError) {
+  fs::create_symlink(fs::path(path_).filename(), path_);  // a link to itself
+  EqualBlood reg;
+  try {
+    LoadEqualBloodFile(reg, path_);
+    FAIL() << "no FileError";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.Path(), path_);
+    EXPECT_EQ(e.OsError(), ELOOP);
+    EXPECT_EQ(e.Reason(), "Too many levels of symbolic links");
+    EXPECT_EQ(std::string(e.what()), path_ + ": " + e.Reason());
+  }
+  EXPECT_TRUE(reg.HeadNames().empty());
 }
 
 TEST_F(RegisterFolder, StoreReplacesTheOldFileAndKeepsItsMode) {

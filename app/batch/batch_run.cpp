@@ -1,12 +1,8 @@
 #include "app/batch/batch_run.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "analysis/ped_check.h"
@@ -17,19 +13,18 @@
 #include "app/batch/run_state.h"
 #include "platform/codepage.h"
 #include "platform/file_error.h"
-#include "platform/file_system.h"
 #include "register/equal_blood.h"
 
 namespace {
 
 constexpr int kAnalyzeSteps = 3;
 
-// The reason without the path that FileError messages begin with.
+// The reason alone when the error is about the failure's own file, which is named beside it;
+// an error about another file keeps that file's path.
 std::string CauseText(const std::exception& error, const std::string& file) {
-  std::string text = error.what();
-  std::string prefix = file + ": ";
-  if (text.compare(0, prefix.size(), prefix) == 0) text.erase(0, prefix.size());
-  return text;
+  const auto* fileError = dynamic_cast<const FileError*>(&error);
+  if (fileError != nullptr && fileError->Path() == file) return fileError->Reason();
+  return error.what();
 }
 
 FailureKind KindOf(const std::exception& error) {
@@ -48,22 +43,6 @@ FailureKind KindOf(PedRefusal refusal) {
     default:
       return FailureKind::NoHorse;
   }
-}
-
-// The system's reason why `path` cannot be opened for reading; 0 when it opens or does not
-// exist or is a folder. A register file that exists and cannot be opened must not be
-// replaced unseen.
-int OpenError(const std::string& path) {
-  std::error_code ignored;
-  if (std::filesystem::is_directory(PathOf(path), ignored)) return 0;
-  errno = 0;
-  std::FILE* file = OpenFile(path, "rb");
-  if (file != nullptr) {
-    std::fclose(file);
-    return 0;
-  }
-  int osError = errno ? errno : EIO;
-  return osError == ENOENT || osError == ENOTDIR ? 0 : osError;
 }
 
 class BatchRun {
@@ -202,10 +181,7 @@ void BatchRun::TakeSelection() {
 void BatchRun::LoadRegister() {
   const std::string& path = settings_.RegisterFile;
   try {
-    if (LoadEqualBloodFile(state_->Register, path)) return;
-    int osError = OpenError(path);
-    if (osError == 0) return;  // no register yet: the run starts with an empty one
-    throw FileError::FromErrno(osError, path);
+    LoadEqualBloodFile(state_->Register, path);  // without a register yet, the run starts empty
   } catch (const std::exception& error) {
     // The run goes on with what was read before the damage; the file is kept aside before
     // a new register replaces it.

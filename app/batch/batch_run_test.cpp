@@ -375,6 +375,22 @@ TEST_F(BatchRunTest, RegisterWithBytesAfterItsLastPairIsKeptAside) {
   EXPECT_EQ(ReadBytes(RegisterPath()), kExtendedRegister);
 }
 
+TEST_F(BatchRunTest, RegisterThatCannotBeOpenedIsNeitherReadNorReplaced) {
+  fs::create_symlink("EqualData.dat", RegisterPath());  // a link to itself
+  Select("later.PED", "A.PED");
+  RunOutcome outcome = Run();
+  EXPECT_EQ(outcome.Value, RunOutcome::Failed);
+  ASSERT_EQ(outcome.Failures.size(), 2u);
+  for (const FileFailure& failure : outcome.Failures) {
+    EXPECT_EQ(failure.File, RegisterPath().string());
+    EXPECT_EQ(failure.Cause, "Too many levels of symbolic links");
+  }
+  EXPECT_EQ(outcome.Failures[0].Step, RunStep::LoadRegister);
+  EXPECT_EQ(outcome.Failures[1].Step, RunStep::KeepRegister);
+  EXPECT_TRUE(fs::is_symlink(RegisterPath()));
+  EXPECT_THAT(Reports(), ElementsAre("A.html"));
+}
+
 TEST_F(BatchRunTest, DamagedRegisterStaysUntouchedWithoutExtraction) {
   options_.NotEBCheck = 1;
   const std::string damaged = kEarlierRegister.substr(0, 9);
