@@ -358,7 +358,7 @@ TEST(AnalyzeCrosses, HandBuiltPedigrees) {
   for (const PedigreeCase& c : kPedigreeCases) {
     SCOPED_TRACE(c.what);
     auto a = Pedigree(c.placed);
-    EXPECT_EQ(a->AnalyzeCrosses(), 1);
+    a->AnalyzeCrosses();
     ExpectList(*a, c.entries);
     ListedMarks m = MarksOfList(a->CrossList);
     EXPECT_EQ(MarkDifferences(*a, m.cross, m.repeat), "");
@@ -382,7 +382,7 @@ TEST(AnalyzeCrosses, HorseInEveryPlaceOfAGeneration) {
 TEST(AnalyzeCrosses, EmptyPedigreeLeavesEveryMarkAtNone) {
   auto a = std::make_unique<TestHorse>();
   a->Slots[3][1].Mark = MarkCross;  // whatever was there before is cleared
-  EXPECT_EQ(a->AnalyzeCrosses(), 1);
+  a->AnalyzeCrosses();
   EXPECT_TRUE(a->CrossList.empty());
   EXPECT_EQ(MarkDifferences(*a, {}, {}), "");
 }

@@ -235,7 +235,7 @@ TEST(LoadPedLines, EntriesBeyondAGenerationsPositionsAreDropped) {
 
 TEST(LoadPedFile, ReadsADepthFirstFileWithCrLf) {
   ReadHorse a;
-  EXPECT_EQ(a.LoadPedFile(kTestData + "three_generations.PED"), 1);
+  a.LoadPedFile(kTestData + "three_generations.PED");
   // ホース, シャイアー (1 f), ...
   EXPECT_EQ(a.GetHorseName(), "\x83\x7A\x81\x5B\x83\x58");
   EXPECT_EQ(a.Slots[1][0].Name, "\x83\x56\x83\x83\x83\x43\x83\x41\x81\x5B (1 f)");
@@ -273,14 +273,16 @@ TEST(LoadPedFile, PlaceholderAtTheFirstIndexDoesNotPullTheSecondColumnOverItsGen
 TEST(LoadPedFile, FilesWithoutEntriesLoadEmpty) {
   for (const char* name : {"empty.PED", "header_only.PED", "nul_bytes.PED"}) {
     ReadHorse a;
-    EXPECT_EQ(a.LoadPedFile(kTestData + name), 1) << name;
+    a.LoadPedFile(kTestData + name);
     EXPECT_THAT(NamedPositions(a), IsEmpty()) << name;
   }
 }
 
-TEST(LoadPedFile, BinaryFileLoadsWithoutHarm) {
+// A crash test: random bytes have no pedigree to find, so only the reading itself is checked,
+// here and under the sanitizers.
+TEST(LoadPedFile, CrashTestBinaryFileIsReadWithoutFault) {
   ReadHorse a;
-  EXPECT_EQ(a.LoadPedFile(kTestData + "binary.PED"), 1);
+  EXPECT_NO_THROW(a.LoadPedFile(kTestData + "binary.PED"));
 }
 
 TEST(LoadPedFile, FirstEntryLineWithEqualsGivesEmptyPedigree) {

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "platform/file_error.h"
 #include "tests/support/test_files.h"
@@ -150,7 +148,8 @@ TEST(Archive, DamageIsReportedWithOffsetAndCause) {
 }
 
 TEST(Archive, FileIsReadAndWrittenThroughTheBufferWhole) {
-  std::string path = testing::TempDir() + "archive_test.dat";
+  TempFolder folder("archive_");
+  std::string path = folder.File("reg.dat");
   // Strings larger than the buffer and one crossing its edge.
   const std::string texts[] = {std::string(5000, 'a'), "b", std::string(4093, 'c'), "", "d"};
   std::FILE* out = std::fopen(path.c_str(), "wb");
@@ -175,18 +174,12 @@ TEST(Archive, FileIsReadAndWrittenThroughTheBufferWhole) {
   EXPECT_EQ(ar.ReadInt32("a count"), -7);
   EXPECT_THROW(ar.ReadInt32("a count"), FileError);
   std::fclose(in);
-  std::remove(path.c_str());
 }
 
 TEST(Archive, LengthBeyondTheFileSizeIsDamage) {
-  std::string path = testing::TempDir() + "archive_damaged.dat";
-  {
-    std::ofstream f(path, std::ios::binary);
-    f << "\x01"
-         "x"
-         "\xFF\x00\x20"s
-      << std::string(5000, 'z');  // announces 8192 bytes
-  }
+  TempFolder folder("archive_");
+  std::string path = folder.File("reg.dat");
+  WriteBytes(path, "\x01x\xFF\x00\x20"s + std::string(5000, 'z'));  // announces 8192 bytes
   std::FILE* in = std::fopen(path.c_str(), "rb");
   ASSERT_NE(in, nullptr);
   Archive ar(Archive::Direction::Load, in, path, "the register file");
@@ -201,7 +194,6 @@ TEST(Archive, LengthBeyondTheFileSizeIsDamage) {
                   "announced but only 5000 remain.");
   }
   std::fclose(in);
-  std::remove(path.c_str());
 }
 
 TEST(Archive, FailedWriteRaisesDiskFull) {

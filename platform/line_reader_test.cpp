@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_files.h"
+
 namespace {
 
 std::vector<std::string> Pieces(const std::string& bytes) {
@@ -18,19 +20,13 @@ std::vector<std::string> Pieces(const std::string& bytes) {
 using V = std::vector<std::string>;
 
 std::vector<std::string> FilePieces(const std::string& bytes) {
-  // Named for the test: CTest runs the tests of this file side by side.
-  std::string path = testing::TempDir() + "line_reader_" +
-                     testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
-  FILE* f = std::fopen(path.c_str(), "wb");
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
+  TempFolder folder("line_reader_");
+  std::string path = folder.File("lines.txt");
+  WriteBytes(path, bytes);
   std::vector<std::string> pieces;
-  {
-    TextFileReader reader(path);
-    std::string piece;
-    while (reader.ReadLine(piece)) pieces.push_back(piece);
-  }
-  std::remove(path.c_str());
+  TextFileReader reader(path);
+  std::string piece;
+  while (reader.ReadLine(piece)) pieces.push_back(piece);
   return pieces;
 }
 

@@ -6,8 +6,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/file_error.h"
 #include "tests/support/test_files.h"
@@ -18,14 +16,8 @@ namespace {
 // A fresh folder per test, removed afterwards.
 class ProfileFile : public testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = testing::TempDir() + "profile_test_" + std::to_string(::getpid()) + "/";
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
-  std::string folder_;
+  TempFolder temp_{"profile_"};
+  const std::string folder_ = temp_.Path().string() + "/";
 };
 
 const char kSample[] =

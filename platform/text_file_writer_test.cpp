@@ -3,33 +3,31 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "platform/file_error.h"
 #include "tests/support/test_files.h"
 
 TEST(TextFileWriter, WritesLfAsCrLfAndReplacesTheFile) {
-  std::string path = testing::TempDir() + "writer_test.html";
-  {
-    std::ofstream old(path, std::ios::binary);
-    old << "an older and longer report that must disappear";
-  }
+  TempFolder folder("text_file_writer_");
+  std::string path = folder.File("report.html");
+  WriteBytes(path, "an older and longer report that must disappear");
   TextFileWriter w(path);
-  w << "a\n" << "b\r\n" << "\x83\x5C\n";
+  w << "a\n";
+  w << "b\r\n";
+  w << "\x83\x5C\n";
   w.Close();
   EXPECT_EQ(ReadBytes(path), "a\r\nb\r\r\n\x83\x5C\r\n");
-  std::remove(path.c_str());
 }
 
 TEST(TextFileWriter, UnwritablePathRaisesFileErrorWithThePath) {
-  std::string path = testing::TempDir() + "no_such_folder/report.html";
+  TempFolder folder("text_file_writer_");
+  std::string path = folder.File("no_such_folder/report.html");
   try {
     TextFileWriter w(path);
     FAIL() << "no FileError";
   } catch (const FileError& e) {
     EXPECT_EQ(e.Path(), path);
     EXPECT_EQ(e.Cause(), FileCause::FileNotFound);
+    EXPECT_EQ(e.Reason(), "No such file or directory");
     EXPECT_EQ(std::string(e.what()), path + ": No such file or directory");
   }
 }

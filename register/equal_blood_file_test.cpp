@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/archive.h"
 #include "platform/file_error.h"
@@ -63,16 +61,6 @@ std::string Pairs(const EqualBlood& reg) {
 // A fresh folder per test, so that tests may run side by side.
 class RegisterFolder : public testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = testing::TempDir() + "equal_blood_file_" +
-              testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-              std::to_string(getpid()) + "/";
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    path_ = folder_ + "EqualData.dat";
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   // What the folder holds besides the register: a temporary file left behind shows here.
   std::vector<std::string> Leftovers() const {
     std::vector<std::string> names;
@@ -83,8 +71,9 @@ class RegisterFolder : public testing::Test {
     return names;
   }
 
-  std::string folder_;
-  std::string path_;
+  TempFolder temp_{"equal_blood_file_"};
+  const std::string folder_ = temp_.Path().string() + "/";
+  const std::string path_ = folder_ + "EqualData.dat";
 };
 
 }  // namespace

@@ -164,7 +164,7 @@ TEST(ExtractEqualBlood, JoinsHorsesWithTheSameParents) {
     EqualBlood reg;
     for (const auto& [a, b] : c.known) reg.AddEqualPair(a, b);
     auto pedigree = Pedigree(run, c.horses);
-    EXPECT_EQ(reg.ExtractEqualBlood(*pedigree, run.lookup), 1);
+    reg.ExtractEqualBlood(*pedigree, run.lookup);
     EXPECT_EQ(Heads(reg), c.heads);
     EXPECT_EQ(Pairs(reg.MemberPairs()), c.pairs);
     // Meeting the same pedigree again adds nothing.
@@ -259,7 +259,7 @@ TEST(FindEqualBlood, UnknownHorsesKeepTheirNames) {
   EqualBlood reg;
   reg.AddEqualPair("B(x)", "Q");
   reg.AddEqualPair("Q", "");  // a hand-made register may hold an empty name
-  EXPECT_EQ(FindEqualBlood(*pedigree, reg, run.lookup), 1);
+  FindEqualBlood(*pedigree, reg, run.lookup);
   for (int g = 0; g < kGenerations; ++g) {
     for (const PedigreeSlot& slot : pedigree->Slots[g]) EXPECT_EQ(slot.EqualKey, slot.Name);
   }

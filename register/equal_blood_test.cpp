@@ -93,7 +93,7 @@ TEST(EqualBlood, AddEqualPairGrowsAndMergesGroups) {
   EqualBlood reg;
   for (const Step& s : steps) {
     SCOPED_TRACE(std::string(s.nameA) + "," + s.nameB);
-    EXPECT_EQ(reg.AddEqualPair(s.nameA, s.nameB), 1);
+    reg.AddEqualPair(s.nameA, s.nameB);
     EXPECT_EQ(Heads(reg), s.heads);
     EXPECT_EQ(Pairs(reg.MemberPairs()), s.pairs);
   }

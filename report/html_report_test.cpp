@@ -1,10 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/file_error.h"
 #include "platform/text_file_writer.h"
@@ -22,19 +19,10 @@ void LoadFixture(ReportHorse& a, const std::string& name) {
   ASSERT_NO_THROW(LoadReportFixture(a, kTestData, name)) << name;
 }
 
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 class HtmlReport : public ::testing::Test {
  protected:
-  void SetUp() override { dir = MakeTempFolder("corvane_html_report_"); }
-  void TearDown() override { fs::remove_all(dir); }
-
-  fs::path dir;
+  TempFolder folder{"html_report_"};
+  const fs::path& dir = folder.Path();
 };
 
 struct GoldenCase {
@@ -114,7 +102,7 @@ TEST_F(HtmlReport, FileIsTheTextWithEveryLfAsCrLf) {
 
 TEST_F(HtmlReport, ReplacesAnEarlierFileWhole) {
   fs::path out = dir / "Old.html";
-  std::ofstream(out) << std::string(200'000, 'x');
+  WriteBytes(out, std::string(200'000, 'x'));
   ReportHorse a;
   WriteReportFile(out.string(), StaticPage(a));
   std::string file = ReadBytes(out);

@@ -1,12 +1,9 @@
 // The script page as a whole: its frame, what the options change, and the file.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "platform/codepage.h"
 #include "platform/file_error.h"
@@ -100,23 +97,14 @@ TEST(ScriptReportPage, AnalysisTableCountsRepeatOnlyEntries) {
 
 class ScriptReportFile : public ::testing::Test {
  protected:
-  void SetUp() override { dir = MakeTempFolder("corvane_script_report_"); }
-  void TearDown() override { fs::remove_all(dir); }
-
-  static std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
-
-  fs::path dir;
+  TempFolder folder{"script_report_"};
+  const fs::path& dir = folder.Path();
 };
 
 TEST_F(ScriptReportFile, ReplacesTheFileWithCrLfLines) {
   auto a = TwoCrossesAndARepeat();
   fs::path path = dir / "horse.html";
-  std::ofstream(path) << std::string(200000, 'x');
+  WriteBytes(path, std::string(200000, 'x'));
   WriteReportFile(path.string(), ScriptPage(*a));
 
   std::string expected;

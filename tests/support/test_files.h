@@ -8,6 +8,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <system_error>
 
 // A new folder of its own under the test's temporary folder, so that tests running side by
 // side never meet.
@@ -21,6 +22,25 @@ inline std::filesystem::path MakeTempFolder(const std::string& prefix) {
   throw std::filesystem::filesystem_error("no free temporary folder for " + prefix,
                                           std::make_error_code(std::errc::file_exists));
 }
+
+// A new folder of its own for as long as the object lives, removed with all it holds.
+class TempFolder {
+ public:
+  explicit TempFolder(const std::string& prefix) : path_(MakeTempFolder(prefix)) {}
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+  // The path of `name` inside the folder.
+  std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
 
 // The bytes of a file; empty when it cannot be read.
 inline std::string ReadBytes(const std::filesystem::path& path) {
