@@ -1,10 +1,11 @@
 # make run:  install what is missing, build, and analyse the sample pedigrees in examples/
-# make test: install what is missing, build and run every test, also under ASan and UBSan,
-#            then every fuzz target for a short while, then install the Debian package,
-#            use it and remove it again
+# make test: install what is missing, check the formatting, build and run every test, also
+#            under ASan and UBSan, then every fuzz target for a short while, then install the
+#            Debian package, use it and remove it again
 # make deb:  the Debian package, build/package/deb/corvane_*.deb
+# make format: format every tracked C++ file as .clang-format says
 
-.PHONY: deps run test release fuzz-smoke deb package-check
+.PHONY: deps run test release fuzz-smoke deb package-check format format-check
 
 deps:
 	@tools/install-deps
@@ -17,7 +18,7 @@ run: release
 	build/release/bin/corvane --output out --register out/EqualData.dat examples
 	@echo "Open out/Sample.html in a browser."
 
-test: deps
+test: deps format-check
 	cmake --preset dev >/dev/null
 	cmake --build --preset dev
 	ctest --preset dev
@@ -37,6 +38,16 @@ deb: deps
 # Installs the package for real (root or sudo), uses it and removes it.
 package-check: deb
 	tools/check-package
+
+# Every C++ file that git tracks, so that files added later are checked too.
+CLANG_FORMAT ?= clang-format-14
+CXX_FILES = git ls-files -z '*.cpp' '*.h'
+
+format-check: deps
+	$(CXX_FILES) | xargs -0 $(CLANG_FORMAT) --dry-run --Werror
+
+format: deps
+	$(CXX_FILES) | xargs -0 $(CLANG_FORMAT) -i
 
 FUZZ_TARGETS = fuzz_ped_reader fuzz_register_loader fuzz_pipeline
 FUZZ_SECONDS ?= 20

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-constexpr int kGenerations = 10;    // generations 0 to 9
+constexpr int kGenerations = 10;  // generations 0 to 9
 constexpr int kLastGeneration = 9;
 constexpr int kSlotCount = (1 << kGenerations) - 1;  // 1023 positions in all
 
@@ -29,9 +29,7 @@ constexpr SlotPos ChildOf(SlotPos p) { return {p.Generation - 1, p.Index / 2}; }
 constexpr int FirstAncestorIndex(SlotPos p, int generation) {
   return p.Index << (generation - p.Generation);
 }
-constexpr int AncestorCount(SlotPos p, int generation) {
-  return 1 << (generation - p.Generation);
-}
+constexpr int AncestorCount(SlotPos p, int generation) { return 1 << (generation - p.Generation); }
 constexpr bool IsAncestorOf(SlotPos ancestor, SlotPos p) {
   return ancestor.Generation > p.Generation &&
          (ancestor.Index >> (ancestor.Generation - p.Generation)) == p.Index;

@@ -17,8 +17,8 @@ std::string Utf16LeToSjis(std::string_view utf16le);
 
 // Shift-JIS text for a UTF-8 literal, converted once per place of use, so that Japanese
 // texts stay readable in the source: SJIS("クロス馬一覧").
-#define SJIS(utf8_literal)                                           \
-  ([]() -> const std::string& {                                      \
-    static const std::string converted = Utf8ToSjis(utf8_literal);   \
-    return converted;                                                \
+#define SJIS(utf8_literal)                                         \
+  ([]() -> const std::string& {                                    \
+    static const std::string converted = Utf8ToSjis(utf8_literal); \
+    return converted;                                              \
   }())

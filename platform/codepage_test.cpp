@@ -11,15 +11,15 @@ TEST(Codepage, ShiftJisAndUtf8BothWays) {
 }
 
 TEST(Codepage, InvalidInputIsReplacedNotDropped) {
-  EXPECT_EQ(SjisToUtf8("A\x83"), "A\xEF\xBF\xBD");      // a lead byte at the end
+  EXPECT_EQ(SjisToUtf8("A\x83"), "A\xEF\xBF\xBD");       // a lead byte at the end
   EXPECT_EQ(SjisToUtf8("\x83\x20Z"), "\xEF\xBF\xBD Z");  // a bad second byte
-  EXPECT_EQ(Utf8ToSjis("a😀b"), "a?b");                  // no Shift-JIS code
-  EXPECT_EQ(Utf8ToSjis("a\xFF" "b"), "a?b");
+  EXPECT_EQ(Utf8ToSjis("a😀b"), "a?b");                   // no Shift-JIS code
+  EXPECT_EQ(Utf8ToSjis("a\xFF\x62"), "a?b");  // a byte that starts no UTF-8 sequence, then b
 }
 
 TEST(Codepage, Utf16) {
   EXPECT_EQ(Utf16LeToSjis(std::string("A\0\xAC\x99", 4)), "A\x94\x6E");  // A馬
-  EXPECT_EQ(Utf16LeToSjis(std::string("\x00\xD8" "B\0", 4)), "?B");     // lone surrogate
+  EXPECT_EQ(Utf16LeToSjis(std::string("\x00\xD8\x42\0", 4)), "?B");      // lone surrogate, B
 }
 
 TEST(Codepage, LiteralsAreConvertedOnce) {

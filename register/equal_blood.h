@@ -102,8 +102,8 @@ class EqualBlood {
 // EqualData.dat on disk. Loading returns false, changing nothing, when there is no register
 // file: the path or a folder of it does not exist, or it names a folder. Every failure raises
 // FileError: a file that exists and cannot be opened or read; a damaged file (cause Damaged or
-// EndOfFile, with the offset), which keeps what was read before the damage. Storing writes a new file beside the old one and
-// renames it over the old one only when all of it is written; a failure raises FileError
-// and leaves the old file as it was.
+// EndOfFile, with the offset), which keeps what was read before the damage. Storing writes a
+// new file beside the old one and renames it over the old one only when all of it is written;
+// a failure raises FileError and leaves the old file as it was.
 bool LoadEqualBloodFile(EqualBlood& reg, const std::string& path);
 void StoreEqualBloodFile(EqualBlood& reg, const std::string& path);
