@@ -144,7 +144,8 @@ std::string ProfileText::LineEnding() const {
 void ProfileText::InsertLine(size_t at, std::string content) {
   std::string ending = LineEnding();
   if (at > 0 && !lines_[at - 1].ends_with('\n')) lines_[at - 1] += ending;
-  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), content + ending);
+  content += ending;
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), std::move(content));
 }
 
 void ProfileText::Set(std::string_view section, std::string_view key, std::string_view value) {
