@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -11,23 +12,20 @@ TEST(FileError, ErrnoGivesTheCauseAndTheSystemsReason) {
   struct Case {
     int osError;
     FileCause cause;
-    const char* reason;
   } cases[] = {
-      {ENOENT, FileCause::FileNotFound, "No such file or directory"},
-      {ENOTDIR, FileCause::FileNotFound, "Not a directory"},
-      {EISDIR, FileCause::BadPath, "Is a directory"},
-      {EACCES, FileCause::AccessDenied, "Permission denied"},
-      {ENOSPC, FileCause::DiskFull, "No space left on device"},
-      {EIO, FileCause::Generic, "Input/output error"},
+      {ENOENT, FileCause::FileNotFound}, {ENOTDIR, FileCause::FileNotFound},
+      {EISDIR, FileCause::BadPath},      {EACCES, FileCause::AccessDenied},
+      {ENOSPC, FileCause::DiskFull},     {EIO, FileCause::Generic},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.reason);
+    const std::string reason = std::strerror(c.osError);
+    SCOPED_TRACE(reason);
     FileError error = FileError::FromErrno(c.osError, "out/X.html");
     EXPECT_EQ(error.Cause(), c.cause);
     EXPECT_EQ(error.OsError(), c.osError);
     EXPECT_EQ(error.Path(), "out/X.html");
-    EXPECT_EQ(error.Reason(), c.reason);
-    EXPECT_EQ(std::string(error.what()), std::string("out/X.html: ") + c.reason);
+    EXPECT_EQ(error.Reason(), reason);
+    EXPECT_EQ(std::string(error.what()), "out/X.html: " + reason);
   }
 }
 
@@ -37,12 +35,12 @@ TEST(FileError, WriteFailureIsDiskFullWithErrnosReason) {
   errno = EACCES;
   FileError denied = FileError::WriteFailure("EqualData.dat");
   EXPECT_EQ(denied.Cause(), FileCause::DiskFull);
-  EXPECT_EQ(denied.Reason(), "Permission denied");
+  EXPECT_EQ(denied.Reason(), std::strerror(EACCES));
   errno = 0;
   FileError unknown = FileError::WriteFailure("EqualData.dat");
   EXPECT_EQ(unknown.Cause(), FileCause::DiskFull);
   EXPECT_EQ(unknown.OsError(), EIO);
-  EXPECT_EQ(std::string(unknown.what()), "EqualData.dat: Input/output error");
+  EXPECT_EQ(std::string(unknown.what()), "EqualData.dat: " + std::string(std::strerror(EIO)));
 }
 
 }  // namespace

@@ -264,6 +264,7 @@ TEST_F(RegisterFolder, MissingFileLoadsNothingAndStoreCreatesIt) {
 // A register that is there but cannot be opened is a failure, not an empty register, so that
 // the run does not replace it unseen.
 TEST_F(RegisterFolder, FileThatCannotBeOpenedRaisesFileError) {
+  if (!LinksCanLoop()) GTEST_SKIP() << "no link to itself here";
   fs::create_symlink(fs::path(path_).filename(), path_);  // a link to itself
   EqualBlood reg;
   try {

@@ -376,6 +376,7 @@ TEST_F(BatchRunTest, RegisterWithBytesAfterItsLastPairIsKeptAside) {
 }
 
 TEST_F(BatchRunTest, RegisterThatCannotBeOpenedIsNeitherReadNorReplaced) {
+  if (!LinksCanLoop()) GTEST_SKIP() << "no link to itself here";
   fs::create_symlink("EqualData.dat", RegisterPath());  // a link to itself
   Select("later.PED", "A.PED");
   RunOutcome outcome = Run();

@@ -15,6 +15,10 @@ bool PermissionBitsAreEnforced();
 // Two names that differ only in case name two files.
 bool FileNamesAreCaseSensitive();
 
+// A symbolic link to itself can be made, and opening it fails with ELOOP: a file that is there
+// and cannot be opened, whoever runs the test.
+bool LinksCanLoop();
+
 // The system's reason, as FileError gives it, for a path that goes on through a plain file as
 // if it were a folder.
 std::string FileAsFolderReason();

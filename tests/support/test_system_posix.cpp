@@ -11,6 +11,8 @@ bool PermissionBitsAreEnforced() { return ::geteuid() != 0; }
 
 bool FileNamesAreCaseSensitive() { return true; }
 
+bool LinksCanLoop() { return true; }
+
 std::string FileAsFolderReason() { return "Not a directory"; }
 
 void SetEnvironment(const std::string& name, const char* value) {

@@ -9,6 +9,8 @@ bool PermissionBitsAreEnforced() { return false; }
 
 bool FileNamesAreCaseSensitive() { return false; }
 
+bool LinksCanLoop() { return false; }
+
 std::string FileAsFolderReason() { return "No such file or directory"; }
 
 void SetEnvironment(const std::string& name, const char* value) {
