@@ -91,3 +91,16 @@ PedEntryLine ParsePedEntryLine(std::string_view piece) {
   if (ScanSecondEntry(line, pos, second)) entry.Second = second;
   return entry;
 }
+
+size_t AnnotationStart(std::string_view name) {
+  size_t pos = 0;
+  while (true) {
+    size_t open = name.find('(', pos);
+    if (open == std::string_view::npos) return std::string_view::npos;
+    bool complete;
+    size_t end = MatchAnnotation(name, open, complete);
+    if (complete) return end == name.size() ? open : std::string_view::npos;
+    if (end >= name.size()) return std::string_view::npos;
+    pos = end + 1;  // the byte that broke the match is used up
+  }
+}

@@ -25,3 +25,7 @@ PedEntryLine ParsePedEntryLine(std::string_view line);
 
 // Names that stand for an unknown horse: "未登録" and anything beginning with "(0".
 bool IsPlaceholderName(std::string_view name);
+
+// Where the annotation that ends `name` begins, as the scan of an entry line recognises it;
+// npos when the name ends in none.
+size_t AnnotationStart(std::string_view name);

@@ -1,0 +1,18 @@
+// The foal of a planned mating. It has no PED file of its own: its pedigree is its sire's
+// pedigree on the sire's side and its dam's on the dam's side, one generation further back.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "analysis/corvane_analyze.h"
+
+// The foal's name: the sire's and the dam's names, each without the annotation that ends it
+// and the spaces before that, joined by "×" (81 7E): "Sire×Dam".
+std::string PlannedFoalName(std::string_view sireName, std::string_view damName);
+
+// Fills the names of `foal`, a freshly constructed object, from two pedigrees already read:
+// the foal's (g, k) is the sire's (g-1, k) for k below 2^(g-1), else the dam's
+// (g-1, k - 2^(g-1)). The parents' ninth generations lie beyond the foal's pedigree. The foal
+// itself is named by PlannedFoalName.
+void LoadPlannedFoal(CorvaneAnalyze& foal, const CorvaneAnalyze& sire, const CorvaneAnalyze& dam);
