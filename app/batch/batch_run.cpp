@@ -276,7 +276,7 @@ void BatchRun::WriteIndex() {
   for (size_t i = 0; i < files_.size(); ++i) {
     const RunFile& file = files_[i];
     std::string_view failure = file.Failed ? std::string_view(file.Failure) : std::string_view();
-    horses.push_back({file.Analysis.get(), FileNamePart(file.Entry), reportFiles[i], failure});
+    horses.push_back({file.Analysis.get(), FileNamePart(file.Entry), reportFiles[i], failure, {}});
   }
   try {
     WriteBatchIndex(settings_.Destination, horses);

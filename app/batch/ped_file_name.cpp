@@ -46,8 +46,24 @@ bool PedFileNameLess(std::string_view a, std::string_view b) {
   return BytesLess(a, b);
 }
 
-std::string ReportFileName(std::string_view entry) {
+namespace {
+
+std::string_view WithoutExtension(std::string_view entry) {
   std::string_view name = FileNamePart(entry);
   name.remove_suffix(std::min<size_t>(name.size(), 4));
-  return std::string(name) + ".html";
+  return name;
+}
+
+}  // namespace
+
+std::string ReportFileName(std::string_view entry) {
+  return std::string(WithoutExtension(entry)) + ".html";
+}
+
+std::string MatingReportFileName(std::string_view sireEntry, std::string_view damEntry) {
+  std::string name(WithoutExtension(sireEntry));
+  name += 'x';
+  name += WithoutExtension(damEntry);
+  name += ".html";
+  return name;
 }

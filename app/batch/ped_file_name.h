@@ -17,3 +17,7 @@ bool PedFileNameLess(std::string_view a, std::string_view b);
 
 // The report's file name: the file name without its last four bytes (".PED"), then ".html".
 std::string ReportFileName(std::string_view entry);
+
+// The report of the foal of a mating: each parent's file name without its last four bytes,
+// the sire's, "x", the dam's, then ".html".
+std::string MatingReportFileName(std::string_view sireEntry, std::string_view damEntry);

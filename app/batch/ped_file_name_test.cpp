@@ -37,6 +37,20 @@ TEST(ReportFileName, DropsTheLastFourBytesAndTheFolder) {
   EXPECT_EQ(ReportFileName("\xE9\xA6\xAC.PED"), "\xE9\xA6\xAC.html");
 }
 
+TEST(MatingReportFileName, SireThenXThenDamEachWithoutItsLastFourBytes) {
+  struct Case {
+    const char* sire;
+    const char* dam;
+    const char* report;
+  } cases[] = {
+      {"Stallion.PED", "Mare.PED", "StallionxMare.html"},
+      {"sires/S.ped", "/dams/M.Ped", "SxM.html"},  // folders are not part of the name
+      {"inde.PED", ".PED", "index.html"},          // which the index gives way to
+      {"\x83\x5C.PED", "\xE9\xA6\xAC.PED", "\x83\x5Cx\xE9\xA6\xAC.html"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MatingReportFileName(c.sire, c.dam), c.report);
+}
+
 TEST(HasPedExtension, TakesTheExtensionInAnyCase) {
   for (const char* name : {"x.PED", "x.ped", "x.Ped", ".PED", "dir/x.pEd"}) {
     EXPECT_TRUE(HasPedExtension(name)) << name;

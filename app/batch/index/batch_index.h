@@ -24,7 +24,25 @@ struct IndexHorse {
   std::string_view PedFile;     // the PED file's name as on disk
   std::string_view ReportFile;  // the report beside the index; empty when none
   std::string_view Failure;     // the failure's sentence; empty for an analysed horse
+  std::string_view OtherParent;  // of a mating: the other parent's name (Shift-JIS), if read
 };
+
+// A run of matings: every foal has the one fixed parent; each file of the run is the other.
+struct IndexMatings {
+  std::string_view FixedParent;  // its name, Shift-JIS, as its file gives it
+  bool FixedIsSire = false;      // the other parents are then mares, else stallions
+};
+
+// How a matings' index ranks a mating.
+struct MatingRank {
+  bool Failed = false;
+  int WeakAndDefect = 0;  // 弱点 and 欠点 together
+  int Kinds = 0;          // 種類・数
+};
+
+// The places of the matings in the order the index lists them: fewest 弱点 and 欠点 first,
+// then most kinds of crosses, then run order; failed matings last, in run order.
+std::vector<size_t> MatingOrder(const std::vector<MatingRank>& ranks);
 
 // One horse in a form of its own, for callers without an analysis object. Texts from the
 // pedigree are Shift-JIS, the rest UTF-8.
@@ -55,3 +73,7 @@ std::string IndexBaseName(const std::vector<IndexRow>& rows);
 void WriteBatchIndex(const std::string& folder, const std::vector<IndexRow>& rows);
 // The same for the horses of a run, each row read from its analysis while it is written.
 void WriteBatchIndex(const std::string& folder, const std::vector<IndexHorse>& horses);
+// The same for the foals of a run of matings, in MatingOrder, headed by the fixed parent's
+// name, with the other parent in a column of its own.
+void WriteMatingIndex(const std::string& folder, const std::vector<IndexHorse>& horses,
+                      const IndexMatings& matings);

@@ -334,3 +334,17 @@ TEST_F(BatchIndexTest, ReportNamedIndexIsNotOverwritten) {
 }
 
 }  // namespace
+
+TEST(MatingOrder, FewestWeakAndDefectThenMostKindsThenRunOrderFailuresLast) {
+  std::vector<MatingRank> ranks = {
+      {true, 0, 0},    // 0: failed
+      {false, 3, 2},   // 1
+      {false, 0, 1},   // 2: no 弱点 or 欠点 at all
+      {false, 3, 5},   // 3: as few as 1, more kinds
+      {false, 3, 2},   // 4: as 1, later in the run
+      {true, 0, 0},    // 5: failed
+      {false, 12, 9},  // 6
+  };
+  EXPECT_THAT(MatingOrder(ranks), ElementsAre(2, 3, 1, 4, 6, 0, 5));
+  EXPECT_THAT(MatingOrder({}), ElementsAre());
+}

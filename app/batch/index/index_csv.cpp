@@ -10,8 +10,10 @@
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::string_view kHeadingLine =
-    "No.,馬名,種類・数,クロス,弱点・欠点,影響度バランス,PEDファイル,エラー\n";
+// The other parent's column of a matings' index comes between the two.
+constexpr std::string_view kNameHeadings = "No.,馬名,";
+constexpr std::string_view kFigureHeadings =
+    "種類・数,クロス,弱点・欠点,影響度バランス,PEDファイル,エラー\n";
 // Between the crosses of one horse, in their one column.
 constexpr std::string_view kCrossSeparator = " / ";
 // The table is handed on in pieces of about this size.
@@ -33,17 +35,25 @@ void AppendField(std::string& out, std::string_view text) {
 
 }  // namespace
 
-IndexCsvWriter::IndexCsvWriter(IndexTextSink sink) : sink_(std::move(sink)) {
+IndexCsvWriter::IndexCsvWriter(IndexTextSink sink, const MatingIndexText* matings)
+    : sink_(std::move(sink)), matings_(matings != nullptr) {
   out_.reserve(kFlushSize + kFlushSize / 4);
   out_ += kByteOrderMark;
-  out_ += kHeadingLine;
+  out_ += kNameHeadings;
+  if (matings != nullptr) out_.append(matings->OtherParentHeading).append(",");
+  out_ += kFigureHeadings;
 }
 
 void IndexCsvWriter::AddRow(const IndexRowText& row) {
-  AppendNumber(out_, static_cast<int64_t>(++rowCount_));
+  ++rowCount_;
+  AppendNumber(out_, static_cast<int64_t>(row.Number != 0 ? row.Number : rowCount_));
   out_ += ',';
   AppendField(out_, row.HorseName->Plain);
   out_ += ',';
+  if (matings_) {
+    if (row.OtherParent != nullptr) AppendField(out_, row.OtherParent->Plain);
+    out_ += ',';
+  }
   if (!row.Failed()) {
     AppendNumber(out_, row.Kinds);
     out_ += ',';

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 #include "app/batch/index/batch_index.h"
@@ -60,14 +61,19 @@ namespace {
 // a page that cannot be written leaves the old table as it was too. `readRow(i, texts, row)`
 // makes row i, once per row and in order.
 template <typename ReadRow>
-void WriteIndexFiles(const std::string& base, size_t rowCount, ReadRow readRow) {
+void WriteIndexFiles(const std::string& base, size_t rowCount, ReadRow readRow,
+                     const IndexMatings* matings = nullptr) {
   std::string pagePath = base + ".html";
   IndexNameTexts texts;
+  std::optional<MatingIndexText> matingText;
+  if (matings != nullptr) matingText = MatingIndexTextOf(*matings, texts);
+  const MatingIndexText* matingTextOrNull = matingText ? &*matingText : nullptr;
   std::string table;
   ReplaceFileWith(pagePath, [&](std::FILE* file) {
     std::string lines;
-    IndexPageWriter page(FileSink(file, pagePath, lines));
-    IndexCsvWriter csv([&table](std::string_view text) { AppendWithCrLf(table, text); });
+    IndexPageWriter page(FileSink(file, pagePath, lines), matingTextOrNull);
+    IndexCsvWriter csv([&table](std::string_view text) { AppendWithCrLf(table, text); },
+                       matingTextOrNull);
     IndexRowText row;
     for (size_t i = 0; i < rowCount; ++i) {
       readRow(i, texts, row);
@@ -89,12 +95,32 @@ void WriteBatchIndex(const std::string& folder, const std::vector<IndexRow>& row
                   });
 }
 
-void WriteBatchIndex(const std::string& folder, const std::vector<IndexHorse>& horses) {
+namespace {
+
+std::string IndexBaseNameOf(const std::vector<IndexHorse>& horses) {
   std::vector<std::string> reportFiles;
   reportFiles.reserve(horses.size());
   for (const IndexHorse& horse : horses) reportFiles.emplace_back(horse.ReportFile);
-  WriteIndexFiles(folder + IndexBaseNameAmong(reportFiles), horses.size(),
+  return IndexBaseNameAmong(reportFiles);
+}
+
+}  // namespace
+
+void WriteBatchIndex(const std::string& folder, const std::vector<IndexHorse>& horses) {
+  WriteIndexFiles(folder + IndexBaseNameOf(horses), horses.size(),
                   [&horses](size_t i, IndexNameTexts& texts, IndexRowText& row) {
                     ReadRowText(horses[i], texts, row);
                   });
+}
+
+void WriteMatingIndex(const std::string& folder, const std::vector<IndexHorse>& horses,
+                      const IndexMatings& matings) {
+  const std::vector<size_t> order = MatingOrder(MatingRanks(horses));
+  WriteIndexFiles(
+      folder + IndexBaseNameOf(horses), horses.size(),
+      [&horses, &order](size_t i, IndexNameTexts& texts, IndexRowText& row) {
+        ReadRowText(horses[order[i]], texts, row);
+        row.Number = order[i] + 1;
+      },
+      &matings);
 }

@@ -14,12 +14,15 @@ namespace {
 // The crosses shown at once; the rest wait behind "…".
 constexpr size_t kShownCrosses = 3;
 
-constexpr std::string_view kPageHead =
+// The page's heading goes into its title and before the first heading.
+constexpr std::string_view kPageHeadToTitle =
     "<!DOCTYPE html>\n"
     "<html lang=\"ja\">\n"
     "<head>\n"
     "<meta charset=\"utf-8\">\n"
-    "<title>解析一覧</title>\n"
+    "<title>";
+constexpr std::string_view kPageHeadToHeading =
+    "</title>\n"
     "<style>\n"
     "body { font-family: sans-serif; margin: 1em; }\n"
     "table { border-collapse: collapse; margin-bottom: 1.5em; }\n"
@@ -35,7 +38,8 @@ constexpr std::string_view kPageHead =
     "</style>\n"
     "</head>\n"
     "<body>\n"
-    "<h1>解析一覧</h1>\n";
+    "<h1>";
+constexpr std::string_view kPlainHeading = "解析一覧";
 
 // Sorts the body rows of the clicked header's table by that column: numbers as numbers, the
 // rest as Japanese text; a second click reverses. Ties keep their order.
@@ -115,19 +119,33 @@ std::string BalanceKey(std::string_view balance) {
 
 }  // namespace
 
-IndexPageWriter::IndexPageWriter(IndexTextSink sink) : sink_(std::move(sink)) {
+MatingIndexText MatingIndexTextOf(const IndexMatings& matings, IndexNameTexts& texts) {
+  return {texts.Of(matings.FixedParent).Text->Page + " の配合一覧",
+          matings.FixedIsSire ? "繁殖牝馬" : "種牡馬"};
+}
+
+IndexPageWriter::IndexPageWriter(IndexTextSink sink, const MatingIndexText* matings)
+    : sink_(std::move(sink)), matings_(matings) {
   out_.reserve(kFlushSize + kFlushSize / 4);
-  out_ += kPageHead;
+  std::string_view heading = matings_ != nullptr ? matings_->Heading : kPlainHeading;
+  out_.append(kPageHeadToTitle).append(heading).append(kPageHeadToHeading);
+  out_.append(heading).append("</h1>\n");
   out_ += "<h2>馬一覧</h2>\n<table id=\"horses\">\n";
-  AppendHeaderRow(
-      out_, {"No.", "馬名", "種類・数", "クロス", "弱点・欠点", "影響度バランス", "PEDファイル"});
+  if (matings_ != nullptr) {
+    AppendHeaderRow(out_, {"No.", "馬名", matings_->OtherParentHeading, "種類・数", "クロス",
+                           "弱点・欠点", "影響度バランス", "PEDファイル"});
+  } else {
+    AppendHeaderRow(
+        out_, {"No.", "馬名", "種類・数", "クロス", "弱点・欠点", "影響度バランス", "PEDファイル"});
+  }
 }
 
 void IndexPageWriter::AddRow(const IndexRowText& row) {
   size_t index = linkEnds_.size();
   size_t linkStart = links_.size();
   AppendLink(row);
-  AppendHorseRow(row, std::string_view(links_).substr(linkStart), index + 1);
+  AppendHorseRow(row, std::string_view(links_).substr(linkStart),
+                 row.Number != 0 ? row.Number : index + 1);
   if (row.Failed()) {
     links_.resize(linkStart);
   } else {
@@ -174,6 +192,10 @@ void IndexPageWriter::AppendHorseRow(const IndexRowText& row, std::string_view l
   out_ += "<tr>";
   AppendNumberCell(out_, static_cast<long long>(number));
   out_.append("<td>").append(link).append("</td>");
+  if (matings_ != nullptr) {
+    out_.append("<td>").append(row.OtherParent != nullptr ? row.OtherParent->Page : "");
+    out_ += "</td>";
+  }
   if (row.Failed()) {
     // Failed rows sort below every analysed horse by their count.
     AppendNumberCell(out_, "", "-1");
@@ -183,7 +205,14 @@ void IndexPageWriter::AppendHorseRow(const IndexRowText& row, std::string_view l
   } else {
     AppendNumberCell(out_, row.Kinds);
     AppendCrossesCell(row);
-    AppendEscapedCell(out_, row.WeakAndDefect);
+    if (matings_ != nullptr) {
+      // Sorted as the page opens: by the two counts together.
+      out_.append("<td data-key=\"").append(std::to_string(row.Weak + row.Defect)).append("\">");
+      AppendEscapedUtf8Html(out_, row.WeakAndDefect);
+      out_ += "</td>";
+    } else {
+      AppendEscapedCell(out_, row.WeakAndDefect);
+    }
     out_.append("<td data-key=\"").append(BalanceKey(row.InfluenceBalance)).append("\">");
     out_.append(row.InfluenceBalance).append("</td>");
   }

@@ -82,7 +82,11 @@ void AddCrossNames(const CorvaneAnalyze& a, IndexNameTexts& texts, IndexRowText&
 }
 
 void ClearRowText(IndexRowText& row) {
+  row.OtherParent = nullptr;
+  row.Number = 0;
   row.Kinds = 0;
+  row.Weak = 0;
+  row.Defect = 0;
   row.Crosses.clear();
   row.Names.clear();
   row.Notations.clear();
@@ -95,9 +99,9 @@ void ReadFigures(const CorvaneAnalyze& a, IndexNameTexts& texts, IndexRowText& r
   AddCrosses(a, texts, row);
   AddCrossNames(a, texts, row);
   const std::array<int, 32> bad = ComputeBadPos(a);
-  const int weak = static_cast<int>(std::count(bad.begin(), bad.end(), 2));
-  const int defect = static_cast<int>(std::count(bad.begin(), bad.end(), 1));
-  AppendWeakAndDefectUtf8(row.WeakAndDefect, weak, defect);
+  row.Weak = static_cast<int>(std::count(bad.begin(), bad.end(), 2));
+  row.Defect = static_cast<int>(std::count(bad.begin(), bad.end(), 1));
+  AppendWeakAndDefectUtf8(row.WeakAndDefect, row.Weak, row.Defect);
   row.InfluenceBalance = InfluenceBalance(a);
 }
 
@@ -141,6 +145,7 @@ void ReadRowText(const IndexHorse& horse, IndexNameTexts& texts, IndexRowText& r
   const CorvaneAnalyze& a = *horse.Analysis;
   std::string_view name = a.Slots[0][0].Name;
   row.HorseName = texts.Of(name).Text;
+  if (!horse.OtherParent.empty()) row.OtherParent = texts.Of(horse.OtherParent).Text;
   if (!row.Failed()) ReadFigures(a, texts, row);
 }
 

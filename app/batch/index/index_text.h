@@ -77,7 +77,11 @@ struct IndexRowText {
   std::string_view ReportFile;
   std::string_view Failure;  // when set, the figures are left empty
   const IndexNameText* HorseName = nullptr;
+  const IndexNameText* OtherParent = nullptr;  // of a mating
+  size_t Number = 0;  // the place in the run, from 1; 0 for the place in the index
   int Kinds = 0;
+  int Weak = 0;
+  int Defect = 0;
   std::vector<Cross> Crosses;
   std::vector<const IndexNameText*> Names;
   std::string Notations;         // UTF-8, every cross's one after the other
@@ -117,11 +121,19 @@ class CrossHorseTally {
   std::unordered_map<const IndexName*, size_t> byHead_;
 };
 
+// What the index of a run of matings shows beyond that of a plain run.
+struct MatingIndexText {
+  std::string Heading;                  // UTF-8, escaped: "<name> の配合一覧"
+  std::string_view OtherParentHeading;  // "種牡馬" or "繁殖牝馬"
+};
+
+MatingIndexText MatingIndexTextOf(const IndexMatings& matings, IndexNameTexts& texts);
+
 // index.html: the head and the horse table's first rows as soon as it is made, a row per
-// AddRow, the rest of the page at Finish.
+// AddRow, the rest of the page at Finish. With `matings`, the page of a run of matings.
 class IndexPageWriter {
  public:
-  explicit IndexPageWriter(IndexTextSink sink);
+  explicit IndexPageWriter(IndexTextSink sink, const MatingIndexText* matings = nullptr);
   void AddRow(const IndexRowText& row);
   void Finish();
 
@@ -136,6 +148,7 @@ class IndexPageWriter {
   void FlushWhenFull();
 
   IndexTextSink sink_;
+  const MatingIndexText* matings_;
   std::string out_;
   // Each row's name as the tables show it, a link where the report was written, one after the
   // other; failed rows keep an empty one, as the cross horse table never shows them.
@@ -147,7 +160,7 @@ class IndexPageWriter {
 // index.csv: the byte-order mark and the heading line as soon as it is made, a line per AddRow.
 class IndexCsvWriter {
  public:
-  explicit IndexCsvWriter(IndexTextSink sink);
+  explicit IndexCsvWriter(IndexTextSink sink, const MatingIndexText* matings = nullptr);
   void AddRow(const IndexRowText& row);
   void Finish();
 
@@ -156,10 +169,14 @@ class IndexCsvWriter {
   void FlushWhenFull();
 
   IndexTextSink sink_;
+  bool matings_;
   std::string out_;
   std::string field_;  // the crosses of one row before they are quoted
   size_t rowCount_ = 0;
 };
+
+// Each mating's rank, read from its analysis object.
+std::vector<MatingRank> MatingRanks(const std::vector<IndexHorse>& horses);
 
 // "index", or as many "_" before it as keep "<name>.html" from being one of `reportFiles`.
 std::string IndexBaseNameAmong(const std::vector<std::string>& reportFiles);
