@@ -98,7 +98,8 @@ void ParseOption(const std::string& option, const std::string* inlineValue, Argu
                  CliOptions& options) {
   const Messages& messages = args.Texts();
   bool takesValue = option == "-o" || option == "--output" || option == "--layout" ||
-                    option == "--format" || option == "--register";
+                    option == "--format" || option == "--register" || option == "--sire" ||
+                    option == "--dam";
   if (!takesValue && inlineValue != nullptr) {
     Refuse(messages, "option %1 takes no value", {option});
   }
@@ -225,7 +226,7 @@ std::vector<std::string> DropRepeatedFiles(std::vector<ListedFile>& listed) {
 void RefuseSharedReports(const std::vector<std::string>& files, const Messages& messages) {
   std::map<std::string, std::string> byReport;
   for (const std::string& file : files) {
-    auto [it, added] = byReport.emplace(ReportFileName(file), file);
+    auto [it, added] = byReport.emplace(reportOf(file), file);
     if (!added) {
       Refuse(messages, "%1 and %2 would both write the report %3", {it->second, file, it->first});
     }
@@ -263,6 +264,7 @@ CliOptions ParseCommandLine(const std::vector<std::string>& arguments, const Mes
   if (!options.Help && !options.Version && options.Paths.empty()) {
     Refuse(messages, "no PATH given");
   }
+  if (!oneMating && options.Paths.empty()) throw UsageError("no PATH given");
   return options;
 }
 

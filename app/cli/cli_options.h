@@ -1,8 +1,10 @@
 // The command line of corvane: options, and the PED files that its paths name.
 #pragma once
 
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/batch/run_host.h"
@@ -25,6 +27,10 @@ class SetUpError : public std::runtime_error {
 
 struct CliOptions {
   std::vector<std::string> Paths;
+  // The PED files of a run of matings: one of them with the Paths as the other parents, or
+  // both without Paths for one mating. Empty for a plain run.
+  std::string Sire;
+  std::string Dam;
   std::string Output;        // empty: the current folder
   std::string RegisterFile;  // empty: EqualData.dat in the current folder
   RunOptions Run;
