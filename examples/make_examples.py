@@ -117,6 +117,7 @@ def depth_first_key(g, k):
 
 def write(name, header, lines):
     text = "\r\n".join([header] + lines) + "\r\n"
+    os.makedirs(os.path.dirname(os.path.join(HERE, name)), exist_ok=True)
     with open(os.path.join(HERE, name), "wb") as f:
         f.write(text.encode("cp932"))
 
@@ -213,6 +214,28 @@ def main():
         (3, 2): kamikaze,
         (4, 12): kamikaze,
     }), annotations={})
+
+    # Matings: a mare and three stallions for her, in a folder of their own. シラナミ stands
+    # in both parents' grandparents (a cross of 3x3 in the foal); アカツキボシ behind one
+    # stallion and his full sister ユウヅキヒメ behind the mare make one blood (3x4); the
+    # third stallion shares nothing with her.
+    hanakaze = h("ハルノカゼ")
+    ten_generations("matings/Harunokaze.PED", "ハルノカゼ", Pedigree(stud, {
+        (0, 0): hanakaze,
+        (2, 1): shiranami,
+        (3, 5): yuzuki,
+    }))
+    ten_generations("matings/sires/Kazamidori.PED", "カザミドリ", Pedigree(stud, {
+        (0, 0): h("カザミドリ"),
+        (2, 0): shiranami,
+    }))
+    ten_generations("matings/sires/Akebono.PED", "アケボノオー", Pedigree(stud, {
+        (0, 0): h("アケボノオー"),
+        (2, 2): akatsuki,
+    }))
+    ten_generations("matings/sires/Tsumuji.PED", "ツムジカゼ", Pedigree(stud, {
+        (0, 0): h("ツムジカゼ"),
+    }))
 
 
 if __name__ == "__main__":
