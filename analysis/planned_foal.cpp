@@ -22,8 +22,9 @@ std::string PlannedFoalName(std::string_view sireName, std::string_view damName)
   return name;
 }
 
-void LoadPlannedFoal(CorvaneAnalyze& foal, const CorvaneAnalyze& sire, const CorvaneAnalyze& dam) {
-  foal.Slots[0][0].Name = PlannedFoalName(sire.GetHorseName(), dam.GetHorseName());
+void LoadPlannedFoal(CorvaneAnalyze& foal, const CorvaneAnalyze& sire, const CorvaneAnalyze& dam,
+                     NamePool& names) {
+  foal.Slots[0][0].Name = names.Intern(PlannedFoalName(sire.GetHorseName(), dam.GetHorseName()));
   for (int g = 1; g < kGenerations; ++g) {
     const int half = PositionsIn(g - 1);
     for (int k = 0; k < half; ++k) {

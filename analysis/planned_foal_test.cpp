@@ -6,8 +6,12 @@
 #include <string>
 
 #include "analysis/corvane_analyze.h"
+#include "analysis/cross_analysis.h"
+#include "analysis/ped_reader.h"
+#include "analysis/pooled_name.h"
 #include "platform/line_reader.h"
 #include "register/equal_blood.h"
+#include "register/equal_blood_lookup.h"
 
 namespace {
 
@@ -19,37 +23,48 @@ std::string PositionName(const std::string& tag, int g, int k) {
   return tag + std::to_string(g) + "." + std::to_string(k);
 }
 
-// Every position of generations 0 to 9 named after the position, one line per position,
-// generation by generation; `placeholders` names positions that hold a placeholder instead.
-std::unique_ptr<CorvaneAnalyze> PositionNamedParent(
-    const std::string& tag, std::initializer_list<std::pair<SlotPos, std::string>> placeholders) {
-  std::string text = "header\n";
-  for (int g = 0; g < kGenerations; ++g) {
-    for (int k = 0; k < PositionsIn(g); ++k) {
-      std::string name = PositionName(tag, g, k);
-      for (const auto& [pos, placeholder] : placeholders) {
-        if (pos == SlotPos{g, k}) name = placeholder;
+}  // namespace
+
+// The parents' and the foals' names are of one pool, as in a run.
+class PlannedFoalTest : public ::testing::Test {
+ protected:
+  // Every position of generations 0 to 9 named after the position, one line per position,
+  // generation by generation; `placeholders` names positions that hold a placeholder instead.
+  std::unique_ptr<CorvaneAnalyze> PositionNamedParent(
+      const std::string& tag, std::initializer_list<std::pair<SlotPos, std::string>> placeholders) {
+    std::string text = "header\n";
+    for (int g = 0; g < kGenerations; ++g) {
+      for (int k = 0; k < PositionsIn(g); ++k) {
+        std::string name = PositionName(tag, g, k);
+        for (const auto& [pos, placeholder] : placeholders) {
+          if (pos == SlotPos{g, k}) name = placeholder;
+        }
+        text += " " + std::string(3 * g, ' ') + name + "\n";
       }
-      text += " " + std::string(3 * g, ' ') + name + "\n";
     }
+    auto parent = std::make_unique<CorvaneAnalyze>();
+    StringLineReader lines(text);
+    parent->LoadPedLines(lines, reader_);
+    return parent;
   }
-  auto parent = std::make_unique<CorvaneAnalyze>();
-  StringLineReader lines(text);
-  parent->LoadPedLines(lines);
-  return parent;
-}
 
-std::unique_ptr<CorvaneAnalyze> Read(const std::string& file) {
-  auto a = std::make_unique<CorvaneAnalyze>();
-  a->LoadPedFile(kMatingData + file);
-  return a;
-}
+  std::unique_ptr<CorvaneAnalyze> Read(const std::string& file) {
+    auto a = std::make_unique<CorvaneAnalyze>();
+    a->LoadPedFile(kMatingData + file, reader_);
+    return a;
+  }
 
-std::unique_ptr<CorvaneAnalyze> Foal(const CorvaneAnalyze& sire, const CorvaneAnalyze& dam) {
-  auto foal = std::make_unique<CorvaneAnalyze>();
-  LoadPlannedFoal(*foal, sire, dam);
-  return foal;
-}
+  std::unique_ptr<CorvaneAnalyze> Foal(const CorvaneAnalyze& sire, const CorvaneAnalyze& dam) {
+    auto foal = std::make_unique<CorvaneAnalyze>();
+    LoadPlannedFoal(*foal, sire, dam, names_);
+    return foal;
+  }
+
+  NamePool names_;
+  PedReader reader_{names_};
+};
+
+namespace {
 
 std::string NameAt(const CorvaneAnalyze& a, int g, int k) {
   return std::string(a.Slots[g][k].Name.View());
@@ -57,7 +72,7 @@ std::string NameAt(const CorvaneAnalyze& a, int g, int k) {
 
 }  // namespace
 
-TEST(PlannedFoalTest, EveryGenerationComesFromTheParentOfItsSide) {
+TEST_F(PlannedFoalTest, EveryGenerationComesFromTheParentOfItsSide) {
   auto sire = PositionNamedParent("S", {{{3, 2}, kUnregistered}});
   auto dam = PositionNamedParent("D", {{{5, 3}, "(0 f)"}});
   auto foal = Foal(*sire, *dam);
@@ -73,7 +88,7 @@ TEST(PlannedFoalTest, EveryGenerationComesFromTheParentOfItsSide) {
   EXPECT_EQ(NameAt(*foal, 0, 0), "S0.0" + kTimes + "D0.0");
 }
 
-TEST(PlannedFoalTest, ShallowDamFillsFiveGenerationsOfTheDamSide) {
+TEST_F(PlannedFoalTest, ShallowDamFillsFiveGenerationsOfTheDamSide) {
   auto sire = PositionNamedParent("S", {});
   auto dam = Read("ShallowDam.ped");
   auto foal = Foal(*sire, *dam);
@@ -114,15 +129,17 @@ TEST(PlannedFoalTest, NameDropsTheAnnotationAndTheSpacesBeforeIt) {
 
 // The horse of Foal.PED and the foal planned from its parents' files share their pedigree, so
 // the register finds the same pairs in both and the analysis the same crosses and marks.
-TEST(PlannedFoalTest, FoalOfAHorsesParentsIsAnalysedAsTheHorse) {
+TEST_F(PlannedFoalTest, FoalOfAHorsesParentsIsAnalysedAsTheHorse) {
   auto horse = Read("Foal.PED");
   auto foal = Foal(*Read("FoalSire.PED"), *Read("FoalDam.PED"));
   EXPECT_EQ(NameAt(*foal, 0, 0), "Papa" + kTimes + "Mama");
   for (CorvaneAnalyze* a : {horse.get(), foal.get()}) {
     EqualBlood reg;
-    reg.ExtractEqualBlood(*a);
-    a->FindEqualBlood(reg);
-    a->AnalyzeCrosses();
+    RegisterLookup lookup(names_);
+    CrossWorkspace crosses;
+    reg.ExtractEqualBlood(*a, lookup);
+    FindEqualBlood(*a, reg, lookup);
+    a->AnalyzeCrosses(crosses);
   }
   for (int g = 1; g < kGenerations; ++g) {
     for (int k = 0; k < PositionsIn(g); ++k) {

@@ -55,7 +55,8 @@ class BatchRun {
     std::string Entry;
     std::unique_ptr<CorvaneAnalyze> Analysis;
     bool Failed = false;
-    std::string Failure;  // its failure's sentence, for the index
+    std::string Failure;      // its failure's sentence, for the index
+    std::string OtherParent;  // of a mating: the name of the file's horse, once read
   };
   // A path that gave no file, as the index shows it.
   struct PathRow {
@@ -66,6 +67,7 @@ class BatchRun {
   bool Unit(RunStage stage, void (BatchRun::*work)());
   bool FileStage(RunStage stage, void (BatchRun::*work)(RunFile&));
   RunOutcome Cancel();
+  RunOutcome Abandon();
 
   void SetUp();
   void ReadUnit(RunFile& file);
@@ -76,6 +78,8 @@ class BatchRun {
   void WriteIndex();
 
   void TakeSelection();
+  bool ReadFixedParent();
+  void ReadMating(RunFile& file, const std::string& path);
   void LoadRegister();
   void StoreRegister();
   bool KeepDamagedRegisterAside();
@@ -89,6 +93,7 @@ class BatchRun {
 
   int FileCount() const { return static_cast<int>(files_.size()); }
   bool Extracting() const { return settings_.Options->NotEBCheck == 0; }
+  std::string ReportFileOf(const RunFile& file) const;
   std::string ReportPath(const RunFile& file) const;
   std::string_view Translate(std::string_view english) const {
     return settings_.Texts.Translate(english);
@@ -102,7 +107,8 @@ class BatchRun {
   std::unique_ptr<RunState> state_;
   std::unique_ptr<WorkerState> worker_;
   std::vector<PathRow> pathRows_;
-  bool registerNeedsKeeping_ = false;  // the file holds what the loaded register lacks
+  std::unique_ptr<CorvaneAnalyze> fixedParent_;  // of a run of matings, once read
+  bool registerNeedsKeeping_ = false;            // the file holds what the loaded register lacks
   RunOutcome outcome_;
 };
 
@@ -117,6 +123,7 @@ RunOutcome BatchRun::Run() {
   state_ = std::make_unique<RunState>(*settings_.Options);
   worker_ = std::make_unique<WorkerState>(*state_);
   if (!Unit(RunStage::SetUp, &BatchRun::SetUp)) return Cancel();
+  if (settings_.Matings && !fixedParent_) return Abandon();
   if (!FileStage(RunStage::Read, &BatchRun::ReadUnit)) return Cancel();
   if (Extracting() && !FileStage(RunStage::Extract, &BatchRun::ExtractUnit)) return Cancel();
   if (!FileStage(RunStage::Analyze, &BatchRun::AnalyzeUnit)) return Cancel();
@@ -153,6 +160,13 @@ RunOutcome BatchRun::Cancel() {
   return End(RunOutcome::Cancelled);
 }
 
+// The fixed parent of a run of matings failed: no mating is made and nothing is stored.
+RunOutcome BatchRun::Abandon() {
+  Release();
+  host_.SetCurrentFolder(settings_.StartFolder);
+  return End(RunOutcome::Failed);
+}
+
 void BatchRun::SetUp() {
   TakeSelection();
   int count = FileCount();
@@ -163,6 +177,7 @@ void BatchRun::SetUp() {
                          FailureSentence(failure, Messages(Language::Japanese))});
   }
   host_.SetProgressRange(Extracting() ? 5 * count + 2 : 4 * count + 1);
+  if (settings_.Matings && !ReadFixedParent()) return;
   ShowStatus(std::string(Translate("Reading the register of equal-blood horses\n")));
   LoadRegister();
   host_.StepProgress();
@@ -171,7 +186,7 @@ void BatchRun::SetUp() {
 void BatchRun::TakeSelection() {
   int count = host_.SelectedCount();
   for (int i = host_.NextSelected(-1); i >= 0 && FileCount() < count; i = host_.NextSelected(i)) {
-    files_.push_back({host_.EntryText(i), std::make_unique<CorvaneAnalyze>(), false, {}});
+    files_.push_back({host_.EntryText(i), std::make_unique<CorvaneAnalyze>(), false, {}, {}});
   }
   std::stable_sort(files_.begin(), files_.end(), [](const RunFile& a, const RunFile& b) {
     return PedFileNameLess(a.Entry, b.Entry);
@@ -190,16 +205,47 @@ void BatchRun::LoadRegister() {
   }
 }
 
+// Read once, before any mating, so that its failure is named once.
+bool BatchRun::ReadFixedParent() {
+  const std::string& path = settings_.Matings->FixedParent;
+  ShowStatus("お馬の親子ファイル読み込み中\n" + path + "\"を読み込み中");
+  try {
+    fixedParent_ = ReadParent(path, worker_->Reader);
+    return true;
+  } catch (const NoHorseError& error) {
+    Fail(RunStep::NoHorse, path, error);
+  } catch (const std::exception& error) {
+    Fail(RunStep::ReadPed, path, error);
+  }
+  return false;
+}
+
 void BatchRun::ReadUnit(RunFile& file) {
   ShowStatus(FillIn(Translate("Reading the PED files\nReading \"%1\""), {file.Entry}));
   std::string path = settings_.Source + file.Entry;
+  if (settings_.Matings) {
+    ReadMating(file, path);
+  } else {
+    try {
+      file.Analysis->LoadPedFile(path, worker_->Reader);
+    } catch (const std::exception& error) {
+      FailFile(file, RunStep::ReadPed, path, error);
+    }
+  }
+  host_.StepProgress();
+}
+
+// The other parent is held only while its foal is made.
+void BatchRun::ReadMating(RunFile& file, const std::string& path) {
   try {
-    PedRefusal refusal = LoadCheckedPedFile(*file.Analysis, path, worker_->Reader);
-    if (refusal != PedRefusal::None) RefuseFile(file, path, KindOf(refusal));
+    std::unique_ptr<CorvaneAnalyze> other = ReadParent(path, worker_->Reader);
+    file.OtherParent = other->GetHorseName();
+    PlanFoal(*settings_.Matings, *fixedParent_, *other, *file.Analysis, state_->Names);
+  } catch (const NoHorseError& error) {
+    FailFile(file, RunStep::NoHorse, path, error);
   } catch (const std::exception& error) {
     FailFile(file, RunStep::ReadPed, path, error);
   }
-  host_.StepProgress();
 }
 
 void BatchRun::ExtractUnit(RunFile& file) {
@@ -268,7 +314,7 @@ void BatchRun::WriteIndex() {
   std::vector<std::string> reportFiles;
   reportFiles.reserve(files_.size());
   for (const RunFile& file : files_) {
-    reportFiles.push_back(file.Failed ? std::string() : ReportFileName(file.Entry));
+    reportFiles.push_back(file.Failed ? std::string() : ReportFileOf(file));
   }
   std::vector<IndexHorse> horses;
   horses.reserve(pathRows_.size() + files_.size());
@@ -276,10 +322,16 @@ void BatchRun::WriteIndex() {
   for (size_t i = 0; i < files_.size(); ++i) {
     const RunFile& file = files_[i];
     std::string_view failure = file.Failed ? std::string_view(file.Failure) : std::string_view();
-    horses.push_back({file.Analysis.get(), FileNamePart(file.Entry), reportFiles[i], failure, {}});
+    horses.push_back(
+        {file.Analysis.get(), FileNamePart(file.Entry), reportFiles[i], failure, file.OtherParent});
   }
   try {
-    WriteBatchIndex(settings_.Destination, horses);
+    if (settings_.Matings) {
+      std::string fixedName = fixedParent_->GetHorseName();
+      WriteMatingIndex(settings_.Destination, horses, {fixedName, settings_.Matings->FixedIsSire});
+    } else {
+      WriteBatchIndex(settings_.Destination, horses);
+    }
   } catch (const FileError& error) {
     Fail(RunStep::WriteIndex, error.Path(), error);
   }
@@ -336,6 +388,7 @@ void BatchRun::FailFile(RunFile& file, FileFailure failure) {
 void BatchRun::Release() {
   for (RunFile& file : files_) file.Analysis.reset();
   files_.clear();
+  fixedParent_.reset();  // its names are of the run's pool
   worker_.reset();
   state_.reset();
 }
@@ -346,8 +399,13 @@ RunOutcome BatchRun::End(int value) {
   return outcome_;
 }
 
+std::string BatchRun::ReportFileOf(const RunFile& file) const {
+  return settings_.Matings ? MatingReportFileName(*settings_.Matings, file.Entry)
+                           : ReportFileName(file.Entry);
+}
+
 std::string BatchRun::ReportPath(const RunFile& file) const {
-  return settings_.Destination + ReportFileName(file.Entry);
+  return settings_.Destination + ReportFileOf(file);
 }
 
 }  // namespace

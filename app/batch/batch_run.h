@@ -14,9 +14,11 @@
 #pragma once
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/batch/mating_plan.h"
 #include "app/batch/run_host.h"
 #include "app/messages/messages.h"
 #include "report/run_options.h"
@@ -39,6 +41,10 @@ struct BatchSettings {
   // Paths the front end was given that name no PED file: failures of the run before its
   // first file, listed in the outcome and the index.
   std::vector<FileFailure> PathFailures = {};
+  // A run of matings: every file is the other parent of a foal of the fixed parent, which is
+  // read before any mating. A fixed parent that cannot be read or names no horse fails the
+  // run before any mating.
+  std::optional<MatingSettings> Matings = std::nullopt;
 };
 
 // Runs the whole batch and returns its outcome, which it also hands to host.EndRun. `cancel`

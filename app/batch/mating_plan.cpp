@@ -8,22 +8,20 @@ NoHorseError::NoHorseError(const std::string& path)
                          "\xE6\x9C\xAA\xE7\x99\xBB\xE9\x8C\xB2)"),  // 未登録
       path_(path) {}
 
-std::unique_ptr<CorvaneAnalyze> ReadParent(const std::string& path) {
+std::unique_ptr<CorvaneAnalyze> ReadParent(const std::string& path, PedReader& reader) {
   auto parent = std::make_unique<CorvaneAnalyze>();
-  parent->LoadPedFile(path);
+  parent->LoadPedFile(path, reader);
   if (parent->Slots[0][0].Name.empty()) throw NoHorseError(path);
   return parent;
 }
 
-std::unique_ptr<CorvaneAnalyze> PlanFoal(const MatingSettings& matings, const CorvaneAnalyze& fixed,
-                                         const CorvaneAnalyze& other) {
-  auto foal = std::make_unique<CorvaneAnalyze>();
+void PlanFoal(const MatingSettings& matings, const CorvaneAnalyze& fixed,
+              const CorvaneAnalyze& other, CorvaneAnalyze& foal, NamePool& names) {
   if (matings.FixedIsSire) {
-    LoadPlannedFoal(*foal, fixed, other);
+    LoadPlannedFoal(foal, fixed, other, names);
   } else {
-    LoadPlannedFoal(*foal, other, fixed);
+    LoadPlannedFoal(foal, other, fixed, names);
   }
-  return foal;
 }
 
 std::string MatingReportFileName(const MatingSettings& matings, std::string_view otherEntry) {

@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "analysis/corvane_analyze.h"
+#include "analysis/ped_reader.h"
+#include "analysis/pooled_name.h"
 
 struct MatingSettings {
   std::string FixedParent;  // the fixed parent's PED file: a path as the run uses it
@@ -26,11 +28,12 @@ class NoHorseError : public std::runtime_error {
 
 // Reads a parent's PED file. Raises FileError when it cannot be read, NoHorseError when it
 // names no horse.
-std::unique_ptr<CorvaneAnalyze> ReadParent(const std::string& path);
+std::unique_ptr<CorvaneAnalyze> ReadParent(const std::string& path, PedReader& reader);
 
-// The foal of the fixed parent with `other`, each in its role.
-std::unique_ptr<CorvaneAnalyze> PlanFoal(const MatingSettings& matings, const CorvaneAnalyze& fixed,
-                                         const CorvaneAnalyze& other);
+// Fills `foal`, freshly constructed, with the foal of the fixed parent and `other`, each in
+// its role; the foal's name goes into `names`, the pool of the parents' names.
+void PlanFoal(const MatingSettings& matings, const CorvaneAnalyze& fixed,
+              const CorvaneAnalyze& other, CorvaneAnalyze& foal, NamePool& names);
 
 // The report of the mating of the fixed parent with the parent of `otherEntry`.
 std::string MatingReportFileName(const MatingSettings& matings, std::string_view otherEntry);

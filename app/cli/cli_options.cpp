@@ -280,6 +280,21 @@ CollectedFiles CollectPedFiles(const std::vector<std::string>& paths, const Mess
   return collected;
 }
 
+std::optional<MatingSettings> MatingsOf(const CliOptions& options) {
+  if (!options.Sire.empty()) return MatingSettings{options.Sire, true};
+  if (!options.Dam.empty()) return MatingSettings{options.Dam, false};
+  return std::nullopt;
+}
+
+std::vector<std::string> CollectRunFiles(const CliOptions& options,
+                                         const std::optional<MatingSettings>& matings) {
+  if (!matings) return CollectPedFiles(options.Paths);
+  if (!options.Sire.empty() && !options.Dam.empty()) return {options.Dam};
+  return CollectPedFiles(options.Paths, [&matings](std::string_view file) {
+    return MatingReportFileName(*matings, file);
+  });
+}
+
 std::string PrepareOutputFolder(const std::string& output, const Messages& messages) {
   if (output.empty()) return "";
   std::error_code error;

@@ -23,6 +23,7 @@
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 namespace {
@@ -492,6 +493,148 @@ TEST_F(CommandLineTest, TerminalShowsOneLineRedrawnInPlace) {
   EXPECT_THAT(f.err, HasSubstr("\r[....................] 1/2 指定全馬からの同血馬抽出処理"));
   EXPECT_THAT(f.err, ::testing::EndsWith("\x1b[K\r\n"));  // the terminal makes LF into CR LF
   EXPECT_EQ(f.out, "正常に終了しました。\n");
+}
+
+// Runs of matings on the files of a horse's parents (FoalSire.PED, FoalDam.PED, written for
+// the horse of Foal.PED), a shallow dam, a file that names no horse and one that is gone.
+class MatingCommandLineTest : public CommandLineTest {
+ protected:
+  void SetUp() override {
+    CommandLineTest::SetUp();
+    const std::string mating = std::string(CORVANE_SOURCE_DIR) + "/analysis/testdata/mating/";
+    fs::create_directories(dir_ / "dams");
+    fs::copy_file(mating + "Foal.PED", dir_ / "Foal.PED");
+    fs::copy_file(mating + "FoalSire.PED", dir_ / "FoalSire.PED");
+    fs::copy_file(mating + "NoHorse.PED", dir_ / "NoHorse.PED");
+    fs::copy_file(mating + "FoalDam.PED", dir_ / "dams" / "FoalDam.PED");
+    fs::copy_file(mating + "ShallowDam.ped", dir_ / "dams" / "ShallowDam.ped");
+    fs::copy_file(mating + "NoHorse.PED", dir_ / "dams" / "NoHorse.PED");
+    fs::create_symlink("nowhere.PED", dir_ / "dams" / "Gone.PED");
+  }
+};
+
+const std::string kPlannedFoal = "Papa\x81\x7EMama";  // Papa×Mama
+
+// The foal planned from a horse's parents has the horse's pedigree: its report is the horse's,
+// but for the name, and the register gains the same pairs.
+TEST_F(MatingCommandLineTest, FoalOfAHorsesParentsHasTheHorsesReport) {
+  for (const char* format : {"plain", "script"}) {
+    SCOPED_TRACE(format);
+    fs::remove_all(dir_ / "horse");
+    fs::remove_all(dir_ / "foal");
+    ASSERT_EQ(Run({"-q", "--format", format, "-o", "horse", "--register", "horse.dat", "Foal.PED"})
+                  .status,
+              0);
+    ASSERT_EQ(Run({"-q", "--format", format, "-o", "foal", "--register", "foal.dat", "--sire",
+                   "FoalSire.PED", "--dam", "dams/FoalDam.PED"})
+                  .status,
+              0);
+    std::string report = ReadBytes(dir_ / "foal" / "FoalSirexFoalDam.html");
+    ASSERT_THAT(report, HasSubstr(kPlannedFoal));
+    for (size_t at; (at = report.find(kPlannedFoal)) != std::string::npos;) {
+      report.replace(at, kPlannedFoal.size(), "Foal");
+    }
+    EXPECT_EQ(report, ReadBytes(dir_ / "horse" / "Foal.html"));
+    EXPECT_THAT(ReadBytes(dir_ / "foal.dat"), HasSubstr("\x07"
+                                                        "Brother\x06Sister"));
+    EXPECT_EQ(ReadBytes(dir_ / "foal.dat"), ReadBytes(dir_ / "horse.dat"));
+  }
+}
+
+TEST_F(MatingCommandLineTest, IndexRanksTheMatingsAndFailedOnesComeLast) {
+  Finished f = Run({"-q", "-o", "out", "--sire", "FoalSire.PED", "dams"});
+  EXPECT_EQ(f.status, 1);
+  // Each failing mare is named once; the other matings go on.
+  EXPECT_EQ(f.err,
+            "corvane: cannot read the PED file dams/Gone.PED: No such file or directory\n"
+            "corvane: no foal can be planned from the PED file dams/NoHorse.PED: it names no "
+            "horse (its first entry is empty or 未登録)\n"
+            "原因不明のエラーが発生しました。\n");
+  EXPECT_THAT(FilesIn("out"), ElementsAre("FoalSirexFoalDam.html", "FoalSirexShallowDam.html",
+                                          "index.csv", "index.html"));
+  // The fewest 弱点 and 欠点 first; No. is the place in the run.
+  EXPECT_EQ(ReadBytes(dir_ / "out" / "index.csv"),
+            "\xEF\xBB\xBFNo.,馬名,繁殖牝馬,種類・数,クロス,弱点・欠点,影響度バランス,PEDファイル,"
+            "エラー\r\n"
+            "1,Papa×Mama,Mama  (7 f),3,\"クロスオー 3×4 (18.750 %) / Brother, Sister 4×4 "
+            "(12.500 %) / Deep One 5×6 (4.688 %)\",無し・31,4-5-3-4,FoalDam.PED,\r\n"
+            "4,Papa×Shallow,Shallow (20 c),0,,無し・32,0-0-0-0,ShallowDam.ped,\r\n"
+            "2,,,,,,,Gone.PED,cannot read the PED file dams/Gone.PED: No such file or "
+            "directory\r\n"
+            "3,,,,,,,NoHorse.PED,no foal can be planned from the PED file dams/NoHorse.PED: it "
+            "names no horse (its first entry is empty or 未登録)\r\n");
+  std::string page = ReadBytes(dir_ / "out" / "index.html");
+  EXPECT_THAT(page, HasSubstr("<title>Papa (12 c) の配合一覧</title>"));
+  EXPECT_THAT(page, HasSubstr("<h1>Papa (12 c) の配合一覧</h1>"));
+  EXPECT_THAT(page, HasSubstr("<thead><tr><th>No.</th><th>馬名</th><th>繁殖牝馬</th><th>種類・数"
+                              "</th>"));
+  EXPECT_THAT(page, HasSubstr("<tr><td class=\"n\" data-key=\"4\">4</td><td><a "
+                              "href=\"FoalSirexShallowDam.html\">Papa×Shallow</a></td><td>Shallow "
+                              "(20 c)</td><td class=\"n\" data-key=\"0\">0</td><td></td><td "
+                              "data-key=\"32\">無し・32</td>"));
+}
+
+TEST_F(MatingCommandLineTest, FixedParentThatFailsStopsTheRunBeforeAnyMating) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Missing.PED", "cannot read the PED file Missing.PED: No such file or directory"},
+      {"NoHorse.PED",
+       "no foal can be planned from the PED file NoHorse.PED: it names no horse (its first "
+       "entry is empty or 未登録)"},
+  };
+  for (const auto& [fixed, message] : cases) {
+    Finished f = Run({"-q", "-o", "out", "--dam", fixed, "dams"});
+    EXPECT_EQ(f.status, 1);
+    EXPECT_EQ(f.err, "corvane: " + message + "\n原因不明のエラーが発生しました。\n");
+    EXPECT_FALSE(fs::exists(dir_ / "out" / "index.html"));
+    EXPECT_THAT(FilesIn("out"), ElementsAre());
+    EXPECT_FALSE(fs::exists(dir_ / "EqualData.dat"));
+  }
+}
+
+TEST_F(MatingCommandLineTest, NoExtractReadsTheRegisterButNeverWritesIt) {
+  Finished f = Run(
+      {"-q", "--no-extract", "-o", "out", "--sire", "FoalSire.PED", "--dam", "dams/FoalDam.PED"});
+  EXPECT_EQ(f.status, 0);
+  EXPECT_FALSE(fs::exists(dir_ / "EqualData.dat"));
+  // Without the pair in the register the full siblings are two horses and make no cross.
+  EXPECT_THAT(ReadBytes(dir_ / "out" / "index.csv"), Not(HasSubstr("Brother, Sister")));
+  ASSERT_EQ(Run({"-q", "-o", "out", "Foal.PED"}).status, 0);
+  f = Run(
+      {"-q", "--no-extract", "-o", "out", "--sire", "FoalSire.PED", "--dam", "dams/FoalDam.PED"});
+  EXPECT_THAT(ReadBytes(dir_ / "out" / "index.csv"), HasSubstr("Brother, Sister 4×4"));
+}
+
+TEST_F(MatingCommandLineTest, MatingsThatCannotBeRunAreRefused) {
+  fs::create_directories(dir_ / "other");
+  fs::copy_file(dir_ / "dams" / "FoalDam.PED", dir_ / "other" / "FoalDam.PED");
+  const RefusalCase cases[] = {
+      {{"--dam", "dams/FoalDam.PED"}, "no PATH given"},
+      {{"--sire", "FoalSire.PED", "--dam", "dams/FoalDam.PED", "dams"},
+       "--sire and --dam together make one mating and take no PATH"},
+      {{"--sire="}, "option --sire needs a PED file"},
+      {{"--sire", "FoalSire.PED", "dams/FoalDam.PED", "other/FoalDam.PED"},
+       "dams/FoalDam.PED and other/FoalDam.PED would both write the report "
+       "FoalSirexFoalDam.html"},
+  };
+  for (const RefusalCase& c : cases) {
+    Finished f = Run(c.args);
+    EXPECT_EQ(f.status, 2) << c.message;
+    EXPECT_EQ(f.err, "corvane: " + c.message + "\n" + kTryHelp);
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "EqualData.dat"));
+  Finished help = Run({"--help"});
+  EXPECT_THAT(help.out, HasSubstr("       corvane --dam FILE [OPTIONS] SIRE...\n"
+                                  "       corvane --sire FILE [OPTIONS] DAM...\n"));
+}
+
+// The same file on both sides is no special case; a mating named index gives way to the index.
+TEST_F(MatingCommandLineTest, SameFileOnBothSidesAndAMatingNamedIndex) {
+  fs::copy_file(dir_ / "FoalSire.PED", dir_ / "inde.PED");
+  fs::copy_file(dir_ / "dams" / "FoalDam.PED", dir_ / ".PED");
+  ASSERT_EQ(Run({"-q", "-o", "out", "--sire", "inde.PED", "--dam", ".PED"}).status, 0);
+  EXPECT_THAT(FilesIn("out"), ElementsAre("_index.csv", "_index.html", "index.html"));
+  ASSERT_EQ(Run({"-q", "-o", "self", "--dam", "FoalSire.PED", "FoalSire.PED"}).status, 0);
+  EXPECT_THAT(ReadBytes(dir_ / "self" / "index.csv"), HasSubstr("\r\n1,Papa×Papa,Papa (12 c),"));
 }
 
 }  // namespace

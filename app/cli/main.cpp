@@ -59,7 +59,8 @@ int ReportOutcome(const RunOutcome& outcome, bool quiet, const Messages& message
 }
 
 int Run(const CliOptions& options, const Messages& messages) {
-  CollectedFiles collected = CollectPedFiles(options.Paths, messages);
+  std::optional<MatingSettings> matings = MatingsOf(options);
+  CollectedFiles collected = CollectRunFiles(options, matings, messages);
   BatchSettings settings;
   settings.Destination = PrepareOutputFolder(options.Output, messages);
   settings.StartFolder = CurrentFolder();
@@ -70,6 +71,7 @@ int Run(const CliOptions& options, const Messages& messages) {
   settings.WriteIndex = options.WriteIndex;
   settings.Texts = messages;
   settings.PathFailures = std::move(collected.Failures);
+  settings.Matings = std::move(matings);
 
   CliRunHost host(std::move(collected.Files), ChooseProgressStyle(options.Quiet), stderr, messages);
   CancelOnInterrupt(cancelRequested);

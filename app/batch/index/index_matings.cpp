@@ -4,7 +4,7 @@
 
 #include "app/batch/index/batch_index.h"
 #include "app/batch/index/index_text.h"
-#include "report/report_parts.h"
+#include "report/page_rules.h"
 
 std::vector<MatingRank> MatingRanks(const std::vector<IndexHorse>& horses) {
   std::vector<MatingRank> ranks;

@@ -1,0 +1,211 @@
+#include "app/desktop/mating_dialog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/batch/ped_file_name.h"
+#include "app/desktop/dir_dialog.h"
+#include "app/desktop/main_dialog.h"
+#include "app/desktop/window_look.h"
+
+namespace {
+
+const char kPedFilter[] = "お馬の親子血統ファイル (*.PED)";
+const char kDummyName[] = "Dummy";
+
+QString Decode(const std::string& bytes) {
+  return QFile::decodeName(QByteArray::fromStdString(bytes));
+}
+
+std::string Encode(const QString& text) { return QFile::encodeName(text).toStdString(); }
+
+QPushButton* MakeButton(QWidget* parent, const char* id, const QString& text, QSize minimum) {
+  auto* button = new QPushButton(text, parent);
+  button->setObjectName(id);
+  button->setAutoDefault(false);
+  button->setMinimumSize(minimum);
+  return button;
+}
+
+QLabel* MakePathLabel(QWidget* parent, const char* id) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(id);
+  label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
+// The picker of the fixed parent: one existing PED file.
+class CParentFileDialog : public QFileDialog {
+ public:
+  CParentFileDialog(QWidget* parent, const QString& initialFolder) : QFileDialog(parent) {
+    setOption(QFileDialog::DontUseNativeDialog);
+    setAcceptMode(AcceptOpen);
+    setFileMode(ExistingFile);
+    setNameFilter(kPedFilter);
+    if (!initialFolder.isEmpty()) setDirectory(initialFolder);
+  }
+};
+
+}  // namespace
+
+CMatingDialog::CMatingDialog(CMainDialog& mainWindow)
+    : QDialog(&mainWindow, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                               Qt::WindowCloseButtonHint),
+      mainWindow_(mainWindow),
+      Source(mainWindow.Source) {
+  setObjectName("mating");
+  setWindowTitle("配合検討");
+  setWindowIcon(ProgramIcon());
+  setFont(DialogFont());
+  BuildControls();
+  sourceLabel_->setText(Decode(Source));
+  RefreshFileList();
+  OnFixedRoleChanged();
+}
+
+void CMatingDialog::BuildControls() {
+  DialogUnits u(font());
+  auto* fixed = new QGroupBox("固定する馬", this);
+  fixedMare_ = new QRadioButton("繁殖牝馬", fixed);
+  fixedMare_->setObjectName("fixedMare");
+  fixedMare_->setChecked(true);
+  fixedStallion_ = new QRadioButton("種牡馬", fixed);
+  fixedStallion_->setObjectName("fixedStallion");
+  auto* pickFixed = MakeButton(fixed, "pickFixed", "PEDﾌｧｲﾙ", u.Size(40, 10));
+  fixedLabel_ = MakePathLabel(fixed, "fixedFile");
+  auto* roleRow = new QHBoxLayout;
+  roleRow->addWidget(fixedMare_);
+  roleRow->addSpacing(u.X(10));
+  roleRow->addWidget(fixedStallion_);
+  roleRow->addStretch(1);
+  auto* fileRow = new QHBoxLayout;
+  fileRow->addWidget(pickFixed);
+  fileRow->addWidget(fixedLabel_, 1);
+  auto* fixedBox = new QVBoxLayout(fixed);
+  fixedBox->addLayout(roleRow);
+  fixedBox->addLayout(fileRow);
+
+  others_ = new QGroupBox(this);
+  auto* pickSource = MakeButton(others_, "pickSource", "ディレクトリ", u.Size(40, 10));
+  sourceLabel_ = MakePathLabel(others_, "sourceFolder");
+  fileList_ = new QListWidget(others_);
+  fileList_->setObjectName("otherFiles");
+  fileList_->setViewMode(QListView::ListMode);
+  fileList_->setFlow(QListView::LeftToRight);
+  fileList_->setWrapping(true);
+  fileList_->setResizeMode(QListView::Adjust);
+  fileList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  fileList_->setSpacing(u.X(1));
+  fileList_->setMinimumSize(u.Size(255, 60));
+  auto* sourceRow = new QHBoxLayout;
+  sourceRow->addWidget(pickSource);
+  sourceRow->addWidget(sourceLabel_, 1);
+  auto* othersBox = new QVBoxLayout(others_);
+  othersBox->addLayout(sourceRow);
+  othersBox->addWidget(fileList_, 1);
+
+  auto* note = new QLabel("出力先とオプションはメイン画面の設定を使います。", this);
+  auto* run = MakeButton(this, "runMatings", "配合解析出力", u.Size(55, 15));
+  auto* close = MakeButton(this, "close", "閉じる", u.Size(55, 15));
+  auto* buttonRow = new QHBoxLayout;
+  buttonRow->addStretch(1);
+  buttonRow->addWidget(run);
+  buttonRow->addSpacing(u.X(16));
+  buttonRow->addWidget(close);
+  buttonRow->addStretch(1);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(u.X(5), u.Y(5), u.X(5), u.Y(5));
+  layout->addWidget(fixed);
+  layout->addWidget(others_, 1);
+  layout->addWidget(note);
+  layout->addLayout(buttonRow);
+
+  connect(fixedMare_, &QRadioButton::toggled, this, &CMatingDialog::OnFixedRoleChanged);
+  connect(pickFixed, &QPushButton::clicked, this, &CMatingDialog::OnSelectFixedParent);
+  connect(pickSource, &QPushButton::clicked, this, &CMatingDialog::OnSelectSource);
+  connect(run, &QPushButton::clicked, this, &CMatingDialog::OnRunMatings);
+  connect(close, &QPushButton::clicked, this, &QDialog::reject);
+  resize(u.Size(275, 200).expandedTo(layout->minimumSize()));
+}
+
+// The other side's box names the horses it lists.
+void CMatingDialog::OnFixedRoleChanged() {
+  Matings.FixedIsSire = fixedStallion_->isChecked();
+  others_->setTitle(Matings.FixedIsSire ? "繁殖牝馬 PEDﾌｧｲﾙ" : "種牡馬 PEDﾌｧｲﾙ");
+}
+
+void CMatingDialog::OnSelectFixedParent() {
+  std::string folder = Matings.FixedParent.empty() ? Source : FolderOfPath(Matings.FixedParent);
+  CParentFileDialog picker(this, Decode(folder));
+  if (mainWindow_.RunModal(picker) != QDialog::Accepted || picker.selectedFiles().isEmpty()) {
+    return;
+  }
+  Matings.FixedParent = Encode(picker.selectedFiles().first());
+  fixedLabel_->setText(Decode(Matings.FixedParent));
+}
+
+void CMatingDialog::OnSelectSource() {
+  CDirDialog picker(this, kDummyName, kPedFilter, Decode(Source));
+  if (mainWindow_.RunModal(picker) != QDialog::Accepted || picker.selectedFiles().isEmpty()) {
+    return;
+  }
+  Source = FolderOfPath(Encode(picker.selectedFiles().first()));
+  sourceLabel_->setText(Decode(Source));
+  RefreshFileList();
+}
+
+void CMatingDialog::RefreshFileList() {
+  QDir folder(Source.empty() ? QString(".") : Decode(Source));
+  std::vector<std::string> names;
+  for (const QString& entry : folder.entryList(QDir::Files | QDir::Hidden)) {
+    std::string name = Encode(entry);
+    if (HasPedExtension(name)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return PedFileNameLess(a, b); });
+  fileList_->clear();
+  for (const std::string& name : names) {
+    auto* item = new QListWidgetItem(Decode(name), fileList_);
+    item->setData(Qt::UserRole, QByteArray::fromStdString(name));
+  }
+}
+
+std::vector<std::string> CMatingDialog::SelectedEntries() const {
+  std::vector<std::string> entries;
+  for (int row = 0; row < fileList_->count(); ++row) {
+    QListWidgetItem* item = fileList_->item(row);
+    if (item->isSelected()) entries.push_back(item->data(Qt::UserRole).toByteArray().toStdString());
+  }
+  return entries;
+}
+
+void CMatingDialog::ShowWarning(const QString& text) {
+  QMessageBox box(QMessageBox::Warning, "エラーメッセージ", text, QMessageBox::Ok, this);
+  box.setFont(font());
+  mainWindow_.RunModal(box);
+}
+
+void CMatingDialog::OnRunMatings() {
+  if (Matings.FixedParent.empty()) {
+    ShowWarning(Matings.FixedIsSire ? "固定する種牡馬のPEDファイルを指定してください。"
+                                    : "固定する繁殖牝馬のPEDファイルを指定してください。");
+    return;
+  }
+  std::vector<std::string> entries = SelectedEntries();
+  if (entries.empty()) {
+    ShowWarning("出力するデータを１件以上指定してください。");
+    return;
+  }
+  mainWindow_.RunMatings(Matings, Source, std::move(entries));
+}
