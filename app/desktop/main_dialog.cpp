@@ -25,6 +25,7 @@
 #include "app/desktop/dir_dialog.h"
 #include "app/desktop/elided_label.h"
 #include "app/desktop/main_app.h"
+#include "app/desktop/mating_dialog.h"
 #include "app/desktop/progress_dialog.h"
 #include "app/desktop/window_look.h"
 #include "platform/codepage.h"
@@ -171,10 +172,13 @@ void CMainDialog::BuildControls() {
   auto* run = MakeButton(this, "1009", "I理論解析出力", u.Size(50, 15));
   run->setDefault(true);
   run_ = run;
+  auto* matings = MakeButton(this, "planMatings", "配合検討...", u.Size(50, 15));
   auto* exit = MakeButton(this, "1016", "終了", u.Size(55, 15));
   auto* buttonRow = new QHBoxLayout;
   buttonRow->addStretch(1);
   buttonRow->addWidget(run);
+  buttonRow->addSpacing(u.X(8));
+  buttonRow->addWidget(matings);
   buttonRow->addSpacing(u.X(16));
   buttonRow->addWidget(exit);
   buttonRow->addStretch(1);
@@ -189,6 +193,7 @@ void CMainDialog::BuildControls() {
 
   connect(pickDestination, &QPushButton::clicked, this, &CMainDialog::OnSelectDestination);
   connect(run, &QPushButton::clicked, this, &CMainDialog::OnRunAnalysis);
+  connect(matings, &QPushButton::clicked, this, &CMainDialog::OnPlanMatings);
   connect(pickSource, &QPushButton::clicked, this, &CMainDialog::OnSelectSource);
   connect(pickRegister, &QPushButton::clicked, this, &CMainDialog::OnSelectRegister);
   connect(exit, &QPushButton::clicked, this, &CMainDialog::OnCancel);
@@ -437,6 +442,22 @@ bool CMainDialog::CreateDestination() {
       QString::fromStdString(FillIn(japanese.Translate("cannot create the output folder %1: %2"),
                                     {Decode(Destination).toStdString(), reason})));
   return false;
+}
+
+void CMainDialog::OnPlanMatings() {
+  ReadControlsBack();
+  CMatingDialog planner(*this);
+  RunModal(planner);
+}
+
+void CMainDialog::RunMatings(const MatingSettings& matings, const std::string& source,
+                             std::vector<std::string> entries) {
+  ReadControlsBack();
+  if (!CreateDestination()) return;
+  BusyCursor busy;
+  CProgressDialog progress(*this, app_.StartFolder, matings, source, std::move(entries));
+  RunModal(progress);
+  ReportOutcome(progress.Outcome());
 }
 
 void CMainDialog::ReportOutcome(const RunOutcome& outcome) {

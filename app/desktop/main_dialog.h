@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/batch/mating_plan.h"
 #include "report/run_options.h"
 
 class CMainApp;
@@ -59,6 +60,11 @@ class CMainDialog : public QDialog {
   void OnSelectRegister();
   virtual void RefreshFileList();
   void OnRunAnalysis();
+  // The mating window, and the run it asks for: with this window's output folder and options,
+  // each of `entries`, a PED file in the folder `source`, the other parent of a foal.
+  void OnPlanMatings();
+  void RunMatings(const MatingSettings& matings, const std::string& source,
+                  std::vector<std::string> entries);
   void OnSysCommand(int command);
   void OnCancel();
   void OnOK();

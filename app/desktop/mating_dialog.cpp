@@ -61,8 +61,8 @@ class CParentFileDialog : public QFileDialog {
 CMatingDialog::CMatingDialog(CMainDialog& mainWindow)
     : QDialog(&mainWindow, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                Qt::WindowCloseButtonHint),
-      mainWindow_(mainWindow),
-      Source(mainWindow.Source) {
+      Source(mainWindow.Source),
+      mainWindow_(mainWindow) {
   setObjectName("mating");
   setWindowTitle("配合検討");
   setWindowIcon(ProgramIcon());

@@ -45,10 +45,26 @@ std::string CountText(const std::string& count, const std::string& horseName) {
 }  // namespace
 
 CProgressDialog::CProgressDialog(const CMainDialog& mainWindow, std::string startFolder)
+    : CProgressDialog(SettingsFor(mainWindow, std::move(startFolder)),
+                      SelectedEntries(mainWindow)) {}
+
+CProgressDialog::CProgressDialog(const CMainDialog& mainWindow, std::string startFolder,
+                                 MatingSettings matings, std::string source,
+                                 std::vector<std::string> entries)
+    : CProgressDialog(
+          [&] {
+            BatchSettings settings = SettingsFor(mainWindow, std::move(startFolder));
+            settings.Source = std::move(source);
+            settings.Matings = std::move(matings);
+            return settings;
+          }(),
+          std::move(entries)) {}
+
+CProgressDialog::CProgressDialog(BatchSettings settings, std::vector<std::string> entries)
     // A caption but no close box: the run ends by itself or through the cancel button.
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      settings_(SettingsFor(mainWindow, std::move(startFolder))),
-      entries_(SelectedEntries(mainWindow)) {
+      settings_(std::move(settings)),
+      entries_(std::move(entries)) {
   setObjectName("130");
   setWindowTitle("実行中");
   setFont(DialogFont());

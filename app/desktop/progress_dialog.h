@@ -27,6 +27,10 @@ class CProgressDialog : public QDialog, public RunHost {
   // The run reads the main window's folders and options, which stay fixed while this modal
   // window is open; its selection is taken here. `startFolder` ends with "/".
   CProgressDialog(const CMainDialog& mainWindow, std::string startFolder);
+  // A run of matings with the main window's output folder and options: each of `entries`, a
+  // PED file in the folder `source`, is the other parent of a foal of the fixed parent.
+  CProgressDialog(const CMainDialog& mainWindow, std::string startFolder, MatingSettings matings,
+                  std::string source, std::vector<std::string> entries);
   // Cancels a run that is still going and waits for it.
   ~CProgressDialog() override;
 
@@ -68,6 +72,7 @@ class CProgressDialog : public QDialog, public RunHost {
   void showEvent(QShowEvent* event) override;
 
  private:
+  CProgressDialog(BatchSettings settings, std::vector<std::string> entries);
   // What the run has asked the controls to show since they last showed it.
   struct ShownState {
     std::optional<int> Maximum;
