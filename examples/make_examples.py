@@ -216,25 +216,29 @@ def main():
     }), annotations={})
 
     # Matings: a mare and three stallions for her, in a folder of their own. シラナミ stands
-    # in both parents' grandparents (a cross of 3x3 in the foal); アカツキボシ behind one
-    # stallion and his full sister ユウヅキヒメ behind the mare make one blood (3x4); the
-    # third stallion shares nothing with her.
+    # in both parents' grandparents (a cross of 3x3 in the foal), ホシノミヤ deeper (6x6);
+    # アカツキボシ behind one stallion and his full sister ユウヅキヒメ behind the mare make
+    # one blood (3x4), カミカゼオー deeper (6x6); the third stallion shares nothing with her.
     hanakaze = h("ハルノカゼ")
     ten_generations("matings/Harunokaze.PED", "ハルノカゼ", Pedigree(stud, {
         (0, 0): hanakaze,
         (2, 1): shiranami,
         (3, 5): yuzuki,
+        (5, 18): hoshinomiya,
+        (5, 26): kamikaze,
     }))
     ten_generations("matings/sires/Kazamidori.PED", "カザミドリ", Pedigree(stud, {
         (0, 0): h("カザミドリ"),
         (2, 0): shiranami,
+        (5, 10): hoshinomiya,
     }))
     ten_generations("matings/sires/Akebono.PED", "アケボノオー", Pedigree(stud, {
         (0, 0): h("アケボノオー"),
         (2, 2): akatsuki,
+        (5, 3): kamikaze,
     }))
-    ten_generations("matings/sires/Tsumuji.PED", "ツムジカゼ", Pedigree(stud, {
-        (0, 0): h("ツムジカゼ"),
+    ten_generations("matings/sires/Amakaze.PED", "アマカゼ", Pedigree(stud, {
+        (0, 0): h("アマカゼ"),
     }))
 
 

@@ -151,8 +151,12 @@ void CMatingDialog::OnSelectFixedParent() {
   if (mainWindow_.RunModal(picker) != QDialog::Accepted || picker.selectedFiles().isEmpty()) {
     return;
   }
-  Matings.FixedParent = Encode(picker.selectedFiles().first());
-  fixedLabel_->setText(Decode(Matings.FixedParent));
+  SetFixedParent(Encode(picker.selectedFiles().first()));
+}
+
+void CMatingDialog::SetFixedParent(const std::string& path) {
+  Matings.FixedParent = path;
+  fixedLabel_->setText(Decode(path));
 }
 
 void CMatingDialog::OnSelectSource() {
@@ -160,7 +164,11 @@ void CMatingDialog::OnSelectSource() {
   if (mainWindow_.RunModal(picker) != QDialog::Accepted || picker.selectedFiles().isEmpty()) {
     return;
   }
-  Source = FolderOfPath(Encode(picker.selectedFiles().first()));
+  SetSource(FolderOfPath(Encode(picker.selectedFiles().first())));
+}
+
+void CMatingDialog::SetSource(const std::string& folder) {
+  Source = folder;
   sourceLabel_->setText(Decode(Source));
   RefreshFileList();
 }

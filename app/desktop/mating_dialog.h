@@ -28,6 +28,9 @@ class CMatingDialog : public QDialog {
 
   void OnSelectFixedParent();
   void OnSelectSource();
+  // What the pickers set: a PED file, or a folder text.
+  void SetFixedParent(const std::string& path);
+  void SetSource(const std::string& folder);
   void OnFixedRoleChanged();
   void RefreshFileList();
   void OnRunMatings();

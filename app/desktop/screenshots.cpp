@@ -1,13 +1,15 @@
 // Renders the windows offscreen for the README:
 //   QT_QPA_PLATFORM=offscreen corvane-desktop-screenshots docs
 // writes docs/main-window.png (widened, with a long folder), docs/progress-window.png (a run
-// with its count) and docs/file-picker.png (the source picker with Qt's Japanese texts).
+// with its count), docs/file-picker.png (the source picker with Qt's Japanese texts) and
+// docs/mating-window.png (the mating window with the sample mare).
 #include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLibraryInfo>
+#include <QLabel>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTranslator>
@@ -16,6 +18,7 @@
 #include "app/desktop/dir_dialog.h"
 #include "app/desktop/main_app.h"
 #include "app/desktop/main_dialog.h"
+#include "app/desktop/mating_dialog.h"
 #include "app/desktop/progress_dialog.h"
 #include "platform/file_system.h"
 #include "platform/profile.h"
@@ -90,5 +93,14 @@ int main(int argc, char** argv) {
   CDirDialog picker(&mainWindow, "Dummy", "お馬の親子血統ファイル (*.PED)", shown);
   picker.resize(640, 400);
   ok = Save(picker, output + "/file-picker.png") && ok;
+
+  // The sample mare with two of the sample stallions chosen.
+  CMatingDialog planner(mainWindow);
+  planner.SetSource(CORVANE_SOURCE_DIR "/examples/matings/sires/");
+  planner.findChild<QLabel*>("sourceFolder")->setText("/home/user/pedigree/sires/");
+  planner.SetFixedParent("/home/user/pedigree/Harunokaze.PED");
+  planner.FileList()->item(0)->setSelected(true);
+  planner.FileList()->item(2)->setSelected(true);
+  ok = Save(planner, output + "/mating-window.png") && ok;
   return ok ? 0 : 1;
 }

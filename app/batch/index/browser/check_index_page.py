@@ -2,9 +2,10 @@
 Chromium, clicks column headers and checks that the rows are reordered, and that the crosses
 past the first few wait behind a closed "…".
 
-    check_index_page.py CORVANE TESTDATA_FOLDER [--screenshot PNG PED_FOLDER]
+    check_index_page.py CORVANE TESTDATA_FOLDER [--screenshot PNG PED_FOLDER [OPTION...]]
 
-With --screenshot it writes a picture of the index of the PED files in PED_FOLDER instead.
+With --screenshot it writes a picture of the index of the PED files in PED_FOLDER instead,
+run with the further options of the command line (such as --dam FILE).
 """
 
 import subprocess
@@ -57,10 +58,10 @@ EXPECTED = {
 }
 
 
-def write_index(corvane, peds, folder):
+def write_index(corvane, peds, folder, options=()):
     out = Path(folder) / "out"
-    subprocess.run([str(Path(corvane).resolve()), "-q", "-o", str(out), str(Path(peds).resolve())],
-                   cwd=folder, check=True)
+    subprocess.run([str(Path(corvane).resolve()), "-q", "-o", str(out), *options,
+                    str(Path(peds).resolve())], cwd=folder, check=True)
     return out / "index.html"
 
 
@@ -72,8 +73,9 @@ def main(argv):
         print(f"skipped: {missing}")
         return SKIP
     with tempfile.TemporaryDirectory(prefix="corvane-index-") as folder:
-        if len(argv) == 6 and argv[3] == "--screenshot":
-            chromium.screenshot(write_index(corvane, argv[5], folder), argv[4], 1100, 560)
+        if len(argv) >= 6 and argv[3] == "--screenshot":
+            options = [str(Path(a).resolve()) if Path(a).is_file() else a for a in argv[6:]]
+            chromium.screenshot(write_index(corvane, argv[5], folder, options), argv[4], 1100, 560)
             return 0
         seen = chromium.probe(write_index(corvane, testdata, folder), CLICKS)
     failures = [f"{key}: {seen.get(key)!r}, expected {value!r}"
