@@ -58,6 +58,40 @@ EXPECTED = {
 }
 
 
+# The index of a run of matings: the other parent in the third column, 弱点・欠点 sorted by
+# the two counts together.
+MATING_CLICKS = r"""
+function column(i) {
+  return Array.prototype.map.call(document.querySelectorAll('#horses tbody tr'),
+                                  function (row) { return row.cells[i].textContent; });
+}
+function click(i) {
+  document.querySelectorAll('#horses thead th')[i].click();
+  return column(1);
+}
+({
+  heading: document.querySelector('h1').textContent,
+  otherHeading: document.querySelectorAll('#horses thead th')[2].textContent,
+  start: column(1),
+  badUp: click(5),
+  badDown: click(5),
+  byStallion: click(2),
+  backToRunOrder: click(0)
+})
+"""
+
+A_B, B_B, D_B = COMMA + "×<B&>", "<B&>×<B&>", "ディー×<B&>"
+MATING_EXPECTED = {
+    "heading": "<B&> の配合一覧",
+    "otherHeading": "種牡馬",
+    "start": [A_B, B_B, D_B],  # 30, 32 and 32 弱点・欠点; then 2 kinds of crosses before 0
+    "badUp": [A_B, B_B, D_B],
+    "badDown": [B_B, D_B, A_B],
+    "byStallion": [B_B, A_B, D_B],
+    "backToRunOrder": [A_B, B_B, D_B],
+}
+
+
 def write_index(corvane, peds, folder, options=()):
     out = Path(folder) / "out"
     subprocess.run([str(Path(corvane).resolve()), "-q", "-o", str(out), *options,
@@ -78,8 +112,15 @@ def main(argv):
             chromium.screenshot(write_index(corvane, argv[5], folder, options), argv[4], 1100, 560)
             return 0
         seen = chromium.probe(write_index(corvane, testdata, folder), CLICKS)
+        mating_folder = Path(folder) / "matings"
+        mating_folder.mkdir()
+        dam = str(Path(testdata, "B.PED").resolve())
+        mating_seen = chromium.probe(
+            write_index(corvane, testdata, mating_folder, ["--dam", dam]), MATING_CLICKS)
     failures = [f"{key}: {seen.get(key)!r}, expected {value!r}"
                 for key, value in EXPECTED.items() if seen.get(key) != value]
+    failures += [f"matings {key}: {mating_seen.get(key)!r}, expected {value!r}"
+                 for key, value in MATING_EXPECTED.items() if mating_seen.get(key) != value]
     for failure in failures:
         print(failure)
     return 1 if failures else 0
