@@ -106,7 +106,7 @@ TEST_F(PlannedFoalTest, ShallowDamFillsFiveGenerationsOfTheDamSide) {
   EXPECT_EQ(NameAt(*foal, 9, 0), "S8.0");
 }
 
-TEST(PlannedFoalTest, NameDropsTheAnnotationAndTheSpacesBeforeIt) {
+TEST(PlannedFoalName, DropsTheAnnotationAndTheSpacesBeforeIt) {
   struct Case {
     const char* what;
     std::string sire;
