@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,7 @@ class BatchRun {
 
   void TakeSelection();
   bool ReadFixedParent();
+  std::optional<FileFailure> ReadParent(const std::string& path, CorvaneAnalyze& parent);
   void ReadMating(RunFile& file, const std::string& path);
   void LoadRegister();
   void StoreRegister();
@@ -208,16 +210,29 @@ void BatchRun::LoadRegister() {
 // Read once, before any mating, so that its failure is named once.
 bool BatchRun::ReadFixedParent() {
   const std::string& path = settings_.Matings->FixedParent;
-  ShowStatus("お馬の親子ファイル読み込み中\n" + path + "\"を読み込み中");
-  try {
-    fixedParent_ = ReadParent(path, worker_->Reader);
-    return true;
-  } catch (const NoHorseError& error) {
-    Fail(RunStep::NoHorse, path, error);
-  } catch (const std::exception& error) {
-    Fail(RunStep::ReadPed, path, error);
+  ShowStatus(FillIn(Translate("Reading the PED files\nReading \"%1\""), {path}));
+  auto parent = std::make_unique<CorvaneAnalyze>();
+  if (std::optional<FileFailure> failure = ReadParent(path, *parent)) {
+    outcome_.Failures.push_back(std::move(*failure));
+    return false;
   }
-  return false;
+  fixedParent_ = std::move(parent);
+  return true;
+}
+
+// A parent's file is read as any PED file is, and must name its horse.
+std::optional<FileFailure> BatchRun::ReadParent(const std::string& path, CorvaneAnalyze& parent) {
+  try {
+    PedRefusal refusal = LoadCheckedPedFile(parent, path, worker_->Reader);
+    if (refusal != PedRefusal::None)
+      return FileFailure{RunStep::RefusePed, path, {}, KindOf(refusal)};
+  } catch (const std::exception& error) {
+    return FileFailure{RunStep::ReadPed, path, CauseText(error, path), KindOf(error)};
+  }
+  if (!NamesAHorse(parent)) {
+    return FileFailure{RunStep::PlanMating, path, {}, FailureKind::UnnamedHorse};
+  }
+  return std::nullopt;
 }
 
 void BatchRun::ReadUnit(RunFile& file) {
@@ -227,7 +242,8 @@ void BatchRun::ReadUnit(RunFile& file) {
     ReadMating(file, path);
   } else {
     try {
-      file.Analysis->LoadPedFile(path, worker_->Reader);
+      PedRefusal refusal = LoadCheckedPedFile(*file.Analysis, path, worker_->Reader);
+      if (refusal != PedRefusal::None) RefuseFile(file, path, KindOf(refusal));
     } catch (const std::exception& error) {
       FailFile(file, RunStep::ReadPed, path, error);
     }
@@ -237,15 +253,13 @@ void BatchRun::ReadUnit(RunFile& file) {
 
 // The other parent is held only while its foal is made.
 void BatchRun::ReadMating(RunFile& file, const std::string& path) {
-  try {
-    std::unique_ptr<CorvaneAnalyze> other = ReadParent(path, worker_->Reader);
-    file.OtherParent = other->GetHorseName();
-    PlanFoal(*settings_.Matings, *fixedParent_, *other, *file.Analysis, state_->Names);
-  } catch (const NoHorseError& error) {
-    FailFile(file, RunStep::NoHorse, path, error);
-  } catch (const std::exception& error) {
-    FailFile(file, RunStep::ReadPed, path, error);
+  auto other = std::make_unique<CorvaneAnalyze>();
+  if (std::optional<FileFailure> failure = ReadParent(path, *other)) {
+    FailFile(file, std::move(*failure));
+    return;
   }
+  file.OtherParent = other->GetHorseName();
+  PlanFoal(*settings_.Matings, *fixedParent_, *other, *file.Analysis, state_->Names);
 }
 
 void BatchRun::ExtractUnit(RunFile& file) {
@@ -318,7 +332,7 @@ void BatchRun::WriteIndex() {
   }
   std::vector<IndexHorse> horses;
   horses.reserve(pathRows_.size() + files_.size());
-  for (const PathRow& row : pathRows_) horses.push_back({nullptr, row.Name, {}, row.Failure});
+  for (const PathRow& row : pathRows_) horses.push_back({nullptr, row.Name, {}, row.Failure, {}});
   for (size_t i = 0; i < files_.size(); ++i) {
     const RunFile& file = files_[i];
     std::string_view failure = file.Failed ? std::string_view(file.Failure) : std::string_view();

@@ -2,13 +2,10 @@
 // other parent. Every mating is analysed as the foal it would give (planned_foal.h).
 #pragma once
 
-#include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "analysis/corvane_analyze.h"
-#include "analysis/ped_reader.h"
 #include "analysis/pooled_name.h"
 
 struct MatingSettings {
@@ -16,19 +13,9 @@ struct MatingSettings {
   bool FixedIsSire = false;
 };
 
-// A PED file that was read but names no horse: its first entry is empty or a placeholder.
-class NoHorseError : public std::runtime_error {
- public:
-  explicit NoHorseError(const std::string& path);
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-// Reads a parent's PED file. Raises FileError when it cannot be read, NoHorseError when it
-// names no horse.
-std::unique_ptr<CorvaneAnalyze> ReadParent(const std::string& path, PedReader& reader);
+// A parent must name its horse: a file whose first entry is empty or a placeholder gives no
+// foal, however many ancestors it names.
+inline bool NamesAHorse(const CorvaneAnalyze& parent) { return !parent.Slots[0][0].Name.empty(); }
 
 // Fills `foal`, freshly constructed, with the foal of the fixed parent and `other`, each in
 // its role; the foal's name goes into `names`, the pool of the parents' names.

@@ -17,6 +17,8 @@ const char* StepText(RunStep step) {
       return TranslateLater("cannot read the PED file: %1");
     case RunStep::RefusePed:
       return TranslateLater("not a PED file: %1");
+    case RunStep::PlanMating:
+      return TranslateLater("no foal can be planned from the PED file: %1");
     case RunStep::WriteReport:
       return TranslateLater("cannot write the report: %1");
     case RunStep::KeepRegister:
@@ -59,6 +61,8 @@ const char* KindText(FailureKind kind) {
       return TranslateLater("only *.PED files and folders are taken");
     case FailureKind::NoPedInFolder:
       return TranslateLater("the folder holds no *.PED file");
+    case FailureKind::UnnamedHorse:
+      return TranslateLater("its first entry names no horse (it is empty or 未登録)");
   }
   return nullptr;
 }

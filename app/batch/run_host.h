@@ -18,6 +18,7 @@ enum class RunStep {
   LoadRegister,   // the register file is damaged or cannot be read
   ReadPed,        // a PED file cannot be opened or read
   RefusePed,      // a file is not a pedigree export, so it gets no report
+  PlanMating,     // a parent's PED file of a mating gives no foal
   WriteReport,    // a report cannot be created or written
   KeepRegister,   // the damaged register could not be kept aside, so the new one was not stored
   StoreRegister,  // the register cannot be written
@@ -39,6 +40,7 @@ enum class FailureKind {
   NotText,        // a PED file of which most bytes are not Shift-JIS text
   NotPedName,     // a path that is neither a folder nor a *.PED file
   NoPedInFolder,  // a folder without *.PED files
+  UnnamedHorse,   // a PED file whose first entry, the horse itself, is empty or a placeholder
 };
 
 struct FileFailure {

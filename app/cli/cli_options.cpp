@@ -18,9 +18,17 @@ namespace fs = std::filesystem;
 // more in the catalogue.
 constexpr const char* kUsagePieces[] = {
     TranslateLater("Usage: corvane [OPTIONS] PATH...\n"),
+    TranslateLater("       corvane --dam FILE [OPTIONS] SIRE...\n"
+                   "       corvane --sire FILE [OPTIONS] DAM...\n"),
     TranslateLater("Finds the crosses of the pedigrees in PED files and writes one HTML report "
                    "per horse.\nPATH is a PED file or a folder whose *.PED files are all taken.\n"),
     "\n",
+    TranslateLater("      --sire FILE       plan the foal of the stallion of this PED file with "
+                   "each mare\n                        of the PATHs; each report is "
+                   "SIRExDAM.html\n"),
+    TranslateLater("      --dam FILE        plan the foal of the mare of this PED file with each "
+                   "stallion\n                        of the PATHs; with --sire and no PATH, the "
+                   "one foal of the two\n"),
     TranslateLater("  -o, --output DIR      write the reports into DIR, created if missing "
                    "(default: the\n                        current folder)\n"),
     TranslateLater("      --layout 1|2|3    the layout of the pedigree table (default: 1)\n"),
@@ -113,6 +121,10 @@ void ParseOption(const std::string& option, const std::string* inlineValue, Argu
   } else if (option == "--register") {
     options.RegisterFile = args.ValueOf(option, inlineValue);
     if (options.RegisterFile.empty()) Refuse(messages, "option --register needs a file");
+  } else if (option == "--sire" || option == "--dam") {
+    std::string& file = option == "--sire" ? options.Sire : options.Dam;
+    file = args.ValueOf(option, inlineValue);
+    if (file.empty()) Refuse(messages, "option %1 needs a PED file", {option});
   } else if (option == "--nowrap") {
     options.Run.NOWRAP = 1;
   } else if (option == "--no-extract") {
@@ -223,7 +235,8 @@ std::vector<std::string> DropRepeatedFiles(std::vector<ListedFile>& listed) {
   return files;
 }
 
-void RefuseSharedReports(const std::vector<std::string>& files, const Messages& messages) {
+void RefuseSharedReports(const std::vector<std::string>& files, const Messages& messages,
+                         const std::function<std::string(std::string_view)>& reportOf) {
   std::map<std::string, std::string> byReport;
   for (const std::string& file : files) {
     auto [it, added] = byReport.emplace(reportOf(file), file);
@@ -261,14 +274,22 @@ CliOptions ParseCommandLine(const std::vector<std::string>& arguments, const Mes
       ParseOption(arg, nullptr, args, options);
     }
   }
-  if (!options.Help && !options.Version && options.Paths.empty()) {
-    Refuse(messages, "no PATH given");
+  if (options.Help || options.Version) return options;
+  bool oneMating = !options.Sire.empty() && !options.Dam.empty();
+  if (oneMating && !options.Paths.empty()) {
+    Refuse(messages, "--sire and --dam together make one mating and take no PATH");
   }
-  if (!oneMating && options.Paths.empty()) throw UsageError("no PATH given");
+  if (!oneMating && options.Paths.empty()) Refuse(messages, "no PATH given");
   return options;
 }
 
 CollectedFiles CollectPedFiles(const std::vector<std::string>& paths, const Messages& messages) {
+  return CollectPedFiles(paths, messages,
+                         [](std::string_view file) { return ReportFileName(file); });
+}
+
+CollectedFiles CollectPedFiles(const std::vector<std::string>& paths, const Messages& messages,
+                               const std::function<std::string(std::string_view)>& reportOf) {
   std::vector<ListedFile> listed;
   CollectedFiles collected;
   for (const std::string& path : paths) AddPath(path, listed, collected.Failures);
@@ -276,7 +297,7 @@ CollectedFiles CollectPedFiles(const std::vector<std::string>& paths, const Mess
   if (collected.Files.empty()) RefuseEmptyRun(collected.Failures, messages);
   std::sort(collected.Files.begin(), collected.Files.end(),
             [](const std::string& a, const std::string& b) { return PedFileNameLess(a, b); });
-  RefuseSharedReports(collected.Files, messages);
+  RefuseSharedReports(collected.Files, messages, reportOf);
   return collected;
 }
 
@@ -286,11 +307,12 @@ std::optional<MatingSettings> MatingsOf(const CliOptions& options) {
   return std::nullopt;
 }
 
-std::vector<std::string> CollectRunFiles(const CliOptions& options,
-                                         const std::optional<MatingSettings>& matings) {
-  if (!matings) return CollectPedFiles(options.Paths);
-  if (!options.Sire.empty() && !options.Dam.empty()) return {options.Dam};
-  return CollectPedFiles(options.Paths, [&matings](std::string_view file) {
+CollectedFiles CollectRunFiles(const CliOptions& options,
+                               const std::optional<MatingSettings>& matings,
+                               const Messages& messages) {
+  if (!matings) return CollectPedFiles(options.Paths, messages);
+  if (!options.Sire.empty() && !options.Dam.empty()) return {{options.Dam}, {}};
+  return CollectPedFiles(options.Paths, messages, [&matings](std::string_view file) {
     return MatingReportFileName(*matings, file);
   });
 }

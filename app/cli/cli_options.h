@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/batch/mating_plan.h"
 #include "app/batch/run_host.h"
 #include "app/messages/messages.h"
-#include "app/batch/mating_plan.h"
 #include "report/run_options.h"
 
 // A command line that cannot be run; the message says why, in the user's language, in one or
@@ -55,14 +55,18 @@ struct CollectedFiles {
 // command line whose paths give no PED file at all, and two files that would write one
 // report.
 CollectedFiles CollectPedFiles(const std::vector<std::string>& paths, const Messages& messages);
+// The same, with the report of a file named by `reportOf`.
+CollectedFiles CollectPedFiles(const std::vector<std::string>& paths, const Messages& messages,
+                               const std::function<std::string(std::string_view)>& reportOf);
 
 // The run of matings that the options ask for; nothing for a plain run. With --sire and
 // --dam together, the sire is the fixed parent and the dam the one other.
 std::optional<MatingSettings> MatingsOf(const CliOptions& options);
 
 // The files of the run: the PED files of the paths, or the dam of one mating.
-std::vector<std::string> CollectRunFiles(const CliOptions& options,
-                                         const std::optional<MatingSettings>& matings);
+CollectedFiles CollectRunFiles(const CliOptions& options,
+                               const std::optional<MatingSettings>& matings,
+                               const Messages& messages);
 
 // Creates the output folder when it is missing; returns its folder text ("" or ending
 // in a folder separator).

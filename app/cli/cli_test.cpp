@@ -546,23 +546,24 @@ TEST_F(MatingCommandLineTest, IndexRanksTheMatingsAndFailedOnesComeLast) {
   EXPECT_EQ(f.status, 1);
   // Each failing mare is named once; the other matings go on.
   EXPECT_EQ(f.err,
-            "corvane: cannot read the PED file dams/Gone.PED: No such file or directory\n"
-            "corvane: no foal can be planned from the PED file dams/NoHorse.PED: it names no "
-            "horse (its first entry is empty or 未登録)\n"
-            "原因不明のエラーが発生しました。\n");
+            "2 of 4 horses got their report.\nThese files failed:\n"
+            "dams/Gone.PED: cannot read the PED file: No such file or directory\n"
+            "dams/NoHorse.PED: no foal can be planned from the PED file: its first entry names "
+            "no horse (it is empty or 未登録)\n");
   EXPECT_THAT(FilesIn("out"), ElementsAre("FoalSirexFoalDam.html", "FoalSirexShallowDam.html",
                                           "index.csv", "index.html"));
   // The fewest 弱点 and 欠点 first; No. is the place in the run.
-  EXPECT_EQ(ReadBytes(dir_ / "out" / "index.csv"),
-            "\xEF\xBB\xBFNo.,馬名,繁殖牝馬,種類・数,クロス,弱点・欠点,影響度バランス,PEDファイル,"
-            "エラー\r\n"
-            "1,Papa×Mama,Mama  (7 f),3,\"クロスオー 3×4 (18.750 %) / Brother, Sister 4×4 "
-            "(12.500 %) / Deep One 5×6 (4.688 %)\",無し・31,4-5-3-4,FoalDam.PED,\r\n"
-            "4,Papa×Shallow,Shallow (20 c),0,,無し・32,0-0-0-0,ShallowDam.ped,\r\n"
-            "2,,,,,,,Gone.PED,cannot read the PED file dams/Gone.PED: No such file or "
-            "directory\r\n"
-            "3,,,,,,,NoHorse.PED,no foal can be planned from the PED file dams/NoHorse.PED: it "
-            "names no horse (its first entry is empty or 未登録)\r\n");
+  EXPECT_EQ(
+      ReadBytes(dir_ / "out" / "index.csv"),
+      "\xEF\xBB\xBFNo.,馬名,繁殖牝馬,種類・数,クロス,弱点・欠点,影響度バランス,PEDファイル,"
+      "エラー\r\n"
+      "1,Papa×Mama,Mama  (7 f),3,\"クロスオー 3×4 (18.750 %) / Brother, Sister 4×4 "
+      "(12.500 %) / Deep One 5×6 (4.688 %)\",無し・31,4-5-3-4,FoalDam.PED,\r\n"
+      "4,Papa×Shallow,Shallow (20 c),0,,無し・32,0-0-0-0,ShallowDam.ped,\r\n"
+      "2,,,,,,,Gone.PED,PEDファイルを読み込めません（ファイルまたはフォルダーがありません）"
+      "\r\n"
+      "3,,,,,,,NoHorse.PED,このPEDファイルからは配合の仔を作れません（最初の行が空欄か未登録で、"
+      "馬名がありません）\r\n");
   std::string page = ReadBytes(dir_ / "out" / "index.html");
   EXPECT_THAT(page, HasSubstr("<title>Papa (12 c) の配合一覧</title>"));
   EXPECT_THAT(page, HasSubstr("<h1>Papa (12 c) の配合一覧</h1>"));
@@ -576,15 +577,15 @@ TEST_F(MatingCommandLineTest, IndexRanksTheMatingsAndFailedOnesComeLast) {
 
 TEST_F(MatingCommandLineTest, FixedParentThatFailsStopsTheRunBeforeAnyMating) {
   const std::pair<std::string, std::string> cases[] = {
-      {"Missing.PED", "cannot read the PED file Missing.PED: No such file or directory"},
+      {"Missing.PED", "Missing.PED: cannot read the PED file: No such file or directory"},
       {"NoHorse.PED",
-       "no foal can be planned from the PED file NoHorse.PED: it names no horse (its first "
-       "entry is empty or 未登録)"},
+       "NoHorse.PED: no foal can be planned from the PED file: its first entry names no horse "
+       "(it is empty or 未登録)"},
   };
   for (const auto& [fixed, message] : cases) {
     Finished f = Run({"-q", "-o", "out", "--dam", fixed, "dams"});
     EXPECT_EQ(f.status, 1);
-    EXPECT_EQ(f.err, "corvane: " + message + "\n原因不明のエラーが発生しました。\n");
+    EXPECT_EQ(f.err, "0 of 4 horses got their report.\nThese files failed:\n" + message + "\n");
     EXPECT_FALSE(fs::exists(dir_ / "out" / "index.html"));
     EXPECT_THAT(FilesIn("out"), ElementsAre());
     EXPECT_FALSE(fs::exists(dir_ / "EqualData.dat"));

@@ -417,12 +417,7 @@ void CMainDialog::OnRunAnalysis() {
     return;
   }
   BusyCursor busy;
-  ReadControlsBack();
-  if (!CreateDestination()) return;
-  // The user's data folder may not be there yet; a folder that cannot be made is the
-  // register's failure, which the run reports.
-  std::error_code ignored;
-  std::filesystem::create_directories(FolderOfPath(RegisterFile), ignored);
+  if (!PrepareRun()) return;
   CProgressDialog progress(*this, app_.StartFolder);
   RunModal(progress);
   ReportOutcome(progress.Outcome());
@@ -444,6 +439,17 @@ bool CMainDialog::CreateDestination() {
   return false;
 }
 
+// The controls read back and the folders the run writes into made where they are missing.
+bool CMainDialog::PrepareRun() {
+  ReadControlsBack();
+  if (!CreateDestination()) return false;
+  // The user's data folder may not be there yet; a folder that cannot be made is the
+  // register's failure, which the run reports.
+  std::error_code ignored;
+  std::filesystem::create_directories(FolderOfPath(RegisterFile), ignored);
+  return true;
+}
+
 void CMainDialog::OnPlanMatings() {
   ReadControlsBack();
   CMatingDialog planner(*this);
@@ -452,9 +458,8 @@ void CMainDialog::OnPlanMatings() {
 
 void CMainDialog::RunMatings(const MatingSettings& matings, const std::string& source,
                              std::vector<std::string> entries) {
-  ReadControlsBack();
-  if (!CreateDestination()) return;
   BusyCursor busy;
+  if (!PrepareRun()) return;
   CProgressDialog progress(*this, app_.StartFolder, matings, source, std::move(entries));
   RunModal(progress);
   ReportOutcome(progress.Outcome());

@@ -86,6 +86,7 @@ class CMainDialog : public QDialog {
   void ShowMessage(QMessageBox::Icon icon, const QString& caption, const QString& text);
   void ReportOutcome(const RunOutcome& outcome);
   bool CreateDestination();
+  bool PrepareRun();
   void WriteFolder(const char* key, const std::string& folder);
   void WriteOptions();
   void ProfileNotWritten(const FileError& error);

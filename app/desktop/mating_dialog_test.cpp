@@ -71,7 +71,7 @@ TEST_F(DesktopTest, MatingWindowRunsTheFixedMareWithEachChosenStallion) {
   EXPECT_FALSE(Exists(Path("out/BetaxFoalDam.html")));
   EXPECT_THAT(ReadFile(Path("out/index.html")), testing::HasSubstr("<h1>Mama  (7 f) の配合一覧"));
   ASSERT_EQ(recorder.Boxes().size(), 1u);
-  EXPECT_EQ(recorder.Boxes()[0].text, "正常に終了しました。");
+  EXPECT_EQ(recorder.Boxes()[0].text.toStdString(), "正常に終了しました。");
 }
 
 TEST_F(DesktopTest, MatingWindowAsksForTheFixedParentAndTheOtherSide) {

@@ -8,8 +8,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QLibraryInfo>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTranslator>
