@@ -136,6 +136,8 @@ void CMatingDialog::BuildControls() {
   connect(pickSource, &QPushButton::clicked, this, &CMatingDialog::OnSelectSource);
   connect(run, &QPushButton::clicked, this, &CMatingDialog::OnRunMatings);
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
+  // Resizable as the main window is; the file list takes what the window grows by.
+  setSizeGripEnabled(true);
   resize(u.Size(275, 200).expandedTo(layout->minimumSize()));
 }
 
