@@ -21,9 +21,9 @@ struct IndexCross {
 struct IndexHorse {
   // Of a failed file only the horse's name is shown; null for a path that gave no file.
   const CorvaneAnalyze* Analysis = nullptr;
-  std::string_view PedFile;     // the PED file's name as on disk
-  std::string_view ReportFile;  // the report beside the index; empty when none
-  std::string_view Failure;     // the failure's sentence; empty for an analysed horse
+  std::string_view PedFile;      // the PED file's name as on disk
+  std::string_view ReportFile;   // the report beside the index; empty when none
+  std::string_view Failure;      // the failure's sentence; empty for an analysed horse
   std::string_view OtherParent;  // of a mating: the other parent's name (Shift-JIS), if read
 };
 
