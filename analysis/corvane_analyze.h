@@ -71,12 +71,15 @@ class CorvaneAnalyze {
   // The lists have 256 places; a list holds at most that many entries.
   static constexpr size_t kMaxCrossEntries = 256;
   static constexpr size_t kMaxEqualEntries = 256;
+  // Real PED files are about 40 KB; a larger file is refused rather than read without end.
+  static constexpr uint64_t kMaxPedFileBytes = 4 * 1024 * 1024;
 
   std::vector<EqualPair> EqualEntries;  // filled by FindEqualBlood
   std::vector<CrossEntry> CrossList;    // filled and sorted by AnalyzeCrosses
   PedigreeSlots Slots;
 
-  // Reads a PED file into Slots. Raises FileError when the file cannot be opened or read.
+  // Reads a PED file into Slots. Raises FileError when the file cannot be opened or read, is
+  // no regular file, or is larger than kMaxPedFileBytes.
   int LoadPedFile(const std::string& path, PedReader& reader);
   // The same from lines already at hand (the first is the header).
   int LoadPedLines(LineReader& lines, PedReader& reader);

@@ -37,7 +37,7 @@ bool NamesAnyHorse(const CorvaneAnalyze& analysis) {
 class CountingPedFileReader : public TextFileReader {
  public:
   CountingPedFileReader(const std::string& path, PedTextCount& count)
-      : TextFileReader(path), count_(count) {}
+      : TextFileReader(path, CorvaneAnalyze::kMaxPedFileBytes, "a PED file"), count_(count) {}
 
   // What the reader did not take because the pedigree ended before the file did.
   void CountTheRest() {

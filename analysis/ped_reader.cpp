@@ -114,10 +114,13 @@ class PedigreeFiller {
   }
 
  private:
-  // Entries beyond a generation's positions are dropped; the counter still advances.
+  // Entries beyond a generation's positions are dropped. The counter stops at the end of
+  // the generation, so that no number of lines can make it overflow.
   void Place(int generation, bool stores, const PooledName& name) {
-    int index = counters_[generation]++;
-    if (stores && index < PositionsIn(generation)) slots_[generation][index].Name = name;
+    int& counter = counters_[generation];
+    if (counter >= PositionsIn(generation)) return;
+    if (stores) slots_[generation][counter].Name = name;
+    ++counter;
   }
 
   PedigreeSlots& slots_;
@@ -140,6 +143,6 @@ int CorvaneAnalyze::LoadPedLines(LineReader& lines, PedReader& reader) {
 }
 
 int CorvaneAnalyze::LoadPedFile(const std::string& path, PedReader& reader) {
-  TextFileReader file(path);
+  TextFileReader file(path, kMaxPedFileBytes, "a PED file");
   return LoadPedLines(file, reader);
 }

@@ -1,5 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <cstdint>
 #include <optional>
@@ -233,6 +237,23 @@ TEST(LoadPedLines, EntriesBeyondAGenerationsPositionsAreDropped) {
                                              IsStored(1, 1, "B"), IsStored(2, 0, "G2")));
 }
 
+// Far more lines of the last generation than it has positions: the generation keeps its first
+// 512 entries, and a later line of another generation still finds its place.
+TEST(LoadPedLines, OverfullLastGenerationKeepsItsFirstEntries) {
+  const std::string deepest = "x" + std::string(27, ' ');
+  std::string body = " H\n";
+  for (int g = 1; g < kLastGeneration; ++g) body += "x" + std::string(3 * g, ' ') + "A\n";
+  for (int i = 0; i < 100000; ++i) {
+    body += deepest + "N" + std::to_string(i) + "\n";
+  }
+  body += "x   Dam\n";
+  ReadHorse a(body);
+  EXPECT_EQ(a.Slots[9][0].Name, "N0");
+  EXPECT_EQ(a.Slots[9][511].Name, "N511");
+  EXPECT_EQ(a.Slots[1][1].Name, "Dam");
+  EXPECT_EQ(NamedPositions(a).size(), 1u + 8u + 512u + 1u);
+}
+
 TEST(LoadPedFile, ReadsADepthFirstFileWithCrLf) {
   ReadHorse a;
   a.LoadPedFile(kTestData + "three_generations.PED");
@@ -304,6 +325,39 @@ TEST(LoadPedFile, MissingFileRaisesFileErrorWithPathAndReason) {
     EXPECT_EQ(e.Path(), path);
     EXPECT_EQ(std::string(e.what()), path + ": No such file or directory");
   }
+}
+
+// A file of more than 4 MiB is refused; one of 4 MiB is read. Both are sparse, all NUL bytes.
+TEST(LoadPedFile, FileLargerThan4MiBIsRefused) {
+  const std::string path = testing::TempDir() + "ped_reader_large.PED";
+  for (uint64_t size : {CorvaneAnalyze::kMaxPedFileBytes, CorvaneAnalyze::kMaxPedFileBytes + 1}) {
+    SCOPED_TRACE(size);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(::ftruncate(fileno(f), static_cast<off_t>(size)), 0);
+    std::fclose(f);
+    ReadHorse a;
+    if (size == CorvaneAnalyze::kMaxPedFileBytes) {
+      EXPECT_EQ(a.LoadPedFile(path), 1);
+      continue;
+    }
+    try {
+      a.LoadPedFile(path);
+      ADD_FAILURE() << "no FileError";
+    } catch (const FileError& e) {
+      EXPECT_EQ(std::string(e.what()), path + ": Larger than 4 MiB, more than a PED file holds");
+    }
+  }
+  std::remove(path.c_str());
+}
+
+TEST(LoadPedFile, FifoIsRefusedWithoutWaitingForAWriter) {
+  const std::string path = testing::TempDir() + "ped_reader_fifo.PED";
+  std::remove(path.c_str());
+  ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+  ReadHorse a;
+  EXPECT_THROW(a.LoadPedFile(path), FileError);
+  std::remove(path.c_str());
 }
 
 TEST(LoadPedFile, FolderRaisesFileError) {

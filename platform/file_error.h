@@ -5,13 +5,15 @@
 #include <string>
 
 enum class FileCause {
-  Generic,       // any failure without a more specific cause
-  FileNotFound,  // the file or a folder of its path does not exist
-  BadPath,       // the path names no file (empty, a folder, too long)
-  AccessDenied,  // no right to read or write it
-  DiskFull,      // a write or the close failed: the disk is full or the file too large
-  EndOfFile,     // a binary file ended before a field was complete
-  Damaged,       // a binary file holds what its format does not allow
+  Generic,         // any failure without a more specific cause
+  FileNotFound,    // the file or a folder of its path does not exist
+  BadPath,         // the path names no file (empty, a folder, too long)
+  AccessDenied,    // no right to read or write it
+  DiskFull,        // a write or the close failed: the disk is full or the file too large
+  EndOfFile,       // a binary file ended before a field was complete
+  Damaged,         // a binary file holds what its format does not allow
+  NotRegularFile,  // a FIFO, a device or a socket where a file is to be read
+  TooLarge,        // a file larger than any file of its kind is
 };
 
 // The message shown to a person is the path and the reason: "reports/X.html: Permission denied".

@@ -3,6 +3,7 @@
 // name opens whatever the system code page.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -29,6 +30,12 @@ std::string PathText(const std::filesystem::path& path);
 // failure null, with errno set.
 std::FILE* OpenFile(const std::string& path, const char* mode);
 
+// Opens `path` for reading when it is a regular file, without waiting for a writer (a FIFO
+// would hold a plain open until one comes); `size` receives its size. Null with errno set on
+// failure (EISDIR for a folder), and null with errno 0 when `path` names no regular file: a
+// FIFO, a device or a socket.
+std::FILE* OpenRegularFile(const std::string& path, uint64_t& size);
+
 // Creates `path` for writing only when no file of that name exists; null with errno set
 // (EEXIST when the name is taken) otherwise.
 std::FILE* CreateNewFile(const std::string& path);
@@ -47,6 +54,15 @@ int SyncFile(std::FILE* file);
 
 // Renames `from` to `to`, replacing a file `to`. 0, or -1 with errno set.
 int RenameReplacing(const std::string& from, const std::string& to);
+
+// Flushes the folder that holds `path` to the disk, so that a rename in it survives a power
+// cut. 0, or -1 with errno set; 0 where the system flushes folders of its own accord or its
+// file system cannot flush a folder.
+int SyncFolderOf(const std::string& path);
+
+// The id of this process, and whether a process of that id is running.
+long CurrentProcessId();
+bool IsProcessRunning(long pid);
 
 // 0, or -1 with errno set.
 int RemoveFile(const std::string& path);

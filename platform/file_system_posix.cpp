@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,23 @@ std::string PathText(const std::filesystem::path& path) { return path.string(); 
 
 std::FILE* OpenFile(const std::string& path, const char* mode) {
   return std::fopen(path.c_str(), mode);
+}
+
+std::FILE* OpenRegularFile(const std::string& path, uint64_t& size) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  int osError = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  bool regular = osError == 0 && S_ISREG(st.st_mode);
+  std::FILE* file = regular ? ::fdopen(fd, "rb") : nullptr;
+  if (file == nullptr) {
+    if (regular) osError = errno;
+    ::close(fd);
+    errno = osError;
+    return nullptr;
+  }
+  size = static_cast<uint64_t>(st.st_size);
+  return file;
 }
 
 std::FILE* CreateNewFile(const std::string& path) {
@@ -71,3 +89,23 @@ std::string CurrentFolder() {
 }
 
 int ChangeFolder(const std::string& folder) { return ::chdir(folder.c_str()); }
+
+// File systems that cannot flush a folder say EINVAL; for them there is nothing more to do.
+int SyncFolderOf(const std::string& path) {
+  size_t separator = path.rfind('/');
+  std::string folder = separator == std::string::npos ? "." : path.substr(0, separator + 1);
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  int rc = ::fsync(fd);
+  int error = errno;
+  ::close(fd);
+  if (rc != 0 && error == EINVAL) return 0;
+  errno = error;
+  return rc;
+}
+
+long CurrentProcessId() { return static_cast<long>(::getpid()); }
+
+bool IsProcessRunning(long pid) {
+  return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}

@@ -50,6 +50,31 @@ std::FILE* OpenFile(const std::string& path, const char* mode) {
   return file;
 }
 
+// Windows has no FIFOs in the file system; a device name such as "NUL" or "CON" is no disk
+// file, and a folder is refused as the POSIX build refuses it.
+std::FILE* OpenRegularFile(const std::string& path, uint64_t& size) {
+  std::wstring wide = WideOf(path);
+  DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    errno = EISDIR;
+    return nullptr;
+  }
+  std::FILE* file = ::_wfopen(wide.c_str(), L"rb");
+  if (file == nullptr) {
+    NameFolderRefusal(wide);
+    return nullptr;
+  }
+  HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(file)));
+  LARGE_INTEGER length;
+  if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileSizeEx(handle, &length)) {
+    std::fclose(file);
+    errno = 0;
+    return nullptr;
+  }
+  size = static_cast<uint64_t>(length.QuadPart);
+  return file;
+}
+
 std::FILE* CreateNewFile(const std::string& path) {
   int fd = ::_wopen(WideOf(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
                     _S_IREAD | _S_IWRITE);
@@ -100,3 +125,18 @@ std::string CurrentFolder() {
 }
 
 int ChangeFolder(const std::string& folder) { return ::_wchdir(WideOf(folder).c_str()); }
+
+// A rename made with MOVEFILE_WRITE_THROUGH is on the disk when it returns.
+int SyncFolderOf(const std::string&) { return 0; }
+
+long CurrentProcessId() { return static_cast<long>(::GetCurrentProcessId()); }
+
+bool IsProcessRunning(long pid) {
+  if (pid <= 0) return false;
+  HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+  if (process == nullptr) return ::GetLastError() == ERROR_ACCESS_DENIED;
+  DWORD code = 0;
+  bool running = ::GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+  ::CloseHandle(process);
+  return running;
+}

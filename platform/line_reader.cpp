@@ -65,8 +65,35 @@ bool StringLineReader::ReadChunk(std::string& chunk) {
   return true;
 }
 
-TextFileReader::TextFileReader(const std::string& path) : path_(path), file_(OpenFile(path, "rb")) {
+namespace {
+
+// "4 MiB" for a whole number of MiB, else the bytes.
+std::string SizeText(uint64_t bytes) {
+  constexpr uint64_t kMiB = 1024 * 1024;
+  if (bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+}  // namespace
+
+TextFileReader::TextFileReader(const std::string& path, uint64_t maxBytes,
+                               std::string_view fileKind)
+    : path_(path), maxBytes_(maxBytes), fileKind_(fileKind) {
+  uint64_t size = 0;
+  file_ = OpenRegularFile(path_, size);
+  if (file_ == nullptr && errno == 0) {
+    throw FileError(FileCause::NotRegularFile, 0, path_, "Not a regular file");
+  }
   if (file_ == nullptr) throw FileError::FromErrno(errno, path_);
+  if (size > maxBytes_) {
+    std::fclose(file_);
+    ThrowTooLarge();
+  }
+}
+
+void TextFileReader::ThrowTooLarge() const {
+  throw FileError(FileCause::TooLarge, EFBIG, path_,
+                  "Larger than " + SizeText(maxBytes_) + ", more than " + fileKind_ + " holds");
 }
 
 TextFileReader::~TextFileReader() { std::fclose(file_); }
@@ -77,6 +104,9 @@ bool TextFileReader::ReadChunk(std::string& chunk) {
   if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kChunkSize);
   size_t size = std::fread(buffer_.get(), 1, kChunkSize, file_);
   if (size == 0 && std::ferror(file_)) throw FileError::FromErrno(errno ? errno : EIO, path_);
+  // A file that grew after it was opened is held to the same limit.
+  bytesRead_ += size;
+  if (bytesRead_ > maxBytes_) ThrowTooLarge();
   chunk.assign(buffer_.get(), size);
   return size > 0;
 }

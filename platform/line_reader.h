@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -65,13 +66,15 @@ class StringLineReader : public LineReader {
   bool given_ = false;
 };
 
-// Lines of a file. Opening and reading failures raise FileError with the path.
+// Lines of a file. Opening and reading failures raise FileError with the path, and so does a
+// path that names no regular file (a FIFO would block the open, a device never end) and a
+// file of more than `maxBytes` bytes, which `fileKind` ("a PED file") never is.
 class TextFileReader : public LineReader {
  public:
   // Large enough for a whole pedigree file in one read.
   static constexpr size_t kChunkSize = 64 * 1024;
 
-  explicit TextFileReader(const std::string& path);
+  TextFileReader(const std::string& path, uint64_t maxBytes, std::string_view fileKind);
   ~TextFileReader() override;
   TextFileReader(const TextFileReader&) = delete;
   TextFileReader& operator=(const TextFileReader&) = delete;
@@ -80,7 +83,12 @@ class TextFileReader : public LineReader {
   bool ReadChunk(std::string& chunk) override;
 
  private:
+  [[noreturn]] void ThrowTooLarge() const;
+
   std::string path_;
-  std::FILE* file_;
+  uint64_t maxBytes_;
+  std::string fileKind_;
+  uint64_t bytesRead_ = 0;
+  std::FILE* file_ = nullptr;
   std::unique_ptr<char[]> buffer_;
 };

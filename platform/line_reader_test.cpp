@@ -1,10 +1,13 @@
 #include "platform/line_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/file_error.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -24,7 +27,7 @@ std::vector<std::string> FilePieces(const std::string& bytes) {
   std::string path = folder.File("lines.txt");
   WriteBytes(path, bytes);
   std::vector<std::string> pieces;
-  TextFileReader reader(path);
+  TextFileReader reader(path, UINT64_MAX, "a text file");
   std::string piece;
   while (reader.ReadLine(piece)) pieces.push_back(piece);
   return pieces;
@@ -83,4 +86,54 @@ TEST(TextFileReader, ChunkEndsDoNotShowInThePieces) {
   std::vector<std::string> cut = FilePieces(before + "\r\nb\r\n");
   EXPECT_EQ(cut[cut.size() - 2], "aaaaaaaaaa\n");
   EXPECT_EQ(cut.back(), "b\n");
+}
+
+// What the reader refuses, with the sentence a person is shown.
+TEST(TextFileReader, RefusesWhatIsNoRegularFileOrTooLarge) {
+  std::string folder = testing::TempDir() + "line_reader_refusals/";
+  ::mkdir(folder.c_str(), 0755);
+  std::string fifo = folder + "X.PED";
+  std::remove(fifo.c_str());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);  // no writer: a blocking open would wait for ever
+  std::string large = folder + "large.PED";
+  FILE* f = std::fopen(large.c_str(), "wb");
+  std::fputs("0123456789A", f);
+  std::fclose(f);
+  struct Case {
+    std::string path;
+    uint64_t maxBytes;
+    std::string message;
+  };
+  const Case cases[] = {
+      {fifo, 100, fifo + ": Not a regular file"},
+      {"/dev/zero", 100, "/dev/zero: Not a regular file"},
+      {folder, 100, folder + ": Is a directory"},
+      {large, 10, large + ": Larger than 10 bytes, more than a PED file holds"},
+      {large, 1 << 20, ""},
+      {large, 11, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " " + std::to_string(c.maxBytes));
+    try {
+      TextFileReader reader(c.path, c.maxBytes, "a PED file");
+      std::string piece;
+      EXPECT_TRUE(reader.ReadLine(piece));
+      EXPECT_EQ(c.message, "");
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.what(), c.message);
+      EXPECT_EQ(e.Path(), c.path);
+    }
+  }
+  std::remove(fifo.c_str());
+  std::remove(large.c_str());
+}
+
+// A file whose size the system gives as 0 and which holds more: the limit holds while reading.
+TEST(TextFileReader, LimitHoldsForAFileLargerThanItsStatedSize) {
+  const std::string path = "/proc/self/maps";
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || st.st_size != 0) GTEST_SKIP() << "no " << path;
+  TextFileReader reader(path, 16, "a PED file");
+  std::string piece;
+  EXPECT_THROW(reader.ReadLine(piece), FileError);
 }

@@ -63,6 +63,10 @@ const char* KindText(FailureKind kind) {
       return TranslateLater("the folder holds no *.PED file");
     case FailureKind::UnnamedHorse:
       return TranslateLater("its first entry names no horse (it is empty or 未登録)");
+    case FailureKind::NotRegularFile:
+      return TranslateLater("it is no regular file, but a FIFO, a device or a socket");
+    case FailureKind::TooLarge:
+      return TranslateLater("it is larger than 4 MiB, more than any PED file");
   }
   return nullptr;
 }
@@ -96,6 +100,10 @@ FailureKind KindOfFileError(const FileError& error) {
       return FailureKind::EndOfFile;
     case FileCause::Damaged:
       return FailureKind::Damaged;
+    case FileCause::NotRegularFile:
+      return FailureKind::NotRegularFile;
+    case FileCause::TooLarge:
+      return FailureKind::TooLarge;
   }
   return FailureKind::Other;
 }

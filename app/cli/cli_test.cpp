@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -423,6 +424,22 @@ TEST_F(CommandLineTest, FailuresOfOneCauseInOneFolderShareALine) {
             "5頭中2頭のレポートを出力しました。\n"
             "次のファイルでエラーが発生しました。\n"
             "in/ の3ファイル: PEDファイルではありません（空のファイルです）\n");
+}
+
+TEST_F(CommandLineTest, FifoAmongThePedFilesIsAFailureOfItsOwn) {
+  ASSERT_EQ(::mkfifo((dir_ / "in" / "X.PED").c_str(), 0644), 0);  // no writer ever comes
+  Finished f = Run({"-q", "-o", "out", "in"});
+  EXPECT_EQ(f.status, 1);
+  EXPECT_EQ(f.err,
+            "2 of 3 horses got their report.\n"
+            "These files failed:\n"
+            "in/X.PED: cannot read the PED file: Not a regular file\n");
+  EXPECT_EQ(RunJapanese({"-q", "-o", "out", "in"}).err,
+            "3頭中2頭のレポートを出力しました。\n"
+            "次のファイルでエラーが発生しました。\n"
+            "in/X.PED: PEDファイルを読み込めません"
+            "（通常のファイルではなく、FIFO・デバイス・ソケットのいずれかです）\n");
+  EXPECT_THAT(FilesIn("out"), ElementsAre("A.html", "b.html", "index.csv", "index.html"));
 }
 
 TEST_F(CommandLineTest, DamagedRegisterIsKeptAndNamed) {
