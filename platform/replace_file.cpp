@@ -1,12 +1,17 @@
 #include "platform/replace_file.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "platform/file_error.h"
 #include "platform/file_system.h"
 
 namespace {
+
+constexpr std::string_view kTemporaryMark = ".corvane-tmp-";
+constexpr size_t kRandomPart = 6;  // the suffix CreateTemporaryFile adds
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -17,36 +22,120 @@ FileError FailureOf(const std::string& path) {
   return FileError::FromErrno(errno ? errno : EIO, path);
 }
 
-// Flushes `file` through to the disk and closes it.
-void Finish(FilePtr file, const std::string& path) {
+// `path` split after its last folder separator: the folder text (empty, or ending with the
+// separator) and the name.
+std::pair<std::string, std::string> FolderAndName(const std::string& path) {
+  size_t separator = path.find_last_of(kFolderSeparators);
+  if (separator == std::string::npos) return {"", path};
+  return {path.substr(0, separator + 1), path.substr(separator + 1)};
+}
+
+// The temporary file's name without its random part: ".NAME.corvane-tmp-PID-".
+std::string TemporaryPrefix(const std::string& path) {
+  auto [folder, name] = FolderAndName(path);
+  return folder + "." + name + std::string(kTemporaryMark) + std::to_string(CurrentProcessId()) +
+         "-";
+}
+
+bool IsLetterOrDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// The process that wrote a temporary file of the program's pattern for `name` (any name
+// when empty); 0 when `entry` is no such file.
+long WriterOf(std::string_view entry, std::string_view name) {
+  if (entry.size() < 2 || entry[0] != '.') return 0;
+  size_t mark = entry.rfind(kTemporaryMark);
+  if (mark == std::string_view::npos || mark < 2) return 0;
+  if (!name.empty() && entry.substr(1, mark - 1) != name) return 0;
+  std::string_view rest = entry.substr(mark + kTemporaryMark.size());
+  size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string_view::npos || rest.size() - dash - 1 != kRandomPart) {
+    return 0;
+  }
+  long pid = 0;
+  for (char c : rest.substr(0, dash)) {
+    if (c < '0' || c > '9' || pid > 100000000) return 0;
+    pid = pid * 10 + (c - '0');
+  }
+  for (char c : rest.substr(dash + 1)) {
+    if (!IsLetterOrDigit(c)) return 0;
+  }
+  return pid;
+}
+
+void RemoveStale(const std::string& folder, std::string_view name) {
+  std::error_code error;
+  std::filesystem::directory_iterator entries(PathOf(folder.empty() ? "." : folder), error);
+  for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+    std::string entry = PathText(entries->path().filename());
+    long writer = WriterOf(entry, name);
+    if (writer > 0 && !IsProcessRunning(writer)) RemoveFile(folder + entry);
+  }
+}
+
+// A new temporary file beside `path` with the permissions `path` has; its name in `temp`.
+FilePtr CreateTemporary(const std::string& path, std::string& temp) {
+  FilePtr file(CreateTemporaryFile(TemporaryPrefix(path), temp));
+  if (!file) throw FailureOf(path);
+  if (CopyPermissions(path, file.get()) != 0) {
+    int error = errno;
+    file.reset();
+    RemoveFile(temp);
+    errno = error;
+    throw FailureOf(path);
+  }
+  return file;
+}
+
+// Writes what is buffered and closes `file`, flushed through to the disk when `sync`.
+void Finish(FilePtr file, const std::string& path, bool sync) {
   errno = 0;
   if (std::fflush(file.get()) != 0 || std::ferror(file.get())) throw FailureOf(path);
-  if (SyncFile(file.get()) != 0) throw FailureOf(path);
+  if (sync && SyncFile(file.get()) != 0) throw FailureOf(path);
   errno = 0;
   if (std::fclose(file.release()) != 0) throw FailureOf(path);
 }
 
-}  // namespace
-
-void ReplaceFileWith(const std::string& path, const std::function<void(std::FILE*)>& write) {
+void Replace(const std::string& path, const std::function<void(std::FILE*)>& write, bool sync) {
   std::string temp;
-  FilePtr file(CreateTemporaryFile(path + ".", temp));
-  if (!file) throw FailureOf(path);
+  FilePtr file = CreateTemporary(path, temp);
   try {
-    if (CopyPermissions(path, file.get()) != 0) throw FailureOf(path);
     write(file.get());
-    Finish(std::move(file), path);
+    Finish(std::move(file), path, sync);
     if (RenameReplacing(temp, path) != 0) throw FailureOf(path);
   } catch (...) {
     file.reset();
     RemoveFile(temp);
     throw;
   }
+  if (sync && SyncFolderOf(path) != 0) throw FailureOf(path);
+}
+
+void WriteBytes(std::FILE* file, std::string_view bytes, const std::string& path) {
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) throw FailureOf(path);
+}
+
+}  // namespace
+
+void ReplaceFileWith(const std::string& path, const std::function<void(std::FILE*)>& write) {
+  Replace(path, write, true);
 }
 
 void ReplaceFile(const std::string& path, std::string_view bytes) {
-  ReplaceFileWith(path, [&](std::FILE* file) {
-    errno = 0;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) throw FailureOf(path);
-  });
+  Replace(
+      path, [&](std::FILE* file) { WriteBytes(file, bytes, path); }, true);
+}
+
+void ReplaceFileWithoutSync(const std::string& path, std::string_view bytes) {
+  Replace(
+      path, [&](std::FILE* file) { WriteBytes(file, bytes, path); }, false);
+}
+
+void RemoveStaleTemporaries(const std::string& folder) { RemoveStale(folder, ""); }
+
+void RemoveStaleTemporariesOf(const std::string& path) {
+  auto [folder, name] = FolderAndName(path);
+  RemoveStale(folder, name);
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "platform/replace_file.h"
 #include "platform/text_file_writer.h"
 #include "report/page_composing.h"
 #include "report/report_writer.h"
@@ -29,8 +30,11 @@ void ComposeHtmlReport(std::string& page, const CorvaneAnalyze& a, const RunOpti
   page += "</BODY>\n</HTML>\n";
 }
 
+// The page replaces an earlier report only when it is written whole, so that a full disk or a
+// kill leaves the earlier report as it was.
 void WriteReportFile(const std::string& path, std::string_view page) {
-  TextFileWriter file(path);
-  file.Write(page);
-  file.Close();
+  std::string bytes;
+  bytes.reserve(page.size() + page.size() / 16);
+  AppendWithCrLf(bytes, page);
+  ReplaceFileWithoutSync(path, bytes);
 }

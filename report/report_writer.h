@@ -33,8 +33,10 @@ void ComposeHtmlReport(std::string& page, const CorvaneAnalyze& a, const RunOpti
 void ComposeScriptReport(std::string& page, const CorvaneAnalyze& a, const RunOptions& options,
                          ReportWorkspace& workspace);
 
-// Writes a composed page to `path` with every LF as CR LF. Raises FileError when the file
-// cannot be created or written.
+// Writes a composed page to `path` with every LF as CR LF: beside it under a temporary name,
+// then renamed over it (platform/replace_file.h), without a flush to the disk. Raises
+// FileError when the file cannot be created or written; an earlier report then stays as it
+// was.
 void WriteReportFile(const std::string& path, std::string_view page);
 
 // The HTML of the pedigree table's cell for position (g, k), g from 1 to 9, as the static

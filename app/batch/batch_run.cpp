@@ -14,6 +14,7 @@
 #include "app/batch/run_state.h"
 #include "platform/codepage.h"
 #include "platform/file_error.h"
+#include "platform/replace_file.h"
 #include "register/equal_blood.h"
 
 namespace {
@@ -171,6 +172,8 @@ RunOutcome BatchRun::Abandon() {
 
 void BatchRun::SetUp() {
   TakeSelection();
+  // What a killed run left half-written beside its reports.
+  RemoveStaleTemporaries(settings_.Destination);
   int count = FileCount();
   outcome_.Horses = count;
   for (const FileFailure& failure : settings_.PathFailures) {

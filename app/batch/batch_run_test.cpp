@@ -276,6 +276,17 @@ TEST_F(BatchRunTest, ReportIsNamedAfterThePedFileAndReplacesAnOldOne) {
   EXPECT_EQ(ReadBytes(root_ / "output" / "ABC.html"), ReadBytes(root_ / "output" / "abc.html"));
 }
 
+// A killed run's half-written report is removed; a user's files of similar names stay.
+TEST_F(BatchRunTest, StaleTemporaryReportsOfAKilledRunAreRemoved) {
+  const fs::path out = root_ / "output";
+  WriteBytes(out / ".A.html.corvane-tmp-99999999-Qx81Zb", "half a page");
+  WriteBytes(out / "A.html.XXXXXX", "the user's");
+  WriteBytes(out / ".A.html.corvane-tmp-backup", "the user's");
+  Select("later.PED", "A.PED");
+  Run();
+  EXPECT_THAT(Reports(), ElementsAre(".A.html.corvane-tmp-backup", "A.html", "A.html.XXXXXX"));
+}
+
 TEST_F(BatchRunTest, CancelAfterTwoOfFiveReportsKeepsThemAndTheRegister) {
   for (const char* name : {"A.PED", "B.PED", "C.PED", "D.PED"}) Select("earlier.PED", name);
   Select("later.PED", "E.PED");

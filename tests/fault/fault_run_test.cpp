@@ -147,14 +147,15 @@ class FaultRun : public ::testing::Test {
     return files;
   }
 
-  // Register files left in the folder besides EqualData.dat (a temporary file would show).
+  // Register files left in the folder besides EqualData.dat, and temporary files of reports
+  // or of the register anywhere.
   std::vector<std::string> StrayRegisterFiles() const {
     std::vector<std::string> stray;
-    for (const fs::directory_entry& e : fs::directory_iterator(root_)) {
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root_)) {
       std::string name = e.path().filename().string();
-      if (name.rfind("EqualData.dat.", 0) == 0 && name.find(".damaged") == std::string::npos) {
-        stray.push_back(name);
-      }
+      bool registerFile =
+          name.rfind("EqualData.dat.", 0) == 0 && name.find(".damaged") == std::string::npos;
+      if (registerFile || name.find(".corvane-tmp-") != std::string::npos) stray.push_back(name);
     }
     return stray;
   }
@@ -414,6 +415,8 @@ TEST_F(FaultRun, DiskFillsWhileReportsAndRegisterAreWritten) {
     fs::create_directories(Out());
     CopyPedFiles(kPedFiles, In());
     WriteBytes(RegisterFile(), c.oldRegister);
+    // Reports of an earlier run, which a report that does not fit must leave as they are.
+    for (const std::string& ped : kPedFiles) WriteBytes(Out() / ReportName(ped), "earlier");
     ChildRun child = RunCliWithFileLimit(root_, c.limit);
 
     EXPECT_EQ(child.exitStatus, 1) << child.errors;
@@ -434,9 +437,7 @@ TEST_F(FaultRun, DiskFillsWhileReportsAndRegisterAreWritten) {
       bool failed = c.clean.reports.at(report).size() > c.limit;
       bool named = child.errors.find("out/" + report + ":") != std::string::npos;
       EXPECT_EQ(named, failed && tooLarge == 1) << report << child.errors;
-      if (!failed) {
-        EXPECT_EQ(reports[report], c.clean.reports.at(report)) << report;
-      }
+      EXPECT_EQ(reports[report], failed ? "earlier" : c.clean.reports.at(report)) << report;
     }
     bool registerFits = c.clean.registerBytes.size() <= c.limit;
     EXPECT_EQ(ReadBytes(RegisterFile()), registerFits ? c.clean.registerBytes : c.oldRegister);

@@ -1,0 +1,119 @@
+#include "platform/replace_file.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/file_error.h"
+#include "tests/support/test_files.h"
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+namespace {
+
+class ReplaceFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { folder_ = MakeTempFolder("replace_file_"); }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder_)) {
+      names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+
+  fs::path folder_;
+};
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st;
+  EXPECT_EQ(::stat(path.c_str(), &st), 0);
+  return st.st_mode & 07777;
+}
+
+TEST_F(ReplaceFileTest, BothFormsReplaceTheFileKeepingItsPermissions) {
+  using Replace = void (*)(const std::string&, std::string_view);
+  for (Replace replace : {Replace{ReplaceFile}, Replace{ReplaceFileWithoutSync}}) {
+    WriteBytes(Path("X.html"), "old");
+    ::chmod(Path("X.html").c_str(), 0640);
+    replace(Path("X.html"), "new bytes");
+    EXPECT_EQ(ReadBytes(Path("X.html")), "new bytes");
+    EXPECT_EQ(ModeOf(Path("X.html")), 0640u);
+    replace(Path("Y.html"), "created");
+    EXPECT_EQ(ReadBytes(Path("Y.html")), "created");
+    EXPECT_THAT(Names(), ElementsAre("X.html", "Y.html"));
+    fs::remove(Path("Y.html"));
+  }
+}
+
+TEST_F(ReplaceFileTest, TemporaryFileIsHiddenAndOfTheProgramsOwnPattern) {
+  std::vector<std::string> during;
+  ReplaceFileWith(Path("EqualData.dat"), [&](std::FILE*) { during = Names(); });
+  ASSERT_EQ(during.size(), 1u);
+  std::regex pattern("\\.EqualData\\.dat\\.corvane-tmp-" + std::to_string(::getpid()) +
+                     "-[A-Za-z0-9]{6}");
+  EXPECT_TRUE(std::regex_match(during[0], pattern)) << during[0];
+}
+
+// A folder in the file's place cannot be replaced: the failure is raised, the folder stays
+// and no temporary file is left.
+TEST_F(ReplaceFileTest, FailureLeavesTheOldFileAndNoTemporary) {
+  fs::create_directories(folder_ / "X.html" / "inside");
+  EXPECT_THROW(ReplaceFileWithoutSync(Path("X.html"), "page"), FileError);
+  EXPECT_THROW(ReplaceFile(Path("X.html"), "page"), FileError);
+  EXPECT_THAT(Names(), ElementsAre("X.html"));
+  EXPECT_THROW(ReplaceFileWithoutSync(Path("no folder/X.html"), "page"), FileError);
+}
+
+TEST_F(ReplaceFileTest, StaleTemporariesOfDeadProcessesAreRemoved) {
+  const std::string alive = std::to_string(::getpid());
+  const std::string dead = "99999999";  // above any process id the system hands out
+  struct Case {
+    std::string name;
+    bool removed;
+  };
+  const Case cases[] = {
+      {".A.html.corvane-tmp-" + dead + "-aB3dE9", true},
+      {".EqualData.dat.corvane-tmp-" + dead + "-000000", true},
+      {".A.html.corvane-tmp-" + alive + "-aB3dE9", false},  // still being written
+      {"A.html", false},
+      {"EqualData.dat.backup", false},
+      {"EqualData.dat.aB3dE9", false},
+      {".A.html.corvane-tmp-" + dead + "-aB3dE", false},
+      {".A.html.corvane-tmp-" + dead + "-aB3dE9x", false},
+      {".A.html.corvane-tmp-" + dead + "-aB3.E9", false},
+      {".A.html.corvane-tmp--aB3dE9", false},
+      {"A.html.corvane-tmp-" + dead + "-aB3dE9", false},
+      {".corvane-tmp-" + dead + "-aB3dE9", false},
+  };
+  std::vector<std::string> kept;
+  for (const Case& c : cases) {
+    WriteBytes(Path(c.name), "x");
+    if (!c.removed) kept.push_back(c.name);
+  }
+  std::sort(kept.begin(), kept.end());
+  RemoveStaleTemporaries(folder_.string() + "/");
+  EXPECT_THAT(Names(), ElementsAreArray(kept));
+
+  // Of one file only.
+  WriteBytes(Path(".A.html.corvane-tmp-" + dead + "-aB3dE9"), "x");
+  WriteBytes(Path(".EqualData.dat.corvane-tmp-" + dead + "-aB3dE9"), "x");
+  RemoveStaleTemporariesOf(Path("EqualData.dat"));
+  EXPECT_TRUE(fs::exists(Path(".A.html.corvane-tmp-" + dead + "-aB3dE9")));
+  EXPECT_FALSE(fs::exists(Path(".EqualData.dat.corvane-tmp-" + dead + "-aB3dE9")));
+}
+
+}  // namespace
