@@ -11,6 +11,7 @@
 #include "app/batch/index/batch_index.h"
 #include "app/batch/outcome_text.h"
 #include "app/batch/ped_file_name.h"
+#include "app/batch/register_lock.h"
 #include "app/batch/run_state.h"
 #include "platform/codepage.h"
 #include "platform/file_error.h"
@@ -79,6 +80,7 @@ class BatchRun {
   void Finish();
   void WriteIndex();
 
+  bool LockRegisterForTheRun();
   void TakeSelection();
   bool ReadFixedParent();
   std::optional<FileFailure> ReadParent(const std::string& path, CorvaneAnalyze& parent);
@@ -111,6 +113,7 @@ class BatchRun {
   std::unique_ptr<WorkerState> worker_;
   std::vector<PathRow> pathRows_;
   std::unique_ptr<CorvaneAnalyze> fixedParent_;  // of a run of matings, once read
+  std::unique_ptr<FileLock> registerLock_;       // held while a run extends the register
   bool registerNeedsKeeping_ = false;            // the file holds what the loaded register lacks
   RunOutcome outcome_;
 };
@@ -123,6 +126,7 @@ BatchRun::BatchRun(const BatchSettings& settings, RunHost& host, const std::atom
 }
 
 RunOutcome BatchRun::Run() {
+  if (Extracting() && !LockRegisterForTheRun()) return End(RunOutcome::Refused);
   state_ = std::make_unique<RunState>(*settings_.Options);
   worker_ = std::make_unique<WorkerState>(*state_);
   if (!Unit(RunStage::SetUp, &BatchRun::SetUp)) return Cancel();
@@ -186,6 +190,26 @@ void BatchRun::SetUp() {
   ShowStatus(std::string(Translate("Reading the register of equal-blood horses\n")));
   LoadRegister();
   host_.StepProgress();
+}
+
+// Held until the run ends, so that no other run extends the register meanwhile and one run's
+// pairs are not lost to the other's store. A refused run does nothing at all.
+bool BatchRun::LockRegisterForTheRun() {
+  RunRefusal& refusal = outcome_.Refusal;
+  refusal.RegisterFile = settings_.RegisterFile;
+  try {
+    registerLock_ = LockRegister(settings_.RegisterFile, refusal.HolderPid);
+  } catch (const FileError& error) {
+    refusal.LockFile = RegisterLockFile(settings_.RegisterFile);
+    refusal.Cause = CauseText(error, refusal.LockFile);
+    refusal.Kind = KindOf(error);
+    return false;
+  }
+  refusal.InUse = registerLock_ == nullptr;
+  if (!registerLock_) return false;
+  // The register's own temporary files that a killed store left, now that no store runs.
+  RemoveStaleTemporariesOf(settings_.RegisterFile);
+  return true;
 }
 
 void BatchRun::TakeSelection() {
@@ -408,6 +432,7 @@ void BatchRun::Release() {
   fixedParent_.reset();  // its names are of the run's pool
   worker_.reset();
   state_.reset();
+  registerLock_.reset();
 }
 
 RunOutcome BatchRun::End(int value) {

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "analysis/corvane_analyze.h"
+#include "platform/file_lock.h"
 #include "platform/file_system.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_system.h"
@@ -416,17 +418,52 @@ TEST_F(BatchRunTest, DamagedRegisterStaysUntouchedWithoutExtraction) {
   EXPECT_THAT(Reports(), ElementsAre("A.html"));
 }
 
-TEST_F(BatchRunTest, RegisterThatCannotBeWrittenIsAFailure) {
+// A register folder that cannot take the register is found at the start, before any work.
+TEST_F(BatchRunTest, RegisterFolderThatCannotBeWrittenRefusesTheRun) {
   WriteBytes(root_ / "file.txt", "");
   settings_.RegisterFile = (root_ / "file.txt" / "EqualData.dat").string();
   Select("later.PED", "A.PED");
   RunOutcome outcome = Run();
-  EXPECT_EQ(outcome.Value, RunOutcome::Failed);
-  ASSERT_EQ(outcome.Failures.size(), 1u);
-  EXPECT_EQ(outcome.Failures[0].Step, RunStep::StoreRegister);
-  EXPECT_EQ(outcome.Failures[0].File, settings_.RegisterFile);
-  EXPECT_THAT(Reports(), ElementsAre("A.html"));
-  EXPECT_EQ(host_.position, host_.maximum);
+  EXPECT_EQ(outcome.Value, RunOutcome::Refused);
+  EXPECT_THAT(outcome.Failures, IsEmpty());
+  EXPECT_FALSE(outcome.Refusal.InUse);
+  EXPECT_EQ(outcome.Refusal.RegisterFile, settings_.RegisterFile);
+  EXPECT_EQ(outcome.Refusal.LockFile, settings_.RegisterFile + ".lock");
+  EXPECT_EQ(outcome.Refusal.Cause, "Not a directory");
+  EXPECT_THAT(Reports(), IsEmpty());
+  EXPECT_EQ(host_.position, 0);
+}
+
+// While another run holds the register, a run that would extend it does nothing; one that
+// only reads it goes on.
+TEST_F(BatchRunTest, RegisterInUseRefusesARunThatWouldExtendIt) {
+  WriteBytes(RegisterPath(), kEarlierRegister);
+  WriteBytes(root_ / "output" / ".A.html.corvane-tmp-99999999-Qx81Zb", "a killed run's");
+  FileLock::Held held;
+  std::unique_ptr<FileLock> otherRun = FileLock::TryTake(RegisterPath().string() + ".lock", held);
+  ASSERT_NE(otherRun, nullptr);
+  Select("later.PED", "A.PED");
+  RunOutcome outcome = Run();
+  EXPECT_EQ(outcome.Value, RunOutcome::Refused);
+  EXPECT_TRUE(outcome.Refusal.InUse);
+  EXPECT_EQ(outcome.Refusal.HolderPid, ::getpid());
+  EXPECT_EQ(outcome.Refusal.RegisterFile, RegisterPath().string());
+  EXPECT_THAT(Reports(), ElementsAre(".A.html.corvane-tmp-99999999-Qx81Zb"));
+  EXPECT_EQ(ReadBytes(RegisterPath()), kEarlierRegister);
+  EXPECT_THAT(host_.statuses, IsEmpty());
+  EXPECT_EQ(host_.units, "");
+
+  auto runAgain = [this] {
+    RecordingHost host;
+    host.entries = host_.entries;
+    return RunBatch(settings_, host, cancel_).Value;
+  };
+  options_.NotEBCheck = 1;
+  EXPECT_EQ(runAgain(), RunOutcome::Completed);
+  otherRun.reset();
+  options_.NotEBCheck = 0;
+  EXPECT_EQ(runAgain(), RunOutcome::Completed);
+  EXPECT_EQ(ReadBytes(RegisterPath()), kExtendedRegister);
 }
 
 TEST_F(BatchRunTest, EmptySelectionStillEnds) {

@@ -147,6 +147,24 @@ std::string GroupLine(const FailureGroup& group, const Messages& messages) {
                 {folder, std::to_string(group.Count), group.Sentence});
 }
 
+// Why a run did nothing: the register is in use, or its lock file cannot be created.
+std::string RefusalText(const RunRefusal& refusal, const Messages& messages) {
+  if (refusal.InUse && refusal.HolderPid > 0) {
+    return FillIn(messages.Translate("The register %1 is in use by another run (process %2): the "
+                                     "run was refused before any work."),
+                  {refusal.RegisterFile, std::to_string(refusal.HolderPid)});
+  }
+  if (refusal.InUse) {
+    return FillIn(messages.Translate("The register %1 is in use by another run: the run was "
+                                     "refused before any work."),
+                  {refusal.RegisterFile});
+  }
+  return FillIn(messages.Translate("The lock file %1 of the register %2 cannot be created (%3): "
+                                   "the run was refused before any work."),
+                {refusal.LockFile, refusal.RegisterFile,
+                 FailureCause(refusal.Kind, refusal.Cause, messages)});
+}
+
 }  // namespace
 
 std::string FailureSentence(const FileFailure& failure, const Messages& messages) {
@@ -159,6 +177,7 @@ std::string FailureLine(const FileFailure& failure, const Messages& messages) {
 }
 
 std::string OutcomeText(const RunOutcome& outcome, const Messages& messages) {
+  if (outcome.Value == RunOutcome::Refused) return RefusalText(outcome.Refusal, messages);
   if (outcome.Value == RunOutcome::Cancelled) {
     return std::string(messages.Translate("Cancelled by the user."));
   }

@@ -52,11 +52,23 @@ struct FileFailure {
   FailureKind Kind = FailureKind::Other;
 };
 
+// Why a run that would extend the register was refused before any work.
+struct RunRefusal {
+  std::string RegisterFile;
+  bool InUse = false;  // another run holds the register's lock
+  long HolderPid = 0;  // that run's process id; 0 when it is not known
+  // Else the lock file could not be created, so neither could the register be written.
+  std::string LockFile;
+  std::string Cause;  // the system's reason
+  FailureKind Kind = FailureKind::Other;
+};
+
 // What a run hands back when it ends.
 struct RunOutcome {
   static constexpr int Completed = 1;
   static constexpr int Cancelled = 2;
-  static constexpr int Failed = 3;  // completed, but some file failed; see Failures
+  static constexpr int Failed = 3;   // completed, but some file failed; see Failures
+  static constexpr int Refused = 4;  // refused before any work; see Refusal
 
   int Value = Failed;
   int Horses = 0;                     // the PED files of the run
@@ -65,6 +77,7 @@ struct RunOutcome {
   // Where the damaged register file was kept before the new register replaced it; empty
   // when no damaged register was replaced.
   std::string DamagedRegisterKeptAs;
+  RunRefusal Refusal;
 };
 
 // The stages of a run, in the order they run. Every stage goes over all files before the

@@ -47,8 +47,10 @@ constexpr const char* kUsagePieces[] = {
     TranslateLater("  -h, --help            show this help and exit\n"),
     TranslateLater("      --version         show the version and exit\n"),
     "\n",
-    TranslateLater("Exit status: 0 completed, 1 completed with failures, 2 usage error, 130 "
-                   "cancelled.\n"),
+    TranslateLater("Exit status: 0 completed, 1 completed with failures, 2 usage error, 3 "
+                   "refused, 130 cancelled.\n"),
+    TranslateLater("A run that would extend the register is refused before any work while "
+                   "another run\nextends it, or when the register's folder cannot take it.\n"),
 };
 
 std::string UsageText(const Messages& messages) {

@@ -75,6 +75,7 @@ class Child {
   }
 
   void Signal(int signal) { ::kill(pid_, signal); }
+  pid_t Pid() const { return pid_; }
 
   Finished Wait() {
     while (ReadSome()) {
@@ -498,6 +499,43 @@ TEST_F(CommandLineTest, CtrlCCancelsBetweenUnitsAndKeepsTheRegister) {
   EXPECT_GE(reports, 1u);
   EXPECT_LT(reports, static_cast<size_t>(kFiles));
   EXPECT_EQ(ReadBytes(dir_ / "EqualData.dat"), stored);
+}
+
+// The first run waits for its reader in the middle of its reports, holding the register.
+TEST_F(CommandLineTest, SecondRunOnTheSameRegisterIsRefusedBeforeAnyWork) {
+  fs::create_directories(dir_ / "many");
+  for (int i = 0; i < 300; ++i) {
+    fs::copy_file(kTestData + "earlier.PED", dir_ / "many" / ("H" + std::to_string(i) + ".PED"));
+  }
+  Child first({"-o", "out", "many"}, dir_);
+  ASSERT_TRUE(first.ReadErrorUntil("writing the HTML file\n"));
+
+  Finished second = Run({"-q", "-o", "second", "in"});
+  EXPECT_EQ(second.status, 3);
+  EXPECT_EQ(second.err, "The register EqualData.dat is in use by another run (process " +
+                            std::to_string(first.Pid()) +
+                            "): the run was refused before any work.\n");
+  EXPECT_THAT(FilesIn("second"), ::testing::IsEmpty());
+  EXPECT_EQ(Run({"-q", "--no-extract", "-o", "reading", "in"}).status, 0);
+
+  EXPECT_EQ(first.Wait().status, 0);
+  EXPECT_EQ(Run({"-q", "-o", "second", "in"}).status, 0);
+  EXPECT_EQ(ReadBytes(dir_ / "EqualData.dat"), kRegisterXY);
+}
+
+TEST_F(CommandLineTest, RegisterFolderThatCannotTakeTheRegisterIsRefusedAtTheStart) {
+  Finished f = Run({"-q", "-o", "out", "--register", "notes.txt/EqualData.dat", "in"});
+  EXPECT_EQ(f.status, 3);
+  EXPECT_EQ(f.err,
+            "The lock file notes.txt/EqualData.dat.lock of the register notes.txt/EqualData.dat "
+            "cannot be created (Not a directory): the run was refused before any work.\n");
+  f = RunJapanese({"-q", "-o", "out", "--register", "notes.txt/EqualData.dat", "in"});
+  EXPECT_EQ(f.status, 3);
+  EXPECT_EQ(
+      f.err,
+      "同血馬ファイル notes.txt/EqualData.dat のロックファイル notes.txt/EqualData.dat.lock "
+      "を作成できないため（ファイルまたはフォルダーがありません）、処理を始めずに終了しました。\n");
+  EXPECT_THAT(FilesIn("out"), ::testing::IsEmpty());
 }
 
 TEST_F(CommandLineTest, TerminalShowsOneLineRedrawnInPlace) {

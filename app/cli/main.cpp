@@ -18,6 +18,7 @@ namespace {
 constexpr int kExitCompleted = 0;
 constexpr int kExitFailures = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitRefused = 3;
 constexpr int kExitCancelled = 130;
 
 // Ctrl-C is the cancel command, answered between two units; a second one ends the program.
@@ -51,6 +52,9 @@ int ReportOutcome(const RunOutcome& outcome, bool quiet, const Messages& message
     case RunOutcome::Cancelled:
       std::fprintf(stderr, "%s\n", text.c_str());
       return kExitCancelled;
+    case RunOutcome::Refused:
+      std::fprintf(stderr, "%s\n", text.c_str());
+      return kExitRefused;
     default:
       break;
   }

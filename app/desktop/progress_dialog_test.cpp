@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "app/desktop/desktop_test_support.h"
+#include "platform/file_lock.h"
 
 namespace {
 
@@ -153,6 +154,28 @@ TEST_F(RunTest, CancelKeepsTheRegisterAndTheReportsWrittenSoFar) {
   OpenWithAllSelected(completed, Path("out/"))->OnRunAnalysis();
   EXPECT_EQ(completed.Boxes().at(0).text, "正常に終了しました。");
   EXPECT_NE(ReadFile(registerFile), stored);
+}
+
+TEST_F(RunTest, RunOnARegisterInUseIsRefusedInAnErrorBox) {
+  // Without a register in the start folder, the run keeps it in the user's data folder.
+  const std::string registerFile = DataRegisterPath();
+  QDir().mkpath(QString::fromStdString(Path("data/corvane")));
+  FileLock::Held held;
+  std::unique_ptr<FileLock> otherRun = FileLock::TryTake(registerFile + ".lock", held);
+  ASSERT_NE(otherRun, nullptr);
+  ModalRecorder recorder;
+  RunSeen seen;
+  recorder.answer = RunProgress(seen);
+  OpenWithAllSelected(recorder, Path("out/"))->OnRunAnalysis();
+
+  ASSERT_EQ(recorder.Boxes().size(), 1u);
+  EXPECT_EQ(recorder.Boxes()[0].caption, "エラーメッセージ");
+  EXPECT_EQ(recorder.Boxes()[0].icon, QMessageBox::Warning);
+  EXPECT_EQ(recorder.Boxes()[0].text.toStdString(),
+            "同血馬ファイル " + registerFile + " はほかの実行（プロセス " +
+                std::to_string(::getpid()) + "）が使用中のため、処理を始めずに終了しました。");
+  EXPECT_FALSE(Exists(Path("out/Alpha.html")));
+  EXPECT_FALSE(Exists(registerFile));
 }
 
 TEST_F(RunTest, RunWithFailuresNamesTheFilesAndTheirCauses) {

@@ -147,12 +147,13 @@ class FaultRun : public ::testing::Test {
     return files;
   }
 
-  // Register files left in the folder besides EqualData.dat, and temporary files of reports
-  // or of the register anywhere.
+  // Register files left in the folder besides EqualData.dat and its released (empty) lock
+  // file, and temporary files of reports or of the register anywhere.
   std::vector<std::string> StrayRegisterFiles() const {
     std::vector<std::string> stray;
     for (const fs::directory_entry& e : fs::recursive_directory_iterator(root_)) {
       std::string name = e.path().filename().string();
+      if (name == "EqualData.dat.lock" && fs::file_size(e.path()) == 0) continue;
       bool registerFile =
           name.rfind("EqualData.dat.", 0) == 0 && name.find(".damaged") == std::string::npos;
       if (registerFile || name.find(".corvane-tmp-") != std::string::npos) stray.push_back(name);
