@@ -86,6 +86,15 @@ TEST(IndexCsv, QuotesFieldsWhereTheyNeedIt) {
       {"one \"\" two", "\"one \"\"\"\" two\""},  // two quotes together
       {"line\nbreak", "\"line\nbreak\""},        // a line break inside a field
       {"carriage\rreturn", "\"carriage\rreturn\""},
+      // What a spreadsheet would run as a formula is quoted behind an apostrophe.
+      {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+      {"+1", "\"'+1\""},
+      {"-2+3", "\"'-2+3\""},
+      {"@SUM(A1)", "\"'@SUM(A1)\""},
+      {"\tcmd", "\"'\tcmd\""},
+      {"\rcmd", "\"'\rcmd\""},
+      {"a=1", "a=1"},  // only the first character counts
+      {" =1", " =1"},
   };
   for (const Case& c : cases) {
     IndexRow row;

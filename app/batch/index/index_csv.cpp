@@ -19,13 +19,20 @@ constexpr std::string_view kCrossSeparator = " / ";
 // The table is handed on in pieces of about this size.
 constexpr size_t kFlushSize = 1 << 16;
 
+// A spreadsheet takes a field that starts with one of these as a formula and runs it.
+bool StartsLikeAFormula(std::string_view text) {
+  return !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
+}
+
 void AppendField(std::string& out, std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+  bool formula = StartsLikeAFormula(text);
+  if (!formula && text.find_first_of(",\"\r\n") == std::string_view::npos) {
     out += text;
     return;
   }
-  // Copied from quote to quote: the crosses of a horse make a field of kilobytes.
-  out += '"';
+  // Copied from quote to quote: the crosses of a horse make a field of kilobytes. The
+  // apostrophe after the opening quote makes a spreadsheet show a formula as text.
+  out += formula ? "\"'" : "\"";
   for (size_t quote = text.find('"'); quote != std::string_view::npos; quote = text.find('"')) {
     out.append(text.substr(0, quote + 1)).append("\"");
     text.remove_prefix(quote + 1);
