@@ -16,6 +16,7 @@
 #include "platform/codepage.h"
 #include "platform/file_error.h"
 #include "platform/replace_file.h"
+#include "platform/visible_text.h"
 #include "register/equal_blood.h"
 
 namespace {
@@ -237,7 +238,7 @@ void BatchRun::LoadRegister() {
 // Read once, before any mating, so that its failure is named once.
 bool BatchRun::ReadFixedParent() {
   const std::string& path = settings_.Matings->FixedParent;
-  ShowStatus(FillIn(Translate("Reading the PED files\nReading \"%1\""), {path}));
+  ShowStatus(FillIn(Translate("Reading the PED files\nReading \"%1\""), {VisibleText(path)}));
   auto parent = std::make_unique<CorvaneAnalyze>();
   if (std::optional<FileFailure> failure = ReadParent(path, *parent)) {
     outcome_.Failures.push_back(std::move(*failure));
@@ -263,7 +264,7 @@ std::optional<FileFailure> BatchRun::ReadParent(const std::string& path, Corvane
 }
 
 void BatchRun::ReadUnit(RunFile& file) {
-  ShowStatus(FillIn(Translate("Reading the PED files\nReading \"%1\""), {file.Entry}));
+  ShowStatus(FillIn(Translate("Reading the PED files\nReading \"%1\""), {VisibleText(file.Entry)}));
   std::string path = settings_.Source + file.Entry;
   if (settings_.Matings) {
     ReadMating(file, path);
@@ -292,7 +293,7 @@ void BatchRun::ReadMating(RunFile& file, const std::string& path) {
 void BatchRun::ExtractUnit(RunFile& file) {
   if (!file.Failed) {
     ShowStatus(FillIn(Translate("Extracting the equal-blood horses of every horse\n from %1"),
-                      {SjisToUtf8(file.Analysis->GetHorseName())}));
+                      {VisibleText(SjisToUtf8(file.Analysis->GetHorseName()))}));
     state_->Register.ExtractEqualBlood(*file.Analysis, worker_->Lookup);
   }
   host_.StepProgress();
@@ -304,7 +305,7 @@ void BatchRun::AnalyzeUnit(RunFile& file) {
     std::string path = ReportPath(file);
     try {
       std::string status = FillIn(Translate("%1\nLooking up equal-blood horses"),
-                                  {SjisToUtf8(file.Analysis->GetHorseName())});
+                                  {VisibleText(SjisToUtf8(file.Analysis->GetHorseName()))});
       ShowStatus(status);
       FindEqualBlood(*file.Analysis, state_->Register, worker_->Lookup);
       host_.StepProgress();

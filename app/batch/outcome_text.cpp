@@ -5,6 +5,8 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/visible_text.h"
+
 namespace {
 
 const char* StepText(RunStep step) {
@@ -144,7 +146,7 @@ std::string GroupLine(const FailureGroup& group, const Messages& messages) {
   if (group.Count == 1) return FailureLine(*group.First, messages);
   std::string folder = group.Folder.empty() ? "./" : group.Folder;
   return FillIn(messages.Translate("%1 (%2 files): %3"),
-                {folder, std::to_string(group.Count), group.Sentence});
+                {VisibleText(folder), std::to_string(group.Count), group.Sentence});
 }
 
 // Why a run did nothing: the register is in use, or its lock file cannot be created.
@@ -152,16 +154,16 @@ std::string RefusalText(const RunRefusal& refusal, const Messages& messages) {
   if (refusal.InUse && refusal.HolderPid > 0) {
     return FillIn(messages.Translate("The register %1 is in use by another run (process %2): the "
                                      "run was refused before any work."),
-                  {refusal.RegisterFile, std::to_string(refusal.HolderPid)});
+                  {VisibleText(refusal.RegisterFile), std::to_string(refusal.HolderPid)});
   }
   if (refusal.InUse) {
     return FillIn(messages.Translate("The register %1 is in use by another run: the run was "
                                      "refused before any work."),
-                  {refusal.RegisterFile});
+                  {VisibleText(refusal.RegisterFile)});
   }
   return FillIn(messages.Translate("The lock file %1 of the register %2 cannot be created (%3): "
                                    "the run was refused before any work."),
-                {refusal.LockFile, refusal.RegisterFile,
+                {VisibleText(refusal.LockFile), VisibleText(refusal.RegisterFile),
                  FailureCause(refusal.Kind, refusal.Cause, messages)});
 }
 
@@ -173,7 +175,8 @@ std::string FailureSentence(const FileFailure& failure, const Messages& messages
 }
 
 std::string FailureLine(const FileFailure& failure, const Messages& messages) {
-  return FillIn(messages.Translate("%1: %2"), {failure.File, FailureSentence(failure, messages)});
+  return FillIn(messages.Translate("%1: %2"),
+                {VisibleText(failure.File), FailureSentence(failure, messages)});
 }
 
 std::string OutcomeText(const RunOutcome& outcome, const Messages& messages) {
@@ -194,7 +197,7 @@ std::string OutcomeText(const RunOutcome& outcome, const Messages& messages) {
   }
   if (!outcome.DamagedRegisterKeptAs.empty()) {
     text.append("\n").append(FillIn(messages.Translate("The damaged register was kept as %1."),
-                                    {outcome.DamagedRegisterKeptAs}));
+                                    {VisibleText(outcome.DamagedRegisterKeptAs)}));
   }
   return text;
 }

@@ -14,7 +14,8 @@
 //   3頭中1頭のレポートを出力しました。
 //   次のファイルでエラーが発生しました。
 //   in/ の2ファイル: PEDファイルを読み込めません（ファイルまたはフォルダーが見つかりません）
-// and last where a damaged register was kept. A refused run says why it did nothing: the
+// and last where a damaged register was kept. File names show their control characters as
+// visible symbols (platform/visible_text.h), since the text goes to a terminal or a window. A refused run says why it did nothing: the
 // register is in use by another run (with its process id), or its lock file cannot be created.
 std::string OutcomeText(const RunOutcome& outcome, const Messages& messages);
 

@@ -5,6 +5,7 @@
 
 #include "platform/console.h"
 #include "platform/file_system.h"
+#include "platform/visible_text.h"
 
 namespace {
 
@@ -85,8 +86,10 @@ void CliRunHost::EndRun(const RunOutcome& /*outcome*/) {
 // The run gives back the start folder, which the command line never leaves.
 void CliRunHost::SetCurrentFolder(const std::string& folder) {
   if (!folder.empty() && ChangeFolder(folder) != 0) {
-    std::fprintf(out_, "corvane: %s\n",
-                 FillIn(messages_.Translate("cannot return to the folder %1"), {folder}).c_str());
+    std::fprintf(
+        out_, "corvane: %s\n",
+        FillIn(messages_.Translate("cannot return to the folder %1"), {VisibleText(folder)})
+            .c_str());
   }
 }
 

@@ -443,6 +443,20 @@ TEST_F(CommandLineTest, FifoAmongThePedFilesIsAFailureOfItsOwn) {
   EXPECT_THAT(FilesIn("out"), ElementsAre("A.html", "b.html", "index.csv", "index.html"));
 }
 
+// A name that would set the terminal's title, and a file name that would clear its screen,
+// are shown with their control characters as symbols.
+TEST_F(CommandLineTest, ControlCharactersOfNamesReachTheTerminalAsSymbols) {
+  fs::create_directories(dir_ / "esc");
+  WriteBytes(dir_ / "esc" / "A.PED", "header\r\n \x1B]0;PWNED\x07\r\n    Sire\r\n    Dam\r\n");
+  WriteBytes(dir_ / "esc" / "\x1B[2J.PED", "");
+  Finished f = Run({"-o", "out", "esc"});
+  EXPECT_EQ(f.status, 1);
+  EXPECT_EQ(f.err.find('\x1B'), std::string::npos) << f.err;
+  EXPECT_EQ(f.err.find('\x07'), std::string::npos) << f.err;
+  EXPECT_THAT(f.err, HasSubstr("\xE2\x90\x9B]0;PWNED\xE2\x90\x87"));  // ␛]0;PWNED␇
+  EXPECT_THAT(f.err, HasSubstr("esc/\xE2\x90\x9B[2J.PED: "));         // ␛[2J.PED
+}
+
 TEST_F(CommandLineTest, DamagedRegisterIsKeptAndNamed) {
   const std::string damaged = kRegisterXY.substr(0, 10);
   WriteBytes(dir_ / "EqualData.dat", damaged);

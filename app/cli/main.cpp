@@ -12,6 +12,7 @@
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/message_locale.h"
+#include "platform/visible_text.h"
 
 namespace {
 
@@ -29,13 +30,15 @@ ProgressStyle ChooseProgressStyle(bool quiet) {
   return IsTerminal(stderr) ? ProgressStyle::Terminal : ProgressStyle::Lines;
 }
 
-// Each line of `text` after the program's name, on standard error.
+// Each line of `text` after the program's name, on standard error; a line may quote what was
+// given on the command line, so its control characters are shown as symbols.
 void PrintError(const std::string& text) {
   size_t start = 0;
   while (start <= text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
-    std::fprintf(stderr, "corvane: %.*s\n", static_cast<int>(end - start), text.data() + start);
+    std::string line = VisibleText(std::string_view(text).substr(start, end - start));
+    std::fprintf(stderr, "corvane: %s\n", line.c_str());
     start = end + 1;
   }
 }

@@ -1,4 +1,5 @@
 #include "app/desktop/elided_label.h"
+#include "platform/visible_text.h"
 
 #include <QPainter>
 #include <QStyle>
@@ -9,9 +10,11 @@ ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
+// A path may hold control characters, which a label would not show: they become symbols.
 void ElidedLabel::SetPath(const QString& path) {
-  setText(path);
-  setToolTip(path);
+  QString shown = QString::fromStdString(VisibleText(path.toStdString()));
+  setText(shown);
+  setToolTip(shown);
 }
 
 QString ElidedLabel::ShownText() const {

@@ -31,6 +31,7 @@
 #include "platform/codepage.h"
 #include "platform/file_error.h"
 #include "platform/profile.h"
+#include "platform/visible_text.h"
 
 namespace {
 
@@ -322,8 +323,8 @@ std::string UserDataFolder() {
 QString DisplayName(const std::string& bytes) {
   QByteArray raw = QByteArray::fromStdString(bytes);
   QString utf8 = QString::fromUtf8(raw);
-  if (utf8.toUtf8() == raw) return utf8;
-  return QString::fromStdString(SjisToUtf8(bytes));
+  if (utf8.toUtf8() == raw) return QString::fromStdString(VisibleText(bytes));
+  return QString::fromStdString(VisibleText(SjisToUtf8(bytes)));
 }
 
 void CMainDialog::OnSelectSource() {
@@ -335,7 +336,7 @@ void CMainDialog::OnSelectSource() {
   sourceLabel_->SetPath(Decode(Source));
   WriteFolder("Source", Source);
   RefreshFileList();
-  SelectEntryStartingWith(Decode(NameOfPath(path)));
+  SelectEntryStartingWith(DisplayName(NameOfPath(path)));
 }
 
 // The picked file's entry becomes the selection and is scrolled into view; a name that

@@ -64,6 +64,14 @@ TEST(StartFolder, GetsATrailingSlashUnlessItHasOne) {
   EXPECT_EQ(WithTrailingSlash("/work/"), "/work/");
 }
 
+// File names in the list: UTF-8 or Shift-JIS, control characters shown as symbols.
+TEST(DisplayName, ShowsControlCharactersAsSymbols) {
+  EXPECT_EQ(DisplayName("\x1B[2J.PED").toStdString(), "\xE2\x90\x9B[2J.PED");
+  EXPECT_EQ(DisplayName("\x83\x7A\x81\x5B\x83\x58\x07.PED").toStdString(),
+            "ホース\xE2\x90\x87.PED");
+  EXPECT_EQ(DisplayName("A\x80.PED").toStdString(), "A\xEF\xBF\xBD.PED");  // 0x80: U+0080
+}
+
 TEST(FolderOfPath, KeepsEverythingUpToTheLastSlash) {
   EXPECT_EQ(FolderOfPath("/home/me/ped/Dummy"), "/home/me/ped/");
   EXPECT_EQ(FolderOfPath("/Dummy"), "/");

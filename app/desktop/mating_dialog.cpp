@@ -16,6 +16,7 @@
 #include "app/desktop/dir_dialog.h"
 #include "app/desktop/main_dialog.h"
 #include "app/desktop/window_look.h"
+#include "platform/visible_text.h"
 
 namespace {
 
@@ -27,6 +28,11 @@ QString Decode(const std::string& bytes) {
 }
 
 std::string Encode(const QString& text) { return QFile::encodeName(text).toStdString(); }
+
+// A path as a label shows it: its control characters as symbols.
+QString Shown(const std::string& bytes) {
+  return QString::fromStdString(VisibleText(Decode(bytes).toStdString()));
+}
 
 QPushButton* MakeButton(QWidget* parent, const char* id, const QString& text, QSize minimum) {
   auto* button = new QPushButton(text, parent);
@@ -68,7 +74,7 @@ CMatingDialog::CMatingDialog(CMainDialog& mainWindow)
   setWindowIcon(ProgramIcon());
   setFont(DialogFont());
   BuildControls();
-  sourceLabel_->setText(Decode(Source));
+  sourceLabel_->setText(Shown(Source));
   RefreshFileList();
   OnFixedRoleChanged();
 }
@@ -158,7 +164,7 @@ void CMatingDialog::OnSelectFixedParent() {
 
 void CMatingDialog::SetFixedParent(const std::string& path) {
   Matings.FixedParent = path;
-  fixedLabel_->setText(Decode(path));
+  fixedLabel_->setText(Shown(path));
 }
 
 void CMatingDialog::OnSelectSource() {
@@ -171,7 +177,7 @@ void CMatingDialog::OnSelectSource() {
 
 void CMatingDialog::SetSource(const std::string& folder) {
   Source = folder;
-  sourceLabel_->setText(Decode(Source));
+  sourceLabel_->setText(Shown(Source));
   RefreshFileList();
 }
 
@@ -186,7 +192,7 @@ void CMatingDialog::RefreshFileList() {
             [](const std::string& a, const std::string& b) { return PedFileNameLess(a, b); });
   fileList_->clear();
   for (const std::string& name : names) {
-    auto* item = new QListWidgetItem(Decode(name), fileList_);
+    auto* item = new QListWidgetItem(DisplayName(name), fileList_);
     item->setData(Qt::UserRole, QByteArray::fromStdString(name));
   }
 }

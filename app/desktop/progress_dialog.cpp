@@ -15,6 +15,7 @@
 #include "app/desktop/main_dialog.h"
 #include "app/desktop/window_look.h"
 #include "platform/codepage.h"
+#include "platform/visible_text.h"
 
 namespace {
 
@@ -206,7 +207,8 @@ std::string CProgressDialog::EntryText(int index) const { return entries_.at(ind
 // has been read, its file's name before.
 void CProgressDialog::UnitBegins(const RunUnit& unit) {
   if (unit.File < 0) return;
-  std::string name = unit.Horse != nullptr ? SjisToUtf8(unit.Horse->GetHorseName()) : "";
+  std::string name =
+      unit.Horse != nullptr ? VisibleText(SjisToUtf8(unit.Horse->GetHorseName())) : "";
   if (name.empty()) name = DisplayName(entries_.at(unit.File)).toStdString();
   std::string count = std::to_string(unit.File + 1) + " / " + std::to_string(unit.FileCount);
   ChangeShown([&](ShownState& shown) { shown.Count = CountText(count, name); });
