@@ -4,8 +4,14 @@
 #            Debian package, use it and remove it again
 # make deb:  the Debian package, build/package/deb/corvane_*.deb
 # make format: format every tracked C++ file as .clang-format says
+# make windows: corvane.exe and corvane-desktop.exe for Windows x86-64 and the zip for users,
+#            build/windows-release/corvane-<version>-windows-x64.zip
+# make windows-test: the tests cross-built and run under wine, the window's among them, and
+#            corvane.exe's output compared byte for byte with the Linux build's
+# make windows-screenshot: docs/windows-window.png, the window under wine
 
-.PHONY: deps run test release fuzz-smoke deb package-check format format-check
+.PHONY: deps run test release fuzz-smoke deb package-check format format-check windows \
+        windows-test windows-screenshot
 
 deps:
 	@tools/install-deps
@@ -27,6 +33,7 @@ test: deps format-check
 	ctest --preset asan
 	$(MAKE) fuzz-smoke
 	$(MAKE) package-check
+	$(MAKE) windows-test
 
 # Built under /usr, with the library dependencies worked out by dpkg-shlibdeps.
 deb: deps
@@ -63,3 +70,23 @@ fuzz-smoke: deps
 	  build/fuzz/bin/$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	    -artifact_prefix=build/fuzz/ build/fuzz/work/$$t fuzz/corpus/$$t || exit 1; \
 	done
+
+windows: deps
+	cmake --preset windows-release >/dev/null
+	cmake --build --preset windows-release
+	tools/make-windows-zip build/windows-release build/windows-release
+
+# GoogleTest for mingw is built from Debian's source first. The window tests need a display:
+# the tests run inside Xvfb, under a wine server started there, which is stopped at the end
+# whatever the outcome.
+windows-test: deps release windows
+	tools/build-windows-gtest
+	cmake --preset windows >/dev/null
+	cmake --build --preset windows
+	tools/wine-run --stop
+	xvfb-run -a -s '-screen 0 1024x768x24' ctest --preset windows -j2 || { tools/wine-run --stop; exit 1; }
+	tools/wine-run --stop
+	tools/compare-windows-output build/release/bin/corvane build/windows-release/bin/corvane.exe
+
+windows-screenshot: windows
+	tools/windows-screenshot build/windows-release/bin/corvane-desktop.exe docs/windows-window.png

@@ -1,0 +1,455 @@
+#include "app/windows/main_window.h"
+
+#include <commctrl.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "app/batch/outcome_text.h"
+#include "app/batch/ped_file_name.h"
+#include "app/messages/messages.h"
+#include "app/windows/progress_window.h"
+#include "app/windows/resource.h"
+#include "platform/file_error.h"
+#include "platform/file_system.h"
+#include "platform/profile.h"
+#include "platform/wide_text_windows.h"
+
+namespace {
+
+const char kCaptionInfo[] = "確認メッセージ";
+const char kCaptionError[] = "エラーメッセージ";
+
+// How a control follows the window's size: the file list grows both ways, the texts and
+// boxes across; the controls below the list move down.
+enum Follow : unsigned { kWider = 1, kTaller = 2, kDown = 4 };
+
+unsigned FollowOf(int id, const RECT& rect, int listBottom) {
+  if (id == IDC_FILE_LIST) return kWider | kTaller;
+  unsigned follow = rect.top >= listBottom ? unsigned{kDown} : 0u;
+  if (id == IDC_SOURCE || id == IDC_DESTINATION || id == IDC_REGISTER || id == -1) {
+    follow |= kWider;
+  }
+  if (id == -1 && rect.top < listBottom) follow |= kTaller;  // the source's group box
+  return follow;
+}
+
+std::string FolderOfPath(const std::string& path) {
+  size_t separator = path.find_last_of(kFolderSeparators);
+  return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+}
+
+std::string WithSeparator(std::string folder) {
+  if (!folder.empty() && !IsFolderSeparator(folder.back())) folder += kFolderSeparator;
+  return folder;
+}
+
+// The system's folder dialog, opened on `folder`.
+std::optional<std::string> BrowseForFolder(HWND owner, const std::string& folder) {
+  std::wstring title = WideOf("PEDﾌｧｲﾙのあるフォルダーを選んでください");
+  std::wstring start = WideOf(folder);
+  BROWSEINFOW info{};
+  info.hwndOwner = owner;
+  info.lpszTitle = title.c_str();
+  info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+  info.lpfn = [](HWND dialog, UINT message, LPARAM, LPARAM data) -> int {
+    if (message == BFFM_INITIALIZED && data != 0) {
+      ::SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, data);
+    }
+    return 0;
+  };
+  info.lParam = start.empty() ? 0 : reinterpret_cast<LPARAM>(start.c_str());
+  PIDLIST_ABSOLUTE chosen = ::SHBrowseForFolderW(&info);
+  if (chosen == nullptr) return std::nullopt;
+  wchar_t path[MAX_PATH];
+  bool got = ::SHGetPathFromIDListW(chosen, path);
+  ::CoTaskMemFree(chosen);
+  if (!got) return std::nullopt;
+  return Utf8Of(path);
+}
+
+// The system's save dialog for the register: an existing file is chosen without a question,
+// as the run reads it and replaces it.
+std::optional<std::string> BrowseForRegister(HWND owner, const std::string& file) {
+  wchar_t path[MAX_PATH] = {};
+  std::wstring name = WideOf(file.empty() ? std::string("EqualData.dat") : file);
+  name.copy(path, MAX_PATH - 1);
+  std::wstring filter = WideOf("同血馬ファイル (*.dat)");
+  filter.push_back(L'\0');
+  filter += L"*.dat";
+  filter.push_back(L'\0');
+  OPENFILENAMEW info{};
+  info.lStructSize = sizeof info;
+  info.hwndOwner = owner;
+  info.lpstrFilter = filter.c_str();
+  info.lpstrFile = path;
+  info.nMaxFile = MAX_PATH;
+  info.lpstrDefExt = L"dat";
+  info.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+  if (!::GetSaveFileNameW(&info)) return std::nullopt;
+  return Utf8Of(path);
+}
+
+std::wstring LoadText(UINT id) {
+  const wchar_t* text = nullptr;
+  int length = ::LoadStringW(::GetModuleHandleW(nullptr), id, reinterpret_cast<LPWSTR>(&text), 0);
+  return length > 0 ? std::wstring(text, static_cast<size_t>(length)) : std::wstring();
+}
+
+INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_INITDIALOG) return TRUE;
+  if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+    ::EndDialog(dialog, LOWORD(wParam));
+    return TRUE;
+  }
+  return FALSE;
+}
+
+void MessageBoxOf(HWND owner, const std::string& caption, const std::string& text, bool error) {
+  ::MessageBoxW(owner, WideOf(text).c_str(), WideOf(caption).c_str(),
+                MB_OK | (error ? MB_ICONEXCLAMATION : MB_ICONINFORMATION));
+}
+
+}  // namespace
+
+std::string UserDataFolder() {
+  wchar_t folder[MAX_PATH];
+  DWORD length = ::GetEnvironmentVariableW(L"APPDATA", folder, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) {
+    if (::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, folder) != S_OK) return "";
+  }
+  return WithSeparator(Utf8Of(folder)) + "Corvane\\";
+}
+
+MainWindow::MainWindow(Profile& profile, std::string startFolder)
+    : PickFolder(BrowseForFolder),
+      PickRegister(BrowseForRegister),
+      ShowMessage(MessageBoxOf),
+      profile_(profile),
+      startFolder_(std::move(startFolder)) {}
+
+void MainWindow::DoModal() {
+  ::DialogBoxParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MAIN), nullptr, DialogProc,
+                    reinterpret_cast<LPARAM>(this));
+}
+
+HWND MainWindow::Create() {
+  return ::CreateDialogParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_MAIN), nullptr,
+                              DialogProc, reinterpret_cast<LPARAM>(this));
+}
+
+INT_PTR CALLBACK MainWindow::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    auto* self = reinterpret_cast<MainWindow*>(lParam);
+    ::SetWindowLongPtrW(window, DWLP_USER, lParam);
+    self->window_ = window;
+    self->OnInitDialog();
+    return TRUE;
+  }
+  auto* self = reinterpret_cast<MainWindow*>(::GetWindowLongPtrW(window, DWLP_USER));
+  return self != nullptr && self->OnMessage(message, wParam, lParam) ? TRUE : FALSE;
+}
+
+bool MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+      OnCommand(LOWORD(wParam));
+      return true;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) != IDM_ABOUTBOX) return false;
+      ::DialogBoxParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_ABOUTBOX), window_,
+                        AboutProc, 0);
+      return true;
+    case WM_SIZE:
+      FollowSize(LOWORD(lParam), HIWORD(lParam));
+      return true;
+    case WM_GETMINMAXINFO:
+      if (firstSize_.cx > 0) {
+        auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+        RECT frame = {0, 0, firstSize_.cx, firstSize_.cy};
+        ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongW(window_, GWL_STYLE)),
+                             FALSE, 0);
+        limits->ptMinTrackSize = {frame.right - frame.left, frame.bottom - frame.top};
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+void MainWindow::OnInitDialog() {
+  HINSTANCE instance = ::GetModuleHandleW(nullptr);
+  auto icon = reinterpret_cast<LPARAM>(::LoadIconW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME)));
+  ::SendMessageW(window_, WM_SETICON, ICON_BIG, icon);
+  ::SendMessageW(window_, WM_SETICON, ICON_SMALL, icon);
+  if (HMENU menu = ::GetSystemMenu(window_, FALSE)) {
+    ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(menu, MF_STRING, IDM_ABOUTBOX, LoadText(IDS_ABOUTBOX).c_str());
+  }
+  HWND list = ::GetDlgItem(window_, IDC_FILE_LIST);
+  ListView_SetExtendedListViewStyle(list, LVS_EX_DOUBLEBUFFER);
+
+  Source = profile_.GetString("Directory", "Source");
+  Destination = profile_.GetString("Directory", "Destination");
+  RegisterFile = profile_.GetString("Directory", "Register");
+  if (RegisterFile.empty()) RegisterFile = DefaultRegisterFile();
+  ShowFolders();
+  RefreshFileList();
+
+  Options.NotEBCheck = profile_.GetInt("Options", "NotEBCheck", 0);
+  Options.OutPattern = profile_.GetInt("Options", "OutPattern", 0);
+  Options.UseCSS = profile_.GetInt("Options", "UseCSS", 0);
+  Options.UseDHTML = profile_.GetInt("Options", "UseDHTML", 0);
+  Options.NOWRAP = profile_.GetInt("Options", "NOWRAP", 0);
+  ::CheckDlgButton(window_, IDC_NOT_EB_CHECK, Options.NotEBCheck != 0 ? BST_CHECKED : 0);
+  if (Options.OutPattern >= 0 && Options.OutPattern <= 2) {
+    ::CheckRadioButton(window_, IDC_PATTERN1, IDC_PATTERN3, IDC_PATTERN1 + Options.OutPattern);
+  }
+  // Style sheets win when both are set.
+  int format = Options.UseCSS != 0     ? IDC_USE_CSS
+               : Options.UseDHTML != 0 ? IDC_USE_DHTML
+                                       : IDC_PLAIN_HTML;
+  ::SendDlgItemMessageW(window_, format, BM_SETCHECK, BST_CHECKED, 0);
+  ::CheckDlgButton(window_, IDC_NOWRAP, Options.NOWRAP != 0 ? BST_CHECKED : 0);
+  RememberLayout();
+}
+
+void MainWindow::OnCommand(int id) {
+  switch (id) {
+    case IDC_SELECT_SOURCE:
+      return OnSelectSource();
+    case IDC_SELECT_DESTINATION:
+      return OnSelectDestination();
+    case IDC_SELECT_REGISTER:
+      return OnSelectRegister();
+    case IDC_RUN:
+    case IDOK:  // Enter: the focused button is pressed by the dialog, else the run
+      return OnRunAnalysis();
+    case IDC_EXIT:
+    case IDCANCEL:
+      return OnClose();
+    default:
+      return;
+  }
+}
+
+void MainWindow::ReadControlsBack() {
+  auto checked = [&](int id) { return ::IsDlgButtonChecked(window_, id) == BST_CHECKED ? 1 : 0; };
+  Options.NotEBCheck = checked(IDC_NOT_EB_CHECK);
+  Options.UseCSS = checked(IDC_USE_CSS);
+  Options.UseDHTML = checked(IDC_USE_DHTML);
+  Options.NOWRAP = checked(IDC_NOWRAP);
+  Options.OutPattern = checked(IDC_PATTERN2) ? 1 : checked(IDC_PATTERN3) ? 2 : 0;
+}
+
+void MainWindow::ShowFolders() {
+  ::SetDlgItemTextW(window_, IDC_SOURCE, WideOf(Source).c_str());
+  ::SetDlgItemTextW(window_, IDC_DESTINATION, WideOf(Destination).c_str());
+  ::SetDlgItemTextW(window_, IDC_REGISTER, WideOf(RegisterFile).c_str());
+}
+
+// A missing or unreadable folder lists nothing.
+void MainWindow::RefreshFileList() {
+  entries_.clear();
+  std::error_code error;
+  std::filesystem::directory_iterator it(PathOf(Source.empty() ? "." : Source), error);
+  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    std::string name = PathText(it->path().filename());
+    std::error_code ignored;
+    if (HasPedExtension(name) && !it->is_directory(ignored)) entries_.push_back(name);
+  }
+  std::sort(entries_.begin(), entries_.end(),
+            [](const std::string& a, const std::string& b) { return PedFileNameLess(a, b); });
+  HWND list = ::GetDlgItem(window_, IDC_FILE_LIST);
+  ListView_DeleteAllItems(list);
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    std::wstring text = WideOf(entries_[i]);
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = static_cast<int>(i);
+    item.pszText = text.data();
+    ::SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  }
+}
+
+std::vector<int> MainWindow::SelectedRows() const {
+  std::vector<int> rows;
+  HWND list = ::GetDlgItem(window_, IDC_FILE_LIST);
+  for (int row = ListView_GetNextItem(list, -1, LVNI_SELECTED); row >= 0;
+       row = ListView_GetNextItem(list, row, LVNI_SELECTED)) {
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+void MainWindow::OnSelectSource() {
+  ReadControlsBack();
+  std::optional<std::string> folder = PickFolder(window_, Source);
+  if (!folder) return;
+  Source = WithSeparator(*folder);
+  ShowFolders();
+  WriteFolder("Source", Source);
+  RefreshFileList();
+}
+
+void MainWindow::OnSelectDestination() {
+  ReadControlsBack();
+  std::optional<std::string> folder = PickFolder(window_, Destination);
+  if (!folder) return;
+  Destination = WithSeparator(*folder);
+  ShowFolders();
+  WriteFolder("Destination", Destination);
+}
+
+void MainWindow::OnSelectRegister() {
+  ReadControlsBack();
+  std::optional<std::string> file = PickRegister(window_, RegisterFile);
+  if (!file) return;
+  RegisterFile = *file;
+  ShowFolders();
+  WriteFolder("Register", RegisterFile);
+}
+
+void MainWindow::OnRunAnalysis() {
+  std::vector<int> rows = SelectedRows();
+  if (rows.empty()) {
+    ShowMessage(window_, kCaptionError, "出力するデータを１件以上指定してください。", true);
+    return;
+  }
+  HCURSOR before = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+  ReadControlsBack();
+  if (!CreateDestination()) {
+    ::SetCursor(before);
+    return;
+  }
+  // The user's data folder may not be there yet; a folder that cannot be made is the
+  // register's failure, which the run reports.
+  std::error_code ignored;
+  std::filesystem::create_directories(PathOf(FolderOfPath(RegisterFile)), ignored);
+  BatchSettings settings;
+  settings.Source = Source;
+  settings.Destination = Destination;
+  settings.StartFolder = startFolder_;
+  settings.RegisterFile = RegisterFile;
+  settings.Options = &Options;
+  std::vector<std::string> selected;
+  for (int row : rows) selected.push_back(entries_.at(static_cast<size_t>(row)));
+  ProgressWindow progress(settings, std::move(selected));
+  progress.Shown = ProgressShown;
+  RunOutcome outcome = progress.DoModal(window_);
+  ::SetCursor(before);
+  ReportOutcome(outcome);
+}
+
+// A missing output folder is created, as the command line does.
+bool MainWindow::CreateDestination() {
+  if (Destination.empty()) return true;
+  std::error_code error;
+  std::filesystem::create_directories(PathOf(Destination), error);
+  if (!error && std::filesystem::is_directory(PathOf(Destination), error)) return true;
+  Messages japanese(Language::Japanese);
+  std::string reason = error ? error.default_error_condition().message()
+                             : std::string(japanese.Translate("the path names no file"));
+  ShowMessage(
+      window_, kCaptionError,
+      FillIn(japanese.Translate("cannot create the output folder %1: %2"), {Destination, reason}),
+      true);
+  return false;
+}
+
+void MainWindow::ReportOutcome(const RunOutcome& outcome) {
+  bool failed = outcome.Value != RunOutcome::Completed && outcome.Value != RunOutcome::Cancelled;
+  failed = failed || !outcome.Failures.empty();
+  ShowMessage(window_, failed ? kCaptionError : kCaptionInfo,
+              OutcomeText(outcome, Messages(Language::Japanese)), failed);
+}
+
+void MainWindow::OnClose() {
+  ReadControlsBack();
+  WriteOptions();
+  if (::GetWindowLongPtrW(window_, GWL_STYLE) & WS_CHILD) return;
+  ::EndDialog(window_, IDCANCEL);
+}
+
+void MainWindow::WriteFolder(const char* key, const std::string& folder) {
+  try {
+    profile_.WriteString("Directory", key, folder);
+  } catch (const FileError& error) {
+    ProfileNotWritten(error);
+  }
+}
+
+void MainWindow::WriteOptions() {
+  try {
+    profile_.WriteInt("Options", "NotEBCheck", Options.NotEBCheck);
+    profile_.WriteInt("Options", "OutPattern", Options.OutPattern);
+    profile_.WriteInt("Options", "UseCSS", Options.UseCSS);
+    profile_.WriteInt("Options", "UseDHTML", Options.UseDHTML);
+    profile_.WriteInt("Options", "NOWRAP", Options.NOWRAP);
+  } catch (const FileError& error) {
+    // Closing never fails because the settings cannot be kept.
+    ProfileNotWritten(error);
+  }
+}
+
+// The settings are a convenience: the work goes on, but the user learns once that the
+// choices will not be remembered.
+void MainWindow::ProfileNotWritten(const std::exception& error) {
+  if (profileFailureShown_) return;
+  profileFailureShown_ = true;
+  ShowMessage(window_, kCaptionError,
+              "設定を保存できません。次回の起動では今の設定が使われません。\n" + profile_.Path() +
+                  "\n" + error.what(),
+              true);
+}
+
+// Registers of earlier versions, kept in the start folder, go on being used there; otherwise
+// the register lives in the user's data folder.
+std::string MainWindow::DefaultRegisterFile() const {
+  std::string here = startFolder_ + "EqualData.dat";
+  std::error_code error;
+  if (std::filesystem::exists(PathOf(here), error)) return here;
+  return UserDataFolder() + "EqualData.dat";
+}
+
+void MainWindow::RememberLayout() {
+  RECT client;
+  ::GetClientRect(window_, &client);
+  firstSize_ = {client.right, client.bottom};
+  for (HWND child = ::GetWindow(window_, GW_CHILD); child != nullptr;
+       child = ::GetWindow(child, GW_HWNDNEXT)) {
+    RECT rect;
+    ::GetWindowRect(child, &rect);
+    ::MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&rect), 2);
+    layout_.push_back({::GetDlgCtrlID(child), rect});
+  }
+}
+
+void MainWindow::FollowSize(int width, int height) {
+  if (layout_.empty()) return;
+  int dx = std::max(0, width - static_cast<int>(firstSize_.cx));
+  int dy = std::max(0, height - static_cast<int>(firstSize_.cy));
+  int listBottom = 0;
+  for (const Placement& p : layout_) {
+    if (p.Id == IDC_FILE_LIST) listBottom = p.Rect.bottom;
+  }
+  HDWP moves = ::BeginDeferWindowPos(static_cast<int>(layout_.size()));
+  HWND child = ::GetWindow(window_, GW_CHILD);
+  for (size_t i = 0; i < layout_.size() && child != nullptr && moves != nullptr; ++i) {
+    const RECT& r = layout_[i].Rect;
+    unsigned follow = FollowOf(layout_[i].Id, r, listBottom);
+    bool group = layout_[i].Id == -1 && (r.right - r.left) > (firstSize_.cx / 2);
+    if (layout_[i].Id == -1 && !group) follow &= ~(kWider | kTaller);
+    int w = r.right - r.left + ((follow & kWider) ? dx : 0);
+    int h = r.bottom - r.top + ((follow & kTaller) ? dy : 0);
+    int y = r.top + ((follow & kDown) ? dy : 0);
+    int x = r.left;
+    if (layout_[i].Id == IDC_RUN || layout_[i].Id == IDC_EXIT) x += dx / 2;
+    moves = ::DeferWindowPos(moves, child, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    child = ::GetWindow(child, GW_HWNDNEXT);
+  }
+  if (moves != nullptr) ::EndDeferWindowPos(moves);
+  ::InvalidateRect(window_, nullptr, TRUE);
+}

@@ -1,0 +1,87 @@
+// The main window of the Windows program (dialog 102): source folder and its PED files,
+// output folder, register, options and the run command, with the controls, texts, profile
+// keys and outcome texts of the Qt window.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/batch/run_host.h"
+#include "report/run_options.h"
+
+class Profile;
+
+class MainWindow {
+ public:
+  // `startFolder` ends with a folder separator; EqualData.dat there is the register of
+  // earlier versions.
+  MainWindow(Profile& profile, std::string startFolder);
+
+  // Runs the window modally until it closes.
+  void DoModal();
+  // Creates the window without a loop of its own, for a test that drives it by messages.
+  HWND Create();
+  HWND Handle() const { return window_; }
+
+  // Folder texts: empty for the current folder, else ending with a backslash.
+  std::string Source;
+  std::string Destination;
+  std::string RegisterFile;
+  RunOptions Options;
+
+  // The pickers and the message box, which tests replace to answer them. A picker gives the
+  // chosen path, or nothing when the user cancelled.
+  std::function<std::optional<std::string>(HWND owner, const std::string& folder)> PickFolder;
+  std::function<std::optional<std::string>(HWND owner, const std::string& file)> PickRegister;
+  std::function<void(HWND owner, const std::string& caption, const std::string& text, bool error)>
+      ShowMessage;
+  // Called with the progress window once it shows, before its run starts.
+  std::function<void(HWND progress)> ProgressShown;
+
+  // The file names of the list, as on disk, and the rows selected, in list order.
+  const std::vector<std::string>& Entries() const { return entries_; }
+  std::vector<int> SelectedRows() const;
+
+ private:
+  static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void OnInitDialog();
+  void OnCommand(int id);
+  void ReadControlsBack();
+  void ShowFolders();
+  void RefreshFileList();
+  void OnSelectSource();
+  void OnSelectDestination();
+  void OnSelectRegister();
+  void OnRunAnalysis();
+  bool CreateDestination();
+  void ReportOutcome(const RunOutcome& outcome);
+  void OnClose();
+  void WriteFolder(const char* key, const std::string& folder);
+  void WriteOptions();
+  void ProfileNotWritten(const std::exception& error);
+  std::string DefaultRegisterFile() const;
+  void RememberLayout();
+  void FollowSize(int width, int height);
+
+  // Where a control stands in the window's first size, and how it follows a new size.
+  struct Placement {
+    int Id;
+    RECT Rect;
+  };
+
+  Profile& profile_;
+  std::string startFolder_;
+  HWND window_ = nullptr;
+  std::vector<std::string> entries_;
+  std::vector<Placement> layout_;
+  SIZE firstSize_ = {};
+  bool profileFailureShown_ = false;
+};
+
+// The user's data folder for the program: %APPDATA%\Corvane\.
+std::string UserDataFolder();

@@ -1,0 +1,158 @@
+// The Windows window driven by messages to its controls, as a user drives it: folders chosen,
+// files selected, a run, a cancelled run and the outcome box.
+#include "app/windows/main_window.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/windows/resource.h"
+#include "platform/file_system.h"
+#include "platform/profile.h"
+#include "platform/wide_text_windows.h"
+#include "tests/support/test_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kExamples = CORVANE_SOURCE_DIR "/examples";
+
+struct Message {
+  std::string Caption;
+  std::string Text;
+  bool Error = false;
+};
+
+class MainWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS};
+    ::InitCommonControlsEx(&controls);
+    oldFolder_ = CurrentFolder();
+    root_ = MakeTempFolder("main_window_");
+    fs::create_directories(root_ / "start");
+    fs::create_directories(root_ / "peds");
+    for (const char* name : {"Sample.PED", "Siblings.PED", "Unknown.PED"}) {
+      fs::copy_file(fs::path(kExamples) / name, root_ / "peds" / name);
+    }
+    profile_ = std::make_unique<Profile>(PathText(root_ / "corvane-desktop.INI"));
+    window_ = std::make_unique<MainWindow>(*profile_, PathText(root_ / "start") + "\\");
+    window_->PickFolder = [this](HWND, const std::string&) { return nextFolder_; };
+    window_->PickRegister = [this](HWND, const std::string&) {
+      return std::optional<std::string>(PathText(root_ / "start" / "EqualData.dat"));
+    };
+    window_->ShowMessage = [this](HWND, const std::string& caption, const std::string& text,
+                                  bool error) {
+      messages_.push_back({caption, text, error});
+    };
+    ASSERT_NE(window_->Create(), nullptr);
+  }
+  // A run ends in its start folder, and Windows removes no folder that is a current one.
+  void TearDown() override {
+    ::DestroyWindow(window_->Handle());
+    ChangeFolder(oldFolder_);
+    fs::remove_all(root_);
+  }
+
+  void Click(int id) { ::SendMessageW(::GetDlgItem(window_->Handle(), id), BM_CLICK, 0, 0); }
+  void ChooseFolder(int button, const fs::path& folder) {
+    nextFolder_ = PathText(folder);
+    Click(button);
+  }
+  void SelectAll() {
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED;
+    item.state = LVIS_SELECTED;
+    ::SendMessageW(::GetDlgItem(window_->Handle(), IDC_FILE_LIST), LVM_SETITEMSTATE,
+                   static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+  }
+  std::string ControlText(int id) {
+    wchar_t text[1024] = {};
+    ::GetDlgItemTextW(window_->Handle(), id, text, 1024);
+    return Utf8Of(text);
+  }
+
+  std::string oldFolder_;
+  fs::path root_;
+  std::unique_ptr<Profile> profile_;
+  std::unique_ptr<MainWindow> window_;
+  std::optional<std::string> nextFolder_;
+  std::vector<Message> messages_;
+};
+
+TEST_F(MainWindowTest, ChosenFoldersAreShownListedAndKeptInTheProfile) {
+  ChooseFolder(IDC_SELECT_SOURCE, root_ / "peds");
+  ChooseFolder(IDC_SELECT_DESTINATION, root_ / "out");
+  Click(IDC_SELECT_REGISTER);
+  EXPECT_EQ(ControlText(IDC_SOURCE), PathText(root_ / "peds") + "\\");
+  EXPECT_EQ(ControlText(IDC_DESTINATION), PathText(root_ / "out") + "\\");
+  EXPECT_EQ(window_->Entries(),
+            (std::vector<std::string>{"Sample.PED", "Siblings.PED", "Unknown.PED"}));
+  EXPECT_EQ(profile_->GetString("Directory", "Source"), PathText(root_ / "peds") + "\\");
+  EXPECT_EQ(profile_->GetString("Directory", "Destination"), PathText(root_ / "out") + "\\");
+  EXPECT_EQ(profile_->GetString("Directory", "Register"),
+            PathText(root_ / "start" / "EqualData.dat"));
+
+  // A picker that is cancelled changes nothing.
+  nextFolder_.reset();
+  Click(IDC_SELECT_SOURCE);
+  EXPECT_EQ(ControlText(IDC_SOURCE), PathText(root_ / "peds") + "\\");
+}
+
+TEST_F(MainWindowTest, RunWithoutSelectionIsRefused) {
+  ChooseFolder(IDC_SELECT_SOURCE, root_ / "peds");
+  Click(IDC_RUN);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].Caption, "エラーメッセージ");
+  EXPECT_EQ(messages_[0].Text, "出力するデータを１件以上指定してください。");
+  EXPECT_TRUE(messages_[0].Error);
+}
+
+TEST_F(MainWindowTest, RunWritesTheReportsAndTheRegisterAndSaysSo) {
+  ChooseFolder(IDC_SELECT_SOURCE, root_ / "peds");
+  ChooseFolder(IDC_SELECT_DESTINATION, root_ / "out");
+  Click(IDC_SELECT_REGISTER);
+  Click(IDC_USE_CSS);
+  SelectAll();
+  HWND progress = nullptr;
+  window_->ProgressShown = [&](HWND shown) { progress = shown; };
+  Click(IDC_RUN);
+  EXPECT_NE(progress, nullptr);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].Caption, "確認メッセージ");
+  EXPECT_FALSE(messages_[0].Error);
+  for (const char* report : {"Sample.html", "Siblings.html", "Unknown.html", "index.html"}) {
+    EXPECT_TRUE(fs::exists(root_ / "out" / report)) << report;
+  }
+  EXPECT_TRUE(fs::exists(root_ / "start" / "EqualData.dat"));
+  EXPECT_NE(ReadBytes(root_ / "out" / "Sample.html").find("<STYLE"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, CancelledRunStoresNoRegisterAndSaysSo) {
+  ChooseFolder(IDC_SELECT_SOURCE, root_ / "peds");
+  ChooseFolder(IDC_SELECT_DESTINATION, root_ / "out");
+  Click(IDC_SELECT_REGISTER);
+  SelectAll();
+  window_->ProgressShown = [](HWND progress) { ::PostMessageW(progress, WM_COMMAND, IDCANCEL, 0); };
+  Click(IDC_RUN);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].Caption, "確認メッセージ");
+  EXPECT_FALSE(fs::exists(root_ / "start" / "EqualData.dat"));
+}
+
+TEST_F(MainWindowTest, ClosingStoresTheOptions) {
+  Click(IDC_PATTERN3);
+  Click(IDC_NOWRAP);
+  Click(IDC_USE_DHTML);
+  Click(IDC_EXIT);
+  EXPECT_EQ(profile_->GetInt("Options", "OutPattern", -1), 2);
+  EXPECT_EQ(profile_->GetInt("Options", "NOWRAP", -1), 1);
+  EXPECT_EQ(profile_->GetInt("Options", "UseDHTML", -1), 1);
+  EXPECT_EQ(profile_->GetInt("Options", "UseCSS", -1), 0);
+  EXPECT_EQ(profile_->GetInt("Options", "NotEBCheck", -1), 0);
+}
+
+}  // namespace

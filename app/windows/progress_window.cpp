@@ -1,0 +1,147 @@
+#include "app/windows/progress_window.h"
+
+#include <commctrl.h>
+
+#include <utility>
+
+#include "analysis/corvane_analyze.h"
+#include "app/windows/resource.h"
+#include "platform/codepage.h"
+#include "platform/file_system.h"
+#include "platform/wide_text_windows.h"
+
+namespace {
+
+constexpr UINT kShowPending = WM_APP + 1;
+constexpr UINT kRunFinished = WM_APP + 2;
+constexpr UINT_PTR kShowTimer = 1;
+// Often enough for the eye, seldom enough to cost the run nothing.
+constexpr UINT kShowEveryMs = 40;
+
+}  // namespace
+
+ProgressWindow::ProgressWindow(BatchSettings settings, std::vector<std::string> entries)
+    : settings_(std::move(settings)), entries_(std::move(entries)) {}
+
+ProgressWindow::~ProgressWindow() {
+  cancel_ = true;
+  if (run_.joinable()) run_.join();
+}
+
+RunOutcome ProgressWindow::DoModal(HWND owner) {
+  ::DialogBoxParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_PROGRESS), owner, DialogProc,
+                    reinterpret_cast<LPARAM>(this));
+  return outcome_;
+}
+
+INT_PTR CALLBACK ProgressWindow::DialogProc(HWND window, UINT message, WPARAM wParam,
+                                            LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    auto* self = reinterpret_cast<ProgressWindow*>(lParam);
+    ::SetWindowLongPtrW(window, DWLP_USER, lParam);
+    self->window_ = window;
+    self->OnInitDialog();
+    return TRUE;
+  }
+  auto* self = reinterpret_cast<ProgressWindow*>(::GetWindowLongPtrW(window, DWLP_USER));
+  return self != nullptr && self->OnMessage(message, wParam) ? TRUE : FALSE;
+}
+
+void ProgressWindow::OnInitDialog() {
+  ::SendDlgItemMessageW(window_, IDC_PROGRESS, PBM_SETRANGE32, 0, 100);
+  if (Shown) Shown(window_);
+  run_ = std::thread([this] {
+    RunBatch(settings_, *this, cancel_);
+    ::PostMessageW(window_, kRunFinished, 0, 0);
+  });
+}
+
+bool ProgressWindow::OnMessage(UINT message, WPARAM wParam) {
+  switch (message) {
+    case WM_COMMAND:
+      // Cancel is answered before the run's next unit of work.
+      if (LOWORD(wParam) == IDCANCEL) cancel_ = true;
+      return true;
+    case kShowPending:
+      ::SetTimer(window_, kShowTimer, kShowEveryMs, nullptr);
+      return true;
+    case WM_TIMER:
+      ::KillTimer(window_, kShowTimer);
+      ShowPending();
+      return true;
+    case kRunFinished:
+      if (run_.joinable()) run_.join();
+      ShowPending();
+      ::EndDialog(window_, outcome_.Value);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void ProgressWindow::SetProgressRange(int maximum) {
+  ChangeShown([maximum](ShownState& shown) {
+    shown.Maximum = maximum;
+    shown.Steps = 0;
+  });
+}
+
+void ProgressWindow::StepProgress() {
+  ChangeShown([](ShownState& shown) { ++shown.Steps; });
+}
+
+void ProgressWindow::SetStatusText(const std::string& utf8) {
+  ChangeShown([&utf8](ShownState& shown) { shown.Status = utf8; });
+}
+
+int ProgressWindow::NextSelected(int afterIndex) const {
+  int next = afterIndex + 1;
+  return next < SelectedCount() ? next : -1;
+}
+
+// "n / N" and the horse's name while a stage goes through the files: the name once the file
+// has been read, its file's name before. A full-width space keeps the name apart.
+void ProgressWindow::UnitBegins(const RunUnit& unit) {
+  if (unit.File < 0) return;
+  std::string name = unit.Horse != nullptr ? SjisToUtf8(unit.Horse->GetHorseName()) : "";
+  if (name.empty()) name = entries_.at(static_cast<size_t>(unit.File));
+  std::string count = std::to_string(unit.File + 1) + " / " + std::to_string(unit.FileCount);
+  ChangeShown([&](ShownState& shown) { shown.Count = count + "　" + name; });
+}
+
+// The run's last call; the window reads the outcome only after the run's thread has ended.
+void ProgressWindow::EndRun(const RunOutcome& outcome) { outcome_ = outcome; }
+
+// The current folder belongs to the process, so this is done at once, on the run's thread;
+// a folder that has gone leaves it where it was.
+void ProgressWindow::SetCurrentFolder(const std::string& folder) {
+  if (!folder.empty()) ChangeFolder(folder);
+}
+
+void ProgressWindow::ChangeShown(const std::function<void(ShownState&)>& change) {
+  bool post = false;
+  {
+    std::lock_guard<std::mutex> lock(shownLock_);
+    change(pending_);
+    post = !updatePosted_;
+    updatePosted_ = true;
+  }
+  if (post) ::PostMessageW(window_, kShowPending, 0, 0);
+}
+
+void ProgressWindow::ShowPending() {
+  ShownState shown;
+  {
+    std::lock_guard<std::mutex> lock(shownLock_);
+    shown = std::exchange(pending_, ShownState());
+    updatePosted_ = false;
+  }
+  HWND bar = ::GetDlgItem(window_, IDC_PROGRESS);
+  if (shown.Maximum) {
+    ::SendMessageW(bar, PBM_SETRANGE32, 0, *shown.Maximum);
+    ::SendMessageW(bar, PBM_SETPOS, 0, 0);
+  }
+  if (shown.Steps > 0) ::SendMessageW(bar, PBM_DELTAPOS, static_cast<WPARAM>(shown.Steps), 0);
+  if (shown.Status) ::SetDlgItemTextW(window_, IDC_STATUS, WideOf(*shown.Status).c_str());
+  if (shown.Count) ::SetDlgItemTextW(window_, IDC_COUNT, WideOf(*shown.Count).c_str());
+}
