@@ -17,6 +17,7 @@
 #include "analysis/pooled_name.h"
 #include "platform/file_error.h"
 #include "platform/line_reader.h"
+#include "tests/support/test_system.h"
 
 namespace {
 
@@ -354,7 +355,7 @@ TEST(LoadPedFile, FileLargerThan4MiBIsRefused) {
 TEST(LoadPedFile, FifoIsRefusedWithoutWaitingForAWriter) {
   const std::string path = testing::TempDir() + "ped_reader_fifo.PED";
   std::remove(path.c_str());
-  ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+  if (!MakeFifo(path)) GTEST_SKIP() << "no named pipes here";
   ReadHorse a;
   EXPECT_THROW(a.LoadPedFile(path), FileError);
   std::remove(path.c_str());

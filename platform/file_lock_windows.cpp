@@ -49,7 +49,8 @@ std::unique_ptr<FileLock> FileLock::TryTake(const std::string& path, Held& held)
     throw FileError::FromErrno(ErrnoOfWindowsError(error), path);
   }
   // The id is for the user's eyes only; a lock without it is still the lock.
-  std::string pid = std::to_string(::GetCurrentProcessId()) + "\r\n";
+  // The same bytes as the POSIX build writes, so that either system reads the other's lock.
+  std::string pid = std::to_string(::GetCurrentProcessId()) + "\n";
   DWORD written = 0;
   OVERLAPPED start{};
   if (::SetEndOfFile(file)) {

@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/file_error.h"
 #include "tests/support/test_files.h"
+#include "tests/support/test_system.h"
 
 namespace {
 
@@ -91,10 +93,11 @@ TEST(TextFileReader, ChunkEndsDoNotShowInThePieces) {
 // What the reader refuses, with the sentence a person is shown.
 TEST(TextFileReader, RefusesWhatIsNoRegularFileOrTooLarge) {
   std::string folder = testing::TempDir() + "line_reader_refusals/";
-  ::mkdir(folder.c_str(), 0755);
+  std::filesystem::create_directories(folder);
   std::string fifo = folder + "X.PED";
   std::remove(fifo.c_str());
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);  // no writer: a blocking open would wait for ever
+  // No writer: a blocking open would wait for ever.
+  if (!MakeFifo(fifo)) GTEST_SKIP() << "no named pipes or devices in the file system here";
   std::string large = folder + "large.PED";
   FILE* f = std::fopen(large.c_str(), "wb");
   std::fputs("0123456789A", f);

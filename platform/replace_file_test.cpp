@@ -13,6 +13,7 @@
 
 #include "platform/file_error.h"
 #include "tests/support/test_files.h"
+#include "tests/support/test_system.h"
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
@@ -51,7 +52,9 @@ TEST_F(ReplaceFileTest, BothFormsReplaceTheFileKeepingItsPermissions) {
     ::chmod(Path("X.html").c_str(), 0640);
     replace(Path("X.html"), "new bytes");
     EXPECT_EQ(ReadBytes(Path("X.html")), "new bytes");
-    EXPECT_EQ(ModeOf(Path("X.html")), 0640u);
+    if (FilesHavePermissionBits()) {
+      EXPECT_EQ(ModeOf(Path("X.html")), 0640u);
+    }
     replace(Path("Y.html"), "created");
     EXPECT_EQ(ReadBytes(Path("Y.html")), "created");
     EXPECT_THAT(Names(), ElementsAre("X.html", "Y.html"));

@@ -429,7 +429,7 @@ TEST_F(BatchRunTest, RegisterFolderThatCannotBeWrittenRefusesTheRun) {
   EXPECT_FALSE(outcome.Refusal.InUse);
   EXPECT_EQ(outcome.Refusal.RegisterFile, settings_.RegisterFile);
   EXPECT_EQ(outcome.Refusal.LockFile, settings_.RegisterFile + ".lock");
-  EXPECT_EQ(outcome.Refusal.Cause, "Not a directory");
+  EXPECT_EQ(outcome.Refusal.Cause, FileAsFolderReason());
   EXPECT_THAT(Reports(), IsEmpty());
   EXPECT_EQ(host_.position, 0);
 }

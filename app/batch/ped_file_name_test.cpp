@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/file_system.h"
+
 namespace {
 
 struct OrderCase {
@@ -46,9 +48,14 @@ TEST(MatingReportFileName, SireThenXThenDamEachWithoutItsLastFourBytes) {
       {"Stallion.PED", "Mare.PED", "StallionxMare.html"},
       {"sires/S.ped", "/dams/M.Ped", "SxM.html"},  // folders are not part of the name
       {"inde.PED", ".PED", "index.html"},          // which the index gives way to
-      {"\x83\x5C.PED", "\xE9\xA6\xAC.PED", "\x83\x5Cx\xE9\xA6\xAC.html"},
   };
   for (const Case& c : cases) EXPECT_EQ(MatingReportFileName(c.sire, c.dam), c.report);
+  // A Shift-JIS name whose second byte is 5C; on Windows, where names reach the program as
+  // UTF-8, that byte is a backslash and so a folder separator.
+  if (!IsFolderSeparator('\\')) {
+    EXPECT_EQ(MatingReportFileName("\x83\x5C.PED", "\xE9\xA6\xAC.PED"),
+              "\x83\x5Cx\xE9\xA6\xAC.html");
+  }
 }
 
 TEST(HasPedExtension, TakesTheExtensionInAnyCase) {

@@ -23,6 +23,9 @@ bool LinksCanLoop();
 // if it were a folder.
 std::string FileAsFolderReason();
 
+// Makes a named pipe at `path`; false where the system has none.
+bool MakeFifo(const std::string& path);
+
 // `value` null: the variable is removed.
 void SetEnvironment(const std::string& name, const char* value);
 

@@ -1,6 +1,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "tests/support/test_system.h"
@@ -22,6 +23,8 @@ void SetEnvironment(const std::string& name, const char* value) {
     ::setenv(name.c_str(), value, 1);
   }
 }
+
+bool MakeFifo(const std::string& path) { return ::mkfifo(path.c_str(), 0644) == 0; }
 
 bool FileSizeCanBeLimited() { return true; }
 

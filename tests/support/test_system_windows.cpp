@@ -17,6 +17,8 @@ void SetEnvironment(const std::string& name, const char* value) {
   ::_wputenv_s(WideOf(name).c_str(), value == nullptr ? L"" : WideOf(value).c_str());
 }
 
+bool MakeFifo(const std::string&) { return false; }
+
 bool FileSizeCanBeLimited() { return false; }
 
 FileSizeLimit::FileSizeLimit(uint64_t) {}
