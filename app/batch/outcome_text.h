@@ -15,8 +15,9 @@
 //   次のファイルでエラーが発生しました。
 //   in/ の2ファイル: PEDファイルを読み込めません（ファイルまたはフォルダーが見つかりません）
 // and last where a damaged register was kept. File names show their control characters as
-// visible symbols (platform/visible_text.h), since the text goes to a terminal or a window. A refused run says why it did nothing: the
-// register is in use by another run (with its process id), or its lock file cannot be created.
+// visible symbols (platform/visible_text.h), since the text goes to a terminal or a window. A
+// refused run says why it did nothing: the register is in use by another run (with its process id),
+// or its lock file cannot be created.
 std::string OutcomeText(const RunOutcome& outcome, const Messages& messages);
 
 // What failed and why, without the file: "PEDファイルを読み込めません（…）".
