@@ -1,0 +1,161 @@
+// io-floor: the file work of a batch run and nothing else, as the floor its time is measured
+// against. It reads every PED file of a folder and the register the way a run reads them,
+// then writes files of exactly the sizes of a finished run's output folder the way a run
+// writes them: each report under a temporary name beside it, renamed; the index files and the
+// register under temporary names, synced to the disk and renamed; then the folders synced.
+//
+//   io-floor --peds FOLDER --sizes-of RUN_OUTPUT --out FOLDER
+//            [--register-in FILE] [--register-out FILE --register-size BYTES]
+//
+// The files of RUN_OUTPUT named "index*" are written as index files, the rest as reports.
+// One process, one thread: run it on the same core as the run it is compared with.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Options {
+  std::string Peds;
+  std::string SizesOf;
+  std::string Out;
+  std::string RegisterIn;
+  std::string RegisterOut;
+  long long RegisterSize = -1;
+};
+
+[[noreturn]] void Die(const std::string& what) {
+  std::fprintf(stderr, "io-floor: %s: %s\n", what.c_str(), std::strerror(errno));
+  std::exit(1);
+}
+
+[[noreturn]] void Usage(const char* text) {
+  std::fprintf(stderr, "io-floor: %s\n", text);
+  std::exit(2);
+}
+
+Options ParseArguments(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    std::string option = argv[i];
+    if (i + 1 >= argc) Usage("every option takes a value");
+    std::string value = argv[++i];
+    if (option == "--peds") {
+      options.Peds = value;
+    } else if (option == "--sizes-of") {
+      options.SizesOf = value;
+    } else if (option == "--out") {
+      options.Out = value;
+    } else if (option == "--register-in") {
+      options.RegisterIn = value;
+    } else if (option == "--register-out") {
+      options.RegisterOut = value;
+    } else if (option == "--register-size") {
+      options.RegisterSize = std::atoll(value.c_str());
+    } else {
+      Usage("unknown option");
+    }
+  }
+  if (options.Peds.empty() || options.SizesOf.empty() || options.Out.empty()) {
+    Usage("--peds, --sizes-of and --out are needed");
+  }
+  if (options.RegisterOut.empty() != (options.RegisterSize < 0)) {
+    Usage("--register-out and --register-size go together");
+  }
+  return options;
+}
+
+struct Entry {
+  std::string Name;
+  off_t Size = 0;
+};
+
+std::vector<Entry> RegularFiles(const std::string& folder, bool pedOnly) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) Die(folder);
+  std::vector<Entry> files;
+  while (const dirent* d = ::readdir(dir)) {
+    std::string name = d->d_name;
+    if (pedOnly && (name.size() < 4 || strcasecmp(name.c_str() + name.size() - 4, ".PED") != 0)) {
+      continue;
+    }
+    struct stat st;
+    if (::stat((folder + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      files.push_back({name, st.st_size});
+    }
+  }
+  ::closedir(dir);
+  std::sort(files.begin(), files.end(),
+            [](const Entry& a, const Entry& b) { return a.Name < b.Name; });
+  return files;
+}
+
+// One open, one fstat, one read of the whole file into a buffer kept from file to file.
+void ReadWhole(const std::string& path, std::string& buffer) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) Die(path);
+  struct stat st;
+  if (::fstat(fd, &st) != 0) Die(path);
+  if (buffer.size() < static_cast<size_t>(st.st_size)) buffer.resize(st.st_size);
+  if (::read(fd, buffer.data(), st.st_size) != st.st_size) Die(path);
+  ::close(fd);
+}
+
+void WriteReplacing(const std::string& path, const std::string& bytes, size_t size, bool sync) {
+  std::string temp = path + ".tmp";
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) Die(temp);
+  if (::write(fd, bytes.data(), size) != static_cast<ssize_t>(size)) Die(temp);
+  if (sync && ::fsync(fd) != 0) Die(temp);
+  if (::close(fd) != 0) Die(temp);
+  if (::rename(temp.c_str(), path.c_str()) != 0) Die(path);
+}
+
+void SyncFolder(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) Die(folder);
+  if (::fsync(fd) != 0) Die(folder);
+  ::close(fd);
+}
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options = ParseArguments(argc, argv);
+  std::string buffer;
+  if (!options.RegisterIn.empty() && ::access(options.RegisterIn.c_str(), F_OK) == 0) {
+    ReadWhole(options.RegisterIn, buffer);
+  }
+  for (const Entry& ped : RegularFiles(options.Peds, true)) {
+    ReadWhole(options.Peds + "/" + ped.Name, buffer);
+  }
+  std::vector<Entry> outputs = RegularFiles(options.SizesOf, false);
+  off_t largest = std::max<off_t>(0, options.RegisterSize);
+  for (const Entry& e : outputs) largest = std::max(largest, e.Size);
+  std::string bytes(static_cast<size_t>(largest), 'x');
+  ::mkdir(options.Out.c_str(), 0777);
+  for (const Entry& e : outputs) {
+    bool index = e.Name.rfind("index", 0) == 0;
+    WriteReplacing(options.Out + "/" + e.Name, bytes, static_cast<size_t>(e.Size), index);
+  }
+  SyncFolder(options.Out);
+  if (!options.RegisterOut.empty()) {
+    WriteReplacing(options.RegisterOut, bytes, static_cast<size_t>(options.RegisterSize), true);
+    SyncFolder(FolderOf(options.RegisterOut));
+  }
+  return 0;
+}
