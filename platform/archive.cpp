@@ -157,11 +157,18 @@ std::string Archive::ReadText(uint64_t bytes, uint64_t fieldStart, std::string_v
 }
 
 std::string Archive::ReadCountedString(std::string_view what) {
+  std::string scratch;
+  std::string_view text = ReadCountedView(what, scratch);
+  return scratch.empty() ? std::string(text) : scratch;
+}
+
+std::string_view Archive::ReadCountedView(std::string_view what, std::string& scratch) {
+  scratch.clear();
   // Most texts are short and lie whole in the buffer, one-byte length and all.
   if (pos_ < buffer_.size()) {
     size_t length = static_cast<unsigned char>(buffer_[pos_]);
     if (length < kWideMark && length < buffer_.size() - pos_) {
-      std::string text(buffer_.data() + pos_ + 1, length);
+      std::string_view text(buffer_.data() + pos_ + 1, length);
       pos_ += 1 + length;
       offset_ += 1 + length;
       return text;
@@ -170,8 +177,20 @@ std::string Archive::ReadCountedString(std::string_view what) {
   uint64_t start = offset_;
   bool utf16 = false;
   uint64_t length = ReadLength(start, what, true, utf16);
-  if (!utf16) return ReadText(length, start, what);
-  return Utf16LeToSjis(ReadText(2 * length, start, what));
+  scratch = ReadText(utf16 ? 2 * length : length, start, what);
+  if (utf16) scratch = Utf16LeToSjis(scratch);
+  return scratch;
+}
+
+std::string_view Archive::PeekCountedView(int ahead) const {
+  size_t at = pos_;
+  for (int i = 0;; ++i) {
+    if (at >= buffer_.size()) return {};
+    size_t length = static_cast<unsigned char>(buffer_[at]);
+    if (length >= kWideMark || length >= buffer_.size() - at) return {};
+    if (i == ahead) return {buffer_.data() + at + 1, length};
+    at += 1 + length;
+  }
 }
 
 // ---- Storing ----

@@ -52,6 +52,13 @@ class Archive {
   // Loading. `what` names the field in messages: "the head count", "a name".
   int32_t ReadInt32(std::string_view what);
   std::string ReadCountedString(std::string_view what);
+  // The same without a string of its own: a view into the archive's input, valid until the
+  // next read, or into `scratch` when the text had to be put together or converted.
+  std::string_view ReadCountedView(std::string_view what, std::string& scratch);
+  // The text of the counted string `ahead` strings after the next one, without reading it,
+  // when it and those before it are short and already in the buffer; else empty. For a
+  // reader that prepares for what comes.
+  std::string_view PeekCountedView(int ahead) const;
   // The offset of the next byte to read, from the start of the input.
   uint64_t Offset() const { return offset_; }
   // How many bytes the input still holds, or kUnknownSize when its size is not known.

@@ -1,6 +1,7 @@
 // The register's groups: the lookup of a name's head and the joining of two names.
 #include "register/equal_blood.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -42,12 +43,49 @@ uint64_t EqualBlood::NextStamp() {
   return next.fetch_add(1, std::memory_order_relaxed);
 }
 
+EqualBlood::EqualBlood(const EqualBlood& other)
+    : stamp_(other.stamp_),
+      headPlaces_(other.headPlaces_),
+      removedHeads_(other.removedHeads_),
+      pairs_(other.pairs_),
+      nextHeadedPair_(other.nextHeadedPair_),
+      entries_(other.entries_),
+      buckets_(other.buckets_) {
+  for (NameEntry& entry : entries_) entry.name = texts_.Keep(entry.name);
+}
+
+EqualBlood& EqualBlood::operator=(const EqualBlood& other) {
+  if (this != &other) *this = EqualBlood(other);
+  return *this;
+}
+
+std::vector<std::string> EqualBlood::HeadNames() const {
+  std::vector<std::string> heads;
+  heads.reserve(HeadCount());
+  for (uint32_t entry : headPlaces_) {
+    if (entry != kNone) heads.emplace_back(entries_[entry].name);
+  }
+  return heads;
+}
+
+std::vector<EqualPair> EqualBlood::MemberPairs() const {
+  std::vector<EqualPair> pairs;
+  pairs.reserve(pairs_.size());
+  for (const Pair& pair : pairs_) {
+    pairs.push_back(
+        {std::string(entries_[pair.head].name), std::string(entries_[pair.member].name)});
+  }
+  return pairs;
+}
+
 std::string EqualBlood::FindHead(std::string_view name) const {
   uint32_t found = FindEntry(name);
   if (found == kNone) return {};
   const NameEntry& entry = entries_[found];
-  if (entry.headEntries > 0) return entry.name;
-  if (entry.firstMemberPair != kNone) return memberPairs_[entry.firstMemberPair].Head;
+  if (entry.headEntries > 0) return std::string(entry.name);
+  if (entry.firstMemberPair != kNone) {
+    return std::string(entries_[pairs_[entry.firstMemberPair].head].name);
+  }
   return {};
 }
 
@@ -57,75 +95,57 @@ int EqualBlood::AddEqualPair(std::string_view nameA, std::string_view nameB) {
   if (!headA.empty() && headA == headB) return 1;
   stamp_ = NextStamp();
   if (headA.empty() && headB.empty()) {
-    AppendHead(std::string(nameA));
-    AppendPair(std::string(nameA), std::string(nameB));
+    uint32_t a = FindOrAddEntry(nameA);
+    AppendHead(a);
+    AppendPair(a, FindOrAddEntry(nameB));
   } else if (headB.empty()) {
-    AppendPair(headA, std::string(nameB));
+    AppendPair(FindEntry(headA), FindOrAddEntry(nameB));
   } else if (headA.empty()) {
-    AppendPair(headB, std::string(nameA));
+    AppendPair(FindEntry(headB), FindOrAddEntry(nameA));
   } else {
     // The first name's group survives; the other head becomes an ordinary member.
-    RemoveFirstHead(headB);
-    RenameHead(headB, headA);
-    AppendPair(headA, headB);
-    if (2 * removedHeads_ > headNames_.size()) CompactHeads();
+    uint32_t a = FindEntry(headA);
+    uint32_t b = FindEntry(headB);
+    RemoveFirstHead(b);
+    RenameHead(b, a);
+    AppendPair(a, b);
   }
   return 1;
 }
 
-std::vector<std::string> EqualBlood::HeadNames() const {
-  std::vector<std::string> heads;
-  heads.reserve(headNames_.size() - removedHeads_);
-  ForEachHead([&heads](const std::string& head) { heads.push_back(head); });
-  return heads;
+void EqualBlood::AppendHead(uint32_t entry) {
+  NameEntry& name = entries_[entry];
+  if (name.headEntries++ == 0) name.firstHeadPlace = static_cast<uint32_t>(headPlaces_.size());
+  headPlaces_.push_back(entry);
 }
 
-void EqualBlood::AppendHead(std::string name) {
-  headNames_.push_back(std::move(name));
-  IndexHeadsFrom(headNames_.size() - 1);
-}
-
-// Enters the heads from `first` on, which are in headNames_ already, into the index.
-void EqualBlood::IndexHeadsFrom(size_t first) {
-  for (size_t place = first; place < headNames_.size(); ++place) {
-    uint32_t owner = FindOrAddEntry(headNames_[place]);
-    NameEntry& entry = entries_[owner];
-    if (entry.headEntries++ == 0) entry.firstHeadPlace = static_cast<uint32_t>(place);
-    headOwners_.push_back(owner);
-  }
-}
-
-void EqualBlood::AppendPair(std::string head, std::string member) {
-  uint32_t pair = static_cast<uint32_t>(memberPairs_.size());
-  uint32_t headEntry = FindOrAddEntry(head);
-  uint32_t memberEntry = FindOrAddEntry(member);
+void EqualBlood::AppendPair(uint32_t head, uint32_t member) {
+  uint32_t pair = static_cast<uint32_t>(pairs_.size());
   nextHeadedPair_.push_back(kNone);
-  NameEntry& byHead = entries_[headEntry];
+  NameEntry& byHead = entries_[head];
   if (byHead.lastHeadedPair == kNone) {
     byHead.firstHeadedPair = pair;
   } else {
     nextHeadedPair_[byHead.lastHeadedPair] = pair;
   }
   byHead.lastHeadedPair = pair;
-  NameEntry& byMember = entries_[memberEntry];
+  NameEntry& byMember = entries_[member];
   if (byMember.firstMemberPair == kNone) byMember.firstMemberPair = pair;
-  memberPairs_.push_back({std::move(head), std::move(member)});
+  pairs_.push_back({head, member});
 }
 
-void EqualBlood::RemoveFirstHead(std::string_view name) {
-  uint32_t found = FindEntry(name);
+void EqualBlood::RemoveFirstHead(uint32_t found) {
   // Only a hand-made file has a pair without its head.
   if (found == kNone || entries_[found].headEntries == 0) return;
   NameEntry& entry = entries_[found];
   uint32_t place = entry.firstHeadPlace;
-  headOwners_[place] = kNone;
-  headNames_[place] = std::string();
+  headPlaces_[place] = kNone;
   ++removedHeads_;
   entry.firstHeadPlace = kNone;
   if (--entry.headEntries == 0) return;
   // A hand-made file may list a head twice; the next of its places becomes the first.
-  for (size_t next = place + 1; next < headOwners_.size(); ++next) {
-    if (headOwners_[next] == found) {
+  for (size_t next = place + 1; next < headPlaces_.size(); ++next) {
+    if (headPlaces_[next] == found) {
       entry.firstHeadPlace = static_cast<uint32_t>(next);
       return;
     }
@@ -133,14 +153,12 @@ void EqualBlood::RemoveFirstHead(std::string_view name) {
 }
 
 // Every pair whose Head is `from` gets the Head `to`, keeping its place.
-void EqualBlood::RenameHead(std::string_view from, const std::string& to) {
-  uint32_t source = FindEntry(from);
+void EqualBlood::RenameHead(uint32_t source, uint32_t target) {
   if (source == kNone || entries_[source].firstHeadedPair == kNone) return;
   for (uint32_t pair = entries_[source].firstHeadedPair; pair != kNone;
        pair = nextHeadedPair_[pair]) {
-    memberPairs_[pair].Head = to;
+    pairs_[pair].head = target;
   }
-  uint32_t target = FindOrAddEntry(to);
   NameEntry& moved = entries_[source];
   NameEntry& joined = entries_[target];
   if (joined.lastHeadedPair == kNone) {
@@ -152,23 +170,23 @@ void EqualBlood::RenameHead(std::string_view from, const std::string& to) {
   moved.firstHeadedPair = moved.lastHeadedPair = kNone;
 }
 
-// Closes the places that removed heads left, keeping the order of the rest.
-void EqualBlood::CompactHeads() {
-  size_t kept = 0;
-  for (size_t place = 0; place < headNames_.size(); ++place) {
-    uint32_t owner = headOwners_[place];
-    if (owner == kNone) continue;
-    NameEntry& entry = entries_[owner];
-    if (entry.firstHeadPlace == place) entry.firstHeadPlace = static_cast<uint32_t>(kept);
-    if (kept != place) {
-      headNames_[kept] = std::move(headNames_[place]);
-      headOwners_[kept] = owner;
+std::string_view EqualBlood::NameTexts::Keep(std::string_view text) {
+  if (text.empty()) return {};
+  if (text.size() > kBlockSize - used_) {
+    size_t size = std::max(kBlockSize, text.size());
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+    used_ = 0;
+    if (size > kBlockSize) {
+      // A name longer than a block gets one of its own; the last block stays full.
+      std::memcpy(blocks_.back().get(), text.data(), text.size());
+      used_ = kBlockSize;
+      return {blocks_.back().get(), text.size()};
     }
-    ++kept;
   }
-  headNames_.resize(kept);
-  headOwners_.resize(kept);
-  removedHeads_ = 0;
+  char* at = blocks_.back().get() + used_;
+  std::memcpy(at, text.data(), text.size());
+  used_ += text.size();
+  return {at, text.size()};
 }
 
 // ---- The index of names ----
@@ -184,8 +202,12 @@ uint32_t EqualBlood::FindOrAddEntry(std::string_view name) {
   Bucket& bucket = buckets_[BucketOf(name, hash)];
   if (bucket.entry != kNone) return bucket.entry;
   bucket = {static_cast<uint32_t>(entries_.size()), HashBits(hash)};
-  entries_.push_back({std::string(name)});
+  entries_.push_back({texts_.Keep(name)});
   return bucket.entry;
+}
+
+void EqualBlood::PrefetchEntry(std::string_view name) const {
+  if (!name.empty()) __builtin_prefetch(&buckets_[HashOf(name) & (buckets_.size() - 1)]);
 }
 
 // The bucket that holds `name`, or the empty one where it belongs.

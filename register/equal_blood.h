@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,10 +15,19 @@ class RegisterLookup;
 
 class EqualBlood {
  public:
+  EqualBlood() = default;
+  // A copy has texts of its own and the same stamp.
+  EqualBlood(const EqualBlood& other);
+  EqualBlood& operator=(const EqualBlood& other);
+  EqualBlood(EqualBlood&&) = default;
+  EqualBlood& operator=(EqualBlood&&) = default;
+
   // One entry per group: the name that stands for the whole group, in order of creation.
   std::vector<std::string> HeadNames() const;
   // One entry per further member of a group, in order of appending.
-  const std::vector<EqualPair>& MemberPairs() const { return memberPairs_; }
+  std::vector<EqualPair> MemberPairs() const;
+  size_t HeadCount() const { return headPlaces_.size() - removedHeads_; }
+  size_t PairCount() const { return pairs_.size(); }
 
   // The head of the group that holds `name`, or the empty string: the first head equal to
   // the name, else the Head of the first pair whose Member equals it.
@@ -48,10 +58,9 @@ class EqualBlood {
   // What the register knows of one name, so that FindHead needs no search. It gives the
   // answer of the linear first-match rule even when a hand-made file holds duplicates.
   struct NameEntry {
-    std::string name;
-    uint32_t headEntries = 0;  // how often the name stands in HeadNames
-    // The first of them, as a place in headNames_; compacting the list moves it.
-    uint32_t firstHeadPlace = kNone;
+    std::string_view name;             // in texts_
+    uint32_t headEntries = 0;          // how often the name stands among the heads
+    uint32_t firstHeadPlace = kNone;   // the first of them, as a place in headPlaces_
     uint32_t firstMemberPair = kNone;  // the first pair whose Member is the name
     // The pairs whose Head is the name, each linked to the next one by nextHeadedPair_.
     uint32_t firstHeadedPair = kNone;
@@ -63,40 +72,56 @@ class EqualBlood {
     uint32_t entry = kNone;
     uint32_t hashBits = 0;
   };
+  // A pair as the entries of its two names.
+  struct Pair {
+    uint32_t head;
+    uint32_t member;
+  };
 
-  void AppendHead(std::string name);
-  void IndexHeadsFrom(size_t first);
-  void AppendPair(std::string head, std::string member);
-  void RemoveFirstHead(std::string_view name);
-  void RenameHead(std::string_view from, const std::string& to);
-  void CompactHeads();
-  // The heads in order, without the places that removed heads left.
-  template <typename Visit>
-  void ForEachHead(Visit visit) const {
-    for (size_t place = 0; place < headNames_.size(); ++place) {
-      if (headOwners_[place] != kNone) visit(headNames_[place]);
-    }
-  }
+  // The texts of the names, copied into large blocks that never move, so that a name costs
+  // no allocation of its own and its entry can refer to it.
+  class NameTexts {
+   public:
+    NameTexts() = default;
+    NameTexts(NameTexts&&) = default;
+    NameTexts& operator=(NameTexts&&) = default;
+    std::string_view Keep(std::string_view text);
+
+   private:
+    static constexpr size_t kBlockSize = 256 * 1024;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    size_t used_ = kBlockSize;  // of the last block
+  };
+
+  class HeadCursor;
+
+  void AppendHead(uint32_t entry);
+  void AppendPair(uint32_t head, uint32_t member);
+  void RemoveFirstHead(uint32_t entry);
+  void RenameHead(uint32_t from, uint32_t to);
   void Load(Archive& ar);
   void Store(Archive& ar) const;
 
   // The index of names: entries_ holds one entry per name ever seen, buckets_ finds them.
   uint32_t FindEntry(std::string_view name) const;
   uint32_t FindOrAddEntry(std::string_view name);
+  // Asks the processor to fetch the place of the index where `name` would be found: loading
+  // a large register is a search in memory that no cache holds, name after name.
+  void PrefetchEntry(std::string_view name) const;
   size_t BucketOf(std::string_view name, size_t hash) const;
   void ReserveEntries(size_t names);
   void Rehash(size_t bucketCount);
 
-  // Removing a head leaves its place in headNames_ empty (owner kNone): moving up to 100,000
-  // names behind it on every merge costs more than the whole lookup of a pedigree. The places
-  // are closed up once they are half of the list, so that each merge pays a share of it.
-  std::vector<std::string> headNames_;
-  std::vector<uint32_t> headOwners_;  // the entry of each place in headNames_
+  // Removing a head leaves its place empty (kNone), so that no name behind it moves: moving
+  // up to 100,000 of them on every merge costs more than the whole lookup of a pedigree. The
+  // lists and the file skip the empty places.
+  std::vector<uint32_t> headPlaces_;  // the entry of each head, in order
   size_t removedHeads_ = 0;
-  std::vector<EqualPair> memberPairs_;
+  std::vector<Pair> pairs_;
   std::vector<uint32_t> nextHeadedPair_;  // by pair: the next pair with the same Head
   std::vector<NameEntry> entries_;
   std::vector<Bucket> buckets_;  // a power of two in size, at most half of them used
+  NameTexts texts_;
 };
 
 // EqualData.dat on disk. Loading returns false, changing nothing, when there is no register

@@ -2,10 +2,14 @@
 // the time per horse must stay about the same however many names the register holds.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include "analysis/corvane_analyze.h"
+#include "platform/replace_file.h"
 #include "register/equal_blood.h"
 
 namespace {
@@ -57,3 +61,48 @@ void BM_ExtractAndFind(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ExtractAndFind)->Arg(1000)->Arg(200000)->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+// A register file of `names` names in groups of two, as a user's long-kept register holds
+// them: names of ten to twenty bytes.
+std::string RegisterFileOf(int names) {
+  EqualBlood reg;
+  for (int i = 0; i < names / 2; ++i) {
+    std::string head = "\x93\xAF\x8C\x8C\x94\x6E" + std::to_string(i);
+    reg.AddEqualPair(head, head + "\x8D\x86");
+  }
+  std::string path = std::filesystem::temp_directory_path() / "register_bench_EqualData.dat";
+  StoreEqualBloodFile(reg, path);
+  return path;
+}
+
+// Loading and storing the register file, against reading and writing its bytes the same way
+// with nothing made of them: the register's own cost is the difference.
+void BM_LoadAndStoreFile(benchmark::State& state) {
+  std::string path = RegisterFileOf(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    EqualBlood reg;
+    LoadEqualBloodFile(reg, path);
+    StoreEqualBloodFile(reg, path);
+  }
+  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+  std::filesystem::remove(path);
+}
+
+void BM_ReadAndWriteBytes(benchmark::State& state) {
+  std::string path = RegisterFileOf(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    ReplaceFile(path, bytes);
+  }
+  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+  std::filesystem::remove(path);
+}
+
+}  // namespace
+
+BENCHMARK(BM_LoadAndStoreFile)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAndWriteBytes)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 
 #include "platform/archive.h"
@@ -158,5 +159,23 @@ TEST(EqualBlood, IndexedFindHeadAgreesWithLinearSearch) {
       ASSERT_EQ(reg.FindHead("unknown"), "");
     }
     ASSERT_EQ(reg.HeadNames(), linear.heads);
+  }
+}
+
+// The names of a register live in its own blocks of text: a copy must keep working, and keep
+// its answers, when the register it was made from is gone.
+TEST(EqualBlood, CopyOutlivesItsOriginal) {
+  auto original = std::make_unique<EqualBlood>();
+  LoadLists(*original, {"A long head name of many bytes"},
+            {{"A long head name of many bytes", "B"}});
+  EqualBlood copy = *original;
+  EqualBlood assigned;
+  assigned = *original;
+  original.reset();
+  for (EqualBlood* reg : {&copy, &assigned}) {
+    EXPECT_EQ(reg->FindHead("B"), "A long head name of many bytes");
+    reg->AddEqualPair("B", "C");
+    EXPECT_EQ(Pairs(reg->MemberPairs()),
+              "A long head name of many bytes,B A long head name of many bytes,C");
   }
 }
