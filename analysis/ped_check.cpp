@@ -33,30 +33,6 @@ bool NamesAnyHorse(const CorvaneAnalyze& analysis) {
   return false;
 }
 
-// A file reader that hands every piece it reads to a count as well.
-class CountingPedFileReader : public TextFileReader {
- public:
-  CountingPedFileReader(const std::string& path, PedTextCount& count)
-      : TextFileReader(path, CorvaneAnalyze::kMaxPedFileBytes, "a PED file"), count_(count) {}
-
-  // What the reader did not take because the pedigree ended before the file did.
-  void CountTheRest() {
-    std::string chunk;
-    while (ReadChunk(chunk)) {
-    }
-  }
-
- protected:
-  bool ReadChunk(std::string& chunk) override {
-    bool more = TextFileReader::ReadChunk(chunk);
-    if (more) count_.Add(chunk);
-    return more;
-  }
-
- private:
-  PedTextCount& count_;
-};
-
 }  // namespace
 
 void PedTextCount::Add(std::string_view bytes) {
@@ -113,8 +89,8 @@ PedRefusal PedTextCount::Verdict(const CorvaneAnalyze& analysis) const {
 PedRefusal LoadCheckedPedFile(CorvaneAnalyze& analysis, const std::string& path,
                               PedReader& reader) {
   PedTextCount count;
-  CountingPedFileReader file(path, count);
+  TextFileReader file(path, CorvaneAnalyze::kMaxPedFileBytes, "a PED file", reader.FileBuffer());
+  count.Add(file.Input());  // before the lines are cut, which joins CR LF in place
   analysis.LoadPedLines(file, reader);
-  file.CountTheRest();
   return count.Verdict(analysis);
 }

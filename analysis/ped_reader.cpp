@@ -143,6 +143,6 @@ int CorvaneAnalyze::LoadPedLines(LineReader& lines, PedReader& reader) {
 }
 
 int CorvaneAnalyze::LoadPedFile(const std::string& path, PedReader& reader) {
-  TextFileReader file(path, kMaxPedFileBytes, "a PED file");
+  TextFileReader file(path, kMaxPedFileBytes, "a PED file", reader.FileBuffer());
   return LoadPedLines(file, reader);
 }

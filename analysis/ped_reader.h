@@ -7,13 +7,15 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 class EntryLineMemo;
 class NamePool;
 
 // One per worker: it enters the names into the run's pool and remembers the lines it took
 // apart last (the pedigrees of a run share most of their ancestors, and with them whole
-// lines), so that a line met again is not taken apart again.
+// lines), so that a line met again is not taken apart again. Its files are read into one
+// buffer, kept from file to file.
 class PedReader {
  public:
   explicit PedReader(NamePool& names);
@@ -23,8 +25,10 @@ class PedReader {
 
   NamePool& Names() { return names_; }
   EntryLineMemo& Memo() { return *memo_; }
+  std::string& FileBuffer() { return fileBuffer_; }
 
  private:
   NamePool& names_;
   std::unique_ptr<EntryLineMemo> memo_;
+  std::string fileBuffer_;
 };

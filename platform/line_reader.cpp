@@ -1,71 +1,20 @@
 #include "platform/line_reader.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
+#include <cstdio>
+#include <memory>
 
 #include "platform/file_error.h"
 #include "platform/file_system.h"
 
-bool LineReader::ReadLine(std::string& piece) {
-  std::string_view view;
-  bool read = ReadLine(view);
-  piece.assign(view);
-  return read;
-}
-
-// Reads on until a whole piece lies ahead of `next_`, or the input ends. The bytes already
-// given are dropped first, so the text never holds much more than a chunk.
-void LineReader::FillForPiece() {
-  if (text_.size() - next_ >= kMaxPiece || atEnd_) return;
-  text_.erase(0, next_);
-  next_ = 0;
-  while (text_.size() < kMaxPiece && !atEnd_) {
-    if (ReadChunk(chunk_)) {
-      AppendJoined(chunk_);
-    } else {
-      atEnd_ = true;
-      if (crHeld_) text_.push_back('\r');
-    }
-  }
-}
-
-// A CR at the end of a chunk waits for the next one, whose first byte decides whether it
-// ends a line. The text grows once per chunk, and the bytes between CRs are copied in runs.
-void LineReader::AppendJoined(std::string_view raw) {
-  size_t old = text_.size();
-  text_.resize(old + raw.size() + 1);  // the held CR, at most, comes on top
-  char* out = text_.data() + old;
-  if (crHeld_ && !raw.empty()) {
-    crHeld_ = false;
-    if (raw[0] != '\n') *out++ = '\r';  // else the LF is copied with the rest
-  }
-  const char* p = raw.data();
-  const char* end = p + raw.size();
-  while (p < end) {
-    const auto* cr = static_cast<const char*>(std::memchr(p, '\r', end - p));
-    const char* runEnd = cr ? cr : end;
-    std::memcpy(out, p, runEnd - p);
-    out += runEnd - p;
-    if (cr == nullptr) break;
-    if (cr + 1 == end) {
-      crHeld_ = true;
-      break;
-    }
-    if (cr[1] != '\n') *out++ = '\r';
-    p = cr + 1;  // a joined LF stays at the front and is copied as text
-  }
-  text_.resize(out - text_.data());
-}
-
-bool StringLineReader::ReadChunk(std::string& chunk) {
-  if (given_ || bytes_.empty()) return false;
-  given_ = true;
-  chunk = std::move(bytes_);
-  return true;
-}
-
 namespace {
+
+constexpr size_t kLeastBuffer = 64 * 1024;
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // "4 MiB" for a whole number of MiB, else the bytes.
 std::string SizeText(uint64_t bytes) {
@@ -74,39 +23,71 @@ std::string SizeText(uint64_t bytes) {
   return std::to_string(bytes) + " bytes";
 }
 
+[[noreturn]] void ThrowTooLarge(const std::string& path, uint64_t maxBytes,
+                                std::string_view fileKind) {
+  throw FileError(
+      FileCause::TooLarge, EFBIG, path,
+      "Larger than " + SizeText(maxBytes) + ", more than " + std::string(fileKind) + " holds");
+}
+
+// Reads into `buffer` from `got` on until `wanted` bytes are there or the input ends; the
+// buffer grows only when a file is larger than any before it. Returns the bytes held.
+size_t ReadInto(std::FILE* file, std::string& buffer, size_t got, size_t wanted,
+                const std::string& path) {
+  if (buffer.size() < wanted) buffer.resize(std::max(wanted, 2 * buffer.size()));
+  while (got < wanted) {
+    errno = 0;
+    size_t n = std::fread(buffer.data() + got, 1, wanted - got, file);
+    got += n;
+    if (n == 0) {
+      if (std::ferror(file)) throw FileError::FromErrno(errno ? errno : EIO, path);
+      break;
+    }
+  }
+  return got;
+}
+
 }  // namespace
 
+bool LineReader::ReadLine(std::string& piece) {
+  std::string_view view;
+  bool read = ReadLine(view);
+  piece.assign(view);
+  return read;
+}
+
+void LineReader::SetInput(char* text, size_t size) {
+  text_ = text;
+  size_ = size;
+  next_ = lineStop_ = lineNext_ = 0;
+}
+
+StringLineReader::StringLineReader(std::string bytes) : bytes_(std::move(bytes)) {
+  SetInput(bytes_.data(), bytes_.size());
+}
+
+// A file that grows after it was opened is read as far as its size then was, so the limit
+// holds for it; a file the system gives no size (such as those under /proc) is held to the
+// limit while it is read.
 TextFileReader::TextFileReader(const std::string& path, uint64_t maxBytes,
-                               std::string_view fileKind)
-    : path_(path), maxBytes_(maxBytes), fileKind_(fileKind) {
+                               std::string_view fileKind, std::string& buffer) {
   uint64_t size = 0;
-  file_ = OpenRegularFile(path_, size);
-  if (file_ == nullptr && errno == 0) {
-    throw FileError(FileCause::NotRegularFile, 0, path_, "Not a regular file");
+  errno = 0;
+  FilePtr file(OpenRegularFile(path, size));
+  if (!file && errno == 0)
+    throw FileError(FileCause::NotRegularFile, 0, path, "Not a regular file");
+  if (!file) throw FileError::FromErrno(errno, path);
+  if (size > maxBytes) ThrowTooLarge(path, maxBytes, fileKind);
+  size_t got = 0;
+  if (size > 0) {
+    got = ReadInto(file.get(), buffer, 0, static_cast<size_t>(size), path);
+  } else {
+    size_t wanted = std::max(buffer.size(), kLeastBuffer);
+    while ((got = ReadInto(file.get(), buffer, got, wanted, path)) == wanted) {
+      if (got > maxBytes) break;
+      wanted *= 2;
+    }
+    if (got > maxBytes) ThrowTooLarge(path, maxBytes, fileKind);
   }
-  if (file_ == nullptr) throw FileError::FromErrno(errno, path_);
-  if (size > maxBytes_) {
-    std::fclose(file_);
-    ThrowTooLarge();
-  }
-}
-
-void TextFileReader::ThrowTooLarge() const {
-  throw FileError(FileCause::TooLarge, EFBIG, path_,
-                  "Larger than " + SizeText(maxBytes_) + ", more than " + fileKind_ + " holds");
-}
-
-TextFileReader::~TextFileReader() { std::fclose(file_); }
-
-// The bytes are read into a buffer that is never cleared first: a string resized to the chunk
-// size would be filled with zeros for every chunk, only to be overwritten.
-bool TextFileReader::ReadChunk(std::string& chunk) {
-  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kChunkSize);
-  size_t size = std::fread(buffer_.get(), 1, kChunkSize, file_);
-  if (size == 0 && std::ferror(file_)) throw FileError::FromErrno(errno ? errno : EIO, path_);
-  // A file that grew after it was opened is held to the same limit.
-  bytesRead_ += size;
-  if (bytesRead_ > maxBytes_) ThrowTooLarge();
-  chunk.assign(buffer_.get(), size);
-  return size > 0;
+  SetInput(buffer.data(), got);
 }

@@ -3,16 +3,17 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 
 // CR LF is delivered as LF (a lone CR stays as it is). A line is delivered in pieces of at
 // most 254 bytes, its LF included; each piece counts as a line of its own. Bytes, NUL
 // included, are passed on unchanged.
+//
+// The reader works on the whole input at once: a pedigree file is a few tens of kilobytes,
+// read in one piece, and its lines are cut from it where they stand, with one search for
+// the line ends. A CR before an LF is joined with it in place.
 class LineReader {
  public:
   static constexpr size_t kMaxPiece = 254;
@@ -21,74 +22,73 @@ class LineReader {
 
   // The next piece into `piece`; false at the end of the input.
   bool ReadLine(std::string& piece);
-  // The next piece as a view into the reader's own buffer, valid until the next call.
+  // The whole input; as it was read until the first piece is taken.
+  std::string_view Input() const { return {text_, size_}; }
+  // The next piece as a view into the reader's input, valid as long as the reader.
   bool ReadLine(std::string_view& piece) {
-    if (text_.size() - next_ < kMaxPiece && !atEnd_) FillForPiece();
-    size_t size = std::min(text_.size() - next_, kMaxPiece);
-    if (size == 0) return false;
-    const char* start = text_.data() + next_;
-    if (const void* lf = std::memchr(start, '\n', size)) {
-      size = static_cast<const char*>(lf) - start + 1;
-    }
-    piece = {start, size};
+    if (next_ == size_) return false;
+    if (next_ == lineNext_) FindLineEnd();
+    size_t size = std::min(lineStop_ - next_, kMaxPiece);
+    piece = {text_ + next_, size};
     next_ += size;
+    if (next_ == lineStop_) next_ = lineNext_;
     return true;
   }
 
  protected:
-  // Replaces `chunk` with the following bytes of the input; false, with nothing more to give,
-  // at its end.
-  virtual bool ReadChunk(std::string& chunk) = 0;
+  LineReader() = default;
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  // The whole input, which the reader may change in place; it must outlive the reading.
+  void SetInput(char* text, size_t size);
 
  private:
-  void FillForPiece();
-  void AppendJoined(std::string_view raw);
+  // Finds the end of the line that starts at next_.
+  void FindLineEnd() {
+    char* start = text_ + next_;
+    auto* lf = static_cast<char*>(std::memchr(start, '\n', size_ - next_));
+    if (lf == nullptr) {
+      lineStop_ = lineNext_ = size_;
+      return;
+    }
+    lineNext_ = static_cast<size_t>(lf - text_) + 1;
+    lineStop_ = lineNext_;
+    if (lf != start && lf[-1] == '\r') {
+      lf[-1] = '\n';  // the line now ends one byte earlier, with its LF
+      --lineStop_;
+    }
+  }
 
-  // The input with CR LF already joined; the pieces are cut from it from `next_` on. It holds
-  // a chunk or two at a time, so that cutting a piece is a search for LF and nothing more.
-  std::string text_;
-  size_t next_ = 0;
-  std::string chunk_;
-  bool crHeld_ = false;  // the last chunk ended in a CR that an LF may still join
-  bool atEnd_ = false;
+  char* text_ = nullptr;
+  size_t size_ = 0;
+  size_t next_ = 0;      // the next byte to deliver
+  size_t lineStop_ = 0;  // the end of the current line, its (joined) LF included
+  size_t lineNext_ = 0;  // where the next line starts
 };
 
 // Lines of a byte string held in memory.
 class StringLineReader : public LineReader {
  public:
-  explicit StringLineReader(std::string bytes) : bytes_(std::move(bytes)) {}
-
- protected:
-  bool ReadChunk(std::string& chunk) override;
+  explicit StringLineReader(std::string bytes);
 
  private:
   std::string bytes_;
-  bool given_ = false;
 };
 
-// Lines of a file. Opening and reading failures raise FileError with the path, and so does a
-// path that names no regular file (a FIFO would block the open, a device never end) and a
-// file of more than `maxBytes` bytes, which `fileKind` ("a PED file") never is.
+// Lines of a file, read whole at once into a buffer that the caller may keep from file to
+// file, so that a batch of files reuses one piece of memory. A file is read in as many reads
+// as its size needs and no more; one whose size the system does not give, until its end.
+// Opening and reading failures raise FileError with the path, and so does a path that names
+// no regular file (a FIFO would block the open, a device never end) and a file of more than
+// `maxBytes` bytes, which `fileKind` ("a PED file") never is.
 class TextFileReader : public LineReader {
  public:
-  // Large enough for a whole pedigree file in one read.
-  static constexpr size_t kChunkSize = 64 * 1024;
-
-  TextFileReader(const std::string& path, uint64_t maxBytes, std::string_view fileKind);
-  ~TextFileReader() override;
-  TextFileReader(const TextFileReader&) = delete;
-  TextFileReader& operator=(const TextFileReader&) = delete;
-
- protected:
-  bool ReadChunk(std::string& chunk) override;
+  TextFileReader(const std::string& path, uint64_t maxBytes, std::string_view fileKind,
+                 std::string& buffer);
+  TextFileReader(const std::string& path, uint64_t maxBytes, std::string_view fileKind)
+      : TextFileReader(path, maxBytes, fileKind, ownBuffer_) {}
 
  private:
-  [[noreturn]] void ThrowTooLarge() const;
-
-  std::string path_;
-  uint64_t maxBytes_;
-  std::string fileKind_;
-  uint64_t bytesRead_ = 0;
-  std::FILE* file_ = nullptr;
-  std::unique_ptr<char[]> buffer_;
+  std::string ownBuffer_;
 };

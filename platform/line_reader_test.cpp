@@ -65,29 +65,26 @@ TEST(TextFileReader, ReadsAcrossItsBuffer) {
   for (int i = 0; i < 20000; ++i) ASSERT_EQ(pieces[i], "line " + std::to_string(i) + "\n");
 }
 
-// The file is read in chunks; a line end or a long line cut by a chunk's end must come out as
-// if the file were one piece of memory.
-TEST(TextFileReader, ChunkEndsDoNotShowInThePieces) {
-  const size_t edge = TextFileReader::kChunkSize;
-  struct Case {
-    const char* what;
-    std::string bytes;
+// A batch keeps one buffer for all its files: a file shorter than the one before must show
+// none of the earlier file's bytes, and line ends joined in place must not leak into the next.
+TEST(TextFileReader, ABufferKeptFromFileToFileHoldsOnlyTheCurrentFile) {
+  std::string path = testing::TempDir() + "line_reader_reused_buffer.txt";
+  auto piecesOf = [&path](const std::string& bytes, std::string& buffer) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    TextFileReader reader(path, UINT64_MAX, "a text file", buffer);
+    std::vector<std::string> pieces;
+    std::string piece;
+    while (reader.ReadLine(piece)) pieces.push_back(piece);
+    return pieces;
   };
-  // Short lines up to the last byte of the first chunk, so that a failure prints briefly.
-  std::string before = std::string(edge - 11, '\n') + std::string(10, 'a');
-  const Case cases[] = {
-      {"CR LF cut by the chunk end", before + "\r\nb\r\n"},
-      {"lone CR at the chunk end", before + "\rb\n"},
-      {"lone CR as the file's last byte", before + "\r"},
-      {"CR CR LF around the chunk end", before.substr(1) + "\r\r\nb"},
-      {"long line across the chunk end", std::string(edge - 100, '\n') + std::string(600, 'x')},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(FilePieces(c.bytes), Pieces(c.bytes)) << c.what;
+  std::string buffer;
+  const std::string files[] = {std::string(300, 'x') + "\r\nlong\r\n", "a\r\nb", "\r", "c\n", ""};
+  for (const std::string& bytes : files) {
+    EXPECT_EQ(piecesOf(bytes, buffer), Pieces(bytes)) << bytes.size() << " bytes";
   }
-  std::vector<std::string> cut = FilePieces(before + "\r\nb\r\n");
-  EXPECT_EQ(cut[cut.size() - 2], "aaaaaaaaaa\n");
-  EXPECT_EQ(cut.back(), "b\n");
+  std::remove(path.c_str());
 }
 
 // What the reader refuses, with the sentence a person is shown.
@@ -136,7 +133,5 @@ TEST(TextFileReader, LimitHoldsForAFileLargerThanItsStatedSize) {
   const std::string path = "/proc/self/maps";
   struct stat st;
   if (::stat(path.c_str(), &st) != 0 || st.st_size != 0) GTEST_SKIP() << "no " << path;
-  TextFileReader reader(path, 16, "a PED file");
-  std::string piece;
-  EXPECT_THROW(reader.ReadLine(piece), FileError);
+  EXPECT_THROW(TextFileReader(path, 16, "a PED file"), FileError);
 }
