@@ -6,8 +6,9 @@
 # make format: format every tracked C++ file as .clang-format says
 # make windows: corvane.exe and corvane-desktop.exe for Windows x86-64 and the zip for users,
 #            build/windows-release/corvane-<version>-windows-x64.zip
-# make windows-test: the tests cross-built and run under wine, the window's among them, and
-#            corvane.exe's output compared byte for byte with the Linux build's
+# make windows-test: the tests cross-built and run under wine, the window's among them, the
+#            command line's tests run against corvane.exe, and corvane.exe's output compared
+#            byte for byte with the Linux build's
 # make windows-screenshot: docs/windows-window.png, the window under wine
 
 .PHONY: deps run test release fuzz-smoke deb package-check format format-check windows \
@@ -76,6 +77,28 @@ windows: deps
 	cmake --build --preset windows-release
 	tools/make-windows-zip build/windows-release build/windows-release
 
+# The command line's tests whose expectations hold for the POSIX build alone, left out when
+# they run against corvane.exe: messages that name joined paths (which Windows joins with a
+# backslash) or give the C library's reason in Japanese (Windows gives it in English); links
+# and named pipes; a terminal; Ctrl-C and a run held midway by a full pipe, which the wine
+# wrapper, writing to files, cannot hold.
+space := $(empty) $(empty)
+CLI_TESTS_POSIX_ONLY = \
+  CommandLineTest.CompletedRunWritesReportsAndRegister \
+  CommandLineTest.JapaneseLocaleShowsTheWindowsTexts \
+  CommandLineTest.FailuresAreNamedAndTheOtherFilesProcessed \
+  CommandLineTest.FilesThatAreNoPedigreesAreRefused \
+  CommandLineTest.FailuresOfOneCauseInOneFolderShareALine \
+  CommandLineTest.RegisterFolderThatCannotTakeTheRegisterIsRefusedAtTheStart \
+  MatingCommandLineTest.IndexRanksTheMatingsAndFailedOnesComeLast \
+  MatingCommandLineTest.FixedParentThatFailsStopsTheRunBeforeAnyMating \
+  CommandLineTest.FileNamedThroughAnotherPathIsTakenOnce \
+  CommandLineTest.FifoAmongThePedFilesIsAFailureOfItsOwn \
+  CommandLineTest.ControlCharactersOfNamesReachTheTerminalAsSymbols \
+  CommandLineTest.TerminalShowsOneLineRedrawnInPlace \
+  CommandLineTest.CtrlCCancelsBetweenUnitsAndKeepsTheRegister \
+  CommandLineTest.SecondRunOnTheSameRegisterIsRefusedBeforeAnyWork
+
 # GoogleTest for mingw is built from Debian's source first. The window tests need a display:
 # the tests run inside Xvfb, under a wine server started there, which is stopped at the end
 # whatever the outcome.
@@ -86,6 +109,10 @@ windows-test: deps release windows
 	tools/wine-run --stop
 	xvfb-run -a -s '-screen 0 1024x768x24' ctest --preset windows -j2 || { tools/wine-run --stop; exit 1; }
 	tools/wine-run --stop
+	cmake --preset dev >/dev/null
+	cmake --build --preset dev --target cli_tests
+	CORVANE_PROGRAM=$(CURDIR)/tools/corvane-under-wine build/dev/app/cli/cli_tests \
+	  --gtest_filter=-$(subst $(space),:,$(strip $(CLI_TESTS_POSIX_ONLY)))
 	tools/compare-windows-output build/release/bin/corvane build/windows-release/bin/corvane.exe
 
 windows-screenshot: windows

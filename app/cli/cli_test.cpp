@@ -96,10 +96,14 @@ class Child {
       ::unsetenv(name);
     }
     ::setenv("LANG", locale.c_str(), 1);
-    std::vector<char*> argv{const_cast<char*>(CORVANE_BINARY)};
+    // CORVANE_PROGRAM runs the tests against another build of the program, such as
+    // corvane.exe under wine (tools/corvane-under-wine).
+    const char* program = std::getenv("CORVANE_PROGRAM");
+    if (program == nullptr || *program == '\0') program = CORVANE_BINARY;
+    std::vector<char*> argv{const_cast<char*>(program)};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    ::execv(CORVANE_BINARY, argv.data());
+    ::execv(program, argv.data());
     ::_exit(127);
   }
 

@@ -15,6 +15,7 @@
 #include "platform/file_error.h"
 #include "platform/file_system.h"
 #include "platform/profile.h"
+#include "platform/visible_text.h"
 #include "platform/wide_text_windows.h"
 
 namespace {
@@ -245,9 +246,10 @@ void MainWindow::ReadControlsBack() {
 }
 
 void MainWindow::ShowFolders() {
-  ::SetDlgItemTextW(window_, IDC_SOURCE, WideOf(Source).c_str());
-  ::SetDlgItemTextW(window_, IDC_DESTINATION, WideOf(Destination).c_str());
-  ::SetDlgItemTextW(window_, IDC_REGISTER, WideOf(RegisterFile).c_str());
+  // Control characters of names are shown as visible symbols.
+  ::SetDlgItemTextW(window_, IDC_SOURCE, WideOf(VisibleText(Source)).c_str());
+  ::SetDlgItemTextW(window_, IDC_DESTINATION, WideOf(VisibleText(Destination)).c_str());
+  ::SetDlgItemTextW(window_, IDC_REGISTER, WideOf(VisibleText(RegisterFile)).c_str());
 }
 
 // A missing or unreadable folder lists nothing.
@@ -265,7 +267,7 @@ void MainWindow::RefreshFileList() {
   HWND list = ::GetDlgItem(window_, IDC_FILE_LIST);
   ListView_DeleteAllItems(list);
   for (size_t i = 0; i < entries_.size(); ++i) {
-    std::wstring text = WideOf(entries_[i]);
+    std::wstring text = WideOf(VisibleText(entries_[i]));
     LVITEMW item{};
     item.mask = LVIF_TEXT;
     item.iItem = static_cast<int>(i);

@@ -8,6 +8,7 @@
 #include "app/windows/resource.h"
 #include "platform/codepage.h"
 #include "platform/file_system.h"
+#include "platform/visible_text.h"
 #include "platform/wide_text_windows.h"
 
 namespace {
@@ -103,8 +104,9 @@ int ProgressWindow::NextSelected(int afterIndex) const {
 // has been read, its file's name before. A full-width space keeps the name apart.
 void ProgressWindow::UnitBegins(const RunUnit& unit) {
   if (unit.File < 0) return;
-  std::string name = unit.Horse != nullptr ? SjisToUtf8(unit.Horse->GetHorseName()) : "";
-  if (name.empty()) name = entries_.at(static_cast<size_t>(unit.File));
+  std::string name =
+      unit.Horse != nullptr ? VisibleText(SjisToUtf8(unit.Horse->GetHorseName())) : "";
+  if (name.empty()) name = VisibleText(entries_.at(static_cast<size_t>(unit.File)));
   std::string count = std::to_string(unit.File + 1) + " / " + std::to_string(unit.FileCount);
   ChangeShown([&](ShownState& shown) { shown.Count = count + "　" + name; });
 }
