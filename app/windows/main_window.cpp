@@ -10,6 +10,7 @@
 #include "app/batch/outcome_text.h"
 #include "app/batch/ped_file_name.h"
 #include "app/messages/messages.h"
+#include "app/windows/mating_window.h"
 #include "app/windows/progress_window.h"
 #include "app/windows/resource.h"
 #include "platform/file_error.h"
@@ -40,11 +41,6 @@ unsigned FollowOf(int id, const RECT& rect, int listBottom) {
 std::string FolderOfPath(const std::string& path) {
   size_t separator = path.find_last_of(kFolderSeparators);
   return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
-}
-
-std::string WithSeparator(std::string folder) {
-  if (!folder.empty() && !IsFolderSeparator(folder.back())) folder += kFolderSeparator;
-  return folder;
 }
 
 // The system's folder dialog, opened on `folder`.
@@ -108,6 +104,25 @@ INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   return FALSE;
 }
 
+// The system's open dialog for one existing PED file.
+std::optional<std::string> BrowseForPedFile(HWND owner, const std::string& file) {
+  wchar_t path[MAX_PATH] = {};
+  WideOf(file).copy(path, MAX_PATH - 1);
+  std::wstring filter = WideOf("お馬の親子血統ファイル (*.PED)");
+  filter.push_back(L'\0');
+  filter += L"*.PED";
+  filter.push_back(L'\0');
+  OPENFILENAMEW info{};
+  info.lStructSize = sizeof info;
+  info.hwndOwner = owner;
+  info.lpstrFilter = filter.c_str();
+  info.lpstrFile = path;
+  info.nMaxFile = MAX_PATH;
+  info.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+  if (!::GetOpenFileNameW(&info)) return std::nullopt;
+  return Utf8Of(path);
+}
+
 void MessageBoxOf(HWND owner, const std::string& caption, const std::string& text, bool error) {
   ::MessageBoxW(owner, WideOf(text).c_str(), WideOf(caption).c_str(),
                 MB_OK | (error ? MB_ICONEXCLAMATION : MB_ICONINFORMATION));
@@ -121,12 +136,53 @@ std::string UserDataFolder() {
   if (length == 0 || length >= MAX_PATH) {
     if (::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, folder) != S_OK) return "";
   }
-  return WithSeparator(Utf8Of(folder)) + "Corvane\\";
+  return FolderText(Utf8Of(folder)) + "Corvane\\";
+}
+
+std::string FolderText(std::string folder) {
+  if (!folder.empty() && !IsFolderSeparator(folder.back())) folder += kFolderSeparator;
+  return folder;
+}
+
+std::vector<std::string> PedFilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  std::filesystem::directory_iterator it(PathOf(folder.empty() ? "." : folder), error);
+  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    std::string name = PathText(it->path().filename());
+    std::error_code ignored;
+    if (HasPedExtension(name) && !it->is_directory(ignored)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return PedFileNameLess(a, b); });
+  return names;
+}
+
+void FillFileList(HWND list, const std::vector<std::string>& entries) {
+  ListView_DeleteAllItems(list);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    std::wstring text = WideOf(VisibleText(entries[i]));
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = static_cast<int>(i);
+    item.pszText = text.data();
+    ::SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  }
+}
+
+std::vector<int> SelectedRowsOf(HWND list) {
+  std::vector<int> rows;
+  for (int row = ListView_GetNextItem(list, -1, LVNI_SELECTED); row >= 0;
+       row = ListView_GetNextItem(list, row, LVNI_SELECTED)) {
+    rows.push_back(row);
+  }
+  return rows;
 }
 
 MainWindow::MainWindow(Profile& profile, std::string startFolder)
     : PickFolder(BrowseForFolder),
       PickRegister(BrowseForRegister),
+      PickPedFile(BrowseForPedFile),
       ShowMessage(MessageBoxOf),
       profile_(profile),
       startFolder_(std::move(startFolder)) {}
@@ -228,6 +284,8 @@ void MainWindow::OnCommand(int id) {
     case IDC_RUN:
     case IDOK:  // Enter: the focused button is pressed by the dialog, else the run
       return OnRunAnalysis();
+    case IDC_PLAN_MATINGS:
+      return OnPlanMatings();
     case IDC_EXIT:
     case IDCANCEL:
       return OnClose();
@@ -252,45 +310,20 @@ void MainWindow::ShowFolders() {
   ::SetDlgItemTextW(window_, IDC_REGISTER, WideOf(VisibleText(RegisterFile)).c_str());
 }
 
-// A missing or unreadable folder lists nothing.
 void MainWindow::RefreshFileList() {
-  entries_.clear();
-  std::error_code error;
-  std::filesystem::directory_iterator it(PathOf(Source.empty() ? "." : Source), error);
-  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-    std::string name = PathText(it->path().filename());
-    std::error_code ignored;
-    if (HasPedExtension(name) && !it->is_directory(ignored)) entries_.push_back(name);
-  }
-  std::sort(entries_.begin(), entries_.end(),
-            [](const std::string& a, const std::string& b) { return PedFileNameLess(a, b); });
-  HWND list = ::GetDlgItem(window_, IDC_FILE_LIST);
-  ListView_DeleteAllItems(list);
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    std::wstring text = WideOf(VisibleText(entries_[i]));
-    LVITEMW item{};
-    item.mask = LVIF_TEXT;
-    item.iItem = static_cast<int>(i);
-    item.pszText = text.data();
-    ::SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-  }
+  entries_ = PedFilesIn(Source);
+  FillFileList(::GetDlgItem(window_, IDC_FILE_LIST), entries_);
 }
 
 std::vector<int> MainWindow::SelectedRows() const {
-  std::vector<int> rows;
-  HWND list = ::GetDlgItem(window_, IDC_FILE_LIST);
-  for (int row = ListView_GetNextItem(list, -1, LVNI_SELECTED); row >= 0;
-       row = ListView_GetNextItem(list, row, LVNI_SELECTED)) {
-    rows.push_back(row);
-  }
-  return rows;
+  return SelectedRowsOf(::GetDlgItem(window_, IDC_FILE_LIST));
 }
 
 void MainWindow::OnSelectSource() {
   ReadControlsBack();
   std::optional<std::string> folder = PickFolder(window_, Source);
   if (!folder) return;
-  Source = WithSeparator(*folder);
+  Source = FolderText(*folder);
   ShowFolders();
   WriteFolder("Source", Source);
   RefreshFileList();
@@ -300,7 +333,7 @@ void MainWindow::OnSelectDestination() {
   ReadControlsBack();
   std::optional<std::string> folder = PickFolder(window_, Destination);
   if (!folder) return;
-  Destination = WithSeparator(*folder);
+  Destination = FolderText(*folder);
   ShowFolders();
   WriteFolder("Destination", Destination);
 }
@@ -320,29 +353,53 @@ void MainWindow::OnRunAnalysis() {
     ShowMessage(window_, kCaptionError, "出力するデータを１件以上指定してください。", true);
     return;
   }
-  HCURSOR before = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+  if (!PrepareRun()) return;
+  BatchSettings settings;
+  settings.Source = Source;
+  std::vector<std::string> selected;
+  for (int row : rows) selected.push_back(entries_.at(static_cast<size_t>(row)));
+  RunAndReport(std::move(settings), std::move(selected), window_);
+}
+
+void MainWindow::OnPlanMatings() {
   ReadControlsBack();
-  if (!CreateDestination()) {
-    ::SetCursor(before);
-    return;
-  }
+  MatingWindow planner(*this);
+  planner.DoModal(window_);
+}
+
+void MainWindow::RunMatings(const MatingSettings& matings, const std::string& source,
+                            std::vector<std::string> entries, HWND owner) {
+  if (!PrepareRun()) return;
+  BatchSettings settings;
+  settings.Source = source;
+  settings.Matings = matings;
+  RunAndReport(std::move(settings), std::move(entries), owner);
+}
+
+// The controls read back and the folders the run writes into made where they are missing.
+bool MainWindow::PrepareRun() {
+  ReadControlsBack();
+  if (!CreateDestination()) return false;
   // The user's data folder may not be there yet; a folder that cannot be made is the
   // register's failure, which the run reports.
   std::error_code ignored;
   std::filesystem::create_directories(PathOf(FolderOfPath(RegisterFile)), ignored);
-  BatchSettings settings;
-  settings.Source = Source;
+  return true;
+}
+
+// The run in the progress window with this window's output folder, register and options.
+void MainWindow::RunAndReport(BatchSettings settings, std::vector<std::string> entries,
+                              HWND owner) {
+  HCURSOR before = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
   settings.Destination = Destination;
   settings.StartFolder = startFolder_;
   settings.RegisterFile = RegisterFile;
   settings.Options = &Options;
-  std::vector<std::string> selected;
-  for (int row : rows) selected.push_back(entries_.at(static_cast<size_t>(row)));
-  ProgressWindow progress(settings, std::move(selected));
+  ProgressWindow progress(std::move(settings), std::move(entries));
   progress.Shown = ProgressShown;
-  RunOutcome outcome = progress.DoModal(window_);
+  RunOutcome outcome = progress.DoModal(owner);
   ::SetCursor(before);
-  ReportOutcome(outcome);
+  ReportOutcome(outcome, owner);
 }
 
 // A missing output folder is created, as the command line does.
@@ -361,10 +418,10 @@ bool MainWindow::CreateDestination() {
   return false;
 }
 
-void MainWindow::ReportOutcome(const RunOutcome& outcome) {
+void MainWindow::ReportOutcome(const RunOutcome& outcome, HWND owner) {
   bool failed = outcome.Value != RunOutcome::Completed && outcome.Value != RunOutcome::Cancelled;
   failed = failed || !outcome.Failures.empty();
-  ShowMessage(window_, failed ? kCaptionError : kCaptionInfo,
+  ShowMessage(owner, failed ? kCaptionError : kCaptionInfo,
               OutcomeText(outcome, Messages(Language::Japanese)), failed);
 }
 
@@ -448,7 +505,8 @@ void MainWindow::FollowSize(int width, int height) {
     int h = r.bottom - r.top + ((follow & kTaller) ? dy : 0);
     int y = r.top + ((follow & kDown) ? dy : 0);
     int x = r.left;
-    if (layout_[i].Id == IDC_RUN || layout_[i].Id == IDC_EXIT) x += dx / 2;
+    int id = layout_[i].Id;
+    if (id == IDC_RUN || id == IDC_PLAN_MATINGS || id == IDC_EXIT) x += dx / 2;
     moves = ::DeferWindowPos(moves, child, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
     child = ::GetWindow(child, GW_HWNDNEXT);
   }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/batch/batch_run.h"
+#include "app/batch/mating_plan.h"
 #include "app/batch/run_host.h"
 #include "report/run_options.h"
 
@@ -37,10 +39,19 @@ class MainWindow {
   // chosen path, or nothing when the user cancelled.
   std::function<std::optional<std::string>(HWND owner, const std::string& folder)> PickFolder;
   std::function<std::optional<std::string>(HWND owner, const std::string& file)> PickRegister;
+  // The fixed parent of a run of matings: one existing PED file.
+  std::function<std::optional<std::string>(HWND owner, const std::string& file)> PickPedFile;
   std::function<void(HWND owner, const std::string& caption, const std::string& text, bool error)>
       ShowMessage;
-  // Called with the progress window once it shows, before its run starts.
+  // Called with the progress window once it shows, before its run starts, and with the
+  // mating window once it shows.
   std::function<void(HWND progress)> ProgressShown;
+  std::function<void(HWND mating)> MatingShown;
+
+  // A run of matings from the mating window over `owner`, with this window's output folder
+  // and options; its outcome is said as a plain run's.
+  void RunMatings(const MatingSettings& matings, const std::string& source,
+                  std::vector<std::string> entries, HWND owner);
 
   // The file names of the list, as on disk, and the rows selected, in list order.
   const std::vector<std::string>& Entries() const { return entries_; }
@@ -58,8 +69,11 @@ class MainWindow {
   void OnSelectDestination();
   void OnSelectRegister();
   void OnRunAnalysis();
+  void OnPlanMatings();
+  bool PrepareRun();
+  void RunAndReport(BatchSettings settings, std::vector<std::string> entries, HWND owner);
   bool CreateDestination();
-  void ReportOutcome(const RunOutcome& outcome);
+  void ReportOutcome(const RunOutcome& outcome, HWND owner);
   void OnClose();
   void WriteFolder(const char* key, const std::string& folder);
   void WriteOptions();
@@ -85,3 +99,12 @@ class MainWindow {
 
 // The user's data folder for the program: %APPDATA%\Corvane\.
 std::string UserDataFolder();
+
+// A folder as a folder text: ending with a backslash.
+std::string FolderText(std::string folder);
+// The *.PED files of a folder text ("" for the current folder), in the file list's order; a
+// missing or unreadable folder has none.
+std::vector<std::string> PedFilesIn(const std::string& folder);
+// A list view shows `entries`, their control characters as symbols.
+void FillFileList(HWND list, const std::vector<std::string>& entries);
+std::vector<int> SelectedRowsOf(HWND list);

@@ -155,4 +155,46 @@ TEST_F(MainWindowTest, ClosingStoresTheOptions) {
   EXPECT_EQ(profile_->GetInt("Options", "NotEBCheck", -1), 0);
 }
 
+// The mating window opened from the main window: the fixed mare picked, the stallions'
+// folder chosen, all selected, the run with the main window's output folder.
+TEST_F(MainWindowTest, MatingWindowRunsTheFixedMareAgainstTheSelectedStallions) {
+  const fs::path matings = fs::path(CORVANE_SOURCE_DIR) / "examples" / "matings";
+  ChooseFolder(IDC_SELECT_DESTINATION, root_ / "out");
+  Click(IDC_SELECT_REGISTER);
+  window_->PickPedFile = [&](HWND, const std::string&) {
+    return std::optional<std::string>(PathText(matings / "Harunokaze.PED"));
+  };
+  LVITEMW all{};
+  all.stateMask = LVIS_SELECTED;
+  all.state = LVIS_SELECTED;
+  // Posted, so that the mating window's own loop answers them in order.
+  window_->MatingShown = [&](HWND mating) {
+    nextFolder_ = PathText(matings / "sires");
+    auto command = [&](int id) { ::PostMessageW(mating, WM_COMMAND, MAKEWPARAM(id, 0), 0); };
+    command(IDC_PICK_FIXED);
+    command(IDC_PICK_OTHERS_SOURCE);
+    ::PostMessageW(::GetDlgItem(mating, IDC_OTHER_FILES), LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                   reinterpret_cast<LPARAM>(&all));
+    command(IDC_RUN_MATINGS);
+    command(IDCANCEL);
+  };
+  Click(IDC_PLAN_MATINGS);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].Caption, "確認メッセージ");
+  for (const char* report : {"AkebonoxHarunokaze.html", "AmakazexHarunokaze.html",
+                             "KazamidorixHarunokaze.html", "index.html"}) {
+    EXPECT_TRUE(fs::exists(root_ / "out" / report)) << report;
+  }
+}
+
+TEST_F(MainWindowTest, MatingWindowRefusesARunWithoutTheFixedParent) {
+  window_->MatingShown = [](HWND mating) {
+    ::PostMessageW(mating, WM_COMMAND, MAKEWPARAM(IDC_RUN_MATINGS, 0), 0);
+    ::PostMessageW(mating, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
+  };
+  Click(IDC_PLAN_MATINGS);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].Text, "固定する繁殖牝馬のPEDファイルを指定してください。");
+}
+
 }  // namespace
