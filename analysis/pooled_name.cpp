@@ -36,6 +36,13 @@ PooledName NamePool::Find(std::string_view text) const {
   return PooledName(table_[PlaceOf(text, hash)]);
 }
 
+void NamePool::NamesOf(const uint32_t* ids, size_t count, PooledName* names) const {
+  std::lock_guard lock(mutex_);
+  for (size_t i = 0; i < count; ++i) {
+    names[i] = ids[i] == 0 ? PooledName() : PooledName(entries_[ids[i] - 1]);
+  }
+}
+
 size_t NamePool::Size() const {
   std::lock_guard lock(mutex_);
   return entries_.size();

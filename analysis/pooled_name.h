@@ -68,6 +68,9 @@ class NamePool {
   PooledName Intern(std::string_view text);
   // The handle of `text` when the pool holds it, else the empty name.
   PooledName Find(std::string_view text) const;
+  // The names whose numbers (Id()) are `ids`, 0 for the empty name, into `names`: all of
+  // them under one lock. Every number must be one of this pool's.
+  void NamesOf(const uint32_t* ids, size_t count, PooledName* names) const;
   // How many distinct names the pool holds.
   size_t Size() const;
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 #include "platform/file_error.h"
 #include "platform/file_system.h"
@@ -138,4 +139,87 @@ void RemoveStaleTemporaries(const std::string& folder) { RemoveStale(folder, "")
 void RemoveStaleTemporariesOf(const std::string& path) {
   auto [folder, name] = FolderAndName(path);
   RemoveStale(folder, name);
+}
+
+PendingReplacement::PendingReplacement(const std::string& path, std::string_view bytes)
+    : path_(path) {
+  FilePtr file = CreateTemporary(path, temp_);
+  try {
+    WriteBytes(file.get(), bytes, path);
+    Finish(std::move(file), path, false);
+  } catch (...) {
+    file.reset();
+    RemoveFile(temp_);
+    throw;
+  }
+}
+
+PendingReplacement::~PendingReplacement() {
+  if (!temp_.empty()) RemoveFile(temp_);
+}
+
+PendingReplacement::PendingReplacement(PendingReplacement&& other) noexcept
+    : path_(std::move(other.path_)), temp_(std::move(other.temp_)) {
+  other.temp_.clear();
+}
+
+PendingReplacement& PendingReplacement::operator=(PendingReplacement&& other) noexcept {
+  if (this != &other) {
+    if (!temp_.empty()) RemoveFile(temp_);
+    path_ = std::move(other.path_);
+    temp_ = std::move(other.temp_);
+    other.temp_.clear();
+  }
+  return *this;
+}
+
+void PendingReplacement::PutInPlace() {
+  if (RenameReplacing(temp_, path_) != 0) {
+    FileError failure = FailureOf(path_);
+    RemoveFile(temp_);
+    temp_.clear();
+    throw failure;
+  }
+  temp_.clear();
+}
+
+// The permissions are given when the name is known, at the end.
+ReplacementFile::ReplacementFile(const std::string& besidePath) {
+  errno = 0;
+  file_ = CreateTemporaryFile(TemporaryPrefix(besidePath), temp_);
+  if (file_ == nullptr) {
+    error_ = errno ? errno : EIO;
+    temp_.clear();
+  }
+}
+
+ReplacementFile::~ReplacementFile() { Discard(); }
+
+void ReplacementFile::Discard() {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+  if (!temp_.empty()) RemoveFile(temp_);
+  temp_.clear();
+}
+
+void ReplacementFile::Write(std::string_view bytes) {
+  if (error_ != 0) return;
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+    error_ = errno ? errno : EIO;
+  }
+}
+
+void ReplacementFile::ReplaceAs(const std::string& path) {
+  try {
+    if (error_ != 0) throw FileError::FromErrno(error_, path);
+    if (CopyPermissions(path, file_) != 0) throw FailureOf(path);
+    Finish(FilePtr(std::exchange(file_, nullptr)), path, true);
+    if (RenameReplacing(temp_, path) != 0) throw FailureOf(path);
+    temp_.clear();
+  } catch (...) {
+    Discard();
+    throw;
+  }
+  if (SyncFolderOf(path) != 0) throw FailureOf(path);
 }

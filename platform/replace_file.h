@@ -26,6 +26,51 @@ void ReplaceFile(const std::string& path, std::string_view bytes);
 // times more. A crash may leave the old file, the new one, or an empty one.
 void ReplaceFileWithoutSync(const std::string& path, std::string_view bytes);
 
+// A replacement made in two steps, perhaps on two threads: the new file is written now, as
+// ReplaceFileWithoutSync writes it, and renamed over `path` by PutInPlace. One never put in
+// place is removed. Both steps raise FileError with `path`.
+class PendingReplacement {
+ public:
+  PendingReplacement(const std::string& path, std::string_view bytes);
+  ~PendingReplacement();
+  PendingReplacement(PendingReplacement&& other) noexcept;
+  // Removes this one's new file first.
+  PendingReplacement& operator=(PendingReplacement&& other) noexcept;
+  PendingReplacement(const PendingReplacement&) = delete;
+  PendingReplacement& operator=(const PendingReplacement&) = delete;
+
+  void PutInPlace();
+
+ private:
+  std::string path_;
+  std::string temp_;  // empty once put in place or moved from
+};
+
+// A new file written piece by piece long before the name it replaces is known: it is made
+// beside `besidePath` under a temporary name, and ReplaceAs puts it in place as ReplaceFile
+// does. A failure while writing is kept and raised by ReplaceAs, with the path given there,
+// so that it reads as a failure of that file. A file never put in place is removed.
+class ReplacementFile {
+ public:
+  explicit ReplacementFile(const std::string& besidePath);
+  ~ReplacementFile();
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+  void Write(std::string_view bytes);
+  // Gives the file the permissions of the file it replaces, flushes it to the disk, renames
+  // it over `path` and flushes the folder. Raises FileError with `path`; the new file is
+  // removed then.
+  void ReplaceAs(const std::string& path);
+
+ private:
+  void Discard();
+
+  std::string temp_;
+  std::FILE* file_ = nullptr;
+  int error_ = 0;  // the first failure, as errno
+};
+
 // Removes the temporary files of the program's pattern that a process no longer running left
 // in `folder` (a folder text: empty for the current folder, else ending with "/"). Files of
 // other names, and those of a process that still runs, stay. Nothing is raised: a file that

@@ -33,8 +33,12 @@ void ComposeHtmlReport(std::string& page, const CorvaneAnalyze& a, const RunOpti
 // The page replaces an earlier report only when it is written whole, so that a full disk or a
 // kill leaves the earlier report as it was.
 void WriteReportFile(const std::string& path, std::string_view page) {
+  WriteReportBeside(path, page).PutInPlace();
+}
+
+PendingReplacement WriteReportBeside(const std::string& path, std::string_view page) {
   std::string bytes;
   bytes.reserve(page.size() + page.size() / 16);
   AppendWithCrLf(bytes, page);
-  ReplaceFileWithoutSync(path, bytes);
+  return PendingReplacement(path, bytes);
 }

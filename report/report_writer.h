@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "analysis/corvane_analyze.h"
+#include "platform/replace_file.h"
 #include "report/run_options.h"
 
 struct PageCaches;
@@ -38,6 +39,8 @@ void ComposeScriptReport(std::string& page, const CorvaneAnalyze& a, const RunOp
 // FileError when the file cannot be created or written; an earlier report then stays as it
 // was.
 void WriteReportFile(const std::string& path, std::string_view page);
+// The same in two steps: written beside now, renamed over `path` by PutInPlace later.
+PendingReplacement WriteReportBeside(const std::string& path, std::string_view page);
 
 // The HTML of the pedigree table's cell for position (g, k), g from 1 to 9, as the static
 // page shows it.

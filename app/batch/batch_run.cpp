@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "analysis/ped_check.h"
+#include "analysis/pedigree_names.h"
 #include "app/batch/damaged_register.h"
+#include "app/batch/in_order_work.h"
 #include "app/batch/index/batch_index.h"
 #include "app/batch/outcome_text.h"
 #include "app/batch/ped_file_name.h"
@@ -16,6 +19,7 @@
 #include "platform/codepage.h"
 #include "platform/file_error.h"
 #include "platform/replace_file.h"
+#include "platform/usable_cores.h"
 #include "platform/visible_text.h"
 #include "register/equal_blood.h"
 
@@ -49,6 +53,49 @@ FailureKind KindOf(PedRefusal refusal) {
   }
 }
 
+// A file read by a worker: its names, or why it is no pedigree, or why it could not be read.
+struct ReadResult {
+  std::unique_ptr<PedigreeNames> Names;
+  PedRefusal Refusal = PedRefusal::None;
+  std::optional<FileError> Failure;
+  std::optional<FileFailure> MatingFailure;  // a mating's other parent that fails
+  std::string OtherParent;                   // of a mating: the name of the file's horse
+};
+
+// A horse analysed, and its report written beside its place, by a worker. The report is put
+// in place by the unit that shows it; one that never is, is removed.
+struct AnalyzeResult {
+  std::unique_ptr<CorvaneAnalyze> Horse;  // null for a file that failed before
+  std::optional<PendingReplacement> Report;
+  std::optional<FileError> Failure;
+};
+
+// Analysis objects to be used again: a horse is analysed on a worker, shown by the run's
+// thread and then handed back for the next one, so that a run makes only as many as are on
+// their way at once.
+class SpareHorses {
+ public:
+  std::unique_ptr<CorvaneAnalyze> Take() {
+    std::lock_guard lock(mutex_);
+    if (spare_.empty()) return std::make_unique<CorvaneAnalyze>();
+    std::unique_ptr<CorvaneAnalyze> horse = std::move(spare_.back());
+    spare_.pop_back();
+    return horse;
+  }
+  void GiveBack(std::unique_ptr<CorvaneAnalyze> horse) {
+    std::lock_guard lock(mutex_);
+    spare_.push_back(std::move(horse));
+  }
+  void Clear() {
+    std::lock_guard lock(mutex_);
+    spare_.clear();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<CorvaneAnalyze>> spare_;
+};
+
 class BatchRun {
  public:
   BatchRun(const BatchSettings& settings, RunHost& host, const std::atomic<bool>& cancel);
@@ -57,10 +104,19 @@ class BatchRun {
  private:
   struct RunFile {
     std::string Entry;
-    std::unique_ptr<CorvaneAnalyze> Analysis;
+    // From its reading to its analysis: all that the analysis needs of the horse.
+    std::unique_ptr<PedigreeNames> Names;
     bool Failed = false;
     std::string Failure;      // its failure's sentence, for the index
     std::string OtherParent;  // of a mating: the name of the file's horse, once read
+    // A foal of a run of matings, kept for the index, which orders the foals by their crosses.
+    std::unique_ptr<CorvaneAnalyze> Foal;
+  };
+  // A worker's own state, and the analysis object it reads its files into.
+  struct Worker {
+    explicit Worker(RunState& run) : State(run) {}
+    WorkerState State;
+    CorvaneAnalyze ReadHorse;
   };
   // A path that gave no file, as the index shows it.
   struct PathRow {
@@ -77,15 +133,23 @@ class BatchRun {
   void ReadUnit(RunFile& file);
   void ExtractUnit(RunFile& file);
   void AnalyzeUnit(RunFile& file);
-  void WritePage(const CorvaneAnalyze& analysis, const std::string& path);
+  PendingReplacement WritePage(const CorvaneAnalyze& analysis, const std::string& path,
+                               Worker& worker) const;
   void Finish();
   void WriteIndex();
 
   bool LockRegisterForTheRun();
   void TakeSelection();
   bool ReadFixedParent();
-  std::optional<FileFailure> ReadParent(const std::string& path, CorvaneAnalyze& parent);
-  void ReadMating(RunFile& file, const std::string& path);
+  std::optional<FileFailure> ReadParent(const std::string& path, CorvaneAnalyze& parent,
+                                        PedReader& reader) const;
+  void ReadMating(int i, Worker& worker, ReadResult& result) const;
+  const CorvaneAnalyze* BeginFileUnit(RunStage stage, RunFile& file, int i);
+  void EndFileUnit(RunStage stage);
+  ReadResult ReadFile(int i, Worker& worker) const;
+  AnalyzeResult AnalyzeFile(int i, Worker& worker) const;
+  void AddIndexRow(const RunFile& file, const CorvaneAnalyze* analysis);
+  void WriteMatingIndex();
   void LoadRegister();
   void StoreRegister();
   bool KeepDamagedRegisterAside();
@@ -111,8 +175,18 @@ class BatchRun {
   std::vector<RunFile> files_;
   // From the start of the run to its end; the worker's names are of the run's pool.
   std::unique_ptr<RunState> state_;
-  std::unique_ptr<WorkerState> worker_;
+  std::unique_ptr<WorkerState> worker_;  // of the run's own thread: fixed parent, extraction
   std::vector<PathRow> pathRows_;
+  int jobs_ = 1;
+  std::vector<std::unique_ptr<Worker>> workers_;
+  mutable SpareHorses spareHorses_;
+  std::unique_ptr<InOrderWork<ReadResult>> reading_;
+  std::unique_ptr<InOrderWork<AnalyzeResult>> analysing_;
+  ReadResult read_;                            // of the reading unit being done
+  AnalyzeResult analysed_;                     // of the analysis unit being done
+  std::unique_ptr<CorvaneAnalyze> extracted_;  // the horse of the extraction unit
+  std::unique_ptr<CorvaneAnalyze> noHorse_;    // what hosts see of a failed file
+  std::unique_ptr<BatchIndexBuilder> batchIndex_;
   std::unique_ptr<CorvaneAnalyze> fixedParent_;  // of a run of matings, once read
   std::unique_ptr<FileLock> registerLock_;       // held while a run extends the register
   bool registerNeedsKeeping_ = false;            // the file holds what the loaded register lacks
@@ -124,6 +198,7 @@ BatchRun::BatchRun(const BatchSettings& settings, RunHost& host, const std::atom
   if (settings_.RegisterFile.empty()) {
     settings_.RegisterFile = settings_.StartFolder + "EqualData.dat";
   }
+  jobs_ = settings_.Jobs > 0 ? settings_.Jobs : UsableCores();
 }
 
 RunOutcome BatchRun::Run() {
@@ -153,12 +228,52 @@ bool BatchRun::Unit(RunStage stage, void (BatchRun::*work)()) {
 bool BatchRun::FileStage(RunStage stage, void (BatchRun::*work)(RunFile&)) {
   for (int i = 0; i < FileCount(); ++i) {
     if (cancel_.load()) return false;
-    RunUnit unit{stage, i, FileCount(), files_[i].Analysis.get()};
+    RunUnit unit{stage, i, FileCount(), BeginFileUnit(stage, files_[i], i)};
     host_.UnitBegins(unit);
     (this->*work)(files_[i]);
     host_.UnitEnds(unit);
+    EndFileUnit(stage);
   }
+  reading_.reset();
+  analysing_.reset();
   return true;
+}
+
+// Takes what the file's worker made, starting the stage's workers with its first unit so
+// that they see everything done before it. The horse the host may look at during the unit.
+const CorvaneAnalyze* BatchRun::BeginFileUnit(RunStage stage, RunFile& file, int i) {
+  switch (stage) {
+    case RunStage::Read:
+      if (!reading_) {
+        reading_ = std::make_unique<InOrderWork<ReadResult>>(
+            jobs_, FileCount(), [this](int item, int w) { return ReadFile(item, *workers_[w]); });
+      }
+      read_ = reading_->Take(i);
+      return nullptr;
+    case RunStage::Extract:
+      if (file.Failed) return noHorse_.get();
+      file.Names->FillSlots(extracted_->Slots, state_->Names);
+      return extracted_.get();
+    case RunStage::Analyze:
+      if (!analysing_) {
+        analysing_ = std::make_unique<InOrderWork<AnalyzeResult>>(
+            jobs_, FileCount(),
+            [this](int item, int w) { return AnalyzeFile(item, *workers_[w]); });
+      }
+      analysed_ = analysing_->Take(i);
+      return analysed_.Horse ? analysed_.Horse.get() : noHorse_.get();
+    default:
+      return nullptr;
+  }
+}
+
+// The analysis object goes back to the spares once the host has seen the unit end.
+void BatchRun::EndFileUnit(RunStage stage) {
+  if (stage == RunStage::Analyze && analysed_.Horse) {
+    spareHorses_.GiveBack(std::move(analysed_.Horse));
+  }
+  read_ = ReadResult();
+  analysed_ = AnalyzeResult();
 }
 
 // Between two units: releases everything, stores nothing, ends the run.
@@ -185,6 +300,12 @@ void BatchRun::SetUp() {
     outcome_.Failures.push_back(failure);
     pathRows_.push_back({std::string(FileNamePart(failure.File)),
                          FailureSentence(failure, Messages(Language::Japanese))});
+  }
+  if (settings_.WriteIndex && !settings_.Matings) {
+    batchIndex_ = std::make_unique<BatchIndexBuilder>(settings_.Destination);
+    for (const PathRow& row : pathRows_) {
+      batchIndex_->AddHorse({nullptr, row.Name, {}, row.Failure, {}});
+    }
   }
   host_.SetProgressRange(Extracting() ? 5 * count + 2 : 4 * count + 1);
   if (settings_.Matings && !ReadFixedParent()) return;
@@ -216,11 +337,15 @@ bool BatchRun::LockRegisterForTheRun() {
 void BatchRun::TakeSelection() {
   int count = host_.SelectedCount();
   for (int i = host_.NextSelected(-1); i >= 0 && FileCount() < count; i = host_.NextSelected(i)) {
-    files_.push_back({host_.EntryText(i), std::make_unique<CorvaneAnalyze>(), false, {}, {}});
+    files_.push_back({host_.EntryText(i), nullptr, false, {}, {}, nullptr});
   }
   std::stable_sort(files_.begin(), files_.end(), [](const RunFile& a, const RunFile& b) {
     return PedFileNameLess(a.Entry, b.Entry);
   });
+  jobs_ = std::max(1, std::min(jobs_, count));
+  for (int w = 0; w < jobs_; ++w) workers_.push_back(std::make_unique<Worker>(*state_));
+  extracted_ = std::make_unique<CorvaneAnalyze>();
+  noHorse_ = std::make_unique<CorvaneAnalyze>();
 }
 
 void BatchRun::LoadRegister() {
@@ -240,7 +365,7 @@ bool BatchRun::ReadFixedParent() {
   const std::string& path = settings_.Matings->FixedParent;
   ShowStatus(FillIn(Translate("Reading the PED files\nReading \"%1\""), {VisibleText(path)}));
   auto parent = std::make_unique<CorvaneAnalyze>();
-  if (std::optional<FileFailure> failure = ReadParent(path, *parent)) {
+  if (std::optional<FileFailure> failure = ReadParent(path, *parent, worker_->Reader)) {
     outcome_.Failures.push_back(std::move(*failure));
     return false;
   }
@@ -249,9 +374,10 @@ bool BatchRun::ReadFixedParent() {
 }
 
 // A parent's file is read as any PED file is, and must name its horse.
-std::optional<FileFailure> BatchRun::ReadParent(const std::string& path, CorvaneAnalyze& parent) {
+std::optional<FileFailure> BatchRun::ReadParent(const std::string& path, CorvaneAnalyze& parent,
+                                                PedReader& reader) const {
   try {
-    PedRefusal refusal = LoadCheckedPedFile(parent, path, worker_->Reader);
+    PedRefusal refusal = LoadCheckedPedFile(parent, path, reader);
     if (refusal != PedRefusal::None)
       return FileFailure{RunStep::RefusePed, path, {}, KindOf(refusal)};
   } catch (const std::exception& error) {
@@ -263,78 +389,136 @@ std::optional<FileFailure> BatchRun::ReadParent(const std::string& path, Corvane
   return std::nullopt;
 }
 
-void BatchRun::ReadUnit(RunFile& file) {
-  ShowStatus(FillIn(Translate("Reading the PED files\nReading \"%1\""), {VisibleText(file.Entry)}));
-  std::string path = settings_.Source + file.Entry;
+// On a worker: the file read into the worker's analysis object, its names kept.
+ReadResult BatchRun::ReadFile(int i, Worker& worker) const {
+  ReadResult result;
   if (settings_.Matings) {
-    ReadMating(file, path);
-  } else {
-    try {
-      PedRefusal refusal = LoadCheckedPedFile(*file.Analysis, path, worker_->Reader);
-      if (refusal != PedRefusal::None) RefuseFile(file, path, KindOf(refusal));
-    } catch (const std::exception& error) {
-      FailFile(file, RunStep::ReadPed, path, error);
-    }
+    ReadMating(i, worker, result);
+    return result;
   }
-  host_.StepProgress();
+  CorvaneAnalyze& horse = worker.ReadHorse;
+  try {
+    horse.Slots = PedigreeSlots();
+    result.Refusal =
+        LoadCheckedPedFile(horse, settings_.Source + files_[i].Entry, worker.State.Reader);
+    if (result.Refusal == PedRefusal::None) {
+      result.Names = std::make_unique<PedigreeNames>(horse.Slots);
+    }
+  } catch (const FileError& error) {
+    result.Failure = error;
+  }
+  return result;
 }
 
 // The other parent is held only while its foal is made.
-void BatchRun::ReadMating(RunFile& file, const std::string& path) {
-  auto other = std::make_unique<CorvaneAnalyze>();
-  if (std::optional<FileFailure> failure = ReadParent(path, *other)) {
-    FailFile(file, std::move(*failure));
+void BatchRun::ReadMating(int i, Worker& worker, ReadResult& result) const {
+  CorvaneAnalyze other;
+  std::string path = settings_.Source + files_[i].Entry;
+  if (std::optional<FileFailure> failure = ReadParent(path, other, worker.State.Reader)) {
+    result.MatingFailure = std::move(*failure);
     return;
   }
-  file.OtherParent = other->GetHorseName();
-  PlanFoal(*settings_.Matings, *fixedParent_, *other, *file.Analysis, state_->Names);
+  result.OtherParent = other.GetHorseName();
+  CorvaneAnalyze& foal = worker.ReadHorse;
+  foal = CorvaneAnalyze();
+  PlanFoal(*settings_.Matings, *fixedParent_, other, foal, state_->Names);
+  result.Names = std::make_unique<PedigreeNames>(foal.Slots);
+}
+
+void BatchRun::ReadUnit(RunFile& file) {
+  ShowStatus(FillIn(Translate("Reading the PED files\nReading \"%1\""), {VisibleText(file.Entry)}));
+  std::string path = settings_.Source + file.Entry;
+  if (read_.MatingFailure) {
+    FailFile(file, std::move(*read_.MatingFailure));
+  } else if (read_.Failure) {
+    FailFile(file, RunStep::ReadPed, path, *read_.Failure);
+  } else if (read_.Refusal != PedRefusal::None) {
+    RefuseFile(file, path, KindOf(read_.Refusal));
+  } else {
+    file.Names = std::move(read_.Names);
+    file.OtherParent = std::move(read_.OtherParent);
+  }
+  host_.StepProgress();
 }
 
 void BatchRun::ExtractUnit(RunFile& file) {
   if (!file.Failed) {
     ShowStatus(FillIn(Translate("Extracting the equal-blood horses of every horse\n from %1"),
-                      {VisibleText(SjisToUtf8(file.Analysis->GetHorseName()))}));
-    state_->Register.ExtractEqualBlood(*file.Analysis, worker_->Lookup);
+                      {VisibleText(SjisToUtf8(extracted_->GetHorseName()))}));
+    state_->Register.ExtractEqualBlood(*extracted_, worker_->Lookup);
   }
   host_.StepProgress();
 }
 
+// On a worker: the lookup, the crosses and the report beside its place. Nothing changes the
+// register while the workers look it up.
+AnalyzeResult BatchRun::AnalyzeFile(int i, Worker& worker) const {
+  AnalyzeResult result;
+  const RunFile& file = files_[i];
+  if (file.Failed) return result;
+  result.Horse = spareHorses_.Take();
+  CorvaneAnalyze& horse = *result.Horse;
+  horse.EqualEntries.clear();
+  horse.CrossList.clear();
+  file.Names->FillSlots(horse.Slots, state_->Names);
+  FindEqualBlood(horse, state_->Register, worker.State.Lookup);
+  horse.AnalyzeCrosses(worker.State.Crosses);
+  try {
+    result.Report.emplace(WritePage(horse, ReportPath(file), worker));
+  } catch (const FileError& error) {
+    result.Failure = error;
+  }
+  return result;
+}
+
+// Shows what the worker did, puts the report in place and makes the horse's index row.
 void BatchRun::AnalyzeUnit(RunFile& file) {
   int steps = 0;
   if (!file.Failed) {
     std::string path = ReportPath(file);
+    std::string status = FillIn(Translate("%1\nLooking up equal-blood horses"),
+                                {VisibleText(SjisToUtf8(analysed_.Horse->GetHorseName()))});
+    ShowStatus(status);
+    host_.StepProgress();
+    ++steps;
+    ShowStatus(status += Translate(" → analysing the crosses"));
+    host_.StepProgress();
+    ++steps;
+    ShowStatus(status += Translate(" → writing the HTML file"));
     try {
-      std::string status = FillIn(Translate("%1\nLooking up equal-blood horses"),
-                                  {VisibleText(SjisToUtf8(file.Analysis->GetHorseName()))});
-      ShowStatus(status);
-      FindEqualBlood(*file.Analysis, state_->Register, worker_->Lookup);
-      host_.StepProgress();
-      ++steps;
-      ShowStatus(status += Translate(" → analysing the crosses"));
-      file.Analysis->AnalyzeCrosses(worker_->Crosses);
-      host_.StepProgress();
-      ++steps;
-      ShowStatus(status += Translate(" → writing the HTML file"));
-      WritePage(*file.Analysis, path);
+      if (analysed_.Failure) throw *analysed_.Failure;
+      analysed_.Report->PutInPlace();
       ++outcome_.Reports;
-    } catch (const std::exception& error) {
+    } catch (const FileError& error) {
       // Only the writers touch a file; the lookup and the analysis raise nothing of their own.
       FailFile(file, RunStep::WriteReport, path, error);
     }
   }
+  if (batchIndex_) AddIndexRow(file, analysed_.Horse ? analysed_.Horse.get() : noHorse_.get());
+  if (settings_.Matings) file.Foal = std::move(analysed_.Horse);
+  file.Names.reset();
   // A failed or skipped unit still moves the bar, so that it ends at its maximum.
   for (; steps < kAnalyzeSteps; ++steps) host_.StepProgress();
 }
 
-void BatchRun::WritePage(const CorvaneAnalyze& analysis, const std::string& path) {
-  std::string& page = worker_->Page;
+// The horse's row, while the horse is at hand; of a failed file only the failure is shown.
+void BatchRun::AddIndexRow(const RunFile& file, const CorvaneAnalyze* analysis) {
+  std::string reportFile = file.Failed ? std::string() : ReportFileOf(file);
+  std::string_view failure = file.Failed ? std::string_view(file.Failure) : std::string_view();
+  batchIndex_->AddHorse(
+      {analysis, FileNamePart(file.Entry), reportFile, failure, file.OtherParent});
+}
+
+PendingReplacement BatchRun::WritePage(const CorvaneAnalyze& analysis, const std::string& path,
+                                       Worker& worker) const {
+  std::string& page = worker.State.Page;
   page.clear();
   if (settings_.Options->UseDHTML != 0) {
-    ComposeScriptReport(page, analysis, *settings_.Options, worker_->Pages);
+    ComposeScriptReport(page, analysis, *settings_.Options, worker.State.Pages);
   } else {
-    ComposeHtmlReport(page, analysis, *settings_.Options, worker_->Pages);
+    ComposeHtmlReport(page, analysis, *settings_.Options, worker.State.Pages);
   }
-  WriteReportFile(path, page);
+  return WriteReportBeside(path, page);
 }
 
 void BatchRun::Finish() {
@@ -352,7 +536,21 @@ void BatchRun::Finish() {
 
 // From the analysis objects, which the run holds until the end: each row is read from its
 // object while it is written, so that a long run holds no more than the objects themselves.
+// The rows of a plain run were made as each horse was analysed; the foals of a run of
+// matings are ordered by their crosses, so that their index is made of them all at the end.
 void BatchRun::WriteIndex() {
+  try {
+    if (settings_.Matings) {
+      WriteMatingIndex();
+    } else {
+      batchIndex_->Write();
+    }
+  } catch (const FileError& error) {
+    Fail(RunStep::WriteIndex, error.Path(), error);
+  }
+}
+
+void BatchRun::WriteMatingIndex() {
   std::vector<std::string> reportFiles;
   reportFiles.reserve(files_.size());
   for (const RunFile& file : files_) {
@@ -364,19 +562,11 @@ void BatchRun::WriteIndex() {
   for (size_t i = 0; i < files_.size(); ++i) {
     const RunFile& file = files_[i];
     std::string_view failure = file.Failed ? std::string_view(file.Failure) : std::string_view();
-    horses.push_back(
-        {file.Analysis.get(), FileNamePart(file.Entry), reportFiles[i], failure, file.OtherParent});
+    const CorvaneAnalyze* foal = file.Foal ? file.Foal.get() : noHorse_.get();
+    horses.push_back({foal, FileNamePart(file.Entry), reportFiles[i], failure, file.OtherParent});
   }
-  try {
-    if (settings_.Matings) {
-      std::string fixedName = fixedParent_->GetHorseName();
-      WriteMatingIndex(settings_.Destination, horses, {fixedName, settings_.Matings->FixedIsSire});
-    } else {
-      WriteBatchIndex(settings_.Destination, horses);
-    }
-  } catch (const FileError& error) {
-    Fail(RunStep::WriteIndex, error.Path(), error);
-  }
+  std::string fixedName = fixedParent_->GetHorseName();
+  ::WriteMatingIndex(settings_.Destination, horses, {fixedName, settings_.Matings->FixedIsSire});
 }
 
 void BatchRun::StoreRegister() {
@@ -414,7 +604,6 @@ void BatchRun::FailFile(RunFile& file, RunStep step, const std::string& path,
 
 // What was read of a file that is no pedigree is no horse's name: the index shows none.
 void BatchRun::RefuseFile(RunFile& file, const std::string& path, FailureKind kind) {
-  *file.Analysis = CorvaneAnalyze();
   FailFile(file, {RunStep::RefusePed, path, {}, kind});
 }
 
@@ -428,8 +617,16 @@ void BatchRun::FailFile(RunFile& file, FileFailure failure) {
 // The analysis objects in run order, then the worker's caches, then the register and the
 // pool of names; each exactly once.
 void BatchRun::Release() {
-  for (RunFile& file : files_) file.Analysis.reset();
+  reading_.reset();
+  analysing_.reset();
+  read_ = ReadResult();
+  analysed_ = AnalyzeResult();
   files_.clear();
+  batchIndex_.reset();
+  extracted_.reset();
+  noHorse_.reset();
+  spareHorses_.Clear();
+  workers_.clear();
   fixedParent_.reset();  // its names are of the run's pool
   worker_.reset();
   state_.reset();

@@ -11,6 +11,13 @@
 // Every stage goes over all files before the next begins, so the lookup of every file sees
 // what the extraction of every file of the run added. A file that fails is recorded and
 // skips its later units; the run goes on with the others.
+//
+// The reading and the work of the analysis stage are done by several workers (Jobs), each
+// with a worker state of its own, a few files ahead of the unit the run is at; extraction
+// keeps its order on the run's own thread. A unit shows, records and puts in place what its
+// file's worker made, so that a run writes and shows the same bytes in the same order on any
+// number of workers, and a cancel leaves what a run on one worker leaves. Of each horse the
+// run keeps its names from its reading to its analysis, and after its report its index row.
 #pragma once
 
 #include <atomic>
@@ -45,6 +52,9 @@ struct BatchSettings {
   // read before any mating. A fixed parent that cannot be read or names no horse fails the
   // run before any mating.
   std::optional<MatingSettings> Matings = std::nullopt;
+  // The workers that read the files and analyse and write the horses; 0 for one per core
+  // the process may use (UsableCores()).
+  int Jobs = 0;
 };
 
 // Runs the whole batch and returns its outcome, which it also hands to host.EndRun. `cancel`

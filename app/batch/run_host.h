@@ -89,7 +89,8 @@ struct RunUnit {
   RunStage Stage = RunStage::SetUp;
   int File = -1;      // the file's place in run order in a file stage, else -1
   int FileCount = 0;  // the files of the run; 0 in the set-up, which takes the selection
-  // The file's analysis object in a file stage, else null; valid until the unit ends.
+  // The file's analysis object in the extraction and analysis stages, with its pedigree (and
+  // in the analysis stage all the analysis) in it; else null. Valid until the unit ends.
   const CorvaneAnalyze* Horse = nullptr;
 };
 

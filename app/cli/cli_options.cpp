@@ -43,6 +43,9 @@ constexpr const char* kUsagePieces[] = {
     TranslateLater("      --no-index        do not write index.html and index.csv, the pages "
                    "that\n                        compare every horse of the run, beside the "
                    "reports\n"),
+    TranslateLater("  -j, --jobs N          read and analyse on N workers (default: one per "
+                   "core the\n                        program may use); the output is the same "
+                   "for every N\n"),
     TranslateLater("  -q, --quiet           show no progress\n"),
     TranslateLater("  -h, --help            show this help and exit\n"),
     TranslateLater("      --version         show the version and exit\n"),
@@ -89,6 +92,19 @@ class ArgumentList {
   const Messages& messages_;
 };
 
+int ParseJobs(const std::string& value, const Messages& messages) {
+  int jobs = 0;
+  bool digits =
+      !value.empty() && value.size() <= 4 &&
+      std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (digits) jobs = std::stoi(value);
+  if (jobs < 1) {
+    throw UsageError(
+        FillIn(messages.Translate("--jobs must be a number from 1 to 9999, not '%1'"), {value}));
+  }
+  return jobs;
+}
+
 int ParseLayout(const std::string& value, const Messages& messages) {
   if (value == "1" || value == "2" || value == "3") return value[0] - '1';
   throw UsageError(FillIn(messages.Translate("--layout must be 1, 2 or 3, not '%1'"), {value}));
@@ -109,7 +125,7 @@ void ParseOption(const std::string& option, const std::string* inlineValue, Argu
   const Messages& messages = args.Texts();
   bool takesValue = option == "-o" || option == "--output" || option == "--layout" ||
                     option == "--format" || option == "--register" || option == "--sire" ||
-                    option == "--dam";
+                    option == "--dam" || option == "-j" || option == "--jobs";
   if (!takesValue && inlineValue != nullptr) {
     Refuse(messages, "option %1 takes no value", {option});
   }
@@ -127,6 +143,8 @@ void ParseOption(const std::string& option, const std::string* inlineValue, Argu
     std::string& file = option == "--sire" ? options.Sire : options.Dam;
     file = args.ValueOf(option, inlineValue);
     if (file.empty()) Refuse(messages, "option %1 needs a PED file", {option});
+  } else if (option == "-j" || option == "--jobs") {
+    options.Jobs = ParseJobs(args.ValueOf(option, inlineValue), messages);
   } else if (option == "--nowrap") {
     options.Run.NOWRAP = 1;
   } else if (option == "--no-extract") {

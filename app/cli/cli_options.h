@@ -37,6 +37,7 @@ struct CliOptions {
   std::string RegisterFile;  // empty: EqualData.dat in the current folder
   RunOptions Run;
   bool WriteIndex = true;  // index.html and index.csv beside the reports
+  int Jobs = 0;            // the run's workers; 0: one per core the process may use
   bool Quiet = false;
   bool Help = false;
   bool Version = false;

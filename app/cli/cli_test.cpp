@@ -18,11 +18,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace fs = std::filesystem;
+using ::testing::Each;
 using ::testing::ElementsAre;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
@@ -197,6 +201,9 @@ TEST_F(CommandLineTest, UsageErrorsComeBeforeAnythingRuns) {
       {{"--layout", "4", "in"}, "--layout must be 1, 2 or 3, not '4'"},
       {{"--format=fancy", "in"}, "--format must be plain, css or script, not 'fancy'"},
       {{"--nowrap=1", "in"}, "option --nowrap takes no value"},
+      {{"-j", "0", "in"}, "--jobs must be a number from 1 to 9999, not '0'"},
+      {{"--jobs=many", "in"}, "--jobs must be a number from 1 to 9999, not 'many'"},
+      {{"--jobs", "10000", "in"}, "--jobs must be a number from 1 to 9999, not '10000'"},
       {{"empty"},
        "empty: not taken: the folder holds no *.PED file\ncorvane: no PATH gives a PED file"},
       {{"notes.txt", "missing.PED"},
@@ -513,9 +520,15 @@ TEST_F(CommandLineTest, CtrlCCancelsBetweenUnitsAndKeepsTheRegister) {
   EXPECT_THAT(f.err, ::testing::EndsWith("\nCancelled by the user.\n"));
   EXPECT_EQ(f.out, "");
   EXPECT_FALSE(fs::exists(dir_ / "out" / "index.html"));
-  size_t reports = FilesIn("out").size();
-  EXPECT_GE(reports, 1u);
-  EXPECT_LT(reports, static_cast<size_t>(kFiles));
+  // Exactly the reports whose units were shown: none that a worker had written ahead.
+  std::vector<std::string> reports = FilesIn("out");
+  size_t shown = 0;
+  for (size_t at = 0; (at = f.err.find("writing the HTML file\n", at)) != std::string::npos; ++at)
+    ++shown;
+  EXPECT_EQ(reports.size(), shown);
+  EXPECT_THAT(reports, Each(EndsWith(".html")));
+  EXPECT_GE(reports.size(), 1u);
+  EXPECT_LT(reports.size(), static_cast<size_t>(kFiles));
   EXPECT_EQ(ReadBytes(dir_ / "EqualData.dat"), stored);
 }
 
@@ -554,6 +567,31 @@ TEST_F(CommandLineTest, RegisterFolderThatCannotTakeTheRegisterIsRefusedAtTheSta
       "同血馬ファイル notes.txt/EqualData.dat のロックファイル notes.txt/EqualData.dat.lock "
       "を作成できないため（ファイルまたはフォルダーがありません）、処理を始めずに終了しました。\n");
   EXPECT_THAT(FilesIn("out"), ::testing::IsEmpty());
+}
+
+// The standard error, the output folder, the register and the exit status of a run with
+// failing files are the same on one worker and on eight.
+TEST_F(CommandLineTest, EightWorkersShowAndWriteWhatOneDoes) {
+  fs::create_symlink("nowhere.PED", dir_ / "in" / "B.PED");
+  for (int i = 0; i < 40; ++i) {
+    fs::copy_file(kTestData + (i % 2 ? "earlier.PED" : "later.PED"),
+                  dir_ / "in" / ("H" + std::to_string(i) + ".PED"));
+  }
+  auto run = [this](const char* jobs) {
+    fs::remove_all(dir_ / "out");
+    fs::remove(dir_ / "EqualData.dat");
+    fs::create_directories(dir_ / "out" / "H7.html");  // the report cannot take its place
+    Finished f = Run({"-j", jobs, "-o", "out", "in"});
+    std::map<std::string, std::string> out;
+    for (const auto& entry : fs::directory_iterator(dir_ / "out")) {
+      out[entry.path().filename().string()] = entry.is_regular_file() ? ReadBytes(entry) : "/";
+    }
+    return std::make_tuple(f.status, f.out, f.err, out, ReadBytes(dir_ / "EqualData.dat"));
+  };
+  auto one = run("1");
+  EXPECT_EQ(std::get<0>(one), 1);
+  EXPECT_THAT(std::get<2>(one), HasSubstr("out/H7.html: cannot write the report: "));
+  EXPECT_EQ(run("8"), one);
 }
 
 TEST_F(CommandLineTest, TerminalShowsOneLineRedrawnInPlace) {

@@ -79,6 +79,7 @@ int Run(const CliOptions& options, const Messages& messages) {
   settings.Texts = messages;
   settings.PathFailures = std::move(collected.Failures);
   settings.Matings = std::move(matings);
+  settings.Jobs = options.Jobs;
 
   CliRunHost host(std::move(collected.Files), ChooseProgressStyle(options.Quiet), stderr, messages);
   CancelOnInterrupt(cancelRequested);

@@ -108,6 +108,7 @@ class FaultRun : public ::testing::Test {
     settings.StartFolder = root_.string() + "/";
     settings.RegisterFile = RegisterFile().string();
     settings.Options = &options_;
+    settings.Jobs = jobs_;
     return RunBatch(settings, host, cancel_);
   }
 
@@ -163,6 +164,7 @@ class FaultRun : public ::testing::Test {
 
   fs::path root_;
   RunOptions options_;
+  int jobs_ = 0;  // the workers of a run; 0: one per usable core
   std::atomic<bool> cancel_{false};
 };
 
@@ -192,6 +194,9 @@ TEST_F(FaultRun, PedFilesLostBetweenListingAndReading) {
        {Case{"deleted before reading", 1, false}, Case{"made a folder before reading", 1, true},
         Case{"deleted while reading", 2, false}, Case{"made a folder while reading", 2, true}}) {
     SCOPED_TRACE(c.what);
+    // Several workers read files ahead of the unit that shows them: a file lost while the
+    // reading goes on is lost to a run on one worker only.
+    jobs_ = c.afterUnits > 1 ? 1 : 0;
     CopyPedFiles(kPedFiles, In());
     fs::create_directories(Out());
     WriteBytes(RegisterFile(), kOldRegister);

@@ -3,6 +3,7 @@
 // still holds when it writes the index; the files are UTF-8.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,3 +78,25 @@ void WriteBatchIndex(const std::string& folder, const std::vector<IndexHorse>& h
 // name, with the other parent in a column of its own.
 void WriteMatingIndex(const std::string& folder, const std::vector<IndexHorse>& horses,
                       const IndexMatings& matings);
+
+// The index of a run, made a row at a time while each horse is at hand, so that a run need
+// not keep its horses for the index; the rows go to new files beside the old ones at once.
+class BatchIndexBuilder {
+ public:
+  // The index files go into `folder` (a folder text: "" or ending with "/").
+  explicit BatchIndexBuilder(const std::string& folder);
+  ~BatchIndexBuilder();
+  BatchIndexBuilder(const BatchIndexBuilder&) = delete;
+  BatchIndexBuilder& operator=(const BatchIndexBuilder&) = delete;
+
+  // The next horse in run order; its analysis is read now and not kept.
+  void AddHorse(const IndexHorse& horse);
+  // Puts FOLDER<base>.html and FOLDER<base>.csv in place as WriteBatchIndex does. Raises
+  // FileError with the path of the file that failed. Without it nothing is left behind.
+  void Write();
+
+ private:
+  struct Rows;
+  std::string folder_;
+  std::unique_ptr<Rows> rows_;
+};

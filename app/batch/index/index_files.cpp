@@ -124,3 +124,48 @@ void WriteMatingIndex(const std::string& folder, const std::vector<IndexHorse>& 
       },
       &matings);
 }
+
+// The page and the table go to new files beside the old ones as the rows come, each row in
+// CR LF line ends as the reports have them, so that a run of any size holds no row for long.
+struct BatchIndexBuilder::Rows {
+  explicit Rows(const std::string& folder)
+      : pageFile(folder + "index.html"), tableFile(folder + "index.csv") {}
+
+  static IndexTextSink SinkTo(ReplacementFile& file, std::string& lines) {
+    return [&file, &lines](std::string_view text) {
+      lines.clear();
+      AppendWithCrLf(lines, text);
+      file.Write(lines);
+    };
+  }
+
+  ReplacementFile pageFile;
+  ReplacementFile tableFile;
+  std::string lines;
+  IndexNameTexts texts;
+  IndexRowText row;
+  IndexPageWriter pageWriter{SinkTo(pageFile, lines), nullptr};
+  IndexCsvWriter csvWriter{SinkTo(tableFile, lines), nullptr};
+  std::vector<std::string> reportFiles;
+};
+
+BatchIndexBuilder::BatchIndexBuilder(const std::string& folder)
+    : folder_(folder), rows_(std::make_unique<Rows>(folder)) {}
+
+BatchIndexBuilder::~BatchIndexBuilder() = default;
+
+void BatchIndexBuilder::AddHorse(const IndexHorse& horse) {
+  ReadRowText(horse, rows_->texts, rows_->row);
+  rows_->pageWriter.AddRow(rows_->row);
+  rows_->csvWriter.AddRow(rows_->row);
+  rows_->reportFiles.emplace_back(horse.ReportFile);
+}
+
+// The page first, then the table: a page that cannot be written leaves the old table too.
+void BatchIndexBuilder::Write() {
+  rows_->pageWriter.Finish();
+  rows_->csvWriter.Finish();
+  std::string base = folder_ + IndexBaseNameAmong(rows_->reportFiles);
+  rows_->pageFile.ReplaceAs(base + ".html");
+  rows_->tableFile.ReplaceAs(base + ".csv");
+}

@@ -1,0 +1,25 @@
+// The names of a pedigree in little room: what a batch keeps of a horse between reading its
+// file and analysing it. Each position's name is its number in the run's pool, in three bytes
+// while the pool's numbers fit them (four beyond), so that a horse takes 3 KiB however long
+// its names are, where its analysis object takes ten times as much.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "analysis/corvane_analyze.h"
+#include "analysis/pooled_name.h"
+
+class PedigreeNames {
+ public:
+  // The names of the slots, as LoadPedFile left them.
+  explicit PedigreeNames(const PedigreeSlots& slots);
+
+  // Every slot gets its name back from `pool`, the pool the names are of, with no key and no
+  // mark, as after LoadPedFile.
+  void FillSlots(PedigreeSlots& slots, const NamePool& pool) const;
+
+ private:
+  int width_ = 3;  // bytes a number
+  std::unique_ptr<uint8_t[]> bytes_;
+};

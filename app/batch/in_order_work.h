@@ -1,0 +1,104 @@
+// Work on the items of a stage by several workers, handed over in item order.
+//
+// Item i is worked on by whichever worker is free, at most `ahead` items beyond the one the
+// caller takes next, so that memory holds only a few results at a time; Take(i) waits for
+// item i and hands its result over. With one worker there is no thread: Take does the work
+// itself, so that a run on one worker is the plain loop it always was. Everything a caller
+// shows or records it does when it takes a result, so the order of what a run shows does
+// not depend on the number of workers.
+#pragma once
+
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+template <typename Result>
+class InOrderWork {
+ public:
+  // `work(item, worker)` makes the result of one item; `worker` (0 to workers - 1) tells
+  // which worker's own state to use. An exception it raises comes out of Take.
+  using Work = std::function<Result(int item, int worker)>;
+
+  InOrderWork(int workers, int items, Work work)
+      : items_(items), work_(std::move(work)), slots_(workers > 1 ? 2 * workers : 1) {
+    if (workers <= 1) return;
+    threads_.reserve(workers);
+    for (int w = 0; w < workers; ++w) threads_.emplace_back([this, w] { WorkerLoop(w); });
+  }
+
+  // Waits for the items being worked on; results not taken are dropped.
+  ~InOrderWork() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    roomFreed_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+
+  InOrderWork(const InOrderWork&) = delete;
+  InOrderWork& operator=(const InOrderWork&) = delete;
+
+  // The result of `item`, which must be the item after the last one taken.
+  Result Take(int item) {
+    if (threads_.empty()) return work_(item, 0);
+    std::unique_lock lock(mutex_);
+    Slot& slot = slots_[item % slots_.size()];
+    resultReady_.wait(lock, [&] { return slot.result.has_value() || slot.error; });
+    std::exception_ptr error = std::exchange(slot.error, nullptr);
+    std::optional<Result> result;
+    if (slot.result) result.emplace(std::move(*slot.result));
+    slot.result.reset();
+    ++taken_;
+    lock.unlock();
+    roomFreed_.notify_all();
+    if (error) std::rethrow_exception(error);
+    return std::move(*result);
+  }
+
+ private:
+  struct Slot {
+    std::optional<Result> result;
+    std::exception_ptr error;
+  };
+
+  void WorkerLoop(int worker) {
+    std::unique_lock lock(mutex_);
+    while (true) {
+      roomFreed_.wait(lock, [&] {
+        return stopping_ || next_ >= items_ || next_ < taken_ + static_cast<int>(slots_.size());
+      });
+      if (stopping_ || next_ >= items_) return;
+      int item = next_++;
+      lock.unlock();
+      std::optional<Result> result;
+      std::exception_ptr error;
+      try {
+        result.emplace(work_(item, worker));
+      } catch (...) {
+        error = std::current_exception();
+      }
+      lock.lock();
+      Slot& slot = slots_[item % slots_.size()];
+      if (result) slot.result.emplace(std::move(*result));
+      slot.error = error;
+      resultReady_.notify_all();
+    }
+  }
+
+  const int items_;
+  Work work_;
+  std::vector<Slot> slots_;  // item i waits in slot i % size until it is taken
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable resultReady_;
+  std::condition_variable roomFreed_;
+  int next_ = 0;   // the next item to work on
+  int taken_ = 0;  // items handed over
+  bool stopping_ = false;
+};
