@@ -78,17 +78,15 @@ windows: deps
 	tools/make-windows-zip build/windows-release build/windows-release
 
 # The command line's tests whose expectations hold for the POSIX build alone, left out when
-# they run against corvane.exe: messages that name joined paths (which Windows joins with a
-# backslash) or give the C library's reason in Japanese (Windows gives it in English); links
+# they run against corvane.exe (which joins paths with a backslash, CORVANE_PROGRAM_SEPARATOR):
+# messages that give the C library's reason in Japanese (Windows gives it in English) or
+# name a joined path in a system's reason; links
 # and named pipes; a terminal; Ctrl-C and a run held midway by a full pipe, which the wine
 # wrapper, writing to files, cannot hold.
 space := $(empty) $(empty)
 CLI_TESTS_POSIX_ONLY = \
-  CommandLineTest.CompletedRunWritesReportsAndRegister \
   CommandLineTest.JapaneseLocaleShowsTheWindowsTexts \
   CommandLineTest.FailuresAreNamedAndTheOtherFilesProcessed \
-  CommandLineTest.FilesThatAreNoPedigreesAreRefused \
-  CommandLineTest.FailuresOfOneCauseInOneFolderShareALine \
   CommandLineTest.RegisterFolderThatCannotTakeTheRegisterIsRefusedAtTheStart \
   MatingCommandLineTest.IndexRanksTheMatingsAndFailedOnesComeLast \
   MatingCommandLineTest.FixedParentThatFailsStopsTheRunBeforeAnyMating \
@@ -111,7 +109,8 @@ windows-test: deps release windows
 	tools/wine-run --stop
 	cmake --preset dev >/dev/null
 	cmake --build --preset dev --target cli_tests
-	CORVANE_PROGRAM=$(CURDIR)/tools/corvane-under-wine build/dev/app/cli/cli_tests \
+	CORVANE_PROGRAM=$(CURDIR)/tools/corvane-under-wine CORVANE_PROGRAM_SEPARATOR='\' \
+	  build/dev/app/cli/cli_tests \
 	  --gtest_filter=-$(subst $(space),:,$(strip $(CLI_TESTS_POSIX_ONLY)))
 	tools/compare-windows-output build/release/bin/corvane build/windows-release/bin/corvane.exe
 

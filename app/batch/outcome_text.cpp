@@ -5,6 +5,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "platform/visible_text.h"
 
 namespace {
@@ -113,7 +114,7 @@ FailureKind KindOfFileError(const FileError& error) {
 namespace {
 
 std::string FolderOf(const std::string& file) {
-  size_t slash = file.find_last_of('/');
+  size_t slash = file.find_last_of(kFolderSeparators);
   return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
 }
 
@@ -144,7 +145,7 @@ std::vector<FailureGroup> GroupFailures(const std::vector<FileFailure>& failures
 
 std::string GroupLine(const FailureGroup& group, const Messages& messages) {
   if (group.Count == 1) return FailureLine(*group.First, messages);
-  std::string folder = group.Folder.empty() ? "./" : group.Folder;
+  std::string folder = group.Folder.empty() ? std::string(".") + kFolderSeparator : group.Folder;
   return FillIn(messages.Translate("%1 (%2 files): %3"),
                 {VisibleText(folder), std::to_string(group.Count), group.Sentence});
 }

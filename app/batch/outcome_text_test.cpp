@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
+
 namespace {
 
 const Messages kEnglish(Language::English);
@@ -73,14 +75,15 @@ TEST(OutcomeText, FailuresOfOneStepAndCauseInOneFolderShareALine) {
   failures.push_back(
       {RunStep::ReadPed, "in/g.PED", "Permission denied", FailureKind::AccessDenied});
   failures.push_back({RunStep::RefusePed, "in/h.PED", {}, FailureKind::NulBytes});
+  const std::string here = std::string(".") + kFolderSeparator;  // as the system writes it
   EXPECT_EQ(OutcomeText(Outcome(RunOutcome::Failed, 9, 1, failures), kEnglish),
             "1 of 9 horses got their report.\n"
             "These files failed:\n"
             "in/ (3 files): not a PED file: the file is empty\n"
-            "other/c.PED: not a PED file: the file is empty\n"
-            "./ (2 files): not a PED file: the file is empty\n"
-            "in/g.PED: cannot read the PED file: Permission denied\n"
-            "in/h.PED: not a PED file: it holds NUL bytes, so it is no text");
+            "other/c.PED: not a PED file: the file is empty\n" +
+                here + " (2 files): not a PED file: the file is empty\n" +
+                "in/g.PED: cannot read the PED file: Permission denied\n"
+                "in/h.PED: not a PED file: it holds NUL bytes, so it is no text");
 }
 
 // A value that holds a placeholder of its own stays as it is.

@@ -37,6 +37,13 @@ const std::string kTestData = std::string(CORVANE_SOURCE_DIR) + "/app/batch/test
 const std::string kTryHelp = "Try 'corvane --help' for more information.\n";
 const std::string kJapanese = "ja_JP.UTF-8";
 
+// The folder separator with which the program under test joins a folder and a file name:
+// CORVANE_PROGRAM_SEPARATOR, for corvane.exe a backslash.
+std::string Sep() {
+  const char* separator = std::getenv("CORVANE_PROGRAM_SEPARATOR");
+  return separator != nullptr && *separator != '\0' ? separator : "/";
+}
+
 struct Finished {
   int status = -1;  // the exit status, or 128 + the signal that ended the child
   std::string out;
@@ -251,8 +258,9 @@ TEST_F(CommandLineTest, CompletedRunWritesReportsAndRegister) {
   EXPECT_EQ(ReadBytes(dir_ / "EqualData.dat"), kRegisterXY);
   // Without a terminal the progress is one line per unit.
   EXPECT_THAT(f.err, StartsWith("Reading the register of equal-blood horses\n"
-                                "1/2 Reading the PED files Reading \"in/A.PED\"\n"
-                                "2/2 Reading the PED files Reading \"in/b.ped\"\n"
+                                "1/2 Reading the PED files Reading \"in" +
+                                Sep() + "A.PED\"\n" + "2/2 Reading the PED files Reading \"in" +
+                                Sep() + "b.ped\"\n" +
                                 "1/2 Extracting the equal-blood horses of every horse  from "
                                 "ホース\n"));
   EXPECT_THAT(f.err, HasSubstr("\n2/2 H2 Looking up equal-blood horses → analysing the crosses "
@@ -417,10 +425,12 @@ TEST_F(CommandLineTest, FilesThatAreNoPedigreesAreRefused) {
   EXPECT_EQ(f.err,
             "2 of 6 horses got their report.\n"
             "These files failed:\n"
-            "in/c_empty.PED: not a PED file: the file is empty\n"
-            "in/d_nameless.PED: not a PED file: it names no horse and no ancestor\n"
-            "in/e_nul.PED: not a PED file: it holds NUL bytes, so it is no text\n"
-            "in/f_garbage.PED: not a PED file: most of its bytes are not Shift-JIS text\n");
+            "in" +
+                Sep() + "c_empty.PED: not a PED file: the file is empty\n" + "in" + Sep() +
+                "d_nameless.PED: not a PED file: it names no horse and no ancestor\n" + "in" +
+                Sep() + "e_nul.PED: not a PED file: it holds NUL bytes, so it is no text\n" + "in" +
+                Sep() +
+                "f_garbage.PED: not a PED file: most of its bytes are not Shift-JIS text\n");
   EXPECT_THAT(FilesIn("out"), ElementsAre("A.html", "b.html", "index.csv", "index.html"));
   EXPECT_THAT(ReadBytes(dir_ / "out" / "index.html"),
               HasSubstr("<td>f_garbage.PED</td><td class=\"n\" data-key=\"-1\"></td>"
@@ -435,7 +445,8 @@ TEST_F(CommandLineTest, FailuresOfOneCauseInOneFolderShareALine) {
   EXPECT_EQ(f.err,
             "5頭中2頭のレポートを出力しました。\n"
             "次のファイルでエラーが発生しました。\n"
-            "in/ の3ファイル: PEDファイルではありません（空のファイルです）\n");
+            "in" +
+                Sep() + " の3ファイル: PEDファイルではありません（空のファイルです）\n");
 }
 
 TEST_F(CommandLineTest, FifoAmongThePedFilesIsAFailureOfItsOwn) {
