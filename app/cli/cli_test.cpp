@@ -601,7 +601,7 @@ TEST_F(CommandLineTest, EightWorkersShowAndWriteWhatOneDoes) {
   };
   auto one = run("1");
   EXPECT_EQ(std::get<0>(one), 1);
-  EXPECT_THAT(std::get<2>(one), HasSubstr("out/H7.html: cannot write the report: "));
+  EXPECT_THAT(std::get<2>(one), HasSubstr("out" + Sep() + "H7.html: cannot write the report: "));
   EXPECT_EQ(run("8"), one);
 }
 
