@@ -252,6 +252,7 @@ void MainWindow::OnInitDialog() {
   Destination = profile_.GetString("Directory", "Destination");
   RegisterFile = profile_.GetString("Directory", "Register");
   if (RegisterFile.empty()) RegisterFile = DefaultRegisterFile();
+  CreateToolTips();
   ShowFolders();
   RefreshFileList();
 
@@ -303,11 +304,48 @@ void MainWindow::ReadControlsBack() {
   Options.OutPattern = checked(IDC_PATTERN2) ? 1 : checked(IDC_PATTERN3) ? 2 : 0;
 }
 
+// Long paths are shortened in the middle by their labels; the tool tip shows them whole.
+void MainWindow::CreateToolTips() {
+  toolTips_ = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0,
+                                window_, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  for (int id : {IDC_SOURCE, IDC_DESTINATION, IDC_REGISTER}) {
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = window_;
+    tool.uId = reinterpret_cast<UINT_PTR>(::GetDlgItem(window_, id));
+    tool.lpszText = const_cast<wchar_t*>(L"");
+    ::SendMessageW(toolTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+  ::SendMessageW(toolTips_, TTM_SETMAXTIPWIDTH, 0, 600);
+}
+
 void MainWindow::ShowFolders() {
-  // Control characters of names are shown as visible symbols.
-  ::SetDlgItemTextW(window_, IDC_SOURCE, WideOf(VisibleText(Source)).c_str());
-  ::SetDlgItemTextW(window_, IDC_DESTINATION, WideOf(VisibleText(Destination)).c_str());
-  ::SetDlgItemTextW(window_, IDC_REGISTER, WideOf(VisibleText(RegisterFile)).c_str());
+  auto show = [this](int id, const std::string& path) {
+    // Control characters of names are shown as visible symbols.
+    std::wstring text = WideOf(VisibleText(path));
+    ::SetDlgItemTextW(window_, id, text.c_str());
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = window_;
+    tool.uId = reinterpret_cast<UINT_PTR>(::GetDlgItem(window_, id));
+    tool.lpszText = text.data();
+    ::SendMessageW(toolTips_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  };
+  show(IDC_SOURCE, Source);
+  show(IDC_DESTINATION, Destination);
+  show(IDC_REGISTER, RegisterFile);
+}
+
+std::string MainWindow::ToolTipText(int labelId) const {
+  wchar_t text[1024] = {};
+  TOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.hwnd = window_;
+  tool.uId = reinterpret_cast<UINT_PTR>(::GetDlgItem(window_, labelId));
+  tool.lpszText = text;
+  ::SendMessageW(toolTips_, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&tool));
+  return Utf8Of(text);
 }
 
 void MainWindow::RefreshFileList() {

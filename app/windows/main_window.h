@@ -53,6 +53,9 @@ class MainWindow {
   void RunMatings(const MatingSettings& matings, const std::string& source,
                   std::vector<std::string> entries, HWND owner);
 
+  // The whole text of a folder label's tool tip: the path it may show shortened.
+  std::string ToolTipText(int labelId) const;
+
   // The file names of the list, as on disk, and the rows selected, in list order.
   const std::vector<std::string>& Entries() const { return entries_; }
   std::vector<int> SelectedRows() const;
@@ -64,6 +67,7 @@ class MainWindow {
   void OnCommand(int id);
   void ReadControlsBack();
   void ShowFolders();
+  void CreateToolTips();
   void RefreshFileList();
   void OnSelectSource();
   void OnSelectDestination();
@@ -91,6 +95,7 @@ class MainWindow {
   Profile& profile_;
   std::string startFolder_;
   HWND window_ = nullptr;
+  HWND toolTips_ = nullptr;
   std::vector<std::string> entries_;
   std::vector<Placement> layout_;
   SIZE firstSize_ = {};

@@ -95,6 +95,9 @@ TEST_F(MainWindowTest, ChosenFoldersAreShownListedAndKeptInTheProfile) {
   EXPECT_EQ(profile_->GetString("Directory", "Destination"), PathText(root_ / "out") + "\\");
   EXPECT_EQ(profile_->GetString("Directory", "Register"),
             PathText(root_ / "start" / "EqualData.dat"));
+  // The labels may shorten a long path; their tool tips hold it whole.
+  EXPECT_EQ(window_->ToolTipText(IDC_SOURCE), PathText(root_ / "peds") + "\\");
+  EXPECT_EQ(window_->ToolTipText(IDC_REGISTER), PathText(root_ / "start" / "EqualData.dat"));
 
   // A picker that is cancelled changes nothing.
   nextFolder_.reset();
