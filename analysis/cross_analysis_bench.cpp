@@ -7,11 +7,13 @@
 #include <string>
 
 #include "analysis/corvane_analyze.h"
+#include "analysis/cross_analysis.h"
+#include "analysis/pooled_name.h"
 
 namespace {
 
 // Every position named from `pool` horses of Shift-JIS names; a pool of 1023 repeats none.
-std::unique_ptr<CorvaneAnalyze> PedigreeFromPool(int pool) {
+std::unique_ptr<CorvaneAnalyze> PedigreeFromPool(NamePool& names, int pool) {
   auto a = std::make_unique<CorvaneAnalyze>();
   std::mt19937 rng(42);
   int n = 0;
@@ -20,7 +22,7 @@ std::unique_ptr<CorvaneAnalyze> PedigreeFromPool(int pool) {
       int horse = pool >= kSlotCount ? n++ : static_cast<int>(rng() % pool);
       std::string name = "\x83\x7A\x81\x5B\x83\x58";
       name += std::to_string(horse);
-      slot.Name = name;
+      slot.Name = names.Intern(name);
       slot.EqualKey = slot.Name;
     }
   }
@@ -28,9 +30,11 @@ std::unique_ptr<CorvaneAnalyze> PedigreeFromPool(int pool) {
 }
 
 void BM_AnalyzeCrosses(benchmark::State& state) {
-  auto a = PedigreeFromPool(static_cast<int>(state.range(0)));
+  NamePool names;
+  CrossWorkspace workspace;
+  auto a = PedigreeFromPool(names, static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    a->AnalyzeCrosses();  // starts afresh: it clears the marks and the list
+    a->AnalyzeCrosses(workspace);  // starts afresh: it clears the marks and the list
     benchmark::DoNotOptimize(a->CrossList.data());
   }
   state.counters["entries"] = static_cast<double>(a->CrossList.size());

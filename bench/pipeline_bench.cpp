@@ -1,34 +1,60 @@
 // The stages of one horse, each timed per horse: reading, extraction with lookup, cross
-// analysis and the two writers. The pedigree is a ten-generation file of the benchmark
-// corpus (tools/make-corpus), whose population repeats sires as real pedigrees do.
+// analysis and the two pages. The reading is timed over a corpus of the benchmark generator
+// (tools/make-corpus, built with the benchmark), one horse after the other with one worker's
+// reader, as a run reads them: the pedigrees share ancestors as real ones do, so the reader's
+// memo of lines hits as often as it hits in a run, no more. The other stages take one horse
+// of that corpus.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "analysis/corvane_analyze.h"
+#include "analysis/cross_analysis.h"
+#include "analysis/ped_reader.h"
+#include "analysis/pooled_name.h"
 #include "platform/line_reader.h"
 #include "register/equal_blood.h"
-#include "report/script/script_data.h"
-#include "report/static_report.h"
+#include "register/equal_blood_lookup.h"
+#include "report/report_writer.h"
 
 namespace {
 
-const std::string& PedBytes() {
-  static const std::string bytes = [] {
-    std::ifstream in(CORVANE_BENCH_PED, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }();
-  return bytes;
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::unique_ptr<CorvaneAnalyze> LoadedHorse() {
+// The corpus's PED files in the order a run takes them.
+std::vector<std::string> CorpusPaths() {
+  std::vector<std::string> paths;
+  for (const auto& entry : std::filesystem::directory_iterator(CORVANE_BENCH_CORPUS)) {
+    if (entry.path().extension() == ".PED") paths.push_back(entry.path().string());
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+// What a run holds for the horses it analyses: the pool of their names and one worker's
+// reader, lookup and workspaces.
+struct BenchRun {
+  NamePool Names;
+  PedReader Reader{Names};
+  RegisterLookup Lookup{Names};
+  CrossWorkspace Crosses;
+  ReportWorkspace Pages;
+  std::string Page;
+};
+
+std::unique_ptr<CorvaneAnalyze> LoadedHorse(BenchRun& run, const std::string& bytes) {
   auto a = std::make_unique<CorvaneAnalyze>();
-  StringLineReader lines(PedBytes());
-  a->LoadPedLines(lines);
+  StringLineReader lines(bytes);
+  a->LoadPedLines(lines, run.Reader);
   return a;
 }
 
@@ -39,29 +65,45 @@ void FillRegister(EqualBlood& reg, int64_t names) {
   }
 }
 
-std::unique_ptr<CorvaneAnalyze> AnalysedHorse(const RunOptions& options) {
-  auto a = LoadedHorse();
+// The first horse of the corpus, its equal-blood keys found in an empty register.
+std::unique_ptr<CorvaneAnalyze> LookedUpHorse(BenchRun& run) {
+  auto a = LoadedHorse(run, FileBytes(CorpusPaths().front()));
   EqualBlood reg;
-  reg.ExtractEqualBlood(*a);
-  a->FindEqualBlood(reg);
-  a->AnalyzeCrosses();
-  a->Options = &options;
+  reg.ExtractEqualBlood(*a, run.Lookup);
+  FindEqualBlood(*a, reg, run.Lookup);
+  return a;
+}
+
+std::unique_ptr<CorvaneAnalyze> AnalysedHorse(BenchRun& run) {
+  auto a = LookedUpHorse(run);
+  a->AnalyzeCrosses(run.Crosses);
   return a;
 }
 
 void BM_ReadPedLines(benchmark::State& state) {
+  std::vector<std::string> corpus;
+  for (const std::string& path : CorpusPaths()) corpus.push_back(FileBytes(path));
+  BenchRun run;
+  size_t next = 0;
   for (auto _ : state) {
-    auto a = LoadedHorse();
+    auto a = LoadedHorse(run, corpus[next]);
     benchmark::DoNotOptimize(a.get());
+    next = (next + 1) % corpus.size();
   }
+  state.counters["horses"] = static_cast<double>(corpus.size());
   state.SetItemsProcessed(state.iterations());
 }
 
+// The same from the files, read anew for every horse.
 void BM_ReadPedFile(benchmark::State& state) {
+  const std::vector<std::string> paths = CorpusPaths();
+  BenchRun run;
+  size_t next = 0;
   for (auto _ : state) {
     auto a = std::make_unique<CorvaneAnalyze>();
-    a->LoadPedFile(CORVANE_BENCH_PED);
+    a->LoadPedFile(paths[next], run.Reader);
     benchmark::DoNotOptimize(a.get());
+    next = (next + 1) % paths.size();
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -70,70 +112,95 @@ void BM_ReadPedFile(benchmark::State& state) {
 void BM_ExtractAndFind(benchmark::State& state) {
   EqualBlood reg;
   FillRegister(reg, state.range(0));
-  auto loaded = LoadedHorse();
+  BenchRun run;
+  auto loaded = LoadedHorse(run, FileBytes(CorpusPaths().front()));
   for (auto _ : state) {
     state.PauseTiming();
     auto a = std::make_unique<CorvaneAnalyze>(*loaded);
     state.ResumeTiming();
-    reg.ExtractEqualBlood(*a);
-    a->FindEqualBlood(reg);
+    reg.ExtractEqualBlood(*a, run.Lookup);
+    FindEqualBlood(*a, reg, run.Lookup);
     benchmark::DoNotOptimize(a->EqualEntries.data());
   }
   state.SetItemsProcessed(state.iterations());
 }
 
 void BM_AnalyzeCrosses(benchmark::State& state) {
-  auto looked = LoadedHorse();
-  EqualBlood reg;
-  reg.ExtractEqualBlood(*looked);
-  looked->FindEqualBlood(reg);
+  BenchRun run;
+  auto looked = LookedUpHorse(run);
+  size_t crosses = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto a = std::make_unique<CorvaneAnalyze>(*looked);
     state.ResumeTiming();
-    a->AnalyzeCrosses();
+    a->AnalyzeCrosses(run.Crosses);
     benchmark::DoNotOptimize(a->CrossList.data());
+    crosses = a->CrossList.size();
   }
-  state.counters["crosses"] = static_cast<double>(AnalysedHorse(RunOptions{})->CrossList.size());
+  state.counters["crosses"] = static_cast<double>(crosses);
   state.SetItemsProcessed(state.iterations());
 }
 
-// range(0): the layout; range(1): UseCSS.
-void BM_HtmlReportText(benchmark::State& state) {
+// range(0): the layout; range(1): UseCSS. The page buffer is reused, as a worker reuses it.
+void BM_ComposeHtmlReport(benchmark::State& state) {
   RunOptions options;
   options.OutPattern = static_cast<int32_t>(state.range(0));
   options.UseCSS = static_cast<int32_t>(state.range(1));
-  auto a = AnalysedHorse(options);
-  for (auto _ : state) benchmark::DoNotOptimize(HtmlReportText(*a));
+  BenchRun run;
+  auto a = AnalysedHorse(run);
+  for (auto _ : state) {
+    run.Page.clear();
+    ComposeHtmlReport(run.Page, *a, options, run.Pages);
+    benchmark::DoNotOptimize(run.Page.data());
+  }
+  state.counters["bytes"] = static_cast<double>(run.Page.size());
   state.SetItemsProcessed(state.iterations());
 }
 
-void BM_ScriptReportText(benchmark::State& state) {
+void BM_ComposeScriptReport(benchmark::State& state) {
   RunOptions options;
-  auto a = AnalysedHorse(options);
-  for (auto _ : state) benchmark::DoNotOptimize(ScriptReportText(*a));
+  options.UseDHTML = 1;
+  BenchRun run;
+  auto a = AnalysedHorse(run);
+  for (auto _ : state) {
+    run.Page.clear();
+    ComposeScriptReport(run.Page, *a, options, run.Pages);
+    benchmark::DoNotOptimize(run.Page.data());
+  }
+  state.counters["bytes"] = static_cast<double>(run.Page.size());
   state.SetItemsProcessed(state.iterations());
 }
 
-// The writers with the file: the page, the CR LF conversion and the write to a local disk.
-// The report goes to the temporary folder, not to wherever the benchmark was started.
+// The pages with their files: composing and the write to a local disk. The report goes to
+// the temporary folder, not to wherever the benchmark was started.
 std::string ReportPath() {
   return (std::filesystem::temp_directory_path() / "corvane_bench_report.html").string();
 }
 
 void BM_WriteHtmlReport(benchmark::State& state) {
   RunOptions options;
-  auto a = AnalysedHorse(options);
+  BenchRun run;
+  auto a = AnalysedHorse(run);
   const std::string path = ReportPath();
-  for (auto _ : state) a->WriteHtmlReport(path);
+  for (auto _ : state) {
+    run.Page.clear();
+    ComposeHtmlReport(run.Page, *a, options, run.Pages);
+    WriteReportFile(path, run.Page);
+  }
   state.SetItemsProcessed(state.iterations());
 }
 
 void BM_WriteScriptReport(benchmark::State& state) {
   RunOptions options;
-  auto a = AnalysedHorse(options);
+  options.UseDHTML = 1;
+  BenchRun run;
+  auto a = AnalysedHorse(run);
   const std::string path = ReportPath();
-  for (auto _ : state) a->WriteScriptReport(path);
+  for (auto _ : state) {
+    run.Page.clear();
+    ComposeScriptReport(run.Page, *a, options, run.Pages);
+    WriteReportFile(path, run.Page);
+  }
   state.SetItemsProcessed(state.iterations());
 }
 
@@ -143,10 +210,10 @@ BENCHMARK(BM_ReadPedLines)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadPedFile)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ExtractAndFind)->Arg(0)->Arg(200000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AnalyzeCrosses)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_HtmlReportText)
+BENCHMARK(BM_ComposeHtmlReport)
     ->ArgsProduct({{0, 1, 2}, {0, 1}})
     ->ArgNames({"layout", "css"})
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ScriptReportText)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComposeScriptReport)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WriteHtmlReport)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WriteScriptReport)->Unit(benchmark::kMicrosecond);

@@ -9,8 +9,10 @@
 #include <string>
 
 #include "analysis/corvane_analyze.h"
+#include "analysis/pooled_name.h"
 #include "platform/replace_file.h"
 #include "register/equal_blood.h"
+#include "register/equal_blood_lookup.h"
 
 namespace {
 
@@ -18,14 +20,14 @@ std::string HorseName(int i) { return "\x83\x7A\x81\x5B\x83\x58" + std::to_strin
 
 // Every position named; the sires of generation 9 repeat, so that generation 8 holds full
 // siblings for the extraction to find, and every tenth horse is one the register knows.
-std::unique_ptr<CorvaneAnalyze> FullPedigree() {
+std::unique_ptr<CorvaneAnalyze> FullPedigree(NamePool& names) {
   auto a = std::make_unique<CorvaneAnalyze>();
   int n = 0;
   for (int g = 0; g < kGenerations; ++g) {
-    for (PedigreeSlot& slot : a->Slots[g]) slot.Name = HorseName(n++);
+    for (PedigreeSlot& slot : a->Slots[g]) slot.Name = names.Intern(HorseName(n++));
   }
   for (int k = 0; k < PositionsIn(kLastGeneration); ++k) {
-    a->Slots[{kLastGeneration, k}].Name = HorseName(100000 + k % 64);
+    a->Slots[{kLastGeneration, k}].Name = names.Intern(HorseName(100000 + k % 64));
   }
   return a;
 }
@@ -44,14 +46,16 @@ void FillRegister(EqualBlood& reg, int names) {
 void BM_ExtractAndFind(benchmark::State& state) {
   EqualBlood reg;
   FillRegister(reg, static_cast<int>(state.range(0)));
-  auto pedigree = FullPedigree();
+  NamePool names;
+  RegisterLookup lookup(names);
+  auto pedigree = FullPedigree(names);
   for (auto _ : state) {
-    reg.ExtractEqualBlood(*pedigree);
+    reg.ExtractEqualBlood(*pedigree, lookup);
     for (int g = 0; g < kGenerations; ++g) {
       for (PedigreeSlot& slot : pedigree->Slots[g]) slot.EqualKey.clear();
     }
     pedigree->EqualEntries.clear();
-    pedigree->FindEqualBlood(reg);
+    FindEqualBlood(*pedigree, reg, lookup);
     benchmark::DoNotOptimize(pedigree->EqualEntries.data());
   }
   state.counters["names"] = static_cast<double>(reg.HeadNames().size() + reg.MemberPairs().size());
