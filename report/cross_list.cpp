@@ -20,12 +20,12 @@ void AppendHorseNames(std::string& out, const CorvaneAnalyze& a, const CrossMemb
                       size_t entry) {
   int m = members.First(entry);
   if (m == CrossMembers::kNone) {
-    AppendHtmlName(out, a.CrossList[entry].Name);
+    AppendHtmlName(out, a.CrossList[entry].Name, LineEnds::CrLf);
     return;
   }
   for (size_t i = 0; m != CrossMembers::kNone; m = members.Next(m), ++i) {
     if (i > 0) out += i % 2 == 1 ? "," : ",<BR>";
-    AppendHtmlName(out, a.EqualEntries[static_cast<size_t>(m)].Member);
+    AppendHtmlName(out, a.EqualEntries[static_cast<size_t>(m)].Member, LineEnds::CrLf);
   }
 }
 
@@ -110,7 +110,7 @@ void AppendCrossRow(std::string& out, const CorvaneAnalyze& a, const SlotCrossNu
     out += "<TD></TD><TD>";
   }
   AppendInnerCrosses(out, InnerCrossNumberSet(crossNumbers, a, TopOccurrence(e, repeatOnly)));
-  out += "</TD></TR>\n";
+  out += "</TD></TR>\r\n";
 }
 
 }  // namespace
@@ -119,11 +119,11 @@ void AppendStaticCrossList(std::string& out, const CorvaneAnalyze& a,
                            const SlotCrossNumbers& crossNumbers) {
   bool shiftColumn = HasShiftColumn(a);
   out += SJIS(
-      "<BR><HR>\n<H2>クロス馬一覧</H2>\n<TABLE BORDER=1 CELLSPACING=1>\n"
+      "<BR><HR>\r\n<H2>クロス馬一覧</H2>\r\n<TABLE BORDER=1 CELLSPACING=1>\r\n"
       "<TR><TD></TD><TH>馬名</TH><TH></TH><TH>父父</TH><TH>父母</TH><TH>母父</TH><TH>母母</TH>"
       "<TH></TH><TH>個数</TH><TH>血量</TH><TH></TH>");
   if (shiftColumn) out += SJIS("<TH>世代<br>ずれ</TH><TH></TH>");
-  out += SJIS("<TH>内在クロス馬番号</TH></TR><TR></TR>\n");
+  out += SJIS("<TH>内在クロス馬番号</TH></TR><TR></TR>\r\n");
   size_t listed = ListedCrossCount(a);
   const CrossMembers members(a);
   for (size_t i = 0; i < listed; ++i) {

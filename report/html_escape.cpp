@@ -7,8 +7,9 @@
 
 namespace {
 
-// The entity of one of the four characters HTML gives a meaning, or null.
-const char* HtmlEntity(char c) {
+// The entity of one of the four characters HTML gives a meaning, CR LF for an LF in a page
+// composed with CR LF, or null.
+const char* HtmlEntity(char c, LineEnds ends) {
   // All of them lie below 0x3F; most bytes of a name lie above, and leave at the first test.
   if (static_cast<unsigned char>(c) > '>') return nullptr;
   switch (c) {
@@ -20,17 +21,20 @@ const char* HtmlEntity(char c) {
       return "&gt;";
     case '"':
       return "&quot;";
+    case '\n':
+      return ends == LineEnds::CrLf ? "\r\n" : nullptr;
     default:
       return nullptr;
   }
 }
 
 // A second byte of a double-byte character is 0x40 or above, so it is never one of the four
-// characters: the bytes can be looked at one by one, and runs without them copied whole.
-void EscapeHtmlInto(std::string& out, std::string_view sjis) {
+// characters nor an LF: the bytes can be looked at one by one, and runs without them copied
+// whole.
+void EscapeHtmlInto(std::string& out, std::string_view sjis, LineEnds ends) {
   size_t runStart = 0;
   for (size_t i = 0; i < sjis.size(); ++i) {
-    const char* entity = HtmlEntity(sjis[i]);
+    const char* entity = HtmlEntity(sjis[i], ends);
     if (entity == nullptr) continue;
     out.append(sjis.substr(runStart, i - runStart));
     out.append(entity);
@@ -41,7 +45,9 @@ void EscapeHtmlInto(std::string& out, std::string_view sjis) {
 
 }  // namespace
 
-void AppendEscapedHtml(std::string& out, std::string_view sjis) { EscapeHtmlInto(out, sjis); }
+void AppendEscapedHtml(std::string& out, std::string_view sjis, LineEnds ends) {
+  EscapeHtmlInto(out, sjis, ends);
+}
 
 // A backslash (0x5C) can be the second byte of a character such as 表, so here the pairs are
 // followed, as the browser follows them: a lead byte takes the next byte only where the
@@ -57,7 +63,7 @@ void AppendEscapedScriptString(std::string& out, std::string_view sjis) {
       ++i;
       continue;
     }
-    const char* entity = HtmlEntity(c);
+    const char* entity = HtmlEntity(c, LineEnds::Lf);
     bool backslashed = c == '"' || c == '\\';
     if (entity == nullptr && !backslashed) continue;
     out.append(sjis.substr(runStart, i - runStart));
@@ -75,7 +81,7 @@ void AppendEscapedScriptString(std::string& out, std::string_view sjis) {
 std::string EscapeHtml(std::string_view sjis) {
   std::string out;
   out.reserve(sjis.size());
-  AppendEscapedHtml(out, sjis);
+  AppendEscapedHtml(out, sjis, LineEnds::Lf);
   return out;
 }
 
@@ -87,11 +93,11 @@ bool IsHalfWidthKatakana(unsigned char b) { return b >= 0xA1 && b <= 0xDF; }
 // over its characters that NormalizeHorseName makes; false, with `out` unchanged, when the
 // name holds a half-width katakana. Names are written more than a thousand times a page and
 // almost none needs normalising: this spares the copy and the second pass.
-bool AppendEscapedUnchangedName(std::string& out, std::string_view name) {
+bool AppendEscapedUnchangedName(std::string& out, std::string_view name, LineEnds ends) {
   const size_t before = out.size();
   size_t runStart = 0;
   auto escapeAt = [&](size_t i) {
-    const char* entity = HtmlEntity(name[i]);
+    const char* entity = HtmlEntity(name[i], ends);
     if (entity == nullptr) return;
     out.append(name.substr(runStart, i - runStart));
     out.append(entity);
@@ -117,9 +123,9 @@ bool AppendEscapedUnchangedName(std::string& out, std::string_view name) {
 
 }  // namespace
 
-void AppendHtmlName(std::string& out, std::string_view name) {
-  if (AppendEscapedUnchangedName(out, name)) return;
-  EscapeHtmlInto(out, CorvaneAnalyze::NormalizeHorseName(name));
+void AppendHtmlName(std::string& out, std::string_view name, LineEnds ends) {
+  if (AppendEscapedUnchangedName(out, name, ends)) return;
+  EscapeHtmlInto(out, CorvaneAnalyze::NormalizeHorseName(name), ends);
 }
 
 void AppendScriptName(std::string& out, std::string_view name) {

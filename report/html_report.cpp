@@ -9,25 +9,31 @@
 #include "report/report_writer.h"
 #include "report/static_page.h"
 
-// The title, the horse's name escaped, stands where the head template has its "%s".
+// The page is composed with the CR LF line ends of its file, the pieces of its table and its
+// cross list directly; the head and the pieces shared with the script page, which are
+// composed with bare LF, are converted as they are appended. They are short.
 void ComposeHtmlReport(std::string& page, const CorvaneAnalyze& a, const RunOptions& options,
                        ReportWorkspace& workspace) {
   PageCaches& caches = workspace.Caches();
   const HeadAroundTitle& head = caches.StaticHead(options.UseCSS != 0);
-  page += head.BeforeTitle;
-  if (head.HasTitle) AppendHtmlName(page, a.Slots[0][0].Name);
-  page += head.AfterTitle;
-  page += "</HEAD>\n<BODY BGCOLOR=\"#FFFFFF\">\n<H1 ALIGN=CENTER>";
-  AppendHtmlName(page, a.Slots[0][0].Name);
-  page += "</H1>\n<HR>\n<TABLE BORDER=1 CELLPADDING=0 CELLSPACING=0>\n";
+  AppendWithCrLf(page, head.BeforeTitle);
+  // The title, the horse's name escaped, stands where the head template has its "%s".
+  if (head.HasTitle) AppendHtmlName(page, a.Slots[0][0].Name, LineEnds::CrLf);
+  AppendWithCrLf(page, head.AfterTitle);
+  page += "</HEAD>\r\n<BODY BGCOLOR=\"#FFFFFF\">\r\n<H1 ALIGN=CENTER>";
+  AppendHtmlName(page, a.Slots[0][0].Name, LineEnds::CrLf);
+  page += "</H1>\r\n<HR>\r\n<TABLE BORDER=1 CELLPADDING=0 CELLSPACING=0>\r\n";
   const SlotCrossNumbers crossNumbers = CrossNumbersOfSlots(a, caches.CrossNumberOf);
   BadPosCounts counts;
   AppendPedigreeTableRows(page, a, options, crossNumbers, caches, counts);
   AppendStaticCrossList(page, a, crossNumbers);
-  AppendAnalysisTable(page, a, counts.Weak, counts.Defect, PageKind::Static);
-  page += FooterCredit();
-  page += ClosingComment();
-  page += "</BODY>\n</HTML>\n";
+  std::string& lf = caches.LfPiece;
+  lf.clear();
+  AppendAnalysisTable(lf, a, counts.Weak, counts.Defect, PageKind::Static);
+  lf += FooterCredit();
+  lf += ClosingComment();
+  AppendWithCrLf(page, lf);
+  page += "</BODY>\r\n</HTML>\r\n";
 }
 
 // The page replaces an earlier report only when it is written whole, so that a full disk or a
@@ -37,8 +43,5 @@ void WriteReportFile(const std::string& path, std::string_view page) {
 }
 
 PendingReplacement WriteReportBeside(const std::string& path, std::string_view page) {
-  std::string bytes;
-  bytes.reserve(page.size() + page.size() / 16);
-  AppendWithCrLf(bytes, page);
-  return PendingReplacement(path, bytes);
+  return PendingReplacement(path, page);
 }

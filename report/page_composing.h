@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,6 +54,7 @@ class CellFrames {
   std::string_view CrossNumber(int n, bool repeat) const {
     return crossNumbers_[static_cast<size_t>(n) * 2 + (repeat ? 1 : 0)];
   }
+  static constexpr size_t kLongestCrossNumber = sizeof "[256']" - 1;
 
  private:
   // By generation 0 to 9, whether the cell is a ninth-generation dam's, and mark kind.
@@ -115,6 +117,7 @@ struct PageCaches {
   CellNameTexts Names;
   PooledNameMap<int32_t> CrossNumberOf;  // scratch of CrossNumbersOfSlots
   PooledNameMap<int32_t> FirstMarkedAt;  // scratch of the script page's index table
+  std::string LfPiece;  // a piece composed with bare LF, before it goes into a page with CR LF
 
  private:
   std::array<std::unique_ptr<CellFrames>, kTableStyles> frames_;
@@ -130,12 +133,52 @@ struct CellPlace {
 };
 CellPlace CellPlaceOf(int g, int k);
 
+// Appends short pieces to a page through a pointer. std::string's append checks the room and
+// updates the string for every piece, and a pedigree table is some five thousand pieces; here
+// the room for a group of pieces (a cell) is made once (RoomFor), the pieces are copied to it
+// one after the other (Copy), and the end of the last is handed back (WrittenUpTo). The room
+// is a buffer of its own, appended to the page whenever it is full and when the appender is
+// destroyed: growing the page's string directly would fill it with zeros first.
+class PieceAppender {
+ public:
+  explicit PieceAppender(std::string& out) : out_(out) {}
+  ~PieceAppender() { Flush(); }
+  PieceAppender(const PieceAppender&) = delete;
+  PieceAppender& operator=(const PieceAppender&) = delete;
+
+  // Where the next `size` bytes go; valid until the next call of RoomFor.
+  char* RoomFor(size_t size) {
+    if (capacity_ - used_ < size) MakeRoom(size);
+    return room_ + used_;
+  }
+  void WrittenUpTo(const char* end) { used_ = static_cast<size_t>(end - room_); }
+  static char* Copy(char* to, std::string_view piece) {
+    std::memcpy(to, piece.data(), piece.size());
+    return to + piece.size();
+  }
+  void Append(std::string_view piece) { WrittenUpTo(Copy(RoomFor(piece.size()), piece)); }
+
+ private:
+  // Below the size from which the library copies a block byte by byte in one instruction.
+  static constexpr size_t kBufferSize = 2048;
+  void MakeRoom(size_t size);
+  void Flush() { out_.append(room_, used_); }
+
+  std::string& out_;
+  std::array<char, kBufferSize> buffer_;
+  std::unique_ptr<char[]> large_;  // the room of a group larger than the buffer
+  char* room_ = buffer_.data();
+  size_t capacity_ = kBufferSize;
+  size_t used_ = 0;
+};
+
 // Appends the HTML of pedigree cells to one page.
 class PedigreeCellWriter {
  public:
-  PedigreeCellWriter(std::string& out, const CorvaneAnalyze& a, const SlotCrossNumbers& numbers,
+  PedigreeCellWriter(PieceAppender& out, const CorvaneAnalyze& a, const SlotCrossNumbers& numbers,
                      const CellFrames& frames, CellNameTexts& names);
-  void Append(CellPlace place);
+  // The cell at `place`, after `before`, the text the table puts in front of it.
+  void Append(CellPlace place, std::string_view before = {});
 
  private:
   // "[n]" stands after a crossing horse, "[n']" after a repeat of one; a repeat of a horse
@@ -145,7 +188,7 @@ class PedigreeCellWriter {
     return mark == MarkCross || (a_.CrossList[static_cast<size_t>(n) - 1].Flags & kFlagCross) != 0;
   }
 
-  std::string& out_;
+  PieceAppender& out_;
   const CorvaneAnalyze& a_;
   const PedigreeSlot* slots_;  // by FlatIndex
   const SlotCrossNumbers& numbers_;

@@ -3,8 +3,9 @@
 // pedigree table's layouts and the frame of a page. With report_writer.h this is the interface
 // of report/; page_composing.h is the machinery behind the writers.
 //
-// Every text is Shift-JIS, appended to a std::string with bare LF line ends; the report file
-// turns LF into CR LF.
+// Every text is Shift-JIS, appended to a std::string with bare LF line ends. A report file
+// holds CR LF: the static page is composed with them, the script page turns its LFs into
+// CR LF once it is composed.
 #pragma once
 
 #include <array>
@@ -26,16 +27,20 @@ inline void AppendNumber(std::string& out, int64_t n) {
   out.append(digits, end);
 }
 
+// The line ends of the text a piece is appended to. A name can hold an LF (a register's names
+// are not read from lines); in a text with CR LF it is written as CR LF like every other.
+enum class LineEnds { Lf, CrLf };
+
 // Text from the pedigree for HTML: & < > and the double quote as entities, character by
 // character (the second byte of a double-byte character is never taken for one of these).
-void AppendEscapedHtml(std::string& out, std::string_view sjis);
+void AppendEscapedHtml(std::string& out, std::string_view sjis, LineEnds ends = LineEnds::Lf);
 std::string EscapeHtml(std::string_view sjis);
 // The same for a double-quoted string of the script page: in addition a backslash before
 // every double quote and backslash (so a quote becomes \&quot;).
 void AppendEscapedScriptString(std::string& out, std::string_view sjis);
 // The name normalised (CorvaneAnalyze::NormalizeHorseName), escaped for HTML or for a script
 // string.
-void AppendHtmlName(std::string& out, std::string_view name);
+void AppendHtmlName(std::string& out, std::string_view name, LineEnds ends = LineEnds::Lf);
 void AppendScriptName(std::string& out, std::string_view name);
 
 // The number of cross entries before the first one with an empty Name.

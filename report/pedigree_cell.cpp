@@ -51,10 +51,10 @@ CellNameTexts::Text CellNameTexts::Compose(const PooledName& name) {
   auto [head, rest] = SplitName(name);
   Span& span = spans_[id];
   const size_t offset = text_.size();
-  AppendHtmlName(text_, head);
+  AppendHtmlName(text_, head, LineEnds::CrLf);
   const size_t headSize = text_.size() - offset;
   text_ += "<BR>";
-  AppendEscapedHtml(text_, rest);
+  AppendEscapedHtml(text_, rest, LineEnds::CrLf);
   span.Offset = static_cast<uint32_t>(offset);
   span.HeadSize = static_cast<uint32_t>(headSize);
   span.Size = static_cast<uint32_t>(text_.size() - offset);
@@ -132,7 +132,7 @@ CellFrames::CellFrames(const RunOptions& options) : numberSpace_(SJIS("　")) {
   for (int n = 1; n <= static_cast<int>(CorvaneAnalyze::kMaxCrossEntries); ++n) {
     for (bool repeat : {false, true}) {
       std::string& text = crossNumbers_[static_cast<size_t>(n) * 2 + (repeat ? 1 : 0)];
-      text = "[";
+      text += '[';
       AppendNumber(text, n);
       text += repeat ? "']" : "]";
     }
@@ -144,7 +144,20 @@ CellPlace CellPlaceOf(int g, int k) {
           IsNinthGenerationDam(g, k)};
 }
 
-PedigreeCellWriter::PedigreeCellWriter(std::string& out, const CorvaneAnalyze& a,
+void PieceAppender::MakeRoom(size_t size) {
+  Flush();
+  used_ = 0;
+  if (size <= kBufferSize) {
+    room_ = buffer_.data();
+    capacity_ = kBufferSize;
+    return;
+  }
+  large_ = std::make_unique_for_overwrite<char[]>(size);
+  room_ = large_.get();
+  capacity_ = size;
+}
+
+PedigreeCellWriter::PedigreeCellWriter(PieceAppender& out, const CorvaneAnalyze& a,
                                        const SlotCrossNumbers& numbers, const CellFrames& frames,
                                        CellNameTexts& names)
     : out_(out),
@@ -155,32 +168,38 @@ PedigreeCellWriter::PedigreeCellWriter(std::string& out, const CorvaneAnalyze& a
       frames_(frames),
       names_(names) {}
 
-void PedigreeCellWriter::Append(CellPlace place) {
+void PedigreeCellWriter::Append(CellPlace place, std::string_view before) {
+  using Piece = PieceAppender;
   const PedigreeSlot& s = slots_[place.Slot];
   const int markKind = CellFrames::MarkKind(s.Mark);
   const CellFrames::Frame& frame = frames_.Of(place.Generation, place.NinthGenerationDam, markKind);
   if (s.Name.empty()) {
-    out_ += frame.Empty;
+    char* to = out_.RoomFor(before.size() + frame.Empty.size());
+    out_.WrittenUpTo(Piece::Copy(Piece::Copy(to, before), frame.Empty));
     return;
   }
   const CellNameTexts::Text name = names_.Of(s.Name);
-  out_ += frame.BeforeName;
+  // Room for the longest of the cells below.
+  char* to = out_.RoomFor(before.size() + frame.BeforeName.size() + name.Size +
+                          frames_.NumberSpace().size() + CellFrames::kLongestCrossNumber +
+                          frame.AfterName.size());
+  to = Piece::Copy(Piece::Copy(to, before), frame.BeforeName);
   const bool laidOut = place.Generation <= kLastLaidOut;
   if (s.Mark == MarkCross || s.Mark == MarkRepeat) {
     // A ninth-generation dam's name is left out, and so is the space before its number.
     if (!place.NinthGenerationDam) {
-      out_ += name.Head();
-      out_ += frames_.NumberSpace();
+      to = Piece::Copy(Piece::Copy(to, name.Head()), frames_.NumberSpace());
     }
     const int n = numbers_[place.Slot];
-    if (ShowsCrossNumber(s.Mark, n)) out_ += frames_.CrossNumber(n, s.Mark == MarkRepeat);
-    if (laidOut) out_ += name.Rest();
+    if (ShowsCrossNumber(s.Mark, n))
+      to = Piece::Copy(to, frames_.CrossNumber(n, s.Mark == MarkRepeat));
+    if (laidOut) to = Piece::Copy(to, name.Rest());
   } else if (laidOut) {
-    out_ += name.Whole();
+    to = Piece::Copy(to, name.Whole());
   } else if (!place.NinthGenerationDam) {
-    out_ += name.Head();
+    to = Piece::Copy(to, name.Head());
   }
-  out_ += frame.AfterName;
+  out_.WrittenUpTo(Piece::Copy(to, frame.AfterName));
 }
 
 std::string FormatPedigreeCell(const CorvaneAnalyze& a, const RunOptions& options,
@@ -188,7 +207,10 @@ std::string FormatPedigreeCell(const CorvaneAnalyze& a, const RunOptions& option
   PageCaches& caches = workspace.Caches();
   const SlotCrossNumbers numbers = CrossNumbersOfSlots(a, caches.CrossNumberOf);
   std::string out;
-  PedigreeCellWriter(out, a, numbers, caches.FramesFor(options), caches.Names)
-      .Append(CellPlaceOf(g, k));
+  {
+    PieceAppender appender(out);
+    PedigreeCellWriter(appender, a, numbers, caches.FramesFor(options), caches.Names)
+        .Append(CellPlaceOf(g, k));
+  }
   return out;
 }

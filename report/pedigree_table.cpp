@@ -20,15 +20,15 @@ void AppendHeaderRows(std::string& out, int outPattern) {
   out += SJIS(
       "<TH>６</TH><TH>７</TH><TH></TH><TH>８父</TH><TH>８母</TH><TH></TH><TH>８父父</TH>"
       "<TH><font size=-3>父母</font></TH><TH>８母父</TH>"
-      "<TH><font size=-3>母母</font></TH></TR>\n");
+      "<TH><font size=-3>母母</font></TH></TR>\r\n");
   // The empty row gives the narrow columns of the compact layouts their width. Layout 0 has
   // no narrow columns: there the row would squeeze the grandparents' column instead.
   if (outPattern == 1 || outPattern == 2) {
     out +=
         "<TR><TD><TD WIDTH=10><TD><TD WIDTH=10><TD><TD WIDTH=10><TD><TD WIDTH=10><TD>"
-        "<TD WIDTH=10></TR>\n";
+        "<TD WIDTH=10></TR>\r\n";
   } else {
-    out += "<TR></TR>\n";
+    out += "<TR></TR>\r\n";
   }
 }
 
@@ -61,7 +61,7 @@ class BodyRowPlanner {
     }
     Flush();
     WriteOuterGenerations(j);
-    Text() += "</TR>\n";
+    Text() += "</TR>\r\n";
   }
 
  private:
@@ -75,7 +75,7 @@ class BodyRowPlanner {
     bool coversNext = L.ColSpan == 3;
     if (pos == L.Start) {
       Flush();
-      Text() += "\n\t";
+      Text() += "\r\n\t";
       Cell(g, j / L.Period);
       return coversNext ? g + 1 : g;
     }
@@ -88,17 +88,17 @@ class BodyRowPlanner {
   }
 
   void WriteOuterGenerations(int j) {
-    Text() += "\n\t";
+    Text() += "\r\n\t";
     Cell(7, j);
-    Text() += "<TD></TD>\n\t";
+    Text() += "<TD></TD>\r\n\t";
     Cell(8, 2 * j);
-    Text() += "\n\t";
+    Text() += "\r\n\t";
     Cell(8, 2 * j + 1);
-    Text() += "<TD></TD>\n";
+    Text() += "<TD></TD>\r\n";
     for (int m = 0; m < 4; ++m) {
       Text() += '\t';
       Cell(9, 4 * j + m);
-      Text() += "\n";
+      Text() += "\r\n";
     }
   }
 
@@ -129,7 +129,7 @@ TablePlan PlanTable(int outPattern) {
   AppendHeaderRows(plan.Text, outPattern);
   BodyRowPlanner rows(plan, outPattern);
   for (int j = 0; j < kBodyRows; ++j) rows.Write(j);
-  plan.Text += "</TABLE>\n";
+  plan.Text += "</TABLE>\r\n";
   return plan;
 }
 
@@ -139,20 +139,22 @@ void AppendPedigreeTableRows(std::string& out, const CorvaneAnalyze& a, const Ru
   counts = {};
   const TablePlan& plan = caches.PlanFor(options);
   const std::array<int, 32> badPos = ComputeBadPos(a);
-  PedigreeCellWriter cells(out, a, crossNumbers, caches.FramesFor(options), caches.Names);
+  PieceAppender pieces(out);
+  PedigreeCellWriter cells(pieces, a, crossNumbers, caches.FramesFor(options), caches.Names);
   const std::string_view text = plan.Text;
   size_t textAt = 0;
   for (const TablePlan::Step& step : plan.Steps) {
-    out += text.substr(textAt, step.TextEnd - textAt);
+    const std::string_view before = text.substr(textAt, step.TextEnd - textAt);
     textAt = step.TextEnd;
     if (!step.MarkedPosition) {
-      cells.Append(step.Cell);
+      cells.Append(step.Cell, before);
       continue;
     }
     int value = badPos[step.Cell.Slot];
     if (value == 1) ++counts.Defect;
     if (value == 2) ++counts.Weak;
-    out += MarkedPositionCell(value);
+    pieces.Append(before);
+    pieces.Append(MarkedPositionCell(value));
   }
-  out += text.substr(textAt);
+  pieces.Append(text.substr(textAt));
 }

@@ -198,3 +198,29 @@ TEST_F(PedigreeTable, MarkedCellsFollowBadPosAndAreCounted) {
 }
 
 }  // namespace
+
+// Cells far longer than the few kilobytes the table is composed in, beside short ones: each
+// stands whole and in order, as the cell alone is written.
+TEST_F(PedigreeTable, LongNamesAreWrittenWhole) {
+  for (int g = 1; g <= kLastGeneration; ++g) {
+    for (int k = 0; k < PositionsIn(g); ++k) {
+      const size_t length = k % 3 == 0 ? 2500 + 700 * static_cast<size_t>(k % 5) : 3;
+      SetHorse(a, {g, k}, std::string(length, static_cast<char>('a' + g)) + " (1 f)",
+               k % 4 == 1 ? MarkCross : MarkNone);
+    }
+  }
+  const std::string table = TableIn(0);
+  size_t at = 0;
+  for (int j = 0; j < 128; ++j) {
+    for (int g = 1; g <= kLastGeneration; ++g) {
+      for (int k = 0; k < PositionsIn(g); ++k) {
+        const int row = g <= 7 ? k << (7 - g) : k >> (g - 7);
+        if (row != j) continue;  // the cells that begin in row j, in the order of the row
+        const std::string cell = FormatPedigreeCell(a, a.Options, a.Pages, g, k);
+        const size_t found = table.find(cell, at);
+        ASSERT_NE(found, std::string::npos) << "(" << g << ", " << k << ")";
+        at = found + cell.size();
+      }
+    }
+  }
+}

@@ -25,7 +25,7 @@ struct ReportHorse : CorvaneAnalyze {
   ReportWorkspace Pages;
 };
 
-// The pages as the writers compose them for the file, with bare LF line ends.
+// The pages as the writers compose them for the file, with CR LF line ends.
 inline std::string StaticPage(ReportHorse& a) {
   std::string page;
   ComposeHtmlReport(page, a, a.Options, a.Pages);
@@ -37,16 +37,28 @@ inline std::string ScriptPage(ReportHorse& a) {
   return page;
 }
 
-// The static page's pedigree table rows and cross list, as ComposeHtmlReport appends them.
+// `text` with one CR less before every LF: a piece of the static page as its expectations are
+// written, with bare LF.
+inline std::string WithLfLineEnds(std::string_view text) {
+  std::string lf;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    lf += text[i];
+  }
+  return lf;
+}
+
+// The static page's pedigree table rows and cross list, as ComposeHtmlReport appends them,
+// with bare LF.
 inline std::string PedigreeTableRows(ReportHorse& a, BadPosCounts& counts) {
   std::string out;
   AppendPedigreeTableRows(out, a, a.Options, a.CrossNumbers(), a.Caches(), counts);
-  return out;
+  return WithLfLineEnds(out);
 }
 inline std::string StaticCrossList(ReportHorse& a) {
   std::string out;
   AppendStaticCrossList(out, a, a.CrossNumbers());
-  return out;
+  return WithLfLineEnds(out);
 }
 
 inline void SetHorse(ReportHorse& a, SlotPos p, const std::string& name, int32_t mark = MarkNone) {

@@ -27,17 +27,17 @@ class ReportWorkspace {
   std::unique_ptr<PageCaches> caches_;
 };
 
-// The pages are appended to `page` with bare LF line ends: the static page, plain or with a
-// style sheet, and the page whose pedigree table and cross list a script draws.
+// The pages are appended to `page` as their files hold them, with CR LF line ends: the static
+// page, plain or with a style sheet, and the page whose pedigree table and cross list a
+// script draws.
 void ComposeHtmlReport(std::string& page, const CorvaneAnalyze& a, const RunOptions& options,
                        ReportWorkspace& workspace);
 void ComposeScriptReport(std::string& page, const CorvaneAnalyze& a, const RunOptions& options,
                          ReportWorkspace& workspace);
 
-// Writes a composed page to `path` with every LF as CR LF: beside it under a temporary name,
-// then renamed over it (platform/replace_file.h), without a flush to the disk. Raises
-// FileError when the file cannot be created or written; an earlier report then stays as it
-// was.
+// Writes a composed page to `path` as it stands: beside it under a temporary name, then
+// renamed over it (platform/replace_file.h), without a flush to the disk. Raises FileError
+// when the file cannot be created or written; an earlier report then stays as it was.
 void WriteReportFile(const std::string& path, std::string_view page);
 // The same in two steps: written beside now, renamed over `path` by PutInPlace later.
 PendingReplacement WriteReportBeside(const std::string& path, std::string_view page);

@@ -1,4 +1,5 @@
-// The pieces of the static report page, in the order ComposeHtmlReport appends them.
+// The pieces of the static report page, in the order ComposeHtmlReport appends them, with the
+// CR LF line ends of the page's file.
 #pragma once
 
 #include <string>
@@ -27,10 +28,10 @@ struct TablePlan {
 };
 TablePlan PlanTable(int outPattern);
 
-// The header rows, the 128 body rows and "</TABLE>\n" (the opening tag is the frame's).
+// The header rows, the 128 body rows and "</TABLE>\r\n" (the opening tag is the frame's).
 void AppendPedigreeTableRows(std::string& out, const CorvaneAnalyze& a, const RunOptions& options,
                              const SlotCrossNumbers& crossNumbers, PageCaches& caches,
                              BadPosCounts& counts);
-// "<BR><HR>\n<H2>クロス馬一覧</H2>\n" ... "</TABLE>" without a line end.
+// "<BR><HR>\r\n<H2>クロス馬一覧</H2>\r\n" ... "</TABLE>" without a line end.
 void AppendStaticCrossList(std::string& out, const CorvaneAnalyze& a,
                            const SlotCrossNumbers& crossNumbers);

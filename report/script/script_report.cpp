@@ -1,30 +1,35 @@
 // ComposeScriptReport: the page whose pedigree table and cross list a script draws.
 #include <algorithm>
 
+#include "platform/text_file_writer.h"
 #include "report/html_template.h"
 #include "report/page_composing.h"
 #include "report/report_writer.h"
 #include "report/script/script_data.h"
 
 // The script page always takes the plain head: the browser draws the table with BGCOLOR
-// attributes, so a style sheet would have nothing to style.
+// attributes, so a style sheet would have nothing to style. The page is composed with bare
+// LF, then appended with the CR LF of its file.
 void ComposeScriptReport(std::string& page, const CorvaneAnalyze& a, const RunOptions& options,
                          ReportWorkspace& workspace) {
   PageCaches& caches = workspace.Caches();
+  std::string& lf = caches.LfPiece;
+  lf.clear();
   const HeadAroundTitle& head = caches.StaticHead(false);
-  page += head.BeforeTitle;
-  if (head.HasTitle) AppendHtmlName(page, a.Slots[0][0].Name);
-  page += head.AfterTitle;
-  page += "\n<SCRIPT LANGUAGE=\"JavaScript\">\n";
-  AppendScriptDataVariables(page, a, options, caches);
-  page += "</SCRIPT>\n";
+  lf += head.BeforeTitle;
+  if (head.HasTitle) AppendHtmlName(lf, a.Slots[0][0].Name);
+  lf += head.AfterTitle;
+  lf += "\n<SCRIPT LANGUAGE=\"JavaScript\">\n";
+  AppendScriptDataVariables(lf, a, options, caches);
+  lf += "</SCRIPT>\n";
   // Written as stored: its "%" characters are the script's own operators.
-  page += LoadHtmlTemplate(kScriptBodyTemplate, "HtmlText");
+  lf += LoadHtmlTemplate(kScriptBodyTemplate, "HtmlText");
   const std::array<int, 32> bad = ComputeBadPos(a);
   const int weak = static_cast<int>(std::count(bad.begin(), bad.end(), 2));
   const int defect = static_cast<int>(std::count(bad.begin(), bad.end(), 1));
-  AppendAnalysisTable(page, a, weak, defect, PageKind::Script);
-  page += FooterCredit();
-  page += ClosingComment();
-  page += "</BODY>\n</HTML>\n";
+  AppendAnalysisTable(lf, a, weak, defect, PageKind::Script);
+  lf += FooterCredit();
+  lf += ClosingComment();
+  lf += "</BODY>\n</HTML>\n";
+  AppendWithCrLf(page, lf);
 }

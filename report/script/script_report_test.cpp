@@ -40,9 +40,10 @@ std::unique_ptr<ReportHorse> TwoCrossesAndARepeat() {
   return a;
 }
 
+// Read with bare LF, as the page is composed before its LFs become CR LF.
 TEST(ScriptReportPage, PiecesStandInOrder) {
   auto a = TwoCrossesAndARepeat();
-  std::string page = ScriptPage(*a);
+  std::string page = WithLfLineEnds(ScriptPage(*a));
   ASSERT_THAT(ScriptBody(), StartsWith("<SCRIPT LANGUAGE=\"JavaScript\">\r\n"));
 
   EXPECT_THAT(page, StartsWith("<!DOCTYPE HTML PUBLIC"));
@@ -90,9 +91,10 @@ TEST(ScriptReportPage, StyleSheetOptionHasNoEffect) {
 TEST(ScriptReportPage, AnalysisTableCountsRepeatOnlyEntries) {
   auto a = TwoCrossesAndARepeat();
   std::string page = ScriptPage(*a);
-  EXPECT_THAT(page, HasSubstr(SJIS("<TR><TH>種類・数</TH><TD WIDTH=50>　</TD><TD>3</TD></TR>\n")));
-  EXPECT_THAT(page, HasSubstr(SJIS("欠点</font></TH><TD WIDTH=50>　</TD><TD>2・30</TD></TR>\n")));
-  EXPECT_THAT(page, HasSubstr("var crosscount = 2;\n"));
+  EXPECT_THAT(page,
+              HasSubstr(SJIS("<TR><TH>種類・数</TH><TD WIDTH=50>　</TD><TD>3</TD></TR>\r\n")));
+  EXPECT_THAT(page, HasSubstr(SJIS("欠点</font></TH><TD WIDTH=50>　</TD><TD>2・30</TD></TR>\r\n")));
+  EXPECT_THAT(page, HasSubstr("var crosscount = 2;\r\n"));
 }
 
 class ScriptReportFile : public ::testing::Test {
@@ -107,13 +109,11 @@ TEST_F(ScriptReportFile, ReplacesTheFileWithCrLfLines) {
   WriteBytes(path, std::string(200000, 'x'));
   WriteReportFile(path.string(), ScriptPage(*a));
 
-  std::string expected;
-  for (char c : ScriptPage(*a)) {
-    if (c == '\n') expected += '\r';
-    expected += c;
-  }
   std::string written = ReadBytes(path);
-  EXPECT_EQ(written, expected);
+  EXPECT_EQ(written, ScriptPage(*a));
+  for (size_t at = written.find('\n'); at != std::string::npos; at = written.find('\n', at + 1)) {
+    ASSERT_EQ(written[at - 1], '\r') << "a bare LF at byte " << at;
+  }
   // A template line ends in CR CR LF, a line of the writer's own in CR LF.
   EXPECT_THAT(written, HasSubstr("</HEAD>\r\r\n<BODY BGCOLOR=#FFFFFF>\r\r\n"));
   EXPECT_THAT(written, HasSubstr("var crosscount = 2;\r\nvar nowrap"));
