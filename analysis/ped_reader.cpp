@@ -64,12 +64,18 @@ class EntryLineMemo {
     return place.entry;
   }
 
+  void Forget() {
+    for (Place& place : places_) place.size = kNoLine;
+  }
+
  private:
   static constexpr size_t kLongest = 88;
   static constexpr size_t kPlaces = 8192;  // a power of two
 
+  static constexpr uint8_t kNoLine = 0xFF;  // no line has this size: kLongest is below it
+
   struct Place {
-    uint8_t size = 0xFF;  // no line has this size: kLongest is below it
+    uint8_t size = kNoLine;
     std::array<char, kLongest> text;
     ParsedEntry entry;
   };
@@ -84,9 +90,14 @@ class EntryLineMemo {
   ParsedEntry uncached_;
 };
 
-PedReader::PedReader(NamePool& names) : names_(names), memo_(std::make_unique<EntryLineMemo>()) {}
+PedReader::PedReader(NamePool& names) : names_(&names), memo_(std::make_unique<EntryLineMemo>()) {}
 
 PedReader::~PedReader() = default;
+
+void PedReader::Restart(NamePool& names) {
+  names_ = &names;
+  memo_->Forget();
+}
 
 namespace {
 

@@ -23,12 +23,16 @@ class PedReader {
   PedReader(const PedReader&) = delete;
   PedReader& operator=(const PedReader&) = delete;
 
-  NamePool& Names() { return names_; }
+  NamePool& Names() { return *names_; }
   EntryLineMemo& Memo() { return *memo_; }
   std::string& FileBuffer() { return fileBuffer_; }
 
+  // Goes on with the names of another pool, as a worker kept for another run: the lines taken
+  // apart so far are forgotten, their memory is kept.
+  void Restart(NamePool& names);
+
  private:
-  NamePool& names_;
+  NamePool* names_;
   std::unique_ptr<EntryLineMemo> memo_;
   std::string fileBuffer_;
 };

@@ -38,36 +38,59 @@ struct Pages {
   std::string Script;
 };
 
-// One horse as a run of its own: its names, register and caches are freed with it, so that a
-// long fuzz run keeps no state from one input to the next. The pages are composed in memory.
-Pages RunHorse(const std::string& ped, const RunOptions& options, bool ownPairs) {
-  NamePool names;
-  PedReader reader(names);
-  RegisterLookup lookup(names);
-  CrossWorkspace crosses;
-  ReportWorkspace pages;
-  auto a = std::make_unique<CorvaneAnalyze>();
-  StringLineReader lines(ped);
-  a->LoadPedLines(lines, reader);
-  EqualBlood reg;
-  reg.ExtractEqualBlood(*a, lookup);
-  // Pairs that put the horse's own ancestors into one group, so the lookup and the cross
-  // analysis see groups whose members lie in the pedigree.
-  if (ownPairs && !a->Slots[1][0].Name.empty() && !a->Slots[1][1].Name.empty() &&
-      a->Slots[1][0].Name != a->Slots[1][1].Name) {
-    reg.AddEqualPair(a->Slots[1][0].Name, a->Slots[1][1].Name);
+// One worker's state, kept from input to input as a run keeps it from horse to horse, so that
+// an input costs what a horse of a run costs. Each input is a run of its own: it gets a fresh
+// pool of names, and the caches that hold names of the pool before are cleared, their memory
+// kept. So nothing of one input reaches the next, and memory stays that of the largest input.
+class Worker {
+ public:
+  // The pages of one horse, composed in memory; valid until the next call.
+  const Pages& RunHorse(const std::string& ped, const RunOptions& options, bool ownPairs) {
+    Restart();
+    auto a = std::make_unique<CorvaneAnalyze>();
+    StringLineReader lines(ped);
+    a->LoadPedLines(lines, reader_);
+    EqualBlood reg;
+    reg.ExtractEqualBlood(*a, lookup_);
+    // Pairs that put the horse's own ancestors into one group, so the lookup and the cross
+    // analysis see groups whose members lie in the pedigree.
+    if (ownPairs && !a->Slots[1][0].Name.empty() && !a->Slots[1][1].Name.empty() &&
+        a->Slots[1][0].Name != a->Slots[1][1].Name) {
+      reg.AddEqualPair(a->Slots[1][0].Name, a->Slots[1][1].Name);
+    }
+    FindEqualBlood(*a, reg, lookup_);
+    a->AnalyzeCrosses(crosses_);
+    pages_.Html.clear();
+    pages_.Script.clear();
+    ComposeHtmlReport(pages_.Html, *a, options, workspace_);
+    ComposeScriptReport(pages_.Script, *a, options, workspace_);
+    return pages_;
   }
-  FindEqualBlood(*a, reg, lookup);
-  a->AnalyzeCrosses(crosses);
-  Pages composed;
-  ComposeHtmlReport(composed.Html, *a, options, pages);
-  ComposeScriptReport(composed.Script, *a, options, pages);
-  return composed;
-}
 
-size_t CountOpenings(const std::string& page) {
+ private:
+  void Restart() {
+    auto names = std::make_unique<NamePool>();
+    reader_.Restart(*names);
+    lookup_.Restart(*names);
+    workspace_.Restart();
+    names_ = std::move(names);
+  }
+
+  std::unique_ptr<NamePool> names_ = std::make_unique<NamePool>();
+  PedReader reader_{*names_};
+  RegisterLookup lookup_{*names_};
+  CrossWorkspace crosses_;
+  ReportWorkspace workspace_;
+  Pages pages_;
+};
+
+// libFuzzer hands this process one input after the other: the process is one worker.
+Worker theWorker;
+
+// Found with memchr, as the pages are long and their openings few by comparison.
+size_t CountOpenings(std::string_view page) {
   size_t n = 0;
-  for (char c : page) n += c == '<';
+  for (size_t at = page.find('<'); at != std::string_view::npos; at = page.find('<', at + 1)) ++n;
   return n;
 }
 
@@ -89,13 +112,20 @@ std::optional<std::string> DataBlockOutsideStrings(const std::string& page) {
   std::string outside;
   bool inString = false;
   for (size_t i = 0; i < block.size();) {
+    if (!inString) {
+      // A quote is never the second byte of a pair: the text up to the next one is outside.
+      size_t quote = block.find('"', i);
+      outside.append(block.substr(i, quote == std::string_view::npos ? quote : quote + 1 - i));
+      if (quote == std::string_view::npos) break;
+      inString = true;
+      i = quote + 1;
+      continue;
+    }
     size_t length = CharacterLength(block, i);
     char c = block[i];
     if (c == '"') {
-      inString = !inString;
+      inString = false;
       outside.push_back(c);
-    } else if (!inString) {
-      outside.append(block.substr(i, length));
     } else if (c == '\\' && length == 1) {
       if (i + 1 < block.size()) length += CharacterLength(block, i + 1);
     } else if (c == '\n' || c == '\r') {
@@ -128,18 +158,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool ownPairs = ((data[0] >> 4) & 1) != 0;
   std::string ped(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-  Pages pages = RunHorse(ped, options, ownPairs);
+  Worker& worker = theWorker;
+  const Pages& pages = worker.RunHorse(ped, options, ownPairs);
   std::optional<std::string> outsideStrings = DataBlockOutsideStrings(pages.Script);
   if (!outsideStrings) std::abort();
+  const size_t htmlOpenings = CountOpenings(pages.Html);
+  const size_t scriptOpenings = CountOpenings(pages.Script);
   // A stand-in is absent from the input, so names that differed still differ.
   std::optional<std::string> tame;
   if (ped.find('<') != std::string::npos && (tame = Tamed(ped, '<'))) {
-    Pages tamePages = RunHorse(*tame, options, ownPairs);
-    if (CountOpenings(pages.Html) != CountOpenings(tamePages.Html)) std::abort();
-    if (CountOpenings(pages.Script) != CountOpenings(tamePages.Script)) std::abort();
+    const Pages& tamePages = worker.RunHorse(*tame, options, ownPairs);
+    if (htmlOpenings != CountOpenings(tamePages.Html)) std::abort();
+    if (scriptOpenings != CountOpenings(tamePages.Script)) std::abort();
   }
   if (ped.find('\\') != std::string::npos && (tame = Tamed(ped, '\\'))) {
-    Pages tamePages = RunHorse(*tame, options, ownPairs);
+    const Pages& tamePages = worker.RunHorse(*tame, options, ownPairs);
     if (DataBlockOutsideStrings(tamePages.Script) != outsideStrings) std::abort();
   }
   return 0;

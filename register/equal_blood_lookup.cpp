@@ -125,9 +125,17 @@ struct ExtractionTables {
 };
 
 RegisterLookup::RegisterLookup(NamePool& names)
-    : names_(names), tables_(std::make_unique<ExtractionTables>()) {}
+    : names_(&names), tables_(std::make_unique<ExtractionTables>()) {}
 
 RegisterLookup::~RegisterLookup() = default;
+
+void RegisterLookup::Restart(NamePool& names) {
+  names_ = &names;
+  stamp_ = 0;
+  heads_.Clear();
+  keyed_.Clear();
+  found_.clear();
+}
 
 // Every answer is forgotten when the register has changed since it was given.
 PooledName RegisterLookup::HeadOf(const EqualBlood& reg, const PooledName& name) {
@@ -142,7 +150,7 @@ PooledName RegisterLookup::HeadOf(const EqualBlood& reg, const PooledName& name)
 
 // Kept out of line, so that the answers already known cost no call.
 [[gnu::noinline]] PooledName RegisterLookup::Ask(const EqualBlood& reg, const PooledName& name) {
-  PooledName head = names_.Intern(reg.FindHead(name));
+  PooledName head = names_->Intern(reg.FindHead(name));
   heads_.Set(name, head);
   return head;
 }

@@ -27,6 +27,10 @@ class RegisterLookup {
   // The head of `name`'s group, or the empty name.
   PooledName HeadOf(const EqualBlood& reg, const PooledName& name);
 
+  // Goes on with the names of another pool, as a worker kept for another run: the answers are
+  // forgotten, the memory of the tables is kept.
+  void Restart(NamePool& names);
+
   // Storage of the extraction and the lookup, kept from horse to horse.
   ExtractionTables& Tables() { return *tables_; }
   PooledNameMap<bool>& Keyed() { return keyed_; }
@@ -35,7 +39,7 @@ class RegisterLookup {
  private:
   PooledName Ask(const EqualBlood& reg, const PooledName& name);
 
-  NamePool& names_;
+  NamePool* names_;
   uint64_t stamp_ = 0;  // of the register the answers are from; no register has stamp 0
   PooledNameMap<PooledName> heads_;
   std::unique_ptr<ExtractionTables> tables_;

@@ -31,3 +31,5 @@ const HeadAroundTitle& PageCaches::StaticHead(bool styled) {
 
 ReportWorkspace::ReportWorkspace() : caches_(std::make_unique<PageCaches>()) {}
 ReportWorkspace::~ReportWorkspace() = default;
+
+void ReportWorkspace::Restart() { caches_->Names.Clear(); }

@@ -88,6 +88,10 @@ class CellNameTexts {
     }
     return Compose(name);
   }
+  void Clear() {
+    spans_.clear();
+    text_.clear();
+  }
 
  private:
   struct Span {

@@ -1,0 +1,224 @@
+// The batch index as a run writes it: over the fixture horses, beside their reports, with the
+// failures of the run instead of figures.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "app/batch/batch_run.h"
+#include "platform/codepage.h"
+#include "tests/support/test_files.h"
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace {
+
+const std::string kTestData = std::string(CORVANE_SOURCE_DIR) + "/app/batch/index/testdata/";
+
+std::vector<std::string> FilesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The lines between the opening and the closing tag of the first tbody after `heading`.
+std::string TableBody(const std::string& page, const std::string& heading) {
+  size_t start = page.find("<tbody>\r\n", page.find(heading));
+  size_t end = page.find("</tbody>", start);
+  if (start == std::string::npos || end == std::string::npos) return "(no table)";
+  start += 9;
+  return page.substr(start, end - start);
+}
+
+// Runs a batch over the fixture horses the way the front ends do.
+class IndexRunHost : public RunHost {
+ public:
+  std::vector<std::string> entries;
+  std::function<void(const RunUnit&)> afterUnit;
+
+  void SetProgressRange(int) override {}
+  void StepProgress() override {}
+  void SetStatusText(const std::string&) override {}
+  int SelectedCount() const override { return static_cast<int>(entries.size()); }
+  int NextSelected(int after) const override {
+    return after + 1 < SelectedCount() ? after + 1 : -1;
+  }
+  std::string EntryText(int index) const override { return entries.at(index); }
+  void SetCurrentFolder(const std::string&) override {}
+  void UnitEnds(const RunUnit& unit) override {
+    if (afterUnit) afterUnit(unit);
+  }
+  void EndRun(const RunOutcome&) override {}
+};
+
+class BatchIndexTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = MakeTempFolder("batch_index_");
+    fs::create_directories(root_ / "out");
+    settings_.Source = kTestData;
+    settings_.Destination = (root_ / "out").string() + "/";
+    settings_.StartFolder = root_.string() + "/";
+    settings_.Options = &options_;
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  // With `cancelBeforeFinish`, the run is cancelled after its last report, before the finish.
+  RunOutcome Run(std::vector<std::string> entries, bool cancelBeforeFinish = false) {
+    IndexRunHost host;
+    host.entries = std::move(entries);
+    std::atomic<bool> cancel{false};
+    if (cancelBeforeFinish) {
+      host.afterUnit = [&cancel](const RunUnit& unit) {
+        if (unit.Stage == RunStage::Analyze && unit.File + 1 == unit.FileCount) cancel = true;
+      };
+    }
+    return RunBatch(settings_, host, cancel);
+  }
+
+  std::string Out(const std::string& name) const { return ReadBytes(root_ / "out" / name); }
+
+  fs::path root_;
+  RunOptions options_;
+  BatchSettings settings_;
+};
+
+// A: four crosses, Xenon on the sire's side twice and once as its full sister Xenia; B: the
+// sire in a cross, Xenon again; "C&D.PED" does not exist; D's report cannot be written.
+const std::vector<std::string> kBatch = {"D.PED", "C&D.PED", "B.PED", "A.PED"};
+
+TEST_F(BatchIndexTest, TableHasEveryHorseInRunOrderWithFailuresInsteadOfFigures) {
+  fs::create_directories(root_ / "out" / "D.html");
+  RunOutcome outcome = Run(kBatch);
+  ASSERT_EQ(outcome.Value, RunOutcome::Failed);
+  ASSERT_EQ(outcome.Failures.size(), 2u);  // nothing about the index
+  EXPECT_EQ(Out("index.csv"),
+            "\xEF\xBB\xBF"
+            "No.,馬名,種類・数,クロス,弱点・欠点,影響度バランス,PEDファイル,エラー\r\n"
+            "1,\"Comma, \"\"Quote\"\"\",4,\"Hyperion 3×3 (25.000 %) / Tourbillon 4×4 (12.500 %) / "
+            "Xenon, Xenia 4・5×5 (12.500 %) / Pharos 5×5 (6.250 %)\",無し・32,9-5-4-7,A.PED,\r\n"
+            "2,<B&>,2,S&am 1×3 (62.500 %) / Xenon 4×4 (12.500 %),無し・32,3-0-4-3,B.PED,\r\n"
+            "3,,,,,,C&D.PED,PEDファイルを読み込めません（ファイルまたはフォルダーがありません）\r\n"
+            "4,ディー,,,,,D.PED,レポートを書き込めません（ファイルを指していないパスです）\r\n");
+}
+
+TEST_F(BatchIndexTest, PageLinksTheReportsAndEscapesNames) {
+  fs::create_directories(root_ / "out" / "D.html");
+  Run(kBatch);
+  std::string page = Out("index.html");
+  EXPECT_THAT(page, testing::StartsWith("<!DOCTYPE html>\r\n<html lang=\"ja\">\r\n<head>\r\n"
+                                        "<meta charset=\"utf-8\">\r\n"));
+  EXPECT_EQ(
+      TableBody(page, "<h2>馬一覧</h2>"),
+      "<tr><td class=\"n\" data-key=\"1\">1</td><td><a href=\"A.html\">Comma, &quot;Quote&quot;"
+      "</a></td><td class=\"n\" data-key=\"4\">4</td><td>Hyperion 3×3 (25.000 %)<br>Tourbillon "
+      "4×4 (12.500 %)<br>Xenon, Xenia 4・5×5 (12.500 %)<details><summary>…</summary>Pharos 5×5 "
+      "(6.250 %)</details></td><td>無し・32</td><td data-key=\"009005004007\">9-5-4-7</td>"
+      "<td class=\"file\">A.PED</td></tr>\r\n"
+      "<tr><td class=\"n\" data-key=\"2\">2</td><td><a href=\"B.html\">&lt;B&amp;&gt;</a></td>"
+      "<td class=\"n\" data-key=\"2\">2</td><td>S&amp;am 1×3 (62.500 %)<br>Xenon 4×4 (12.500 %)"
+      "</td><td>無し・32</td><td data-key=\"003000004003\">3-0-4-3</td>"
+      "<td class=\"file\">B.PED</td></tr>\r\n"
+      // Without a name the file's name stands for the horse.
+      "<tr><td class=\"n\" data-key=\"3\">3</td><td>C&amp;D.PED</td>"
+      "<td class=\"n\" data-key=\"-1\"></td><td class=\"failure\">"
+      "PEDファイルを読み込めません（ファイルまたはフォルダーがありません）</td><td></td>"
+      "<td data-key=\"-1\"></td><td class=\"file\">C&amp;D.PED</td></tr>\r\n"
+      "<tr><td class=\"n\" data-key=\"4\">4</td><td>ディー</td><td class=\"n\" "
+      "data-key=\"-1\"></td><td class=\"failure\">レポートを書き込めません（ファイルを指していない"
+      "パスです）</td><td></td><td data-key=\"-1\"></td><td class=\"file\">D.PED</td></tr>\r\n");
+}
+
+TEST_F(BatchIndexTest, CrossHorsesAreCountedOverTheRun) {
+  Run(kBatch);
+  // Xenon is shown by the names of its group that the reports show.
+  EXPECT_EQ(TableBody(Out("index.html"), "<h2>クロス馬一覧</h2>"),
+            "<tr><td>Xenon, Xenia</td><td class=\"n\" data-key=\"2\">2</td><td><a "
+            "href=\"A.html\">Comma, &quot;Quote&quot;</a>, <a href=\"B.html\">&lt;B&amp;&gt;</a>"
+            "</td></tr>\r\n"
+            "<tr><td>Hyperion</td><td class=\"n\" data-key=\"1\">1</td><td><a href=\"A.html\">"
+            "Comma, &quot;Quote&quot;</a></td></tr>\r\n"
+            "<tr><td>Tourbillon</td><td class=\"n\" data-key=\"1\">1</td><td><a "
+            "href=\"A.html\">Comma, &quot;Quote&quot;</a></td></tr>\r\n"
+            "<tr><td>Pharos</td><td class=\"n\" data-key=\"1\">1</td><td><a href=\"A.html\">"
+            "Comma, &quot;Quote&quot;</a></td></tr>\r\n"
+            "<tr><td>S&amp;am</td><td class=\"n\" data-key=\"1\">1</td><td><a href=\"B.html\">"
+            "&lt;B&amp;&gt;</a></td></tr>\r\n");
+}
+
+// The value cell of an analysis-table row of a report, in UTF-8.
+std::string AnalysisValue(const std::string& reportSjis, const std::string& heading) {
+  std::string report = SjisToUtf8(reportSjis);
+  std::smatch m;
+  std::regex row(heading + "</TH><TD WIDTH=50>　</TD><TD>([^<]*)</TD>");
+  return std::regex_search(report, m, row) ? m[1].str() : "(no row)";
+}
+
+TEST_F(BatchIndexTest, FiguresAgreeWithEveryReportLayout) {
+  for (int script = 0; script <= 1; ++script) {
+    options_.UseDHTML = script;
+    Run({"A.PED", "B.PED", "D.PED"});
+    std::string page = Out("index.html");
+    for (const char* name : {"A", "B", "D"}) {
+      SCOPED_TRACE(std::string(name) + (script ? " script" : " static"));
+      std::string report = Out(std::string(name) + ".html");
+      std::string weak = AnalysisValue(report, "<font color=\"#FF0000\">欠点</font>");
+      std::string balance = AnalysisValue(report, "影響度バランス");
+      EXPECT_THAT(page, HasSubstr("<a href=\"" + std::string(name) + ".html\">"));
+      EXPECT_THAT(page, HasSubstr("<td>" + weak + "</td><td data-key=\""));
+      EXPECT_THAT(page,
+                  HasSubstr("\">" + balance + "</td><td class=\"file\">" + name + ".PED</td>"));
+      // The script page counts repeat-only entries too; the index counts as the static one.
+      if (script == 0) {
+        std::string kinds = AnalysisValue(report, "種類・数");
+        EXPECT_THAT(page, HasSubstr("data-key=\"" + kinds + "\">" + kinds + "</td><td>"));
+      }
+    }
+  }
+}
+
+TEST_F(BatchIndexTest, CancelledOrTurnedOffRunWritesNoIndex) {
+  EXPECT_EQ(Run({"A.PED", "B.PED"}, true).Value, RunOutcome::Cancelled);
+  EXPECT_THAT(FilesIn(root_ / "out"), ElementsAre("A.html", "B.html"));
+  settings_.WriteIndex = false;
+  EXPECT_EQ(Run({"A.PED", "B.PED"}).Value, RunOutcome::Completed);
+  EXPECT_THAT(FilesIn(root_ / "out"), ElementsAre("A.html", "B.html"));
+}
+
+TEST_F(BatchIndexTest, IndexThatCannotBeWrittenFailsTheRunAndKeepsTheReports) {
+  fs::create_directories(root_ / "out" / "index.csv");
+  RunOutcome outcome = Run({"A.PED", "B.PED"});
+  EXPECT_EQ(outcome.Value, RunOutcome::Failed);
+  ASSERT_EQ(outcome.Failures.size(), 1u);
+  EXPECT_EQ(outcome.Failures[0].Step, RunStep::WriteIndex);
+  EXPECT_EQ(outcome.Failures[0].File, settings_.Destination + "index.csv");
+  EXPECT_EQ(outcome.Failures[0].Cause, "Is a directory");
+  // The page was written; no temporary file is left.
+  EXPECT_THAT(FilesIn(root_ / "out"), ElementsAre("A.html", "B.html", "index.csv", "index.html"));
+  EXPECT_TRUE(fs::is_directory(root_ / "out" / "index.csv"));
+}
+
+TEST_F(BatchIndexTest, ReportNamedIndexIsNotOverwritten) {
+  fs::create_directories(root_ / "src");
+  fs::copy_file(kTestData + "B.PED", root_ / "src" / "index.PED");
+  settings_.Source = (root_ / "src").string() + "/";
+  ASSERT_EQ(Run({"index.PED"}).Value, RunOutcome::Completed);
+  EXPECT_THAT(FilesIn(root_ / "out"), ElementsAre("_index.csv", "_index.html", "index.html"));
+  EXPECT_THAT(Out("index.html"), testing::StartsWith("<!DOCTYPE HTML PUBLIC"));
+  EXPECT_THAT(Out("_index.html"), HasSubstr("<a href=\"index.html\">&lt;B&amp;&gt;</a>"));
+}
+
+}  // namespace
