@@ -54,6 +54,16 @@ void PedTextCount::Add(std::string_view bytes) {
     }
   }
   while (i < bytes.size()) {
+    // Eight bytes below 0x80 are eight characters of one byte: the indentation and the
+    // numbers of a PED file are, and most of its bytes with them.
+    if (uint64_t eight; bytes.size() - i >= 8) {
+      std::memcpy(&eight, bytes.data() + i, 8);
+      if ((eight & 0x8080808080808080) == 0) {
+        textBytes_ += 8;
+        i += 8;
+        continue;
+      }
+    }
     auto c = static_cast<unsigned char>(bytes[i]);
     switch (kByteClasses[c]) {
       case kSingleByte:

@@ -48,6 +48,11 @@ TEST(PedTextCount, RefusesWhatIsNoPedigree) {
       {"half text", kHeader + " A\xff\xff\xff\n", PedRefusal::None},
       {"less than half", kHeader + " A\xff\xff\xff\xff\n", PedRefusal::NotText},
       {"binary header, text after it", "\xff\xfe\x80\n" + kKatakanaHorse, PedRefusal::None},
+      // Runs of one-byte characters longer than a machine word, pairs across their ends.
+      {"half text in long runs",
+       kHeader + " AAAAAAAAAAAAAA\x83\x7a" + std::string(18, '\xff') + "\n", PedRefusal::None},
+      {"less than half in long runs",
+       kHeader + " AAAAAAAAAAAAAA\x83\x7a" + std::string(19, '\xff') + "\n", PedRefusal::NotText},
   };
   for (const Case& c : cases) {
     for (size_t pieceSize : {size_t{1}, size_t{3}, size_t{4096}}) {

@@ -14,9 +14,8 @@ const CellFrames& PageCaches::FramesFor(const RunOptions& options) {
 }
 
 const TablePlan& PageCaches::PlanFor(const RunOptions& options) {
-  const size_t layout = TableStyleOf(options) / 4;
-  std::unique_ptr<TablePlan>& plan = plans_[layout];
-  if (!plan) plan = std::make_unique<TablePlan>(PlanTable(static_cast<int>(layout)));
+  std::unique_ptr<TablePlan>& plan = plans_[TableStyleOf(options)];
+  if (!plan) plan = std::make_unique<TablePlan>(PlanTable(options, FramesFor(options)));
   return *plan;
 }
 

@@ -50,13 +50,19 @@ class CellFrames {
   }
   // "　", written between a marked horse's name and its cross number.
   std::string_view NumberSpace() const { return numberSpace_; }
-  // "[n]", or "[n']" for a repeat, for cross numbers 1 to 256.
+  // "[n]", or "[n']" for a repeat, for cross numbers 1 to 256; SpacedCrossNumber has the
+  // space before it.
   std::string_view CrossNumber(int n, bool repeat) const {
-    return crossNumbers_[static_cast<size_t>(n) * 2 + (repeat ? 1 : 0)];
+    return std::string_view(crossNumbers_[Place(n, repeat)]).substr(numberSpace_.size());
   }
-  static constexpr size_t kLongestCrossNumber = sizeof "[256']" - 1;
+  std::string_view SpacedCrossNumber(int n, bool repeat) const {
+    return crossNumbers_[Place(n, repeat)];
+  }
+  static constexpr size_t kLongestSpacedCrossNumber = sizeof "\x81\x40[256']" - 1;
 
  private:
+  static size_t Place(int n, bool repeat) { return static_cast<size_t>(n) * 2 + (repeat ? 1 : 0); }
+
   // By generation 0 to 9, whether the cell is a ninth-generation dam's, and mark kind.
   static constexpr size_t kFrames = (kLastGeneration + 1) * 2 * kMarkKinds;
   std::array<Frame, kFrames> frames_{};
@@ -125,7 +131,7 @@ struct PageCaches {
 
  private:
   std::array<std::unique_ptr<CellFrames>, kTableStyles> frames_;
-  std::array<std::unique_ptr<TablePlan>, 3> plans_;  // by layout
+  std::array<std::unique_ptr<TablePlan>, kTableStyles> plans_;
   std::array<std::optional<HeadAroundTitle>, 2> heads_;
 };
 
@@ -176,13 +182,19 @@ class PieceAppender {
   size_t used_ = 0;
 };
 
+// For each mark kind, the text a table puts before a cell followed by the opening of the cell
+// with a name (CellFrames::Frame::BeforeName): composed once per table style, copied as one.
+using CellOpenings = std::array<std::string_view, CellFrames::kMarkKinds>;
+
 // Appends the HTML of pedigree cells to one page.
 class PedigreeCellWriter {
  public:
   PedigreeCellWriter(PieceAppender& out, const CorvaneAnalyze& a, const SlotCrossNumbers& numbers,
                      const CellFrames& frames, CellNameTexts& names);
-  // The cell at `place`, after `before`, the text the table puts in front of it.
-  void Append(CellPlace place, std::string_view before = {});
+  // The cell at `place`, after `before`, the text the table puts in front of it; `openings`,
+  // when given, are `before` with the openings of the cell.
+  void Append(CellPlace place, std::string_view before = {},
+              const CellOpenings* openings = nullptr);
 
  private:
   // "[n]" stands after a crossing horse, "[n']" after a repeat of one; a repeat of a horse

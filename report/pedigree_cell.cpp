@@ -131,7 +131,8 @@ CellFrames::CellFrames(const RunOptions& options) : numberSpace_(SJIS("　")) {
   }
   for (int n = 1; n <= static_cast<int>(CorvaneAnalyze::kMaxCrossEntries); ++n) {
     for (bool repeat : {false, true}) {
-      std::string& text = crossNumbers_[static_cast<size_t>(n) * 2 + (repeat ? 1 : 0)];
+      std::string& text = crossNumbers_[Place(n, repeat)];
+      text += numberSpace_;
       text += '[';
       AppendNumber(text, n);
       text += repeat ? "']" : "]";
@@ -168,7 +169,8 @@ PedigreeCellWriter::PedigreeCellWriter(PieceAppender& out, const CorvaneAnalyze&
       frames_(frames),
       names_(names) {}
 
-void PedigreeCellWriter::Append(CellPlace place, std::string_view before) {
+void PedigreeCellWriter::Append(CellPlace place, std::string_view before,
+                                const CellOpenings* openings) {
   using Piece = PieceAppender;
   const PedigreeSlot& s = slots_[place.Slot];
   const int markKind = CellFrames::MarkKind(s.Mark);
@@ -179,20 +181,24 @@ void PedigreeCellWriter::Append(CellPlace place, std::string_view before) {
     return;
   }
   const CellNameTexts::Text name = names_.Of(s.Name);
+  const std::string_view opening = openings != nullptr ? (*openings)[markKind] : frame.BeforeName;
+  const std::string_view beforeOpening = openings != nullptr ? std::string_view() : before;
   // Room for the longest of the cells below.
-  char* to = out_.RoomFor(before.size() + frame.BeforeName.size() + name.Size +
-                          frames_.NumberSpace().size() + CellFrames::kLongestCrossNumber +
-                          frame.AfterName.size());
-  to = Piece::Copy(Piece::Copy(to, before), frame.BeforeName);
+  char* to = out_.RoomFor(beforeOpening.size() + opening.size() + name.Size +
+                          CellFrames::kLongestSpacedCrossNumber + frame.AfterName.size());
+  to = Piece::Copy(Piece::Copy(to, beforeOpening), opening);
   const bool laidOut = place.Generation <= kLastLaidOut;
   if (s.Mark == MarkCross || s.Mark == MarkRepeat) {
+    const int n = numbers_[place.Slot];
+    const bool numbered = ShowsCrossNumber(s.Mark, n);
+    const bool repeat = s.Mark == MarkRepeat;
     // A ninth-generation dam's name is left out, and so is the space before its number.
     if (!place.NinthGenerationDam) {
-      to = Piece::Copy(Piece::Copy(to, name.Head()), frames_.NumberSpace());
+      to = Piece::Copy(to, name.Head());
+      to = Piece::Copy(to, numbered ? frames_.SpacedCrossNumber(n, repeat) : frames_.NumberSpace());
+    } else if (numbered) {
+      to = Piece::Copy(to, frames_.CrossNumber(n, repeat));
     }
-    const int n = numbers_[place.Slot];
-    if (ShowsCrossNumber(s.Mark, n))
-      to = Piece::Copy(to, frames_.CrossNumber(n, s.Mark == MarkRepeat));
     if (laidOut) to = Piece::Copy(to, name.Rest());
   } else if (laidOut) {
     to = Piece::Copy(to, name.Whole());

@@ -124,12 +124,47 @@ class BodyRowPlanner {
 
 }  // namespace
 
-TablePlan PlanTable(int outPattern) {
+namespace {
+
+// Each opening is the step's fixed text and the frame's BeforeName; the views are made once
+// every text is in place.
+void AddOpenings(TablePlan& plan, const CellFrames& frames) {
+  std::vector<size_t> ends;
+  size_t textAt = 0;
+  for (const TablePlan::Step& step : plan.Steps) {
+    const std::string_view before =
+        std::string_view(plan.Text).substr(textAt, step.TextEnd - textAt);
+    textAt = step.TextEnd;
+    for (int markKind = 0; markKind < CellFrames::kMarkKinds; ++markKind) {
+      plan.OpeningTexts += before;
+      if (!step.MarkedPosition) {
+        plan.OpeningTexts +=
+            frames.Of(step.Cell.Generation, step.Cell.NinthGenerationDam, markKind).BeforeName;
+      }
+      ends.push_back(plan.OpeningTexts.size());
+    }
+  }
+  const std::string_view texts = plan.OpeningTexts;
+  size_t start = 0;
+  for (size_t i = 0; i < ends.size(); i += CellFrames::kMarkKinds) {
+    CellOpenings& openings = plan.Openings.emplace_back();
+    for (size_t m = 0; m < openings.size(); ++m) {
+      openings[m] = texts.substr(start, ends[i + m] - start);
+      start = ends[i + m];
+    }
+  }
+}
+
+}  // namespace
+
+TablePlan PlanTable(const RunOptions& options, const CellFrames& frames) {
+  const int outPattern = options.OutPattern;
   TablePlan plan;
   AppendHeaderRows(plan.Text, outPattern);
   BodyRowPlanner rows(plan, outPattern);
   for (int j = 0; j < kBodyRows; ++j) rows.Write(j);
   plan.Text += "</TABLE>\r\n";
+  AddOpenings(plan, frames);
   return plan;
 }
 
@@ -143,11 +178,12 @@ void AppendPedigreeTableRows(std::string& out, const CorvaneAnalyze& a, const Ru
   PedigreeCellWriter cells(pieces, a, crossNumbers, caches.FramesFor(options), caches.Names);
   const std::string_view text = plan.Text;
   size_t textAt = 0;
-  for (const TablePlan::Step& step : plan.Steps) {
+  for (size_t i = 0; i < plan.Steps.size(); ++i) {
+    const TablePlan::Step& step = plan.Steps[i];
     const std::string_view before = text.substr(textAt, step.TextEnd - textAt);
     textAt = step.TextEnd;
     if (!step.MarkedPosition) {
-      cells.Append(step.Cell, before);
+      cells.Append(step.Cell, before, &plan.Openings[i]);
       continue;
     }
     int value = badPos[step.Cell.Slot];

@@ -25,8 +25,12 @@ struct TablePlan {
   };
   std::string Text;
   std::vector<Step> Steps;
+  // By step, the fixed text before a pedigree cell with the cell's openings; views of
+  // OpeningTexts.
+  std::vector<CellOpenings> Openings;
+  std::string OpeningTexts;
 };
-TablePlan PlanTable(int outPattern);
+TablePlan PlanTable(const RunOptions& options, const CellFrames& frames);
 
 // The header rows, the 128 body rows and "</TABLE>\r\n" (the opening tag is the frame's).
 void AppendPedigreeTableRows(std::string& out, const CorvaneAnalyze& a, const RunOptions& options,
