@@ -1,7 +1,8 @@
 // The machinery behind the writers of report_writer.h, not an interface: what a worker keeps
 // from page to page so that a page is composed quickly (PageCaches: the texts around the
 // pedigree cells of each table style, the HTML of every name met, the table's plan, the
-// heads), and the one writer of a pedigree cell's HTML.
+// heads), the appender that copies a cell's pieces into a page, and the one writer of a
+// pedigree cell's HTML.
 #pragma once
 
 #include <array>
