@@ -164,6 +164,7 @@ class PieceAppender {
   }
   void WrittenUpTo(const char* end) { used_ = static_cast<size_t>(end - room_); }
   static char* Copy(char* to, std::string_view piece) {
+    if (piece.empty()) return to;  // its data may be null, which memcpy must not be given
     std::memcpy(to, piece.data(), piece.size());
     return to + piece.size();
   }
