@@ -56,7 +56,7 @@ class InOrderWork {
     slot.result.reset();
     ++taken_;
     lock.unlock();
-    roomFreed_.notify_all();
+    roomFreed_.notify_one();  // one slot is free: one worker can go on
     if (error) std::rethrow_exception(error);
     return std::move(*result);
   }
@@ -87,7 +87,8 @@ class InOrderWork {
       Slot& slot = slots_[item % slots_.size()];
       if (result) slot.result.emplace(std::move(*result));
       slot.error = error;
-      resultReady_.notify_all();
+      // Only the taker waits for results, and only for the item it takes next.
+      if (item == taken_) resultReady_.notify_one();
     }
   }
 
