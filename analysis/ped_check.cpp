@@ -54,6 +54,7 @@ void PedTextCount::Add(std::string_view bytes) {
     }
   }
   while (i < bytes.size()) {
+    if (wholeFile_ && 2 * textBytes_ >= afterHeader_) return;
     // Eight bytes below 0x80 are eight characters of one byte: the indentation and the
     // numbers of a PED file are, and most of its bytes with them.
     if (uint64_t eight; bytes.size() - i >= 8) {
@@ -88,6 +89,11 @@ void PedTextCount::Add(std::string_view bytes) {
   }
 }
 
+void PedTextCount::AddWholeFile(std::string_view bytes) {
+  wholeFile_ = true;
+  Add(bytes);
+}
+
 PedRefusal PedTextCount::Verdict(const CorvaneAnalyze& analysis) const {
   if (total_ == 0) return PedRefusal::EmptyFile;
   if (nul_) return PedRefusal::NulBytes;
@@ -100,7 +106,7 @@ PedRefusal LoadCheckedPedFile(CorvaneAnalyze& analysis, const std::string& path,
                               PedReader& reader) {
   PedTextCount count;
   TextFileReader file(path, CorvaneAnalyze::kMaxPedFileBytes, "a PED file", reader.FileBuffer());
-  count.Add(file.Input());  // before the lines are cut, which joins CR LF in place
+  count.AddWholeFile(file.Input());  // before the lines are cut, which joins CR LF in place
   analysis.LoadPedLines(file, reader);
   return count.Verdict(analysis);
 }

@@ -21,6 +21,10 @@ enum class PedRefusal {
 class PedTextCount {
  public:
   void Add(std::string_view bytes);
+  // The bytes of a whole file in one piece. The count stops once half of the bytes after the
+  // header are text, as no later byte can change the verdict then: a pedigree is read to its
+  // middle only.
+  void AddWholeFile(std::string_view bytes);
   // From the counts and the pedigree read from the same bytes.
   PedRefusal Verdict(const CorvaneAnalyze& analysis) const;
 
@@ -29,6 +33,7 @@ class PedTextCount {
   bool headerEnded_ = false;
   size_t afterHeader_ = 0;  // bytes after the header line's LF
   size_t textBytes_ = 0;    // of those, bytes of characters that code page 932 has
+  bool wholeFile_ = false;  // the count may stop once textBytes_ is half of afterHeader_
   bool leadHeld_ = false;   // the last piece ended in the lead byte of a two-byte character
   bool nul_ = false;
 };

@@ -11,7 +11,9 @@ namespace {
 
 const std::string kTestData = std::string(CORVANE_SOURCE_DIR) + "/analysis/testdata/";
 
-// The verdict on `bytes` counted in pieces of `pieceSize`, as the file reader hands them on.
+constexpr size_t kWholeFile = 0;  // the bytes handed on as the file's whole
+
+// The verdict on `bytes` counted in pieces of `pieceSize`, or whole.
 PedRefusal VerdictOf(const std::string& bytes, size_t pieceSize) {
   NamePool names;
   PedReader reader(names);
@@ -19,7 +21,10 @@ PedRefusal VerdictOf(const std::string& bytes, size_t pieceSize) {
   StringLineReader lines(bytes);
   analysis.LoadPedLines(lines, reader);
   PedTextCount count;
-  for (size_t at = 0; at < bytes.size(); at += pieceSize) count.Add(bytes.substr(at, pieceSize));
+  if (pieceSize == kWholeFile) count.AddWholeFile(bytes);
+  for (size_t at = 0; pieceSize != kWholeFile && at < bytes.size(); at += pieceSize) {
+    count.Add(bytes.substr(at, pieceSize));
+  }
   return count.Verdict(analysis);
 }
 
@@ -53,9 +58,13 @@ TEST(PedTextCount, RefusesWhatIsNoPedigree) {
        kHeader + " AAAAAAAAAAAAAA\x83\x7a" + std::string(18, '\xff') + "\n", PedRefusal::None},
       {"less than half in long runs",
        kHeader + " AAAAAAAAAAAAAA\x83\x7a" + std::string(19, '\xff') + "\n", PedRefusal::NotText},
+      {"text, then less garbage", kHeader + std::string(40, 'A') + std::string(39, '\xff'),
+       PedRefusal::None},
+      {"text, then more garbage", kHeader + std::string(40, 'A') + std::string(41, '\xff'),
+       PedRefusal::NotText},
   };
   for (const Case& c : cases) {
-    for (size_t pieceSize : {size_t{1}, size_t{3}, size_t{4096}}) {
+    for (size_t pieceSize : {size_t{1}, size_t{3}, size_t{4096}, kWholeFile}) {
       EXPECT_EQ(VerdictOf(c.bytes, pieceSize), c.verdict) << c.what << ", pieces of " << pieceSize;
     }
   }
