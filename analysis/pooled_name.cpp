@@ -16,24 +16,39 @@ constexpr size_t kMostNames = UINT32_MAX - 1;
 
 std::ostream& operator<<(std::ostream& out, const PooledName& name) { return out << name.View(); }
 
-NamePool::NamePool() : table_(kFirstPlaces, nullptr) {}
+NamePool::Table::Table(size_t count)
+    : mask(count - 1), places(std::make_unique<std::atomic<const Entry*>[]>(count)) {
+  for (size_t p = 0; p < count; ++p) places[p].store(nullptr, std::memory_order_relaxed);
+}
+
+NamePool::NamePool() {
+  tables_.push_back(std::make_unique<Table>(kFirstPlaces));
+  table_.store(tables_.back().get(), std::memory_order_release);
+}
 
 NamePool::~NamePool() = default;
 
 PooledName NamePool::Intern(std::string_view text) {
   if (text.empty()) return {};
   size_t hash = std::hash<std::string_view>{}(text);
+  if (const Entry* found = Lookup(*table_.load(std::memory_order_acquire), text, hash)) {
+    return PooledName(found);
+  }
   std::lock_guard lock(mutex_);
-  size_t place = PlaceOf(text, hash);
-  if (table_[place] != nullptr) return PooledName(table_[place]);
+  if (const Entry* found = Lookup(*table_.load(std::memory_order_relaxed), text, hash)) {
+    return PooledName(found);
+  }
   return PooledName(Add(text, hash));
 }
 
 PooledName NamePool::Find(std::string_view text) const {
   if (text.empty()) return {};
   size_t hash = std::hash<std::string_view>{}(text);
+  if (const Entry* found = Lookup(*table_.load(std::memory_order_acquire), text, hash)) {
+    return PooledName(found);
+  }
   std::lock_guard lock(mutex_);
-  return PooledName(table_[PlaceOf(text, hash)]);
+  return PooledName(Lookup(*table_.load(std::memory_order_relaxed), text, hash));
 }
 
 void NamePool::NamesOf(const uint32_t* ids, size_t count, PooledName* names) const {
@@ -48,18 +63,16 @@ size_t NamePool::Size() const {
   return entries_.size();
 }
 
-// The place that holds `text`, or the free place where it belongs.
-size_t NamePool::PlaceOf(std::string_view text, size_t hash) const {
-  size_t mask = table_.size() - 1;
-  for (size_t p = hash & mask;; p = (p + 1) & mask) {
-    const Entry* entry = table_[p];
-    if (entry == nullptr) return p;
-    if (hashes_[entry->id - 1] == hash && std::string_view(entry->text, entry->size) == text) {
-      return p;
-    }
+// The entry of `text` in `table`, or null when the table holds no such entry (yet).
+const NamePool::Entry* NamePool::Lookup(const Table& table, std::string_view text, size_t hash) {
+  for (size_t p = hash & table.mask;; p = (p + 1) & table.mask) {
+    const Entry* entry = table.places[p].load(std::memory_order_acquire);
+    if (entry == nullptr) return nullptr;
+    if (entry->hash == hash && std::string_view(entry->text, entry->size) == text) return entry;
   }
 }
 
+// Under the lock: the entry is complete before a place of the table shows it.
 const NamePool::Entry* NamePool::Add(std::string_view text, size_t hash) {
   if (entries_.size() >= kMostNames) throw std::length_error("too many distinct horse names");
   if (entryBlocks_.empty() || entriesUsed_ == kEntryBlockSize) {
@@ -68,13 +81,15 @@ const NamePool::Entry* NamePool::Add(std::string_view text, size_t hash) {
   }
   Entry& entry = entryBlocks_.back()[entriesUsed_++];
   entry = {CopyText(text), static_cast<uint32_t>(text.size()),
-           static_cast<uint32_t>(entries_.size() + 1)};
+           static_cast<uint32_t>(entries_.size() + 1), hash};
   entries_.push_back(&entry);
-  hashes_.push_back(hash);
-  if (2 * entries_.size() > table_.size()) {
-    Rehash(2 * table_.size());
+  const Table& table = *tables_.back();
+  if (2 * entries_.size() > table.mask + 1) {
+    Grow();
   } else {
-    table_[PlaceOf(text, hash)] = &entry;
+    size_t p = hash & table.mask;
+    while (table.places[p].load(std::memory_order_relaxed) != nullptr) p = (p + 1) & table.mask;
+    table.places[p].store(&entry, std::memory_order_release);
   }
   return &entry;
 }
@@ -96,12 +111,14 @@ const char* NamePool::CopyText(std::string_view text) {
   return at;
 }
 
-void NamePool::Rehash(size_t places) {
-  table_.assign(places, nullptr);
-  size_t mask = places - 1;
+// Under the lock: a table of twice the places, filled before finders see it.
+void NamePool::Grow() {
+  auto grown = std::make_unique<Table>(2 * (tables_.back()->mask + 1));
   for (const Entry* entry : entries_) {
-    size_t p = hashes_[entry->id - 1] & mask;
-    while (table_[p] != nullptr) p = (p + 1) & mask;
-    table_[p] = entry;
+    size_t p = entry->hash & grown->mask;
+    while (grown->places[p].load(std::memory_order_relaxed) != nullptr) p = (p + 1) & grown->mask;
+    grown->places[p].store(entry, std::memory_order_relaxed);
   }
+  tables_.push_back(std::move(grown));
+  table_.store(tables_.back().get(), std::memory_order_release);
 }

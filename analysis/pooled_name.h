@@ -9,6 +9,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
@@ -46,6 +47,7 @@ class PooledName {
     const char* text;
     uint32_t size;
     uint32_t id;
+    size_t hash;  // of the text, for the pool's table
   };
   explicit PooledName(const Entry* entry) : entry_(entry) {}
 
@@ -56,6 +58,12 @@ std::ostream& operator<<(std::ostream& out, const PooledName& name);
 
 // The names of one run: the texts and their entries in blocks that never move, found by an
 // open-addressing table of the texts' hashes.
+//
+// Several workers intern the names of their pedigrees at once, and nearly every name they meet
+// is in the pool already: finding a name takes no lock. A place of the table is written once,
+// after its entry is complete, and a grown table replaces the old one only when it is filled;
+// old tables stay until the pool goes, so a finder never reads freed memory. A finder that
+// misses looks again under the lock before it adds the name.
 class NamePool {
  public:
   NamePool();
@@ -76,14 +84,19 @@ class NamePool {
 
  private:
   using Entry = PooledName::Entry;
-  size_t PlaceOf(std::string_view text, size_t hash) const;
+  struct Table {
+    explicit Table(size_t places);
+    size_t mask;                                          // places - 1, places a power of two
+    std::unique_ptr<std::atomic<const Entry*>[]> places;  // null is a free place
+  };
+  static const Entry* Lookup(const Table& table, std::string_view text, size_t hash);
   const Entry* Add(std::string_view text, size_t hash);
   const char* CopyText(std::string_view text);
-  void Rehash(size_t places);
+  void Grow();
 
-  mutable std::mutex mutex_;
-  std::vector<const Entry*> table_;  // a power of two, at most half full; null is a free place
-  std::vector<size_t> hashes_;       // by number - 1, for growing the table
+  mutable std::mutex mutex_;                    // for adding names; finding them needs none
+  std::atomic<const Table*> table_;             // at most half full
+  std::vector<std::unique_ptr<Table>> tables_;  // the current one last
   std::vector<std::unique_ptr<Entry[]>> entryBlocks_;
   std::vector<std::unique_ptr<char[]>> textBlocks_;
   std::vector<std::unique_ptr<char[]>> longTexts_;
