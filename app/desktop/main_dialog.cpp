@@ -56,16 +56,6 @@ class BusyCursor {
   BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
-QPushButton* MakeButton(QWidget* parent, const char* id, const QString& text, QSize minimum) {
-  auto* button = new QPushButton(text, parent);
-  button->setObjectName(id);
-  // Enter presses the focused button, else the run button, which is the default.
-  button->setAutoDefault(false);
-  button->setDefault(false);
-  button->setMinimumSize(minimum);
-  return button;
-}
-
 ElidedLabel* MakeFolderLabel(QWidget* parent, const char* id) {
   auto* label = new ElidedLabel(parent);
   label->setObjectName(id);
@@ -109,22 +99,7 @@ void CMainDialog::BuildControls() {
   auto* source = new QGroupBox("お馬の親子W　PEDﾌｧｲﾙ", this);
   auto* pickSource = MakeButton(source, "1007", "ディレクトリ", u.Size(40, 10));
   sourceLabel_ = MakeFolderLabel(source, "1011");
-  fileList_ = new QListWidget(source);
-  fileList_->setObjectName("1008");
-  // Small-icon view: names flow in rows and wrap; several may be selected.
-  fileList_->setViewMode(QListView::ListMode);
-  fileList_->setFlow(QListView::LeftToRight);
-  fileList_->setWrapping(true);
-  fileList_->setResizeMode(QListView::Adjust);
-  fileList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  fileList_->setSpacing(u.X(1));
-  fileList_->setMinimumSize(u.Size(255, 40));
-  // The selection stays visible while the list has no focus.
-  QPalette palette = fileList_->palette();
-  for (auto role : {QPalette::Highlight, QPalette::HighlightedText}) {
-    palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
-  }
-  fileList_->setPalette(palette);
+  fileList_ = MakePedFileList(source, "1008", u.Size(255, 40), u.X(1));
   auto* sourceRow = new QHBoxLayout;
   sourceRow->addWidget(pickSource);
   sourceRow->addWidget(sourceLabel_, 1);

@@ -34,14 +34,6 @@ QString Shown(const std::string& bytes) {
   return QString::fromStdString(VisibleText(Decode(bytes).toStdString()));
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* id, const QString& text, QSize minimum) {
-  auto* button = new QPushButton(text, parent);
-  button->setObjectName(id);
-  button->setAutoDefault(false);
-  button->setMinimumSize(minimum);
-  return button;
-}
-
 QLabel* MakePathLabel(QWidget* parent, const char* id) {
   auto* label = new QLabel(parent);
   label->setObjectName(id);
@@ -104,15 +96,7 @@ void CMatingDialog::BuildControls() {
   others_ = new QGroupBox(this);
   auto* pickSource = MakeButton(others_, "pickSource", "ディレクトリ", u.Size(40, 10));
   sourceLabel_ = MakePathLabel(others_, "sourceFolder");
-  fileList_ = new QListWidget(others_);
-  fileList_->setObjectName("otherFiles");
-  fileList_->setViewMode(QListView::ListMode);
-  fileList_->setFlow(QListView::LeftToRight);
-  fileList_->setWrapping(true);
-  fileList_->setResizeMode(QListView::Adjust);
-  fileList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  fileList_->setSpacing(u.X(1));
-  fileList_->setMinimumSize(u.Size(255, 60));
+  fileList_ = MakePedFileList(others_, "otherFiles", u.Size(255, 60), u.X(1));
   auto* sourceRow = new QHBoxLayout;
   sourceRow->addWidget(pickSource);
   sourceRow->addWidget(sourceLabel_, 1);

@@ -1,6 +1,9 @@
 #include "app/desktop/window_look.h"
 
 #include <QFontMetricsF>
+#include <QListWidget>
+#include <QPalette>
+#include <QPushButton>
 #include <cmath>
 
 QFont DialogFont() {
@@ -27,4 +30,31 @@ QIcon ProgramIcon() {
     icon.addFile(QString(":/icon/%1/corvane.png").arg(size), QSize(size, size));
   }
   return icon;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* id, const QString& text, QSize minimum) {
+  auto* button = new QPushButton(text, parent);
+  button->setObjectName(id);
+  button->setAutoDefault(false);
+  button->setDefault(false);
+  button->setMinimumSize(minimum);
+  return button;
+}
+
+QListWidget* MakePedFileList(QWidget* parent, const char* id, QSize minimum, int spacing) {
+  auto* list = new QListWidget(parent);
+  list->setObjectName(id);
+  list->setViewMode(QListView::ListMode);
+  list->setFlow(QListView::LeftToRight);
+  list->setWrapping(true);
+  list->setResizeMode(QListView::Adjust);
+  list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  list->setSpacing(spacing);
+  list->setMinimumSize(minimum);
+  QPalette palette = list->palette();
+  for (auto role : {QPalette::Highlight, QPalette::HighlightedText}) {
+    palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+  }
+  list->setPalette(palette);
+  return list;
 }

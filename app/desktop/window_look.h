@@ -5,6 +5,9 @@
 #include <QIcon>
 #include <QSize>
 
+class QListWidget;
+class QPushButton;
+class QString;
 class QWidget;
 
 // The dialogs' 9 point proportional Gothic face, with the fonts a Linux desktop carries for it.
@@ -27,3 +30,11 @@ class DialogUnits {
 // Icon 128: the pictures rendered from icon/corvane.svg, carried inside the program, the same
 // that the desktop entry shows.
 QIcon ProgramIcon();
+
+// A push button named `id` that Enter presses only when it has the focus: the dialogs' default
+// button is set apart.
+QPushButton* MakeButton(QWidget* parent, const char* id, const QString& text, QSize minimum);
+
+// The list of PED files, named `id`: small icons whose names flow in rows and wrap, several
+// selected at once, the selection visible while the list has no focus.
+QListWidget* MakePedFileList(QWidget* parent, const char* id, QSize minimum, int spacing);

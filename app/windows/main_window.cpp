@@ -67,28 +67,6 @@ std::optional<std::string> BrowseForFolder(HWND owner, const std::string& folder
   return Utf8Of(path);
 }
 
-// The system's save dialog for the register: an existing file is chosen without a question,
-// as the run reads it and replaces it.
-std::optional<std::string> BrowseForRegister(HWND owner, const std::string& file) {
-  wchar_t path[MAX_PATH] = {};
-  std::wstring name = WideOf(file.empty() ? std::string("EqualData.dat") : file);
-  name.copy(path, MAX_PATH - 1);
-  std::wstring filter = WideOf("同血馬ファイル (*.dat)");
-  filter.push_back(L'\0');
-  filter += L"*.dat";
-  filter.push_back(L'\0');
-  OPENFILENAMEW info{};
-  info.lStructSize = sizeof info;
-  info.hwndOwner = owner;
-  info.lpstrFilter = filter.c_str();
-  info.lpstrFile = path;
-  info.nMaxFile = MAX_PATH;
-  info.lpstrDefExt = L"dat";
-  info.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-  if (!::GetSaveFileNameW(&info)) return std::nullopt;
-  return Utf8Of(path);
-}
-
 std::wstring LoadText(UINT id) {
   const wchar_t* text = nullptr;
   int length = ::LoadStringW(::GetModuleHandleW(nullptr), id, reinterpret_cast<LPWSTR>(&text), 0);
@@ -104,13 +82,15 @@ INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   return FALSE;
 }
 
-// The system's open dialog for one existing PED file.
-std::optional<std::string> BrowseForPedFile(HWND owner, const std::string& file) {
+// The system's open or save dialog for one file of `kind` (its filter's name) and `pattern`,
+// starting from `file`.
+std::optional<std::string> BrowseForFile(HWND owner, const std::string& file, const char* kind,
+                                         const wchar_t* pattern, DWORD flags, bool save) {
   wchar_t path[MAX_PATH] = {};
   WideOf(file).copy(path, MAX_PATH - 1);
-  std::wstring filter = WideOf("お馬の親子血統ファイル (*.PED)");
+  std::wstring filter = WideOf(kind);
   filter.push_back(L'\0');
-  filter += L"*.PED";
+  filter += pattern;
   filter.push_back(L'\0');
   OPENFILENAMEW info{};
   info.lStructSize = sizeof info;
@@ -118,9 +98,24 @@ std::optional<std::string> BrowseForPedFile(HWND owner, const std::string& file)
   info.lpstrFilter = filter.c_str();
   info.lpstrFile = path;
   info.nMaxFile = MAX_PATH;
-  info.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-  if (!::GetOpenFileNameW(&info)) return std::nullopt;
+  info.Flags = flags | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+  if (save) info.lpstrDefExt = pattern + 2;  // "*.dat" gives "dat"
+  bool chosen = save ? ::GetSaveFileNameW(&info) : ::GetOpenFileNameW(&info);
+  if (!chosen) return std::nullopt;
   return Utf8Of(path);
+}
+
+// The register: an existing file is chosen without a question, as the run reads it and
+// replaces it.
+std::optional<std::string> BrowseForRegister(HWND owner, const std::string& file) {
+  return BrowseForFile(owner, file.empty() ? std::string("EqualData.dat") : file,
+                       "同血馬ファイル (*.dat)", L"*.dat", 0, true);
+}
+
+// One existing PED file.
+std::optional<std::string> BrowseForPedFile(HWND owner, const std::string& file) {
+  return BrowseForFile(owner, file, "お馬の親子血統ファイル (*.PED)", L"*.PED", OFN_FILEMUSTEXIST,
+                       false);
 }
 
 void MessageBoxOf(HWND owner, const std::string& caption, const std::string& text, bool error) {
