@@ -1,11 +1,13 @@
 // Work on the items of a stage by several workers, handed over in item order.
 //
-// Item i is worked on by whichever worker is free, at most `ahead` items beyond the one the
-// caller takes next, so that memory holds only a few results at a time; Take(i) waits for
-// item i and hands its result over. With one worker there is no thread: Take does the work
-// itself, so that a run on one worker is the plain loop it always was. Everything a caller
-// shows or records it does when it takes a result, so the order of what a run shows does
-// not depend on the number of workers.
+// Item i is worked on by whichever worker is free, at most four items a worker beyond the one
+// the caller takes next, so that memory holds only a few results at a time; Take(i) waits for
+// item i and hands its result over. A wake-up costs the waker a system call, so workers
+// waiting for room are woken together once there is room for each of them, and the caller is
+// woken only when it waits for the very item a worker finished. With one worker there is no thread:
+// Take does the work itself, so that a run on one worker is the plain loop it always was.
+// Everything a caller shows or records it does when it takes a result, so the order of what a run
+// shows does not depend on the number of workers.
 #pragma once
 
 #include <condition_variable>
@@ -25,7 +27,10 @@ class InOrderWork {
   using Work = std::function<Result(int item, int worker)>;
 
   InOrderWork(int workers, int items, Work work)
-      : items_(items), work_(std::move(work)), slots_(workers > 1 ? 2 * workers : 1) {
+      : items_(items),
+        work_(std::move(work)),
+        slots_(workers > 1 ? 4 * workers : 1),
+        wakeRoom_(workers) {
     if (workers <= 1) return;
     threads_.reserve(workers);
     for (int w = 0; w < workers; ++w) threads_.emplace_back([this, w] { WorkerLoop(w); });
@@ -49,14 +54,19 @@ class InOrderWork {
     if (threads_.empty()) return work_(item, 0);
     std::unique_lock lock(mutex_);
     Slot& slot = slots_[item % slots_.size()];
-    resultReady_.wait(lock, [&] { return slot.result.has_value() || slot.error; });
+    if (!Ready(slot)) {
+      takerWaiting_ = true;
+      resultReady_.wait(lock, [&] { return Ready(slot); });
+      takerWaiting_ = false;
+    }
     std::exception_ptr error = std::exchange(slot.error, nullptr);
     std::optional<Result> result;
     if (slot.result) result.emplace(std::move(*slot.result));
     slot.result.reset();
     ++taken_;
+    bool wake = waitingWorkers_ > 0 && Room() >= wakeRoom_;
     lock.unlock();
-    roomFreed_.notify_one();  // one slot is free: one worker can go on
+    if (wake) roomFreed_.notify_all();
     if (error) std::rethrow_exception(error);
     return std::move(*result);
   }
@@ -67,12 +77,18 @@ class InOrderWork {
     std::exception_ptr error;
   };
 
+  static bool Ready(const Slot& slot) { return slot.result.has_value() || slot.error; }
+  // Items that may be begun before the caller takes another.
+  int Room() const { return taken_ + static_cast<int>(slots_.size()) - next_; }
+
   void WorkerLoop(int worker) {
     std::unique_lock lock(mutex_);
     while (true) {
-      roomFreed_.wait(lock, [&] {
-        return stopping_ || next_ >= items_ || next_ < taken_ + static_cast<int>(slots_.size());
-      });
+      if (!stopping_ && next_ < items_ && Room() <= 0) {
+        ++waitingWorkers_;
+        roomFreed_.wait(lock, [&] { return stopping_ || next_ >= items_ || Room() > 0; });
+        --waitingWorkers_;
+      }
       if (stopping_ || next_ >= items_) return;
       int item = next_++;
       lock.unlock();
@@ -88,7 +104,7 @@ class InOrderWork {
       if (result) slot.result.emplace(std::move(*result));
       slot.error = error;
       // Only the taker waits for results, and only for the item it takes next.
-      if (item == taken_) resultReady_.notify_one();
+      if (item == taken_ && takerWaiting_) resultReady_.notify_one();
     }
   }
 
@@ -99,7 +115,10 @@ class InOrderWork {
   std::mutex mutex_;
   std::condition_variable resultReady_;
   std::condition_variable roomFreed_;
-  int next_ = 0;   // the next item to work on
-  int taken_ = 0;  // items handed over
+  int next_ = 0;        // the next item to work on
+  int taken_ = 0;       // items handed over
+  const int wakeRoom_;  // room enough to wake the waiting workers for
+  int waitingWorkers_ = 0;
+  bool takerWaiting_ = false;
   bool stopping_ = false;
 };
