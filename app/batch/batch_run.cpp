@@ -68,6 +68,7 @@ struct AnalyzeResult {
   std::unique_ptr<CorvaneAnalyze> Horse;  // null for a file that failed before
   std::optional<PendingReplacement> Report;
   std::optional<FileError> Failure;
+  IndexFigures Figures;  // of its index row, when the run makes one
 };
 
 // Analysis objects to be used again: a horse is analysed on a worker, shown by the run's
@@ -148,7 +149,7 @@ class BatchRun {
   void EndFileUnit(RunStage stage);
   ReadResult ReadFile(int i, Worker& worker) const;
   AnalyzeResult AnalyzeFile(int i, Worker& worker) const;
-  void AddIndexRow(const RunFile& file, const CorvaneAnalyze* analysis);
+  void AddIndexRow(const RunFile& file, const AnalyzeResult& analysed);
   void WriteMatingIndex();
   void LoadRegister();
   void StoreRegister();
@@ -163,6 +164,8 @@ class BatchRun {
 
   int FileCount() const { return static_cast<int>(files_.size()); }
   bool Extracting() const { return settings_.Options->NotEBCheck == 0; }
+  // A plain run's index is made a row at a time, as the horses are shown.
+  bool MakesIndexRows() const { return settings_.WriteIndex && !settings_.Matings; }
   std::string ReportFileOf(const RunFile& file) const;
   std::string ReportPath(const RunFile& file) const;
   std::string_view Translate(std::string_view english) const {
@@ -301,7 +304,7 @@ void BatchRun::SetUp() {
     pathRows_.push_back({std::string(FileNamePart(failure.File)),
                          FailureSentence(failure, Messages(Language::Japanese))});
   }
-  if (settings_.WriteIndex && !settings_.Matings) {
+  if (MakesIndexRows()) {
     batchIndex_ = std::make_unique<BatchIndexBuilder>(settings_.Destination);
     for (const PathRow& row : pathRows_) {
       batchIndex_->AddHorse({nullptr, row.Name, {}, row.Failure, {}});
@@ -463,6 +466,7 @@ AnalyzeResult BatchRun::AnalyzeFile(int i, Worker& worker) const {
   file.Names->FillSlots(horse.Slots, state_->Names);
   FindEqualBlood(horse, state_->Register, worker.State.Lookup);
   horse.AnalyzeCrosses(worker.State.Crosses);
+  if (MakesIndexRows()) ReadIndexFigures(horse, result.Figures);
   try {
     result.Report.emplace(WritePage(horse, ReportPath(file), worker));
   } catch (const FileError& error) {
@@ -494,7 +498,7 @@ void BatchRun::AnalyzeUnit(RunFile& file) {
       FailFile(file, RunStep::WriteReport, path, error);
     }
   }
-  if (batchIndex_) AddIndexRow(file, analysed_.Horse ? analysed_.Horse.get() : noHorse_.get());
+  if (batchIndex_) AddIndexRow(file, analysed_);
   if (settings_.Matings) file.Foal = std::move(analysed_.Horse);
   file.Names.reset();
   // A failed or skipped unit still moves the bar, so that it ends at its maximum.
@@ -502,11 +506,13 @@ void BatchRun::AnalyzeUnit(RunFile& file) {
 }
 
 // The horse's row, while the horse is at hand; of a failed file only the failure is shown.
-void BatchRun::AddIndexRow(const RunFile& file, const CorvaneAnalyze* analysis) {
+void BatchRun::AddIndexRow(const RunFile& file, const AnalyzeResult& analysed) {
   std::string reportFile = file.Failed ? std::string() : ReportFileOf(file);
   std::string_view failure = file.Failed ? std::string_view(file.Failure) : std::string_view();
+  const CorvaneAnalyze* analysis = analysed.Horse ? analysed.Horse.get() : noHorse_.get();
+  const IndexFigures* figures = analysed.Horse ? &analysed.Figures : nullptr;
   batchIndex_->AddHorse(
-      {analysis, FileNamePart(file.Entry), reportFile, failure, file.OtherParent});
+      {analysis, FileNamePart(file.Entry), reportFile, failure, file.OtherParent, figures});
 }
 
 PendingReplacement BatchRun::WritePage(const CorvaneAnalyze& analysis, const std::string& path,

@@ -17,6 +17,21 @@ struct IndexCross {
   std::string Notation;                 // UTF-8: "4・5×5 (12.500 %)"
 };
 
+// The figures of a horse's row that need none of the index's names, made where the horse is
+// analysed, so that the rows, which are made in run order, cost less there.
+struct IndexFigures {
+  int Kinds = 0;  // 種類・数 as the static page counts it
+  int Weak = 0;
+  int Defect = 0;
+  std::string Notations;             // UTF-8, the first Kinds crosses' one after the other
+  std::vector<size_t> NotationEnds;  // where each cross's notation ends in Notations
+  std::string WeakAndDefect;         // UTF-8: "無し・3"
+  std::string InfluenceBalance;      // "5-0-3-1"
+};
+
+// The figures of an analysed horse, into buffers that the next horse may reuse.
+void ReadIndexFigures(const CorvaneAnalyze& a, IndexFigures& figures);
+
 // One horse of a run as the index reads it: its analysis object and the names the run knows.
 // The views must outlive the writing of the index.
 struct IndexHorse {
@@ -26,6 +41,8 @@ struct IndexHorse {
   std::string_view ReportFile;   // the report beside the index; empty when none
   std::string_view Failure;      // the failure's sentence; empty for an analysed horse
   std::string_view OtherParent;  // of a mating: the other parent's name (Shift-JIS), if read
+  // Read from Analysis already; null to have them read when the row is made.
+  const IndexFigures* Figures = nullptr;
 };
 
 // A run of matings: every foal has the one fixed parent; each file of the run is the other.

@@ -57,12 +57,14 @@ void EndCross(IndexRowText& row) {
 }
 
 // Adds the crosses with their heads and notations.
-void AddCrosses(const CorvaneAnalyze& a, IndexNameTexts& texts, IndexRowText& row) {
+void AddCrosses(const CorvaneAnalyze& a, const IndexFigures& figures, IndexNameTexts& texts,
+                IndexRowText& row) {
+  row.Notations = figures.Notations;
+  size_t start = 0;
   for (int i = 0; i < row.Kinds; ++i) {
-    const CrossEntry& e = a.CrossList[i];
-    AddCross(row, texts.Of(e.Name));
-    AppendCrossNotation(row.Notations, e);
-    EndCross(row);
+    size_t end = figures.NotationEnds[i];
+    row.Crosses.push_back({&texts.Of(a.CrossList[i].Name), 0, 0, start, end - start});
+    start = end;
   }
 }
 
@@ -94,15 +96,15 @@ void ClearRowText(IndexRowText& row) {
   row.InfluenceBalance.clear();
 }
 
-void ReadFigures(const CorvaneAnalyze& a, IndexNameTexts& texts, IndexRowText& row) {
-  row.Kinds = static_cast<int>(KindCount(a, PageKind::Static));
-  AddCrosses(a, texts, row);
+void ReadFigures(const CorvaneAnalyze& a, const IndexFigures& figures, IndexNameTexts& texts,
+                 IndexRowText& row) {
+  row.Kinds = figures.Kinds;
+  AddCrosses(a, figures, texts, row);
   AddCrossNames(a, texts, row);
-  const std::array<int, 32> bad = ComputeBadPos(a);
-  row.Weak = static_cast<int>(std::count(bad.begin(), bad.end(), 2));
-  row.Defect = static_cast<int>(std::count(bad.begin(), bad.end(), 1));
-  AppendWeakAndDefectUtf8(row.WeakAndDefect, row.Weak, row.Defect);
-  row.InfluenceBalance = InfluenceBalance(a);
+  row.Weak = figures.Weak;
+  row.Defect = figures.Defect;
+  row.WeakAndDefect = figures.WeakAndDefect;
+  row.InfluenceBalance = figures.InfluenceBalance;
 }
 
 }  // namespace
@@ -127,6 +129,22 @@ void AppendCrossNotation(std::string& out, const CrossEntry& e) {
   out += ')';
 }
 
+void ReadIndexFigures(const CorvaneAnalyze& a, IndexFigures& figures) {
+  figures.Kinds = static_cast<int>(KindCount(a, PageKind::Static));
+  figures.Notations.clear();
+  figures.NotationEnds.clear();
+  for (int i = 0; i < figures.Kinds; ++i) {
+    AppendCrossNotation(figures.Notations, a.CrossList[i]);
+    figures.NotationEnds.push_back(figures.Notations.size());
+  }
+  const std::array<int, 32> bad = ComputeBadPos(a);
+  figures.Weak = static_cast<int>(std::count(bad.begin(), bad.end(), 2));
+  figures.Defect = static_cast<int>(std::count(bad.begin(), bad.end(), 1));
+  figures.WeakAndDefect.clear();
+  AppendWeakAndDefectUtf8(figures.WeakAndDefect, figures.Weak, figures.Defect);
+  figures.InfluenceBalance = InfluenceBalance(a);
+}
+
 std::string CrossNotation(const CrossEntry& e) {
   std::string out;
   AppendCrossNotation(out, e);
@@ -146,7 +164,9 @@ void ReadRowText(const IndexHorse& horse, IndexNameTexts& texts, IndexRowText& r
   std::string_view name = a.Slots[0][0].Name;
   row.HorseName = texts.Of(name).Text;
   if (!horse.OtherParent.empty()) row.OtherParent = texts.Of(horse.OtherParent).Text;
-  if (!row.Failed()) ReadFigures(a, texts, row);
+  if (row.Failed()) return;
+  if (horse.Figures == nullptr) ReadIndexFigures(a, row.OwnFigures);
+  ReadFigures(a, horse.Figures != nullptr ? *horse.Figures : row.OwnFigures, texts, row);
 }
 
 void ReadRowText(const IndexRow& source, IndexNameTexts& texts, IndexRowText& row) {

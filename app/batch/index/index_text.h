@@ -87,6 +87,7 @@ struct IndexRowText {
   std::string Notations;         // UTF-8, every cross's one after the other
   std::string WeakAndDefect;     // UTF-8: "無し・3"
   std::string InfluenceBalance;  // "5-0-3-1"
+  IndexFigures OwnFigures;       // of a horse whose figures were not read before
 };
 
 // The row of a horse of a run, read from its analysis object.
