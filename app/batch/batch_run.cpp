@@ -149,6 +149,7 @@ class BatchRun {
   void EndFileUnit(RunStage stage);
   ReadResult ReadFile(int i, Worker& worker) const;
   AnalyzeResult AnalyzeFile(int i, Worker& worker) const;
+  std::unique_ptr<CorvaneAnalyze> ExtractedHorse(int i) const;
   void AddIndexRow(const RunFile& file, const AnalyzeResult& analysed);
   void WriteMatingIndex();
   void LoadRegister();
@@ -184,10 +185,11 @@ class BatchRun {
   std::vector<std::unique_ptr<Worker>> workers_;
   mutable SpareHorses spareHorses_;
   std::unique_ptr<InOrderWork<ReadResult>> reading_;
+  std::unique_ptr<InOrderWork<std::unique_ptr<CorvaneAnalyze>>> extracting_;
   std::unique_ptr<InOrderWork<AnalyzeResult>> analysing_;
   ReadResult read_;                            // of the reading unit being done
   AnalyzeResult analysed_;                     // of the analysis unit being done
-  std::unique_ptr<CorvaneAnalyze> extracted_;  // the horse of the extraction unit
+  std::unique_ptr<CorvaneAnalyze> extracted_;  // the horse of the extraction unit, if any
   std::unique_ptr<CorvaneAnalyze> noHorse_;    // what hosts see of a failed file
   std::unique_ptr<BatchIndexBuilder> batchIndex_;
   std::unique_ptr<CorvaneAnalyze> fixedParent_;  // of a run of matings, once read
@@ -238,6 +240,7 @@ bool BatchRun::FileStage(RunStage stage, void (BatchRun::*work)(RunFile&)) {
     EndFileUnit(stage);
   }
   reading_.reset();
+  extracting_.reset();
   analysing_.reset();
   return true;
 }
@@ -254,9 +257,12 @@ const CorvaneAnalyze* BatchRun::BeginFileUnit(RunStage stage, RunFile& file, int
       read_ = reading_->Take(i);
       return nullptr;
     case RunStage::Extract:
-      if (file.Failed) return noHorse_.get();
-      file.Names->FillSlots(extracted_->Slots, state_->Names);
-      return extracted_.get();
+      if (!extracting_) {
+        extracting_ = std::make_unique<InOrderWork<std::unique_ptr<CorvaneAnalyze>>>(
+            jobs_, FileCount(), [this](int item, int) { return ExtractedHorse(item); });
+      }
+      extracted_ = extracting_->Take(i);
+      return file.Failed ? noHorse_.get() : extracted_.get();
     case RunStage::Analyze:
       if (!analysing_) {
         analysing_ = std::make_unique<InOrderWork<AnalyzeResult>>(
@@ -275,6 +281,7 @@ void BatchRun::EndFileUnit(RunStage stage) {
   if (stage == RunStage::Analyze && analysed_.Horse) {
     spareHorses_.GiveBack(std::move(analysed_.Horse));
   }
+  if (extracted_) spareHorses_.GiveBack(std::move(extracted_));
   read_ = ReadResult();
   analysed_ = AnalyzeResult();
 }
@@ -347,7 +354,6 @@ void BatchRun::TakeSelection() {
   });
   jobs_ = std::max(1, std::min(jobs_, count));
   for (int w = 0; w < jobs_; ++w) workers_.push_back(std::make_unique<Worker>(*state_));
-  extracted_ = std::make_unique<CorvaneAnalyze>();
   noHorse_ = std::make_unique<CorvaneAnalyze>();
 }
 
@@ -442,6 +448,18 @@ void BatchRun::ReadUnit(RunFile& file) {
     file.OtherParent = std::move(read_.OtherParent);
   }
   host_.StepProgress();
+}
+
+// On a worker: the pedigree of a horse to extract from, filled in from its names; the
+// extraction itself changes the register and is done in run order.
+std::unique_ptr<CorvaneAnalyze> BatchRun::ExtractedHorse(int i) const {
+  const RunFile& file = files_[i];
+  if (file.Failed) return nullptr;
+  std::unique_ptr<CorvaneAnalyze> horse = spareHorses_.Take();
+  horse->EqualEntries.clear();
+  horse->CrossList.clear();
+  file.Names->FillSlots(horse->Slots, state_->Names);
+  return horse;
 }
 
 void BatchRun::ExtractUnit(RunFile& file) {
@@ -624,6 +642,7 @@ void BatchRun::FailFile(RunFile& file, FileFailure failure) {
 // pool of names; each exactly once.
 void BatchRun::Release() {
   reading_.reset();
+  extracting_.reset();
   analysing_.reset();
   read_ = ReadResult();
   analysed_ = AnalyzeResult();
