@@ -21,6 +21,7 @@
 #include "app/batch/outcome_text.h"
 #include "app/batch/ped_file_name.h"
 #include "app/batch/run_host.h"
+#include "app/batch/stored_options.h"
 #include "app/desktop/about_dialog.h"
 #include "app/desktop/dir_dialog.h"
 #include "app/desktop/elided_label.h"
@@ -199,17 +200,14 @@ void CMainDialog::OnInitDialog() {
   if (RegisterFile.empty()) RegisterFile = DefaultRegisterFile();
   registerLabel_->SetPath(Decode(RegisterFile));
 
-  Options.NotEBCheck = profile_.GetInt("Options", "NotEBCheck", 0);
+  Options = ReadStoredOptions(profile_);
   notEbCheck_->setChecked(Options.NotEBCheck != 0);
 
-  Options.OutPattern = profile_.GetInt("Options", "OutPattern", 0);
   if (Options.OutPattern >= 0 && Options.OutPattern <= 2) {
     patterns_[Options.OutPattern]->setChecked(true);
   }
 
   // Style sheets win when both are set.
-  Options.UseCSS = profile_.GetInt("Options", "UseCSS", 0);
-  Options.UseDHTML = profile_.GetInt("Options", "UseDHTML", 0);
   if (Options.UseCSS != 0) {
     useCss_->setChecked(true);
   } else if (Options.UseDHTML != 0) {
@@ -218,7 +216,6 @@ void CMainDialog::OnInitDialog() {
     plainHtml_->setChecked(true);
   }
 
-  Options.NOWRAP = profile_.GetInt("Options", "NOWRAP", 0);
   noWrap_->setChecked(Options.NOWRAP != 0);
 }
 
@@ -466,11 +463,7 @@ void CMainDialog::OnCancel() {
 
 void CMainDialog::WriteOptions() {
   try {
-    profile_.WriteInt("Options", "NotEBCheck", Options.NotEBCheck);
-    profile_.WriteInt("Options", "OutPattern", Options.OutPattern);
-    profile_.WriteInt("Options", "UseCSS", Options.UseCSS);
-    profile_.WriteInt("Options", "UseDHTML", Options.UseDHTML);
-    profile_.WriteInt("Options", "NOWRAP", Options.NOWRAP);
+    StoreOptions(profile_, Options);
   } catch (const FileError& error) {
     // Closing never fails because the settings cannot be kept.
     ProfileNotWritten(error);

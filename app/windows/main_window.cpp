@@ -9,6 +9,7 @@
 
 #include "app/batch/outcome_text.h"
 #include "app/batch/ped_file_name.h"
+#include "app/batch/stored_options.h"
 #include "app/messages/messages.h"
 #include "app/windows/mating_window.h"
 #include "app/windows/progress_window.h"
@@ -251,11 +252,7 @@ void MainWindow::OnInitDialog() {
   ShowFolders();
   RefreshFileList();
 
-  Options.NotEBCheck = profile_.GetInt("Options", "NotEBCheck", 0);
-  Options.OutPattern = profile_.GetInt("Options", "OutPattern", 0);
-  Options.UseCSS = profile_.GetInt("Options", "UseCSS", 0);
-  Options.UseDHTML = profile_.GetInt("Options", "UseDHTML", 0);
-  Options.NOWRAP = profile_.GetInt("Options", "NOWRAP", 0);
+  Options = ReadStoredOptions(profile_);
   ::CheckDlgButton(window_, IDC_NOT_EB_CHECK, Options.NotEBCheck != 0 ? BST_CHECKED : 0);
   if (Options.OutPattern >= 0 && Options.OutPattern <= 2) {
     ::CheckRadioButton(window_, IDC_PATTERN1, IDC_PATTERN3, IDC_PATTERN1 + Options.OutPattern);
@@ -475,11 +472,7 @@ void MainWindow::WriteFolder(const char* key, const std::string& folder) {
 
 void MainWindow::WriteOptions() {
   try {
-    profile_.WriteInt("Options", "NotEBCheck", Options.NotEBCheck);
-    profile_.WriteInt("Options", "OutPattern", Options.OutPattern);
-    profile_.WriteInt("Options", "UseCSS", Options.UseCSS);
-    profile_.WriteInt("Options", "UseDHTML", Options.UseDHTML);
-    profile_.WriteInt("Options", "NOWRAP", Options.NOWRAP);
+    StoreOptions(profile_, Options);
   } catch (const FileError& error) {
     // Closing never fails because the settings cannot be kept.
     ProfileNotWritten(error);
