@@ -24,6 +24,30 @@ constexpr std::array<ByteClass, 256> kByteClasses = [] {
 
 bool IsTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
 
+// The bytes below 0x80 in `bytes`, counted eight at a time until they are `enough`: the high
+// bits of a word's bytes are summed in its byte lanes, which hold those of up to 255 words.
+size_t BytesBelow0x80(std::string_view bytes, size_t enough) {
+  constexpr uint64_t kLowBits = 0x0101010101010101;
+  size_t high = 0;
+  size_t i = 0;
+  while (bytes.size() - i >= 8 && i - high < enough) {
+    uint64_t lanes = 0;
+    for (int w = 0; w < 255 && bytes.size() - i >= 8; ++w, i += 8) {
+      uint64_t word;
+      std::memcpy(&word, bytes.data() + i, 8);
+      lanes += (word >> 7) & kLowBits;
+    }
+    // Pairs of lanes into four of sixteen bits, which hold the sum of all eight.
+    constexpr uint64_t kEvenLanes = 0x00FF00FF00FF00FF;
+    lanes = (lanes & kEvenLanes) + ((lanes >> 8) & kEvenLanes);
+    high += static_cast<size_t>((lanes * 0x0001000100010001) >> 48);
+  }
+  for (; i < bytes.size() && i - high < enough; ++i) {
+    high += static_cast<unsigned char>(bytes[i]) >> 7;
+  }
+  return i - high;
+}
+
 bool NamesAnyHorse(const CorvaneAnalyze& analysis) {
   for (int g = 0; g < kGenerations; ++g) {
     for (const PedigreeSlot& slot : analysis.Slots[g]) {
@@ -91,6 +115,22 @@ void PedTextCount::Add(std::string_view bytes) {
 
 void PedTextCount::AddWholeFile(std::string_view bytes) {
   wholeFile_ = true;
+  // A byte below 0x80 is a character, alone or as the second byte of a pair. When those bytes
+  // alone are half of the bytes after the header, as the indentation makes them in every real
+  // pedigree, the verdict is known without a closer look.
+  size_t lf = bytes.find('\n');
+  if (lf != std::string_view::npos) {
+    std::string_view body = bytes.substr(lf + 1);
+    size_t below0x80 = BytesBelow0x80(body, (body.size() + 1) / 2);
+    if (2 * below0x80 >= body.size()) {
+      total_ = bytes.size();
+      nul_ = std::memchr(bytes.data(), '\0', bytes.size()) != nullptr;
+      headerEnded_ = true;
+      afterHeader_ = body.size();
+      textBytes_ = below0x80;
+      return;
+    }
+  }
   Add(bytes);
 }
 

@@ -22,8 +22,7 @@ class PedTextCount {
  public:
   void Add(std::string_view bytes);
   // The bytes of a whole file in one piece. The count stops once half of the bytes after the
-  // header are text, as no later byte can change the verdict then: a pedigree is read to its
-  // middle only.
+  // header are known to be text, as no later byte can change the verdict then.
   void AddWholeFile(std::string_view bytes);
   // From the counts and the pedigree read from the same bytes.
   PedRefusal Verdict(const CorvaneAnalyze& analysis) const;

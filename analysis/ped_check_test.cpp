@@ -62,6 +62,14 @@ TEST(PedTextCount, RefusesWhatIsNoPedigree) {
        PedRefusal::None},
       {"text, then more garbage", kHeader + std::string(40, 'A') + std::string(41, '\xff'),
        PedRefusal::NotText},
+      // Longer than the 255 words the byte counts are summed over at once.
+      {"long text, then less garbage", kHeader + std::string(3000, 'A') + std::string(2999, '\xff'),
+       PedRefusal::None},
+      {"long text, then more garbage", kHeader + std::string(3000, 'A') + std::string(3001, '\xff'),
+       PedRefusal::NotText},
+      {"long garbage, then text",
+       kHeader + std::string(2500, '\xff') + std::string(2500, '\x83') + std::string(2500, 'A'),
+       PedRefusal::None},
   };
   for (const Case& c : cases) {
     for (size_t pieceSize : {size_t{1}, size_t{3}, size_t{4096}, kWholeFile}) {

@@ -1,6 +1,37 @@
 #include "analysis/pedigree_names.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
+
+namespace {
+
+static_assert(std::endian::native == std::endian::little, "numbers are kept lowest byte first");
+
+constexpr uint32_t kThreeBytes = (1u << 24) - 1;
+
+// The numbers of the names, `Width` bytes each, lowest byte first. Each is written and read
+// as four bytes, the fourth overlapping the next number, which the buffer's one byte of room
+// beyond the last allows.
+template <size_t Width>
+void Encode(const std::array<uint32_t, kSlotCount>& ids, uint8_t* at) {
+  for (uint32_t id : ids) {
+    std::memcpy(at, &id, sizeof id);
+    at += Width;
+  }
+}
+
+template <size_t Width>
+void Decode(const uint8_t* at, std::array<uint32_t, kSlotCount>& ids) {
+  constexpr uint32_t kMask = Width == 3 ? kThreeBytes : UINT32_MAX;
+  for (uint32_t& id : ids) {
+    std::memcpy(&id, at, sizeof id);
+    id &= kMask;
+    at += Width;
+  }
+}
+
+}  // namespace
 
 PedigreeNames::PedigreeNames(const PedigreeSlots& slots) {
   std::array<uint32_t, kSlotCount> ids;
@@ -12,20 +43,21 @@ PedigreeNames::PedigreeNames(const PedigreeSlots& slots) {
       largest = std::max(largest, ids[flat++]);
     }
   }
-  width_ = largest < (1u << 24) ? 3 : 4;
-  bytes_ = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(width_) * kSlotCount);
-  uint8_t* at = bytes_.get();
-  for (uint32_t id : ids) {
-    for (int b = 0; b < width_; ++b) *at++ = static_cast<uint8_t>(id >> (8 * b));
+  width_ = largest <= kThreeBytes ? 3 : 4;
+  bytes_ = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(width_) * kSlotCount + 1);
+  if (width_ == 3) {
+    Encode<3>(ids, bytes_.get());
+  } else {
+    Encode<4>(ids, bytes_.get());
   }
 }
 
 void PedigreeNames::FillSlots(PedigreeSlots& slots, const NamePool& pool) const {
   std::array<uint32_t, kSlotCount> ids;
-  const uint8_t* at = bytes_.get();
-  for (uint32_t& id : ids) {
-    id = 0;
-    for (int b = 0; b < width_; ++b) id |= uint32_t{*at++} << (8 * b);
+  if (width_ == 3) {
+    Decode<3>(bytes_.get(), ids);
+  } else {
+    Decode<4>(bytes_.get(), ids);
   }
   std::array<PooledName, kSlotCount> names;
   pool.NamesOf(ids.data(), ids.size(), names.data());
