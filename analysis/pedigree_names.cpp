@@ -63,6 +63,11 @@ void PedigreeNames::FillSlots(PedigreeSlots& slots, const NamePool& pool) const 
   pool.NamesOf(ids.data(), ids.size(), names.data());
   size_t flat = 0;
   for (int g = 0; g < kGenerations; ++g) {
-    for (PedigreeSlot& slot : slots[g]) slot = {names[flat++], PooledName(), MarkNone};
+    // Field by field: a whole slot put together first would be stored, then loaded again.
+    for (PedigreeSlot& slot : slots[g]) {
+      slot.Name = names[flat++];
+      slot.EqualKey.clear();
+      slot.Mark = MarkNone;
+    }
   }
 }
