@@ -49,6 +49,8 @@ class CellFrames {
     return frames_[static_cast<size_t>((g * 2 + (ninthGenerationDam ? 1 : 0)) * kMarkKinds +
                                        markKind)];
   }
+  // By mark kind, the BeforeName of the cells of generation g.
+  std::array<std::string_view, kMarkKinds> BeforeNames(int g, bool ninthGenerationDam) const;
   // "　", written between a marked horse's name and its cross number.
   std::string_view NumberSpace() const { return numberSpace_; }
   // "[n]", or "[n']" for a repeat, for cross numbers 1 to 256; SpacedCrossNumber has the
@@ -163,10 +165,32 @@ class PieceAppender {
     return room_ + used_;
   }
   void WrittenUpTo(const char* end) { used_ = static_cast<size_t>(end - room_); }
+  // Copies `piece` to `to` and returns its end. Nearly every piece of a page is shorter than
+  // 64 bytes: such a piece is copied as two blocks of a fixed size that overlap in its middle,
+  // a few moves in place of the library's call and its choice of a way to copy.
   static char* Copy(char* to, std::string_view piece) {
-    if (piece.empty()) return to;  // its data may be null, which memcpy must not be given
-    std::memcpy(to, piece.data(), piece.size());
-    return to + piece.size();
+    const char* from = piece.data();
+    const size_t n = piece.size();
+    if (n >= 16) {
+      if (n > 64) {
+        std::memcpy(to, from, n);
+      } else if (n > 32) {
+        CopyAsTwo<32>(to, from, n);
+      } else {
+        CopyAsTwo<16>(to, from, n);
+      }
+    } else if (n >= 4) {
+      if (n >= 8) {
+        CopyAsTwo<8>(to, from, n);
+      } else {
+        CopyAsTwo<4>(to, from, n);
+      }
+    } else if (n > 0) {  // the data of an empty piece may be null
+      to[0] = from[0];
+      to[n / 2] = from[n / 2];
+      to[n - 1] = from[n - 1];
+    }
+    return to + n;
   }
   void Append(std::string_view piece) { WrittenUpTo(Copy(RoomFor(piece.size()), piece)); }
 
@@ -174,6 +198,12 @@ class PieceAppender {
   // Below the size from which the library copies a block byte by byte in one instruction.
   static constexpr size_t kBufferSize = 2048;
   void MakeRoom(size_t size);
+  // The first and the last kBlock bytes of `n`, kBlock <= n <= 2 * kBlock.
+  template <size_t kBlock>
+  static void CopyAsTwo(char* to, const char* from, size_t n) {
+    std::memcpy(to, from, kBlock);
+    std::memcpy(to + n - kBlock, from + n - kBlock, kBlock);
+  }
   void Flush() { out_.append(room_, used_); }
 
   std::string& out_;
@@ -193,10 +223,10 @@ class PedigreeCellWriter {
  public:
   PedigreeCellWriter(PieceAppender& out, const CorvaneAnalyze& a, const SlotCrossNumbers& numbers,
                      const CellFrames& frames, CellNameTexts& names);
-  // The cell at `place`, after `before`, the text the table puts in front of it; `openings`,
-  // when given, are `before` with the openings of the cell.
-  void Append(CellPlace place, std::string_view before = {},
-              const CellOpenings* openings = nullptr);
+  // The cell at `place` after the text in front of it, which `openings` begin with (a cell
+  // with nothing in front of it has CellFrames::BeforeNames for openings). Defined here, as
+  // the pedigree table appends a thousand cells a page: their loop may take it in whole.
+  void Append(CellPlace place, const CellOpenings& openings);
 
  private:
   // "[n]" stands after a crossing horse, "[n']" after a repeat of one; a repeat of a horse
@@ -205,6 +235,8 @@ class PedigreeCellWriter {
     if (n <= 0) return false;
     return mark == MarkCross || (a_.CrossList[static_cast<size_t>(n) - 1].Flags & kFlagCross) != 0;
   }
+  // The cell of a position without a horse, with the text before it.
+  void AppendEmpty(const CellFrames::Frame& frame, std::string_view opening);
 
   PieceAppender& out_;
   const CorvaneAnalyze& a_;
@@ -213,3 +245,39 @@ class PedigreeCellWriter {
   const CellFrames& frames_;
   CellNameTexts& names_;
 };
+
+inline void PedigreeCellWriter::Append(CellPlace place, const CellOpenings& openings) {
+  using Piece = PieceAppender;
+  const PedigreeSlot& s = slots_[place.Slot];
+  const int markKind = CellFrames::MarkKind(s.Mark);
+  const CellFrames::Frame& frame = frames_.Of(place.Generation, place.NinthGenerationDam, markKind);
+  const std::string_view opening = openings[static_cast<size_t>(markKind)];
+  if (s.Name.empty()) {
+    AppendEmpty(frame, opening);
+    return;
+  }
+  const CellNameTexts::Text name = names_.Of(s.Name);
+  // Room for the longest of the cells below.
+  char* to = out_.RoomFor(opening.size() + name.Size + CellFrames::kLongestSpacedCrossNumber +
+                          frame.AfterName.size());
+  to = Piece::Copy(to, opening);
+  const bool laidOut = place.Generation <= kLastLaidOutGeneration;
+  if (s.Mark == MarkCross || s.Mark == MarkRepeat) {
+    const int n = numbers_[place.Slot];
+    const bool numbered = ShowsCrossNumber(s.Mark, n);
+    const bool repeat = s.Mark == MarkRepeat;
+    // A ninth-generation dam's name is left out, and so is the space before its number.
+    if (!place.NinthGenerationDam) {
+      to = Piece::Copy(to, name.Head());
+      to = Piece::Copy(to, numbered ? frames_.SpacedCrossNumber(n, repeat) : frames_.NumberSpace());
+    } else if (numbered) {
+      to = Piece::Copy(to, frames_.CrossNumber(n, repeat));
+    }
+    if (laidOut) to = Piece::Copy(to, name.Rest());
+  } else if (laidOut) {
+    to = Piece::Copy(to, name.Whole());
+  } else if (!place.NinthGenerationDam) {
+    to = Piece::Copy(to, name.Head());
+  }
+  out_.WrittenUpTo(Piece::Copy(to, frame.AfterName));
+}

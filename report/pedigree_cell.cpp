@@ -140,6 +140,15 @@ CellFrames::CellFrames(const RunOptions& options) : numberSpace_(SJIS("　")) {
   }
 }
 
+std::array<std::string_view, CellFrames::kMarkKinds> CellFrames::BeforeNames(
+    int g, bool ninthGenerationDam) const {
+  std::array<std::string_view, kMarkKinds> beforeNames;
+  for (int markKind = 0; markKind < kMarkKinds; ++markKind) {
+    beforeNames[static_cast<size_t>(markKind)] = Of(g, ninthGenerationDam, markKind).BeforeName;
+  }
+  return beforeNames;
+}
+
 CellPlace CellPlaceOf(int g, int k) {
   return {static_cast<uint16_t>(FlatIndex({g, k})), static_cast<uint8_t>(g),
           IsNinthGenerationDam(g, k)};
@@ -169,43 +178,11 @@ PedigreeCellWriter::PedigreeCellWriter(PieceAppender& out, const CorvaneAnalyze&
       frames_(frames),
       names_(names) {}
 
-void PedigreeCellWriter::Append(CellPlace place, std::string_view before,
-                                const CellOpenings* openings) {
-  using Piece = PieceAppender;
-  const PedigreeSlot& s = slots_[place.Slot];
-  const int markKind = CellFrames::MarkKind(s.Mark);
-  const CellFrames::Frame& frame = frames_.Of(place.Generation, place.NinthGenerationDam, markKind);
-  if (s.Name.empty()) {
-    char* to = out_.RoomFor(before.size() + frame.Empty.size());
-    out_.WrittenUpTo(Piece::Copy(Piece::Copy(to, before), frame.Empty));
-    return;
-  }
-  const CellNameTexts::Text name = names_.Of(s.Name);
-  const std::string_view opening = openings != nullptr ? (*openings)[markKind] : frame.BeforeName;
-  const std::string_view beforeOpening = openings != nullptr ? std::string_view() : before;
-  // Room for the longest of the cells below.
-  char* to = out_.RoomFor(beforeOpening.size() + opening.size() + name.Size +
-                          CellFrames::kLongestSpacedCrossNumber + frame.AfterName.size());
-  to = Piece::Copy(Piece::Copy(to, beforeOpening), opening);
-  const bool laidOut = place.Generation <= kLastLaidOut;
-  if (s.Mark == MarkCross || s.Mark == MarkRepeat) {
-    const int n = numbers_[place.Slot];
-    const bool numbered = ShowsCrossNumber(s.Mark, n);
-    const bool repeat = s.Mark == MarkRepeat;
-    // A ninth-generation dam's name is left out, and so is the space before its number.
-    if (!place.NinthGenerationDam) {
-      to = Piece::Copy(to, name.Head());
-      to = Piece::Copy(to, numbered ? frames_.SpacedCrossNumber(n, repeat) : frames_.NumberSpace());
-    } else if (numbered) {
-      to = Piece::Copy(to, frames_.CrossNumber(n, repeat));
-    }
-    if (laidOut) to = Piece::Copy(to, name.Rest());
-  } else if (laidOut) {
-    to = Piece::Copy(to, name.Whole());
-  } else if (!place.NinthGenerationDam) {
-    to = Piece::Copy(to, name.Head());
-  }
-  out_.WrittenUpTo(Piece::Copy(to, frame.AfterName));
+// The openings hold the text before the cell, then the frame's BeforeName.
+void PedigreeCellWriter::AppendEmpty(const CellFrames::Frame& frame, std::string_view opening) {
+  const std::string_view before = opening.substr(0, opening.size() - frame.BeforeName.size());
+  char* to = out_.RoomFor(before.size() + frame.Empty.size());
+  out_.WrittenUpTo(PieceAppender::Copy(PieceAppender::Copy(to, before), frame.Empty));
 }
 
 std::string FormatPedigreeCell(const CorvaneAnalyze& a, const RunOptions& options,
@@ -215,8 +192,10 @@ std::string FormatPedigreeCell(const CorvaneAnalyze& a, const RunOptions& option
   std::string out;
   {
     PieceAppender appender(out);
-    PedigreeCellWriter(appender, a, numbers, caches.FramesFor(options), caches.Names)
-        .Append(CellPlaceOf(g, k));
+    const CellFrames& frames = caches.FramesFor(options);
+    const CellPlace place = CellPlaceOf(g, k);
+    PedigreeCellWriter(appender, a, numbers, frames, caches.Names)
+        .Append(place, frames.BeforeNames(place.Generation, place.NinthGenerationDam));
   }
   return out;
 }

@@ -102,11 +102,11 @@ class BodyRowPlanner {
     }
   }
 
-  void Cell(int g, int k) { plan_.Steps.push_back({Text().size(), CellPlaceOf(g, k), false}); }
+  void Cell(int g, int k) { plan_.Steps.push_back({Text().size(), CellPlaceOf(g, k), false, {}}); }
 
   void MarkedCell(int fifth) {
     CellPlace place{static_cast<uint16_t>(fifth), kFifth, false};
-    plan_.Steps.push_back({Text().size(), place, true});
+    plan_.Steps.push_back({Text().size(), place, true, {}});
   }
 
   void Flush() {
@@ -146,11 +146,12 @@ void AddOpenings(TablePlan& plan, const CellFrames& frames) {
   }
   const std::string_view texts = plan.OpeningTexts;
   size_t start = 0;
-  for (size_t i = 0; i < ends.size(); i += CellFrames::kMarkKinds) {
-    CellOpenings& openings = plan.Openings.emplace_back();
+  for (size_t i = 0; i < plan.Steps.size(); ++i) {
+    CellOpenings& openings = plan.Steps[i].Openings;
     for (size_t m = 0; m < openings.size(); ++m) {
-      openings[m] = texts.substr(start, ends[i + m] - start);
-      start = ends[i + m];
+      const size_t end = ends[i * openings.size() + m];
+      openings[m] = texts.substr(start, end - start);
+      start = end;
     }
   }
 }
@@ -176,21 +177,16 @@ void AppendPedigreeTableRows(std::string& out, const CorvaneAnalyze& a, const Ru
   const std::array<int, 32> badPos = ComputeBadPos(a);
   PieceAppender pieces(out);
   PedigreeCellWriter cells(pieces, a, crossNumbers, caches.FramesFor(options), caches.Names);
-  const std::string_view text = plan.Text;
-  size_t textAt = 0;
-  for (size_t i = 0; i < plan.Steps.size(); ++i) {
-    const TablePlan::Step& step = plan.Steps[i];
-    const std::string_view before = text.substr(textAt, step.TextEnd - textAt);
-    textAt = step.TextEnd;
+  for (const TablePlan::Step& step : plan.Steps) {
     if (!step.MarkedPosition) {
-      cells.Append(step.Cell, before, &plan.Openings[i]);
+      cells.Append(step.Cell, step.Openings);
       continue;
     }
     int value = badPos[step.Cell.Slot];
     if (value == 1) ++counts.Defect;
     if (value == 2) ++counts.Weak;
-    pieces.Append(before);
+    pieces.Append(step.Openings[0]);
     pieces.Append(MarkedPositionCell(value));
   }
-  pieces.Append(text.substr(textAt));
+  pieces.Append(std::string_view(plan.Text).substr(plan.Steps.back().TextEnd));
 }

@@ -22,12 +22,13 @@ struct TablePlan {
     size_t TextEnd;  // the fixed text before the step ends here in Text
     CellPlace Cell;
     bool MarkedPosition;
+    // The fixed text before the step followed by the openings of the cell
+    // (PedigreeCellWriter::Append), views of OpeningTexts; a marked position's are the fixed
+    // text alone.
+    CellOpenings Openings;
   };
   std::string Text;
   std::vector<Step> Steps;
-  // By step, the fixed text before a pedigree cell with the cell's openings; views of
-  // OpeningTexts.
-  std::vector<CellOpenings> Openings;
   std::string OpeningTexts;
 };
 TablePlan PlanTable(const RunOptions& options, const CellFrames& frames);
