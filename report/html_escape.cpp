@@ -128,6 +128,26 @@ void AppendHtmlName(std::string& out, std::string_view name, LineEnds ends) {
   EscapeHtmlInto(out, CorvaneAnalyze::NormalizeHorseName(name), ends);
 }
 
+namespace {
+
+// Whether NormalizeHorseName leaves `name` as it is: it holds no half-width katakana, read
+// character by character as NormalizeHorseName reads it.
+bool IsNormalized(std::string_view name) {
+  for (size_t i = 0; i < name.size();) {
+    auto b = static_cast<unsigned char>(name[i]);
+    if (IsHalfWidthKatakana(b)) return false;
+    i += b < 0x80 ? 1 : 2;
+  }
+  return true;
+}
+
+}  // namespace
+
+// Almost no name needs normalising: looking first spares the copy of every other one.
 void AppendScriptName(std::string& out, std::string_view name) {
-  AppendEscapedScriptString(out, CorvaneAnalyze::NormalizeHorseName(name));
+  if (IsNormalized(name)) {
+    AppendEscapedScriptString(out, name);
+  } else {
+    AppendEscapedScriptString(out, CorvaneAnalyze::NormalizeHorseName(name));
+  }
 }
