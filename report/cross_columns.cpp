@@ -1,5 +1,6 @@
 // The values of the cross list's columns, shared by the static and the script page.
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 
 #include "analysis/pooled_name.h"
@@ -148,18 +149,26 @@ std::array<std::vector<int>, 4> QuarterGenerations(const CrossEntry& e) {
 
 // Every term 100 / 2^g is a multiple of 100 / 2^9, so the sum is exact in those units and the
 // rounding to three decimals can be done on integers, ties upwards.
-void AppendBloodQuantity(std::string& out, const CrossEntry& e) {
+char* WriteBloodQuantity(char* to, const CrossEntry& e) {
   int64_t units = 0;  // of 1 / 2^9
   for (SlotPos p : e.Positions) units += int64_t{1} << (kLastGeneration - p.Generation);
   int64_t thousandths = (units * 100'000 + 256) / 512;
   // "%2.3f" never pads: the text has at least five characters.
-  AppendNumber(out, thousandths / 1000);
-  out.push_back('.');
+  char* const end = to + kLongestBloodQuantity;
+  to = std::to_chars(to, end, thousandths / 1000).ptr;
+  *to++ = '.';
   int64_t fraction = thousandths % 1000;
-  if (fraction < 100) out.push_back('0');
-  if (fraction < 10) out.push_back('0');
-  AppendNumber(out, fraction);
-  out += " %";
+  if (fraction < 100) *to++ = '0';
+  if (fraction < 10) *to++ = '0';
+  to = std::to_chars(to, end, fraction).ptr;
+  *to++ = ' ';
+  *to++ = '%';
+  return to;
+}
+
+void AppendBloodQuantity(std::string& out, const CrossEntry& e) {
+  char text[kLongestBloodQuantity];
+  out.append(text, WriteBloodQuantity(text, e));
 }
 
 std::optional<SlotPos> TopOccurrence(const CrossEntry& e, bool includeOthers) {

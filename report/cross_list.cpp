@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "platform/codepage.h"
+#include "report/page_composing.h"
 #include "report/page_rules.h"
 #include "report/static_page.h"
 
@@ -16,8 +17,9 @@ bool HasShiftColumn(const CorvaneAnalyze& a) {
 }
 
 // The entry's horse names (CrossMembers), two to a line.
-void AppendHorseNames(std::string& out, const CorvaneAnalyze& a, const CrossMembers& members,
+void AppendHorseNames(PieceAppender& pieces, const CorvaneAnalyze& a, const CrossMembers& members,
                       size_t entry) {
+  std::string& out = pieces.Text();
   int m = members.First(entry);
   if (m == CrossMembers::kNone) {
     AppendHtmlName(out, a.CrossList[entry].Name, LineEnds::CrLf);
@@ -30,87 +32,88 @@ void AppendHorseNames(std::string& out, const CorvaneAnalyze& a, const CrossMemb
 }
 
 // The generations listed under one quarter, ten to a line.
-void AppendQuarter(std::string& out, const CrossEntry& e, int quarter) {
+void AppendQuarter(PieceAppender& out, const CrossEntry& e, int quarter) {
   size_t i = 0;
   for (SlotPos p : e.Positions) {
     if (ListedQuarter(p) != quarter) continue;
-    if (i > 0) out += i % 10 == 0 ? "*<BR>" : "*";
+    if (i > 0) out.Append('*');
+    if (i > 0 && i % 10 == 0) out.Append("<BR>");
     AppendNumber(out, p.Generation);
     ++i;
   }
 }
 
 // The generations of the further occurrences, sire side "X" dam side: "3X7".
-void AppendShift(std::string& out, const CrossEntry& e) {
+void AppendShift(PieceAppender& out, const CrossEntry& e) {
   if (e.OtherPositions.empty()) return;
   auto appendSide = [&out, &e](bool sireSide) {
     bool first = true;
     for (SlotPos p : e.OtherPositions) {
       if (OnSireSide(p) != sireSide) continue;
-      if (!first) out += '*';
+      if (!first) out.Append('*');
       AppendNumber(out, p.Generation);
       first = false;
     }
   };
   appendSide(true);
-  out += 'X';
+  out.Append('X');
   appendSide(false);
 }
 
 // A new line once a line holds 20 digits or more.
-void AppendInnerCrosses(std::string& out, const InnerCrossSet& numbers) {
+void AppendInnerCrosses(PieceAppender& out, const InnerCrossSet& numbers) {
   size_t digits = 0;
   bool first = true;
   numbers.ForEach([&](int n) {
-    if (!first) out += ", ";
+    if (!first) out.Append(", ");
     first = false;
     if (digits >= 20) {
-      out += "<BR>";
+      out.Append("<BR>");
       digits = 0;
     }
-    size_t before = out.size();
+    size_t before = out.Size();
     AppendNumber(out, n);
-    digits += out.size() - before;
+    digits += out.Size() - before;
   });
 }
 
-void AppendCrossRow(std::string& out, const CorvaneAnalyze& a, const SlotCrossNumbers& crossNumbers,
-                    const CrossMembers& members, size_t i, bool shiftColumn) {
+void AppendCrossRow(PieceAppender& out, const CorvaneAnalyze& a,
+                    const SlotCrossNumbers& crossNumbers, const CrossMembers& members, size_t i,
+                    bool shiftColumn) {
   const CrossEntry& e = a.CrossList[i];
   bool repeatOnly = e.Flags == kRepeatOnly;
   if (repeatOnly) {
-    if (i > 0 && (a.CrossList[i - 1].Flags & kFlagCross) != 0) out += "<TR></TR>";
-    out += "<TR><TD bgcolor=\"DFDFDF\"></TD>";
+    if (i > 0 && (a.CrossList[i - 1].Flags & kFlagCross) != 0) out.Append("<TR></TR>");
+    out.Append("<TR><TD bgcolor=\"DFDFDF\"></TD><TD>");
   } else {
-    out += "<TR><TD align=right>";
+    out.Append("<TR><TD align=right>");
     AppendNumber(out, static_cast<int64_t>(i + 1));
-    out += "</TD>";
+    out.Append("</TD><TD>");
   }
-  out += "<TD>";
   AppendHorseNames(out, a, members, i);
-  out += "</TD><TD></TD><TD>";
+  out.Append("</TD><TD></TD><TD>");
   for (int quarter = 0; quarter < 4; ++quarter) {
-    if (quarter > 0) out += "</TD><TD>";
+    if (quarter > 0) out.Append("</TD><TD>");
     AppendQuarter(out, e, quarter);
   }
   if (shiftColumn && repeatOnly) {
-    out += "</TD><TD></TD><TD></TD><TD></TD>";
+    out.Append("</TD><TD></TD><TD></TD><TD></TD>");
   } else {
-    out += "</TD><TD></TD><TD ALIGN=RIGHT>";
+    out.Append("</TD><TD></TD><TD ALIGN=RIGHT>");
     AppendNumber(out, static_cast<int64_t>(e.Positions.size()));
-    out += "</TD><TD ALIGN=RIGHT>";
-    AppendBloodQuantity(out, e);
-    out += "</TD>";
+    out.Append("</TD><TD ALIGN=RIGHT>");
+    out.WrittenUpTo(WriteBloodQuantity(out.RoomFor(kLongestBloodQuantity), e));
+    out.Append("</TD>");
   }
   if (shiftColumn) {
-    out += "<TD></TD><TD>";
+    out.Append("<TD></TD><TD>");
     AppendShift(out, e);
-    out += "</TD><TD></TD><TD>";
+    out.Append("</TD><TD></TD><TD>");
   } else {
-    out += "<TD></TD><TD>";
+    out.Append("<TD></TD><TD>");
   }
   AppendInnerCrosses(out, InnerCrossNumberSet(crossNumbers, a, TopOccurrence(e, repeatOnly)));
-  out += "</TD></TR>\r\n";
+  out.Append("</TD></TR>\r\n");
 }
 
 }  // namespace
@@ -118,16 +121,17 @@ void AppendCrossRow(std::string& out, const CorvaneAnalyze& a, const SlotCrossNu
 void AppendStaticCrossList(std::string& out, const CorvaneAnalyze& a,
                            const SlotCrossNumbers& crossNumbers) {
   bool shiftColumn = HasShiftColumn(a);
-  out += SJIS(
-      "<BR><HR>\r\n<H2>クロス馬一覧</H2>\r\n<TABLE BORDER=1 CELLSPACING=1>\r\n"
-      "<TR><TD></TD><TH>馬名</TH><TH></TH><TH>父父</TH><TH>父母</TH><TH>母父</TH><TH>母母</TH>"
-      "<TH></TH><TH>個数</TH><TH>血量</TH><TH></TH>");
-  if (shiftColumn) out += SJIS("<TH>世代<br>ずれ</TH><TH></TH>");
-  out += SJIS("<TH>内在クロス馬番号</TH></TR><TR></TR>\r\n");
+  PieceAppender pieces(out);
+  pieces.Append(
+      SJIS("<BR><HR>\r\n<H2>クロス馬一覧</H2>\r\n<TABLE BORDER=1 CELLSPACING=1>\r\n"
+           "<TR><TD></TD><TH>馬名</TH><TH></TH><TH>父父</TH><TH>父母</TH><TH>母父</TH><TH>母母</TH>"
+           "<TH></TH><TH>個数</TH><TH>血量</TH><TH></TH>"));
+  if (shiftColumn) pieces.Append(SJIS("<TH>世代<br>ずれ</TH><TH></TH>"));
+  pieces.Append(SJIS("<TH>内在クロス馬番号</TH></TR><TR></TR>\r\n"));
   size_t listed = ListedCrossCount(a);
   const CrossMembers members(a);
   for (size_t i = 0; i < listed; ++i) {
-    AppendCrossRow(out, a, crossNumbers, members, i, shiftColumn);
+    AppendCrossRow(pieces, a, crossNumbers, members, i, shiftColumn);
   }
-  out += "</TABLE>";
+  pieces.Append("</TABLE>");
 }

@@ -193,6 +193,19 @@ class PieceAppender {
     return to + n;
   }
   void Append(std::string_view piece) { WrittenUpTo(Copy(RoomFor(piece.size()), piece)); }
+  void Append(char c) {
+    char* to = RoomFor(1);
+    *to = c;
+    WrittenUpTo(to + 1);
+  }
+  // The page with every piece so far, for a piece made by a function that appends to a string.
+  std::string& Text() {
+    Flush();
+    used_ = 0;
+    return out_;
+  }
+  // The size of the page with the pieces not yet in it.
+  size_t Size() const { return out_.size() + used_; }
 
  private:
   // Below the size from which the library copies a block byte by byte in one instruction.
@@ -213,6 +226,13 @@ class PieceAppender {
   size_t capacity_ = kBufferSize;
   size_t used_ = 0;
 };
+
+// The decimal digits of `n`.
+inline void AppendNumber(PieceAppender& out, int64_t n) {
+  constexpr size_t kLongest = sizeof "-9223372036854775808" - 1;
+  char* to = out.RoomFor(kLongest);
+  out.WrittenUpTo(std::to_chars(to, to + kLongest, n).ptr);
+}
 
 // For each mark kind, the text a table puts before a cell followed by the opening of the cell
 // with a name (CellFrames::Frame::BeforeName): composed once per table style, copied as one.
@@ -256,28 +276,35 @@ inline void PedigreeCellWriter::Append(CellPlace place, const CellOpenings& open
     AppendEmpty(frame, opening);
     return;
   }
+  // The pieces are all looked up before the first is copied: a copy may write anywhere, for
+  // all the compiler knows, and each piece would be read again after it.
   const CellNameTexts::Text name = names_.Of(s.Name);
-  // Room for the longest of the cells below.
-  char* to = out_.RoomFor(opening.size() + name.Size + CellFrames::kLongestSpacedCrossNumber +
-                          frame.AfterName.size());
-  to = Piece::Copy(to, opening);
+  const std::string_view afterName = frame.AfterName;
   const bool laidOut = place.Generation <= kLastLaidOutGeneration;
-  if (s.Mark == MarkCross || s.Mark == MarkRepeat) {
+  const bool marked = s.Mark == MarkCross || s.Mark == MarkRepeat;
+  std::string_view shownName;  // the name, or the head of a marked one
+  std::string_view number;     // a marked horse's number, with the space before it
+  std::string_view rest;       // the rest of a marked horse's name
+  if (marked) {
     const int n = numbers_[place.Slot];
     const bool numbered = ShowsCrossNumber(s.Mark, n);
     const bool repeat = s.Mark == MarkRepeat;
     // A ninth-generation dam's name is left out, and so is the space before its number.
     if (!place.NinthGenerationDam) {
-      to = Piece::Copy(to, name.Head());
-      to = Piece::Copy(to, numbered ? frames_.SpacedCrossNumber(n, repeat) : frames_.NumberSpace());
+      shownName = name.Head();
+      number = numbered ? frames_.SpacedCrossNumber(n, repeat) : frames_.NumberSpace();
     } else if (numbered) {
-      to = Piece::Copy(to, frames_.CrossNumber(n, repeat));
+      number = frames_.CrossNumber(n, repeat);
     }
-    if (laidOut) to = Piece::Copy(to, name.Rest());
+    if (laidOut) rest = name.Rest();
   } else if (laidOut) {
-    to = Piece::Copy(to, name.Whole());
+    shownName = name.Whole();
   } else if (!place.NinthGenerationDam) {
-    to = Piece::Copy(to, name.Head());
+    shownName = name.Head();
   }
-  out_.WrittenUpTo(Piece::Copy(to, frame.AfterName));
+  char* to = out_.RoomFor(opening.size() + shownName.size() + number.size() + rest.size() +
+                          afterName.size());
+  to = Piece::Copy(Piece::Copy(to, opening), shownName);
+  if (marked) to = Piece::Copy(Piece::Copy(to, number), rest);
+  out_.WrittenUpTo(Piece::Copy(to, afterName));
 }

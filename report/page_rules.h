@@ -91,6 +91,9 @@ std::array<std::vector<int>, 4> QuarterGenerations(const CrossEntry& e);
 
 // 100 * sum of 1/2^g over Positions as "%2.3f %%", ties rounded half up: "12.500 %".
 void AppendBloodQuantity(std::string& out, const CrossEntry& e);
+// The same written at `to`, kLongestBloodQuantity bytes at most; returns its end.
+constexpr size_t kLongestBloodQuantity = 32;
+char* WriteBloodQuantity(char* to, const CrossEntry& e);
 
 // The occurrence with the smallest generation (the first of equal ones); with
 // `includeOthers`, OtherPositions are considered after Positions.
