@@ -36,6 +36,9 @@ uint32_t HashBits(size_t hash) { return static_cast<uint32_t>(static_cast<uint64
 
 constexpr size_t kFewestBuckets = 64;
 
+// A journal is kept up to this many changed names even for a small register.
+constexpr size_t kShortestFullJournal = 4096;
+
 }  // namespace
 
 uint64_t EqualBlood::NextStamp() {
@@ -50,7 +53,10 @@ EqualBlood::EqualBlood(const EqualBlood& other)
       pairs_(other.pairs_),
       nextHeadedPair_(other.nextHeadedPair_),
       entries_(other.entries_),
-      buckets_(other.buckets_) {
+      buckets_(other.buckets_),
+      journalStart_(other.journalStart_),
+      changeMarks_(other.changeMarks_),
+      changedEntries_(other.changedEntries_) {
   for (NameEntry& entry : entries_) entry.name = texts_.Keep(entry.name);
 }
 
@@ -79,37 +85,55 @@ std::vector<EqualPair> EqualBlood::MemberPairs() const {
 }
 
 std::string EqualBlood::FindHead(std::string_view name) const {
-  uint32_t found = FindEntry(name);
-  if (found == kNone) return {};
+  return std::string(FindHeadView(name));
+}
+
+std::string_view EqualBlood::FindHeadView(std::string_view name) const {
+  uint32_t head = HeadEntryOf(FindEntry(name));
+  return head == kNone ? std::string_view() : entries_[head].name;
+}
+
+uint32_t EqualBlood::HeadEntryOf(uint32_t found) const {
+  if (found == kNone) return kNone;
   const NameEntry& entry = entries_[found];
-  if (entry.headEntries > 0) return std::string(entry.name);
-  if (entry.firstMemberPair != kNone) {
-    return std::string(entries_[pairs_[entry.firstMemberPair].head].name);
+  uint32_t head = kNone;
+  if (entry.headEntries > 0) {
+    head = found;
+  } else if (entry.firstMemberPair != kNone) {
+    head = pairs_[entry.firstMemberPair].head;
   }
-  return {};
+  // A hand-made file may hold an empty name; as a head it counts as none.
+  return head != kNone && entries_[head].name.empty() ? kNone : head;
 }
 
 int EqualBlood::AddEqualPair(std::string_view nameA, std::string_view nameB) {
-  std::string headA = FindHead(nameA);
-  std::string headB = FindHead(nameB);
-  if (!headA.empty() && headA == headB) return 1;
-  stamp_ = NextStamp();
-  if (headA.empty() && headB.empty()) {
+  uint32_t headA = HeadEntryOf(FindEntry(nameA));
+  uint32_t headB = HeadEntryOf(FindEntry(nameB));
+  if (headA != kNone && headA == headB) return 1;
+  BeginChange();
+  if (headA == kNone && headB == kNone) {
     uint32_t a = FindOrAddEntry(nameA);
     AppendHead(a);
-    AppendPair(a, FindOrAddEntry(nameB));
-  } else if (headB.empty()) {
-    AppendPair(FindEntry(headA), FindOrAddEntry(nameB));
-  } else if (headA.empty()) {
-    AppendPair(FindEntry(headB), FindOrAddEntry(nameA));
+    uint32_t b = FindOrAddEntry(nameB);
+    AppendPair(a, b);
+    Touched(a);
+    Touched(b);
+  } else if (headB == kNone) {
+    uint32_t b = FindOrAddEntry(nameB);
+    AppendPair(headA, b);
+    Touched(b);
+  } else if (headA == kNone) {
+    uint32_t a = FindOrAddEntry(nameA);
+    AppendPair(headB, a);
+    Touched(a);
   } else {
     // The first name's group survives; the other head becomes an ordinary member.
-    uint32_t a = FindEntry(headA);
-    uint32_t b = FindEntry(headB);
-    RemoveFirstHead(b);
-    RenameHead(b, a);
-    AppendPair(a, b);
+    Touched(headB);
+    RemoveFirstHead(headB);
+    RenameHead(headB, headA);
+    AppendPair(headA, headB);
   }
+  EndChange();
   return 1;
 }
 
@@ -152,12 +176,14 @@ void EqualBlood::RemoveFirstHead(uint32_t found) {
   }
 }
 
-// Every pair whose Head is `from` gets the Head `to`, keeping its place.
+// Every pair whose Head is `from` gets the Head `to`, keeping its place; its member's answer
+// may change with it.
 void EqualBlood::RenameHead(uint32_t source, uint32_t target) {
   if (source == kNone || entries_[source].firstHeadedPair == kNone) return;
   for (uint32_t pair = entries_[source].firstHeadedPair; pair != kNone;
        pair = nextHeadedPair_[pair]) {
     pairs_[pair].head = target;
+    Touched(pairs_[pair].member);
   }
   NameEntry& moved = entries_[source];
   NameEntry& joined = entries_[target];
@@ -168,6 +194,38 @@ void EqualBlood::RenameHead(uint32_t source, uint32_t target) {
   }
   joined.lastHeadedPair = moved.lastHeadedPair;
   moved.firstHeadedPair = moved.lastHeadedPair = kNone;
+}
+
+// ---- The journal of changes ----
+
+void EqualBlood::BeginChange() { stamp_ = NextStamp(); }
+
+void EqualBlood::EndChange() {
+  if (changedEntries_.size() > std::max(kShortestFullJournal, entries_.size())) {
+    RestartJournal();
+  } else {
+    changeMarks_.push_back({stamp_, changedEntries_.size()});
+  }
+}
+
+void EqualBlood::RestartJournal() {
+  journalStart_ = stamp_;
+  changeMarks_.clear();
+  changedEntries_.clear();
+}
+
+// Where the changes since `stamp` begin in the list of changed entries.
+bool EqualBlood::JournalPlaceOf(uint64_t stamp, size_t& place) const {
+  if (stamp == journalStart_) {
+    place = 0;
+    return true;
+  }
+  auto mark =
+      std::lower_bound(changeMarks_.begin(), changeMarks_.end(), stamp,
+                       [](const ChangeMark& m, uint64_t wanted) { return m.stamp < wanted; });
+  if (mark == changeMarks_.end() || mark->stamp != stamp) return false;
+  place = mark->namesEnd;
+  return true;
 }
 
 std::string_view EqualBlood::NameTexts::Keep(std::string_view text) {

@@ -32,6 +32,9 @@ class EqualBlood {
   // The head of the group that holds `name`, or the empty string: the first head equal to
   // the name, else the Head of the first pair whose Member equals it.
   std::string FindHead(std::string_view name) const;
+  // The same as a view of the register's own text, valid while the register lives and is
+  // not assigned to.
+  std::string_view FindHeadView(std::string_view name) const;
 
   // Puts two different, non-empty names into one group; merges two groups under the head of
   // the first name's group.
@@ -47,6 +50,14 @@ class EqualBlood {
   // one is an unchanged copy of the other. A caller may keep FindHead's answers for as long as
   // the stamp stays the same.
   uint64_t Stamp() const { return stamp_; }
+
+  // Hands `changed` every name whose FindHead answer may differ from the one it had while
+  // the register had the stamp `since`, each at least once, and returns true; returns false,
+  // handing over nothing, when the register cannot tell, as for a stamp of another register
+  // or one from before a load: then any answer may differ. A caller that keeps answers may
+  // keep every one it is not handed.
+  template <typename Changed>
+  bool ForEachChangeSince(uint64_t since, Changed changed) const;
 
  private:
   static uint64_t NextStamp();
@@ -95,10 +106,17 @@ class EqualBlood {
 
   class HeadCursor;
 
+  // The entry of the head of `entry`'s group, kNone for none or for a head without a name.
+  uint32_t HeadEntryOf(uint32_t entry) const;
   void AppendHead(uint32_t entry);
   void AppendPair(uint32_t head, uint32_t member);
   void RemoveFirstHead(uint32_t entry);
   void RenameHead(uint32_t from, uint32_t to);
+  void BeginChange();
+  void Touched(uint32_t entry) { changedEntries_.push_back(entry); }
+  void EndChange();
+  void RestartJournal();
+  bool JournalPlaceOf(uint64_t stamp, size_t& place) const;
   void Load(Archive& ar);
   void Store(Archive& ar) const;
 
@@ -122,7 +140,30 @@ class EqualBlood {
   std::vector<NameEntry> entries_;
   std::vector<Bucket> buckets_;  // a power of two in size, at most half of them used
   NameTexts texts_;
+
+  // The journal of the changes made since the register had the stamp journalStart_: each
+  // change lists the entries whose answers it may have changed, and its mark holds the stamp
+  // it gave and where its list ends. Stamps only grow, so the marks are in the order of their
+  // stamps. A load starts a new journal, and so does a journal that has come to list more
+  // names than the register holds: a caller that far behind does as well to ask every name
+  // again.
+  struct ChangeMark {
+    uint64_t stamp;
+    size_t namesEnd;
+  };
+  uint64_t journalStart_ = stamp_;
+  std::vector<ChangeMark> changeMarks_;
+  std::vector<uint32_t> changedEntries_;
 };
+
+template <typename Changed>
+bool EqualBlood::ForEachChangeSince(uint64_t since, Changed changed) const {
+  size_t place = 0;
+  if (!JournalPlaceOf(since, place)) return false;
+  for (size_t i = place; i < changedEntries_.size(); ++i)
+    changed(entries_[changedEntries_[i]].name);
+  return true;
+}
 
 // EqualData.dat on disk. Loading returns false, changing nothing, when there is no register
 // file: the path or a folder of it does not exist, or it names a folder. Every failure raises

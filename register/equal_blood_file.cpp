@@ -77,6 +77,7 @@ void EqualBlood::Serialize(Archive& ar) {
     Store(ar);
   } else {
     stamp_ = NextStamp();
+    RestartJournal();
     Load(ar);
   }
 }

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <random>
+#include <set>
 
 #include "platform/archive.h"
 #include "register/register_test_text.h"
@@ -178,4 +180,95 @@ TEST(EqualBlood, CopyOutlivesItsOriginal) {
     EXPECT_EQ(Pairs(reg->MemberPairs()),
               "A long head name of many bytes,B A long head name of many bytes,C");
   }
+}
+
+// A caller that keeps answers keeps every one the register does not name: each name whose
+// answer changed since an earlier stamp must be named, through every kind of merge and the
+// duplicates of hand-made files. Only a load may leave the register unable to tell.
+TEST(EqualBlood, NamesEveryAnswerThatChangedSinceAStamp) {
+  const std::vector<std::string> names = {"", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
+  struct Seen {
+    uint64_t stamp;
+    std::map<std::string, std::string> answers;
+    bool loadedSince = false;
+  };
+  for (unsigned seed = 1; seed <= 200; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    auto anyName = [&] { return names[random() % names.size()]; };
+    auto realName = [&] { return names[1 + random() % (names.size() - 1)]; };
+    EqualBlood reg;
+    std::vector<Seen> seen;
+    for (int op = 0; op < 40; ++op) {
+      if (random() % 3 == 0) {
+        Seen now{reg.Stamp(), {}};
+        for (const std::string& n : names) now.answers[n] = reg.FindHead(n);
+        seen.push_back(now);
+      }
+      if (random() % 10 == 0) {
+        std::vector<std::string> heads(random() % 3);
+        std::vector<EqualPair> pairs(random() % 4);
+        for (std::string& h : heads) h = anyName();
+        for (EqualPair& p : pairs) p = {anyName(), anyName()};
+        LoadLists(reg, heads, pairs);
+        for (Seen& s : seen) s.loadedSince = true;
+      } else {
+        reg.AddEqualPair(realName(), realName());
+      }
+      for (const Seen& s : seen) {
+        std::set<std::string> named;
+        bool told = reg.ForEachChangeSince(
+            s.stamp, [&](std::string_view name) { named.insert(std::string(name)); });
+        ASSERT_EQ(told, !s.loadedSince);
+        for (const auto& [name, answer] : s.answers) {
+          if (told && reg.FindHead(name) != answer) {
+            ASSERT_EQ(named.count(name), 1u) << name;
+          }
+        }
+      }
+    }
+  }
+}
+
+// A copy shares the history of its original up to the copy; after that each tells only its
+// own changes, and nothing for a stamp the other gave.
+TEST(EqualBlood, CopiesTellTheChangesOfTheirOwnHistory) {
+  EqualBlood original;
+  original.AddEqualPair("A", "B");
+  uint64_t before = original.Stamp();
+  original.AddEqualPair("C", "D");
+  EqualBlood copy = original;
+  copy.AddEqualPair("E", "B");
+  original.AddEqualPair("F", "G");
+  auto namedSince = [](const EqualBlood& reg, uint64_t stamp) {
+    std::string named;
+    bool told = reg.ForEachChangeSince(stamp, [&](std::string_view n) { named += n; });
+    return told ? named : "untold";
+  };
+  EXPECT_EQ(namedSince(copy, before), "CDE");
+  EXPECT_EQ(namedSince(original, before), "CDFG");
+  EXPECT_EQ(namedSince(copy, original.Stamp()), "untold");
+  EXPECT_EQ(namedSince(original, copy.Stamp()), "untold");
+  EXPECT_EQ(namedSince(copy, copy.Stamp()), "");
+}
+
+// A register keeps account of its changes only while they touched fewer answers than it has
+// names (or a few thousand): a caller further behind does as well to ask every name again.
+TEST(EqualBlood, TellsNothingOfChangesLongerThanItself) {
+  EqualBlood reg;
+  for (int i = 0; i < 2000; ++i) reg.AddEqualPair("bulk", "member " + std::to_string(i));
+  uint64_t before = reg.Stamp();
+  for (int hop = 0; hop < 4; ++hop) {
+    std::string head = "hop " + std::to_string(hop);
+    reg.AddEqualPair(head, head + " member");
+    reg.AddEqualPair(head, "bulk");
+  }
+  auto ignore = [](std::string_view) {};
+  EXPECT_FALSE(reg.ForEachChangeSince(before, ignore));
+  EXPECT_EQ(reg.FindHead("member 7"), "hop 3");
+  uint64_t after = reg.Stamp();
+  reg.AddEqualPair("new", "pair");
+  std::string named;
+  EXPECT_TRUE(reg.ForEachChangeSince(after, [&](std::string_view n) { named += n; }));
+  EXPECT_EQ(named, "newpair");
 }
