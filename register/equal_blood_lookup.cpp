@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,41 +15,52 @@
 
 namespace {
 
-// The positions whose parents lie inside the pedigree and that are not the horse itself.
-constexpr int kFirstScannedGeneration = 1;
-constexpr int kLastScannedGeneration = kLastGeneration - 1;
+// The positions as flat numbers (FlatIndex): the sire of f is 2f + 1, its dam 2f + 2. Those
+// scanned are the ones whose parents lie inside the pedigree and that are not the horse
+// itself, generations 1 to 8, in the order of generation and index.
+constexpr int kFirstScanned = 1;
+constexpr int kScannedEnd = PositionsIn(kLastGeneration) - 1;
+
+constexpr int SireFlat(int flat) { return 2 * flat + 1; }
+constexpr int DamFlat(int flat) { return 2 * flat + 2; }
+
+// Whether `ancestor` lies behind `p`: shifted back to p's generation, it is p.
+constexpr bool LiesBehind(int ancestor, int p) {
+  auto a = static_cast<unsigned>(ancestor + 1);
+  auto q = static_cast<unsigned>(p + 1);
+  int generations = std::bit_width(a) - std::bit_width(q);
+  return generations > 0 && (a >> generations) == q;
+}
 
 // Every position's counting name at the start of an extraction: the head of its group when
-// the register knows the horse, else its own name, empty for no horse. The scan compares the
-// names' pool numbers (0 for empty) instead of their texts.
+// the register knows the horse, else its own name, empty for no horse; and the name's pool
+// number (0 for empty), which the scan compares instead of the text.
 struct WorkingTable {
+  std::array<uint32_t, kSlotCount> ids;
   std::array<PooledName, kSlotCount> names;
-
-  uint32_t Id(SlotPos p) const { return names[FlatIndex(p)].Id(); }
-  const PooledName& Name(SlotPos p) const { return names[FlatIndex(p)]; }
 };
 
 void BuildWorkingTable(const EqualBlood& reg, const CorvaneAnalyze& analysis,
                        RegisterLookup& lookup, WorkingTable& table) {
-  for (int g = 0; g < kGenerations; ++g) {
-    for (int k = 0; k < PositionsIn(g); ++k) {
-      const PooledName& name = analysis.Slots[g][k].Name;
-      PooledName counted = name;
-      if (!name.empty()) {
-        PooledName head = lookup.HeadOf(reg, name);
-        if (!head.empty()) counted = head;
-      }
-      table.names[FlatIndex({g, k})] = counted;
+  // The slots lie in one array in flat order.
+  const PedigreeSlot* slots = analysis.Slots[0].data();
+  for (int flat = 0; flat < kSlotCount; ++flat) {
+    PooledName counted = slots[flat].Name;
+    if (!counted.empty()) {
+      PooledName head = lookup.HeadOf(reg, counted);
+      if (!head.empty()) counted = head;
     }
+    table.ids[flat] = counted.Id();
+    table.names[flat] = counted;
   }
 }
 
 // Positions with the same two parents, or the same two groups, in either role, share a key;
 // 0 for a position that does not take part, because it or a parent is unknown.
-uint64_t ParentsKey(const WorkingTable& table, SlotPos p) {
-  uint64_t sire = table.Id(SireOf(p));
-  uint64_t dam = table.Id(DamOf(p));
-  if (table.Id(p) == 0 || sire == 0 || dam == 0) return 0;
+uint64_t ParentsKey(const WorkingTable& table, int flat) {
+  uint64_t sire = table.ids[SireFlat(flat)];
+  uint64_t dam = table.ids[DamFlat(flat)];
+  if (table.ids[flat] == 0 || sire == 0 || dam == 0) return 0;
   return sire < dam ? (sire << 32 | dam) : (dam << 32 | sire);
 }
 
@@ -67,21 +79,20 @@ class ParentGroups {
       stamp_ = 1;
     }
     count_ = 0;
-    for (int g = kFirstScannedGeneration; g <= kLastScannedGeneration; ++g) {
-      for (int k = 0; k < PositionsIn(g); ++k) {
-        if (uint64_t key = ParentsKey(table, {g, k}); key != 0) Append({g, k}, key);
-      }
+    for (int flat = kFirstScanned; flat < kScannedEnd; ++flat) {
+      if (uint64_t key = ParentsKey(table, flat); key != 0) Append(flat, key);
     }
   }
 
   size_t Count() const { return count_; }
-  SlotPos Position(size_t member) const { return positions_[member]; }
+  // The flat number of a member.
+  int Position(size_t member) const { return positions_[member]; }
   // The next member under the same key, or kEnd.
   uint16_t Next(size_t member) const { return next_[member]; }
 
  private:
   // A pedigree has at most 510 positions that take part, so the table is at most half full.
-  static constexpr size_t kMaxMembers = (1 << (kLastScannedGeneration + 1)) - 2;
+  static constexpr size_t kMaxMembers = kScannedEnd - kFirstScanned;
   static constexpr size_t kBuckets = 1024;
 
   struct Bucket {
@@ -90,9 +101,9 @@ class ParentGroups {
     uint16_t last = kEnd;
   };
 
-  void Append(SlotPos p, uint64_t key) {
+  void Append(int flat, uint64_t key) {
     auto member = static_cast<uint16_t>(count_++);
-    positions_[member] = p;
+    positions_[member] = static_cast<int16_t>(flat);
     next_[member] = kEnd;
     Bucket& bucket = BucketOf(key);
     if (bucket.stamp == stamp_) {
@@ -113,7 +124,7 @@ class ParentGroups {
   std::array<Bucket, kBuckets> buckets_{};
   uint32_t stamp_ = 0;
   size_t count_ = 0;
-  std::array<SlotPos, kMaxMembers> positions_{};
+  std::array<int16_t, kMaxMembers> positions_{};
   std::array<uint16_t, kMaxMembers> next_{};
 };
 
@@ -137,20 +148,26 @@ void RegisterLookup::Restart(NamePool& names) {
   found_.clear();
 }
 
-// Every answer is forgotten when the register has changed since it was given.
-PooledName RegisterLookup::HeadOf(const EqualBlood& reg, const PooledName& name) {
-  if (stamp_ != reg.Stamp()) {
-    stamp_ = reg.Stamp();
-    heads_.Clear();
-  } else if (const PooledName* known = heads_.Find(name)) {
-    return *known;
-  }
+PooledName RegisterLookup::HeadOf(const EqualBlood& reg, PooledName name) {
+  if (stamp_ != reg.Stamp()) Follow(reg);
+  if (const PooledName* known = heads_.Find(name)) return *known;
   return Ask(reg, name);
 }
 
+// A name not in the pool has no answer kept. A register that cannot tell what changed may
+// have changed any answer.
+[[gnu::noinline]] void RegisterLookup::Follow(const EqualBlood& reg) {
+  bool told = reg.ForEachChangeSince(stamp_, [&](std::string_view changed) {
+    PooledName name = names_->Find(changed);
+    if (!name.empty() && heads_.Find(name) != nullptr) Ask(reg, name);
+  });
+  if (!told) heads_.Clear();
+  stamp_ = reg.Stamp();
+}
+
 // Kept out of line, so that the answers already known cost no call.
-[[gnu::noinline]] PooledName RegisterLookup::Ask(const EqualBlood& reg, const PooledName& name) {
-  PooledName head = names_->Intern(reg.FindHead(name));
+[[gnu::noinline]] PooledName RegisterLookup::Ask(const EqualBlood& reg, PooledName name) {
+  PooledName head = names_->Intern(reg.FindHeadView(name));
   heads_.Set(name, head);
   return head;
 }
@@ -179,11 +196,11 @@ int EqualBlood::ExtractEqualBlood(const CorvaneAnalyze& analysis, RegisterLookup
   for (size_t i = 0; i < groups.Count(); ++i) {
     // Most keys have one position: nothing to join.
     if (groups.Next(i) == ParentGroups::kEnd) continue;
-    SlotPos p = groups.Position(i);
+    int p = groups.Position(i);
     for (uint16_t j = groups.Next(i); j != ParentGroups::kEnd; j = groups.Next(j)) {
-      SlotPos q = groups.Position(j);
-      if (IsAncestorOf(q, p) || table.Id(p) == table.Id(q)) continue;
-      AddEqualPair(table.Name(p), table.Name(q));
+      int q = groups.Position(j);
+      if (table.ids[p] == table.ids[q] || LiesBehind(q, p)) continue;
+      AddEqualPair(table.names[p], table.names[q]);
     }
   }
   return 1;
@@ -192,28 +209,29 @@ int EqualBlood::ExtractEqualBlood(const CorvaneAnalyze& analysis, RegisterLookup
 // A name met again takes the key of its first occurrence; a slot keyed before the call keeps
 // its key unless an earlier unkeyed slot of the same name gives it one. Entries are written
 // from entry 0 on; those beyond the 256 places of EqualEntries are dropped, and their
-// positions are keyed all the same. The register does not change during the call, so the
-// key of a name's first occurrence is the one the lookup gives for it again.
+// positions are keyed all the same.
 int FindEqualBlood(CorvaneAnalyze& analysis, const EqualBlood& reg, RegisterLookup& lookup) {
-  // The names whose first occurrence has taken its key.
-  PooledNameMap<bool>& keyed = lookup.Keyed();
+  // The names whose first occurrence has taken its key, with that key.
+  PooledNameMap<PooledName>& keyed = lookup.Keyed();
   // The entries as pooled names first, so that the list's room is made once.
   std::vector<std::pair<PooledName, PooledName>>& found = lookup.Found();
   keyed.Clear();
   found.clear();
-  for (int g = 0; g < kGenerations; ++g) {
-    for (int k = 0; k < PositionsIn(g); ++k) {
-      PedigreeSlot& slot = analysis.Slots[g][k];
-      if (slot.Name.empty()) continue;
-      bool met = keyed.Find(slot.Name) != nullptr;
-      if (!met && !slot.EqualKey.empty()) continue;
-      PooledName head = lookup.HeadOf(reg, slot.Name);
-      slot.EqualKey = head.empty() ? slot.Name : head;
-      if (met) continue;
-      keyed.Set(slot.Name, true);
-      if (!head.empty() && found.size() < CorvaneAnalyze::kMaxEqualEntries) {
-        found.emplace_back(head, slot.Name);
-      }
+  // The slots lie in one array in flat order.
+  PedigreeSlot* slots = analysis.Slots[0].data();
+  for (int flat = 0; flat < kSlotCount; ++flat) {
+    PedigreeSlot& slot = slots[flat];
+    if (slot.Name.empty()) continue;
+    if (const PooledName* key = keyed.Find(slot.Name)) {
+      slot.EqualKey = *key;
+      continue;
+    }
+    if (!slot.EqualKey.empty()) continue;
+    PooledName head = lookup.HeadOf(reg, slot.Name);
+    slot.EqualKey = head.empty() ? slot.Name : head;
+    keyed.Set(slot.Name, slot.EqualKey);
+    if (!head.empty() && found.size() < CorvaneAnalyze::kMaxEqualEntries) {
+      found.emplace_back(head, slot.Name);
     }
   }
   std::vector<EqualPair>& entries = analysis.EqualEntries;

@@ -14,9 +14,9 @@ class EqualBlood;
 struct ExtractionTables;
 
 // One per worker, reused horse after horse. It enters the register's heads into the run's
-// pool and keeps the register's answers by name while the register stays as it is (its
-// Stamp): the horses of a run share most of their ancestors, and between two changes of the
-// register each name is asked once.
+// pool and keeps the register's answers by name: the horses of a run share most of their
+// ancestors, so each name is asked once. When the register has changed (its Stamp), the
+// answers the register says the changes touched are asked again and the others kept.
 class RegisterLookup {
  public:
   explicit RegisterLookup(NamePool& names);
@@ -25,7 +25,7 @@ class RegisterLookup {
   RegisterLookup& operator=(const RegisterLookup&) = delete;
 
   // The head of `name`'s group, or the empty name.
-  PooledName HeadOf(const EqualBlood& reg, const PooledName& name);
+  PooledName HeadOf(const EqualBlood& reg, PooledName name);
 
   // Goes on with the names of another pool, as a worker kept for another run: the answers are
   // forgotten, the memory of the tables is kept.
@@ -33,17 +33,18 @@ class RegisterLookup {
 
   // Storage of the extraction and the lookup, kept from horse to horse.
   ExtractionTables& Tables() { return *tables_; }
-  PooledNameMap<bool>& Keyed() { return keyed_; }
+  PooledNameMap<PooledName>& Keyed() { return keyed_; }
   std::vector<std::pair<PooledName, PooledName>>& Found() { return found_; }
 
  private:
-  PooledName Ask(const EqualBlood& reg, const PooledName& name);
+  void Follow(const EqualBlood& reg);
+  PooledName Ask(const EqualBlood& reg, PooledName name);
 
   NamePool* names_;
   uint64_t stamp_ = 0;  // of the register the answers are from; no register has stamp 0
   PooledNameMap<PooledName> heads_;
   std::unique_ptr<ExtractionTables> tables_;
-  PooledNameMap<bool> keyed_;
+  PooledNameMap<PooledName> keyed_;
   std::vector<std::pair<PooledName, PooledName>> found_;
 };
 

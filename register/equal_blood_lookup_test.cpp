@@ -94,6 +94,17 @@ void FillRandomly(TestRun& run, CorvaneAnalyze& pedigree, std::mt19937& random, 
   }
 }
 
+// A group of a few thousand names, joined to `known` and then merged into one new group after
+// the other: together more changed answers than the register has names.
+void MoveOneLargeGroupAround(EqualBlood& reg, const std::string& known) {
+  for (int i = 0; i < 2000; ++i) reg.AddEqualPair(known, "bulk " + std::to_string(i));
+  for (int hop = 0; hop < 4; ++hop) {
+    std::string head = "hop " + std::to_string(hop);
+    reg.AddEqualPair(head, head + " member");
+    reg.AddEqualPair(head, known);
+  }
+}
+
 const std::string kAnnotated = "M\x81i\x95\xC4\x81j";  // M（米）
 
 }  // namespace
@@ -225,6 +236,69 @@ TEST(ExtractEqualBlood, LaterExtractionsAndLookupsSeeEveryJoin) {
       FindEqualBlood(*pedigree, fast, run.lookup);
       for (int g = 0; g < kGenerations; ++g) {
         for (const PedigreeSlot& slot : pedigree->Slots[g]) {
+          if (slot.Name.empty()) continue;
+          std::string head = full.FindHead(slot.Name);
+          ASSERT_EQ(slot.EqualKey, head.empty() ? std::string(slot.Name.View()) : head);
+        }
+      }
+    }
+  }
+}
+
+// The lookup keeps the answers that the register's changes did not touch. Whatever comes
+// between two horses (extractions, merges by hand, a load, more changes than the register
+// keeps account of, another register), each key must be the one the register gives, and
+// each extraction must join what the full scan joins.
+TEST(FindEqualBlood, KeepsExactlyTheAnswersThatStayTrue) {
+  TestRun run;
+  EqualBlood other;
+  other.AddEqualPair("n1", "n2");
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    int alphabet = 4 + random() % 30;
+    auto name = [&] { return "n" + std::to_string(random() % alphabet); };
+    EqualBlood fast;
+    EqualBlood full;
+    for (int step = 0; step < 10; ++step) {
+      auto pedigree = std::make_unique<CorvaneAnalyze>();
+      FillRandomly(run, *pedigree, random, alphabet, 2 + random() % 8);
+      switch (random() % 8) {
+        case 0: {
+          std::vector<std::string> heads(random() % 3);
+          std::vector<EqualPair> pairs(random() % 4);
+          for (std::string& h : heads) h = name();
+          for (EqualPair& p : pairs) p = {name(), name()};
+          LoadLists(fast, heads, pairs);
+          LoadLists(full, heads, pairs);
+          break;
+        }
+        case 1:
+          for (int i = random() % 4; i >= 0; --i) {
+            std::string a = name(), b = name();
+            fast.AddEqualPair(a, b);
+            full.AddEqualPair(a, b);
+          }
+          break;
+        case 2:
+          if (seed % 8 == 0) {
+            std::string known = name();
+            for (EqualBlood* reg : {&fast, &full}) MoveOneLargeGroupAround(*reg, known);
+          }
+          break;
+        case 3:
+          FindEqualBlood(*pedigree, other, run.lookup);
+          break;
+        default:
+          fast.ExtractEqualBlood(*pedigree, run.lookup);
+          ExtractByFullScan(full, *pedigree);
+      }
+      ASSERT_EQ(Pairs(fast.MemberPairs()), Pairs(full.MemberPairs()));
+      auto keyed = std::make_unique<CorvaneAnalyze>();
+      FillRandomly(run, *keyed, random, alphabet, 9);
+      FindEqualBlood(*keyed, fast, run.lookup);
+      for (int g = 0; g < kGenerations; ++g) {
+        for (const PedigreeSlot& slot : keyed->Slots[g]) {
           if (slot.Name.empty()) continue;
           std::string head = full.FindHead(slot.Name);
           ASSERT_EQ(slot.EqualKey, head.empty() ? std::string(slot.Name.View()) : head);
