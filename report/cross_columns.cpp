@@ -57,15 +57,15 @@ SlotCrossNumbers CrossNumbersOfSlots(const CorvaneAnalyze& a, PooledNameMap<int3
   const size_t listed = ListedCrossCount(a);
   if (listed == 0) return numbers;
   if (!NumberListedNames(a, listed, numberOf)) numberOf.Clear();
-  for (int g = 1; g <= kLastGeneration; ++g) {
-    for (int k = 0; k < PositionsIn(g); ++k) {
-      const PedigreeSlot& s = a.Slots[g][k];
-      if (s.Mark != MarkCross && s.Mark != MarkRepeat) continue;
-      const int32_t* known = numberOf.Find(s.EqualKey);
-      const int32_t n = known != nullptr ? *known : CrossNumberAmong(a, listed, s.EqualKey);
-      if (known == nullptr) numberOf.Set(s.EqualKey, n);
-      numbers[FlatIndex({g, k})] = static_cast<int16_t>(n);
-    }
+  // The positions lie in one array in FlatIndex order, from position (0, 0) on.
+  const PedigreeSlot* slots = &a.Slots[SlotPos{0, 0}];
+  for (size_t i = FlatIndex({1, 0}); i < numbers.size(); ++i) {
+    const PedigreeSlot& s = slots[i];
+    if (s.Mark != MarkCross && s.Mark != MarkRepeat) continue;
+    const int32_t* known = numberOf.Find(s.EqualKey);
+    const int32_t n = known != nullptr ? *known : CrossNumberAmong(a, listed, s.EqualKey);
+    if (known == nullptr) numberOf.Set(s.EqualKey, n);
+    numbers[i] = static_cast<int16_t>(n);
   }
   return numbers;
 }

@@ -104,7 +104,7 @@ class CellNameTexts {
 
  private:
   struct Span {
-    uint32_t Offset = 0;
+    size_t Offset = 0;  // a size of its own makes a span 16 bytes, found by a shift
     uint32_t HeadSize = 0;
     uint32_t Size = 0;  // 0: not composed yet; a composed text holds at least "<BR>"
   };
@@ -171,24 +171,22 @@ class PieceAppender {
   static char* Copy(char* to, std::string_view piece) {
     const char* from = piece.data();
     const size_t n = piece.size();
-    if (n >= 16) {
-      if (n > 64) {
-        std::memcpy(to, from, n);
-      } else if (n > 32) {
-        CopyAsTwo<32>(to, from, n);
-      } else {
-        CopyAsTwo<16>(to, from, n);
-      }
-    } else if (n >= 4) {
+    if (n <= 16) {
       if (n >= 8) {
         CopyAsTwo<8>(to, from, n);
-      } else {
+      } else if (n >= 4) {
         CopyAsTwo<4>(to, from, n);
+      } else if (n > 0) {  // the data of an empty piece may be null
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
       }
-    } else if (n > 0) {  // the data of an empty piece may be null
-      to[0] = from[0];
-      to[n / 2] = from[n / 2];
-      to[n - 1] = from[n - 1];
+    } else if (n <= 32) {
+      CopyAsTwo<16>(to, from, n);
+    } else if (n <= 64) {
+      CopyAsTwo<32>(to, from, n);
+    } else {
+      std::memcpy(to, from, n);
     }
     return to + n;
   }

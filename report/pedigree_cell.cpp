@@ -55,7 +55,7 @@ CellNameTexts::Text CellNameTexts::Compose(const PooledName& name) {
   const size_t headSize = text_.size() - offset;
   text_ += "<BR>";
   AppendEscapedHtml(text_, rest, LineEnds::CrLf);
-  span.Offset = static_cast<uint32_t>(offset);
+  span.Offset = offset;
   span.HeadSize = static_cast<uint32_t>(headSize);
   span.Size = static_cast<uint32_t>(text_.size() - offset);
   return {text_.data() + offset, span.HeadSize, span.Size};
