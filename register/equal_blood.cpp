@@ -3,9 +3,25 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 
 namespace {
+
+// The last `left` bytes of a name, fewer than eight, as the words before them are read: the
+// first byte lowest. Where the name has eight bytes or more, one read of its last eight bytes
+// holds them, above the bytes the words took.
+uint64_t TailOf(const char* bytes, size_t left, size_t size) {
+  uint64_t tail = 0;
+  if (left == 0) return tail;
+  if (std::endian::native == std::endian::little && size >= 8) {
+    std::memcpy(&tail, bytes + left - 8, 8);
+    return tail >> (8 * (8 - left));
+  }
+  for (size_t i = 0; i < left; ++i)
+    tail |= uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
+  return tail;
+}
 
 // A hash for short names, eight bytes at a time and mixed at the end so that the low bits,
 // which choose the bucket, depend on every byte. The general byte hash of the library costs
@@ -21,10 +37,7 @@ size_t HashOf(std::string_view name) {
     hash = (hash ^ word) * kMultiplier;
     hash ^= hash >> 32;
   }
-  uint64_t tail = 0;
-  for (size_t i = 0; i < left; ++i)
-    tail |= uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
-  hash = (hash ^ tail) * kMultiplier;
+  hash = (hash ^ TailOf(bytes, left, name.size())) * kMultiplier;
   hash ^= hash >> 33;
   hash *= 0xFF51AFD7ED558CCDull;
   hash ^= hash >> 33;
