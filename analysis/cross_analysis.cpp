@@ -68,9 +68,9 @@ class KeyChains {
 
   // Called for the positions in reverse flat order, so that each goes before the later ones.
   void Link(const PooledName& key, int flat, int side) {
-    if (key.Id() >= places_.size())
-      places_.resize(std::max<size_t>(2 * places_.size(), key.Id() + 1024));
-    KeyPlace& place = places_[key.Id()];
+    uint32_t id = key.Id();
+    if (id >= placeCount_) Grow(id);
+    KeyPlace& place = places_[id];
     if (place.stamp != stamp_) place = {stamp_, {kNoPosition, kNoPosition}, kNoChild};
     next_[flat] = place.first[side];
     place.first[side] = static_cast<int16_t>(flat);
@@ -81,7 +81,14 @@ class KeyChains {
   int16_t Next(int16_t flat) const { return next_[flat]; }
 
  private:
+  void Grow(uint32_t id) {
+    places_.resize(std::max<size_t>(2 * places_.size(), id + size_t{1024}));
+    placeCount_ = places_.size();
+  }
+
   std::vector<KeyPlace> places_;
+  // places_.size(), kept at hand: a place is 12 bytes, so the vector's size costs a division.
+  size_t placeCount_ = 0;
   uint32_t stamp_ = 0;
   std::array<int16_t, kSlotCount> next_;
 };
