@@ -24,6 +24,8 @@ size_t TableStyleOf(const RunOptions& options);
 // Generations 7 to 9 have a fixed one-row cell that shows only the name's head.
 constexpr int kLastLaidOutGeneration = 6;
 
+struct CellOpenings;
+
 // The texts around a cell's name, for every kind of cell under one table style. They depend
 // only on the cell's generation, its mark and the style, so they are composed once per style.
 class CellFrames {
@@ -49,8 +51,8 @@ class CellFrames {
     return frames_[static_cast<size_t>((g * 2 + (ninthGenerationDam ? 1 : 0)) * kMarkKinds +
                                        markKind)];
   }
-  // By mark kind, the BeforeName of the cells of generation g.
-  std::array<std::string_view, kMarkKinds> BeforeNames(int g, bool ninthGenerationDam) const;
+  // The openings of the cells of generation g with nothing in front of them.
+  CellOpenings OpeningsOf(int g, bool ninthGenerationDam) const;
   // "　", written between a marked horse's name and its cross number.
   std::string_view NumberSpace() const { return numberSpace_; }
   // "[n]", or "[n']" for a repeat, for cross numbers 1 to 256; SpacedCrossNumber has the
@@ -232,9 +234,13 @@ inline void AppendNumber(PieceAppender& out, int64_t n) {
   out.WrittenUpTo(std::to_chars(to, to + kLongest, n).ptr);
 }
 
-// For each mark kind, the text a table puts before a cell followed by the opening of the cell
-// with a name (CellFrames::Frame::BeforeName): composed once per table style, copied as one.
-using CellOpenings = std::array<std::string_view, CellFrames::kMarkKinds>;
+// What a cell starts with, by mark kind: the text a table puts before the cell followed by the
+// opening of the cell with a name (CellFrames::Frame::BeforeName), composed once per table
+// style and copied as one; and the frames of the cell.
+struct CellOpenings {
+  std::array<std::string_view, CellFrames::kMarkKinds> Texts;
+  const CellFrames::Frame* Frames;  // CellFrames::Of(g, ninthGenerationDam, 0) and the next three
+};
 
 // Appends the HTML of pedigree cells to one page.
 class PedigreeCellWriter {
@@ -242,7 +248,7 @@ class PedigreeCellWriter {
   PedigreeCellWriter(PieceAppender& out, const CorvaneAnalyze& a, const SlotCrossNumbers& numbers,
                      const CellFrames& frames, CellNameTexts& names);
   // The cell at `place` after the text in front of it, which `openings` begin with (a cell
-  // with nothing in front of it has CellFrames::BeforeNames for openings). Defined here, as
+  // with nothing in front of it has CellFrames::OpeningsOf). Defined here, as
   // the pedigree table appends a thousand cells a page: their loop may take it in whole.
   void Append(CellPlace place, const CellOpenings& openings);
 
@@ -268,8 +274,8 @@ inline void PedigreeCellWriter::Append(CellPlace place, const CellOpenings& open
   using Piece = PieceAppender;
   const PedigreeSlot& s = slots_[place.Slot];
   const int markKind = CellFrames::MarkKind(s.Mark);
-  const CellFrames::Frame& frame = frames_.Of(place.Generation, place.NinthGenerationDam, markKind);
-  const std::string_view opening = openings[static_cast<size_t>(markKind)];
+  const CellFrames::Frame& frame = openings.Frames[markKind];
+  const std::string_view opening = openings.Texts[static_cast<size_t>(markKind)];
   if (s.Name.empty()) {
     AppendEmpty(frame, opening);
     return;

@@ -140,13 +140,12 @@ CellFrames::CellFrames(const RunOptions& options) : numberSpace_(SJIS("　")) {
   }
 }
 
-std::array<std::string_view, CellFrames::kMarkKinds> CellFrames::BeforeNames(
-    int g, bool ninthGenerationDam) const {
-  std::array<std::string_view, kMarkKinds> beforeNames;
+CellOpenings CellFrames::OpeningsOf(int g, bool ninthGenerationDam) const {
+  CellOpenings openings{{}, &Of(g, ninthGenerationDam, 0)};
   for (int markKind = 0; markKind < kMarkKinds; ++markKind) {
-    beforeNames[static_cast<size_t>(markKind)] = Of(g, ninthGenerationDam, markKind).BeforeName;
+    openings.Texts[static_cast<size_t>(markKind)] = Of(g, ninthGenerationDam, markKind).BeforeName;
   }
-  return beforeNames;
+  return openings;
 }
 
 CellPlace CellPlaceOf(int g, int k) {
@@ -195,7 +194,7 @@ std::string FormatPedigreeCell(const CorvaneAnalyze& a, const RunOptions& option
     const CellFrames& frames = caches.FramesFor(options);
     const CellPlace place = CellPlaceOf(g, k);
     PedigreeCellWriter(appender, a, numbers, frames, caches.Names)
-        .Append(place, frames.BeforeNames(place.Generation, place.NinthGenerationDam));
+        .Append(place, frames.OpeningsOf(place.Generation, place.NinthGenerationDam));
   }
   return out;
 }

@@ -102,11 +102,13 @@ class BodyRowPlanner {
     }
   }
 
-  void Cell(int g, int k) { plan_.Steps.push_back({Text().size(), CellPlaceOf(g, k), false, {}}); }
+  void Cell(int g, int k) {
+    plan_.Steps.push_back({Text().size(), CellPlaceOf(g, k), false, {{}, nullptr}});
+  }
 
   void MarkedCell(int fifth) {
     CellPlace place{static_cast<uint16_t>(fifth), kFifth, false};
-    plan_.Steps.push_back({Text().size(), place, true, {}});
+    plan_.Steps.push_back({Text().size(), place, true, {{}, nullptr}});
   }
 
   void Flush() {
@@ -147,10 +149,13 @@ void AddOpenings(TablePlan& plan, const CellFrames& frames) {
   const std::string_view texts = plan.OpeningTexts;
   size_t start = 0;
   for (size_t i = 0; i < plan.Steps.size(); ++i) {
-    CellOpenings& openings = plan.Steps[i].Openings;
-    for (size_t m = 0; m < openings.size(); ++m) {
-      const size_t end = ends[i * openings.size() + m];
-      openings[m] = texts.substr(start, end - start);
+    TablePlan::Step& step = plan.Steps[i];
+    if (!step.MarkedPosition) {
+      step.Openings.Frames = &frames.Of(step.Cell.Generation, step.Cell.NinthGenerationDam, 0);
+    }
+    for (size_t m = 0; m < CellFrames::kMarkKinds; ++m) {
+      const size_t end = ends[i * CellFrames::kMarkKinds + m];
+      step.Openings.Texts[m] = texts.substr(start, end - start);
       start = end;
     }
   }
@@ -185,7 +190,7 @@ void AppendPedigreeTableRows(std::string& out, const CorvaneAnalyze& a, const Ru
     int value = badPos[step.Cell.Slot];
     if (value == 1) ++counts.Defect;
     if (value == 2) ++counts.Weak;
-    pieces.Append(step.Openings[0]);
+    pieces.Append(step.Openings.Texts[0]);
     pieces.Append(MarkedPositionCell(value));
   }
   pieces.Append(std::string_view(plan.Text).substr(plan.Steps.back().TextEnd));
