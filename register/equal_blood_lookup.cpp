@@ -174,14 +174,12 @@ PooledName RegisterLookup::HeadOf(const EqualBlood& reg, PooledName name) {
 
 namespace {
 
+// A new entry is made in its place and its texts copied there, with no strings in between.
 void SetEntry(std::vector<EqualPair>& entries, size_t n, std::string_view head,
               std::string_view member) {
-  if (n < entries.size()) {
-    entries[n].Head.assign(head);
-    entries[n].Member.assign(member);
-  } else {
-    entries.push_back({std::string(head), std::string(member)});
-  }
+  EqualPair& entry = n < entries.size() ? entries[n] : entries.emplace_back();
+  entry.Head.assign(head);
+  entry.Member.assign(member);
 }
 
 }  // namespace
