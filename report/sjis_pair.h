@@ -22,12 +22,35 @@ inline constexpr UnmappedSecondBytes kUnmapped[] = {
     {0xEF, 0x7FFFFFFFFFFFFFFF}, {0xFC, 0x7FFFFFFFFFFFF000},
 };
 
-// The same masks by lead byte, 0 for the others: the script page asks for every byte of its
-// names, and most of its pairs have an ASCII second byte.
-inline constexpr std::array<uint64_t, 256> kUnmappedByLead = [] {
-  std::array<uint64_t, 256> masks{};
-  for (const UnmappedSecondBytes& u : kUnmapped) masks[u.lead] = u.asciiMask;
-  return masks;
+constexpr bool IsLeadByte(unsigned b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+constexpr bool IsTrailByte(unsigned b) {
+  return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
+
+constexpr bool IsUnmappedAsciiPair(unsigned lead, unsigned trail) {
+  for (const UnmappedSecondBytes& u : kUnmapped) {
+    if (u.lead == lead) return ((u.asciiMask >> (trail - 0x40)) & 1) != 0;
+  }
+  return false;
+}
+
+constexpr bool ReadsAsPair(unsigned lead, unsigned trail) {
+  if (!IsLeadByte(lead) || !IsTrailByte(trail)) return false;
+  return trail >= 0x80 || !IsUnmappedAsciiPair(lead, trail);
+}
+
+// ReadsAsPair for every two bytes, worked out when the program is built: bit t % 64 of
+// kPairs[lead][t / 64] for second byte t. The script page asks for every byte of its names.
+inline constexpr std::array<std::array<uint64_t, 4>, 256> kPairs = [] {
+  std::array<std::array<uint64_t, 4>, 256> pairs{};
+  for (unsigned lead = 0; lead < 256; ++lead) {
+    for (unsigned trail = 0; trail < 256; ++trail) {
+      if (ReadsAsPair(lead, trail)) pairs[lead][trail / 64] |= uint64_t{1} << (trail % 64);
+    }
+  }
+  return pairs;
 }();
 
 }  // namespace sjis_pair_detail
@@ -37,8 +60,5 @@ inline constexpr std::array<uint64_t, 256> kUnmappedByLead = [] {
 // second byte, it shows U+FFFD and reads the ASCII byte again as itself: 0x82 0x5C is a
 // replacement character and a backslash, while 0x83 0x5C is ソ.
 inline bool DecodesAsPair(unsigned char lead, unsigned char trail) {
-  const bool isLead = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
-  const bool isTrail = (trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC);
-  if (!isLead || !isTrail) return false;
-  return trail >= 0x80 || ((sjis_pair_detail::kUnmappedByLead[lead] >> (trail - 0x40)) & 1) == 0;
+  return ((sjis_pair_detail::kPairs[lead][trail / 64] >> (trail % 64)) & 1) != 0;
 }
