@@ -398,13 +398,15 @@ void SortOrder(const std::vector<OrderKey>& keys, std::vector<uint32_t>& order) 
   }
 }
 
-// The list is built once, in its sorted order, each entry's vectors allocated at their size.
+// The list is written once, in its sorted order, over the entries it holds: a horse analysed
+// again keeps the room of its earlier entries' texts and vectors.
 void BuildCrossList(const CrossScratch& s, std::vector<CrossEntry>& list) {
-  list.reserve(s.found.size());
+  list.resize(s.found.size());
   const SlotPos* stored = s.stored.data();
+  size_t place = 0;
   for (uint32_t i : s.order) {
     const FoundEntry& f = s.found[i];
-    CrossEntry& entry = list.emplace_back();
+    CrossEntry& entry = list[place++];
     entry.Name.assign(f.key.View());
     entry.Positions.assign(stored + f.positionsBegin, stored + f.positionsBegin + f.positionsCount);
     entry.OtherPositions.assign(stored + f.othersBegin, stored + f.othersBegin + f.othersCount);
@@ -434,7 +436,6 @@ void SortCrossEntries(std::vector<CrossEntry>& entries) {
 
 int CorvaneAnalyze::AnalyzeCrosses(CrossWorkspace& workspace) {
   CrossScratch& scratch = workspace.Scratch();
-  CrossList.clear();
   CrossFinder(Slots, scratch).Run();
   scratch.keys.clear();
   for (const FoundEntry& f : scratch.found) {

@@ -599,4 +599,29 @@ TEST(AnalyzeCrosses, InvariantsOverRandomPedigrees) {
   EXPECT_TRUE(nestedSeen) << "the pedigrees never put a listed horse behind another";
 }
 
+// A worker analyses horses it has used before: the list an earlier pedigree left must give
+// way whole, longer or shorter, to the list of the pedigree analysed now.
+TEST(AnalyzeCrosses, ReplacesTheListOfAnEarlierPedigree) {
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE(Numbered("seed ", static_cast<int>(seed)));
+    std::mt19937 rng(seed);
+    auto earlier = RandomPedigree(rng);
+    auto now = RandomPedigree(rng);
+    earlier->AnalyzeCrosses();
+    now->AnalyzeCrosses();
+    CorvaneAnalyze reused = *earlier;
+    reused.Slots = now->Slots;
+    reused.AnalyzeCrosses(now->Crosses);
+    ASSERT_EQ(reused.CrossList.size(), now->CrossList.size());
+    for (size_t i = 0; i < now->CrossList.size(); ++i) {
+      const CrossEntry& e = reused.CrossList[i];
+      const CrossEntry& expected = now->CrossList[i];
+      ASSERT_EQ(e.Name, expected.Name);
+      ASSERT_EQ(e.Flags, expected.Flags);
+      ASSERT_EQ(e.Positions, expected.Positions);
+      ASSERT_EQ(e.OtherPositions, expected.OtherPositions);
+    }
+  }
+}
+
 }  // namespace
