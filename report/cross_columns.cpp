@@ -141,12 +141,6 @@ CrossMembers::CrossMembers(const CorvaneAnalyze& a) {
   }
 }
 
-std::array<std::vector<int>, 4> QuarterGenerations(const CrossEntry& e) {
-  std::array<std::vector<int>, 4> quarters;
-  for (SlotPos p : e.Positions) quarters[ListedQuarter(p)].push_back(p.Generation);
-  return quarters;
-}
-
 // Every term 100 / 2^g is a multiple of 100 / 2^9, so the sum is exact in those units and the
 // rounding to three decimals can be done on integers, ties upwards.
 char* WriteBloodQuantity(char* to, const CrossEntry& e) {

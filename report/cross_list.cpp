@@ -34,13 +34,12 @@ void AppendHorseNames(PieceAppender& pieces, const CorvaneAnalyze& a, const Cros
 // The generations listed under one quarter, ten to a line.
 void AppendQuarter(PieceAppender& out, const CrossEntry& e, int quarter) {
   size_t i = 0;
-  for (SlotPos p : e.Positions) {
-    if (ListedQuarter(p) != quarter) continue;
+  ForEachInQuarter(e, quarter, [&](int generation) {
     if (i > 0) out.Append('*');
     if (i > 0 && i % 10 == 0) out.Append("<BR>");
-    AppendNumber(out, p.Generation);
+    AppendNumber(out, generation);
     ++i;
-  }
+  });
 }
 
 // The generations of the further occurrences, sire side "X" dam side: "3X7".

@@ -86,8 +86,13 @@ inline int ListedQuarter(SlotPos p) {
   if (p.Generation <= 1) return OnSireSide(p) ? 0 : 2;
   return QuarterOf(p);
 }
-// The generations of Positions per quarter, in list order.
-std::array<std::vector<int>, 4> QuarterGenerations(const CrossEntry& e);
+// Calls visit(generation) for each of Positions listed under `quarter`, in list order.
+template <typename Visit>
+void ForEachInQuarter(const CrossEntry& e, int quarter, Visit visit) {
+  for (SlotPos p : e.Positions) {
+    if (ListedQuarter(p) == quarter) visit(p.Generation);
+  }
+}
 
 // 100 * sum of 1/2^g over Positions as "%2.3f %%", ties rounded half up: "12.500 %".
 void AppendBloodQuantity(std::string& out, const CrossEntry& e);

@@ -110,10 +110,13 @@ TEST(BloodQuantity, ExactDecimalsWithTiesRoundedUp) {
   }
 }
 
-TEST(QuarterGenerations, ListsParentsUnderTheFirstQuarterOfTheirSide) {
+TEST(ForEachInQuarter, ListsParentsUnderTheFirstQuarterOfTheirSide) {
   CrossEntry e;
   e.Positions = {{4, 1}, {5, 9}, {5, 30}, {1, 0}, {1, 1}, {2, 1}, {9, 300}};
-  std::array<std::vector<int>, 4> q = QuarterGenerations(e);
+  std::array<std::vector<int>, 4> q;
+  for (int quarter = 0; quarter < 4; ++quarter) {
+    ForEachInQuarter(e, quarter, [&](int generation) { q[quarter].push_back(generation); });
+  }
   EXPECT_THAT(q[0], ::testing::ElementsAre(4, 1));
   EXPECT_THAT(q[1], ::testing::ElementsAre(5, 2));
   EXPECT_THAT(q[2], ::testing::ElementsAre(1, 9));

@@ -97,9 +97,14 @@ void AppendCrossArray(std::string& out, const CorvaneAnalyze& a,
   out += " = new Array(\"";
   AppendCrossHorseNames(out, a, members, entry);
   out += "\",";
-  for (const std::vector<int>& quarter : QuarterGenerations(e)) {
+  for (int quarter = 0; quarter < 4; ++quarter) {
     out += '"';
-    AppendJoinedNumbers(out, quarter, "*");
+    bool first = true;
+    ForEachInQuarter(e, quarter, [&](int generation) {
+      if (!first) out += '*';
+      first = false;
+      AppendNumber(out, generation);
+    });
     out += "\",";
   }
   AppendNumber(out, static_cast<int64_t>(e.Positions.size()));

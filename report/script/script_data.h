@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "analysis/corvane_analyze.h"
@@ -18,7 +19,22 @@ constexpr int32_t kScriptRepeat = -1;      // a repeated horse outside any cross
 constexpr int32_t kScriptCut = -2;         // behind a reference; written as "" and 0
 constexpr int32_t kScriptReference = 512;  // g * 512 + k refers to position (g, k)
 
-using ScriptIndexTable = std::array<std::array<int32_t, 512>, kGenerations>;
+// The index values by generation and position, table[g][k], kept in one array in FlatIndex
+// order: the pedigree's 1,023 positions, not ten rows of the longest generation.
+class ScriptIndexTable {
+ public:
+  std::span<int32_t> operator[](int g) {
+    return {values_.data() + PositionsIn(g) - 1, static_cast<size_t>(PositionsIn(g))};
+  }
+  std::span<const int32_t> operator[](int g) const {
+    return {values_.data() + PositionsIn(g) - 1, static_cast<size_t>(PositionsIn(g))};
+  }
+
+  bool operator==(const ScriptIndexTable&) const = default;
+
+ private:
+  std::array<int32_t, kSlotCount> values_{};
+};
 
 // The working table of index values after the duplicate-cutting walk. `firstAt` is the
 // caller's scratch map, reused page after page.
