@@ -480,7 +480,7 @@ AnalyzeResult BatchRun::AnalyzeFile(int i, Worker& worker) const {
   result.Horse = spareHorses_.Take();
   CorvaneAnalyze& horse = *result.Horse;
   horse.EqualEntries.clear();
-  horse.CrossList.clear();
+  // The cross list is written over the entries a horse used again holds, keeping their room.
   file.Names->FillSlots(horse.Slots, state_->Names);
   FindEqualBlood(horse, state_->Register, worker.State.Lookup);
   horse.AnalyzeCrosses(worker.State.Crosses);
