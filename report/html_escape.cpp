@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 
+#include "report/page_composing.h"
 #include "report/page_rules.h"
 #include "report/sjis_pair.h"
 
@@ -49,12 +50,18 @@ void AppendEscapedHtml(std::string& out, std::string_view sjis, LineEnds ends) {
   EscapeHtmlInto(out, sjis, ends);
 }
 
+namespace {
+
+void Put(std::string& out, std::string_view piece) { out.append(piece); }
+void Put(PieceAppender& out, std::string_view piece) { out.Append(piece); }
+
 // A backslash (0x5C) can be the second byte of a character such as 表, so here the pairs are
 // followed, as the browser follows them: a lead byte takes the next byte only where the
 // browser's decoder reads the two as one character. Anything else would let a name's
 // backslash, read again by the browser after a replacement character, escape the closing
 // quote of its string.
-void AppendEscapedScriptString(std::string& out, std::string_view sjis) {
+template <typename Out>
+void EscapeScriptStringInto(Out& out, std::string_view sjis) {
   size_t runStart = 0;
   for (size_t i = 0; i < sjis.size(); ++i) {
     char c = sjis[i];
@@ -66,16 +73,18 @@ void AppendEscapedScriptString(std::string& out, std::string_view sjis) {
     const char* entity = HtmlEntity(c, LineEnds::Lf);
     bool backslashed = c == '"' || c == '\\';
     if (entity == nullptr && !backslashed) continue;
-    out.append(sjis.substr(runStart, i - runStart));
-    if (backslashed) out.push_back('\\');
-    if (entity != nullptr) {
-      out.append(entity);
-    } else {
-      out.push_back(c);
-    }
+    Put(out, sjis.substr(runStart, i - runStart));
+    if (backslashed) Put(out, "\\");
+    Put(out, entity != nullptr ? std::string_view(entity) : sjis.substr(i, 1));
     runStart = i + 1;
   }
-  out.append(sjis.substr(runStart));
+  Put(out, sjis.substr(runStart));
+}
+
+}  // namespace
+
+void AppendEscapedScriptString(std::string& out, std::string_view sjis) {
+  EscapeScriptStringInto(out, sjis);
 }
 
 std::string EscapeHtml(std::string_view sjis) {
@@ -141,13 +150,17 @@ bool IsNormalized(std::string_view name) {
   return true;
 }
 
-}  // namespace
-
 // Almost no name needs normalising: looking first spares the copy of every other one.
-void AppendScriptName(std::string& out, std::string_view name) {
+template <typename Out>
+void AppendScriptNameTo(Out& out, std::string_view name) {
   if (IsNormalized(name)) {
-    AppendEscapedScriptString(out, name);
+    EscapeScriptStringInto(out, name);
   } else {
-    AppendEscapedScriptString(out, CorvaneAnalyze::NormalizeHorseName(name));
+    EscapeScriptStringInto(out, CorvaneAnalyze::NormalizeHorseName(name));
   }
 }
+
+}  // namespace
+
+void AppendScriptName(std::string& out, std::string_view name) { AppendScriptNameTo(out, name); }
+void AppendScriptName(PieceAppender& out, std::string_view name) { AppendScriptNameTo(out, name); }

@@ -227,6 +227,9 @@ class PieceAppender {
   size_t used_ = 0;
 };
 
+// AppendScriptName of page_rules.h, for a text composed through an appender.
+void AppendScriptName(PieceAppender& out, std::string_view name);
+
 // The decimal digits of `n`.
 inline void AppendNumber(PieceAppender& out, int64_t n) {
   constexpr size_t kLongest = sizeof "-9223372036854775808" - 1;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/pooled_name.h"
+#include "report/page_composing.h"
 #include "report/page_rules.h"
 
 namespace {
@@ -25,44 +26,47 @@ void CutBehind(ScriptIndexTable& table, SlotPos p) {
 bool WrittenEmpty(int32_t value) { return value == kScriptCut || value >= kScriptReference; }
 
 // Only written names count towards the sixteen on a line; the empty strings of cut and
-// referring positions are squeezed in wherever they fall.
-void AppendNameList(std::string& out, const CorvaneAnalyze& a, const ScriptIndexTable& table,
+// referring positions are squeezed in wherever they fall. The list goes through an appender,
+// as the index list does.
+void AppendNameList(std::string& text, const CorvaneAnalyze& a, const ScriptIndexTable& table,
                     int g) {
-  out += "var Name";
+  PieceAppender out(text);
+  out.Append("var Name");
   AppendNumber(out, g);
-  out += " = new Array( ";
+  out.Append(" = new Array( ");
   int onLine = 0;
   for (int k = 0; k < PositionsIn(g); ++k) {
-    if (k > 0) out += ',';
+    if (k > 0) out.Append(',');
     if (WrittenEmpty(table[g][k])) {
-      out += "\"\"";
+      out.Append("\"\"");
       continue;
     }
     if (onLine == kNamesPerLine) {
-      out += "\n\t";
+      out.Append("\n\t");
       onLine = 0;
     }
-    out += '"';
+    out.Append('"');
     AppendScriptName(out, a.Slots[g][k].Name);
-    out += '"';
+    out.Append('"');
     ++onLine;
   }
-  out += " );\n";
+  out.Append(" );\n");
 }
 
 // A line ends after every 64th value, unless that position is cut, so the joining comma
-// opens the next line.
-void AppendIndexList(std::string& out, const ScriptIndexTable& table, int g) {
-  out += "var Index";
+// opens the next line. The list is up to 512 short pieces: they go through an appender.
+void AppendIndexList(std::string& text, const ScriptIndexTable& table, int g) {
+  PieceAppender out(text);
+  out.Append("var Index");
   AppendNumber(out, g);
-  out += " = new Array( ";
+  out.Append(" = new Array( ");
   for (int k = 0; k < PositionsIn(g); ++k) {
     int32_t value = table[g][k];
-    if (k > 0) out += ',';
+    if (k > 0) out.Append(',');
     AppendNumber(out, value == kScriptCut ? 0 : value);
-    if (k >= kIndexesPerLine && k % kIndexesPerLine == 0 && value != kScriptCut) out += "\n\t";
+    if (k >= kIndexesPerLine && k % kIndexesPerLine == 0 && value != kScriptCut) out.Append("\n\t");
   }
-  out += " );\n";
+  out.Append(" );\n");
 }
 
 void AppendJoinedNumbers(std::string& out, const std::vector<int>& numbers,
