@@ -39,36 +39,13 @@ struct Pages {
 };
 
 // One worker's state, kept from input to input as a run keeps it from horse to horse, so that
-// an input costs what a horse of a run costs. Each input is a run of its own: it gets a fresh
-// pool of names, and the caches that hold names of the pool before are cleared, their memory
-// kept. So nothing of one input reaches the next, and memory stays that of the largest input.
+// an input costs what a horse of a run costs. Each input is a run of its own, whose horses are
+// the input and the variants its checks make of it: the run gets a fresh pool of names, and
+// the caches that hold names of the pool before are cleared, their memory kept. So nothing of
+// one input reaches the next, and memory stays that of the largest input.
 class Worker {
  public:
-  // The pages of one horse, composed in memory; valid until the next call.
-  const Pages& RunHorse(const std::string& ped, const RunOptions& options, bool ownPairs) {
-    Restart();
-    auto a = std::make_unique<CorvaneAnalyze>();
-    StringLineReader lines(ped);
-    a->LoadPedLines(lines, reader_);
-    EqualBlood reg;
-    reg.ExtractEqualBlood(*a, lookup_);
-    // Pairs that put the horse's own ancestors into one group, so the lookup and the cross
-    // analysis see groups whose members lie in the pedigree.
-    if (ownPairs && !a->Slots[1][0].Name.empty() && !a->Slots[1][1].Name.empty() &&
-        a->Slots[1][0].Name != a->Slots[1][1].Name) {
-      reg.AddEqualPair(a->Slots[1][0].Name, a->Slots[1][1].Name);
-    }
-    FindEqualBlood(*a, reg, lookup_);
-    a->AnalyzeCrosses(crosses_);
-    pages_.Html.clear();
-    pages_.Script.clear();
-    ComposeHtmlReport(pages_.Html, *a, options, workspace_);
-    ComposeScriptReport(pages_.Script, *a, options, workspace_);
-    return pages_;
-  }
-
- private:
-  void Restart() {
+  void StartRun() {
     auto names = std::make_unique<NamePool>();
     reader_.Restart(*names);
     lookup_.Restart(*names);
@@ -76,6 +53,33 @@ class Worker {
     names_ = std::move(names);
   }
 
+  // The pages of one horse of the run, composed in memory; valid until the next call. Without
+  // `withHtml` only the script page is composed, for a check that reads nothing else.
+  const Pages& RunHorse(const std::string& ped, const RunOptions& options, bool ownPairs,
+                        bool withHtml = true) {
+    // A fresh one: loading a pedigree leaves the places its lines do not reach as they were.
+    auto analysis = std::make_unique<CorvaneAnalyze>();
+    CorvaneAnalyze& a = *analysis;
+    StringLineReader lines(ped);
+    a.LoadPedLines(lines, reader_);
+    EqualBlood reg;
+    reg.ExtractEqualBlood(a, lookup_);
+    // Pairs that put the horse's own ancestors into one group, so the lookup and the cross
+    // analysis see groups whose members lie in the pedigree.
+    if (ownPairs && !a.Slots[1][0].Name.empty() && !a.Slots[1][1].Name.empty() &&
+        a.Slots[1][0].Name != a.Slots[1][1].Name) {
+      reg.AddEqualPair(a.Slots[1][0].Name, a.Slots[1][1].Name);
+    }
+    FindEqualBlood(a, reg, lookup_);
+    a.AnalyzeCrosses(crosses_);
+    pages_.Html.clear();
+    pages_.Script.clear();
+    if (withHtml) ComposeHtmlReport(pages_.Html, a, options, workspace_);
+    ComposeScriptReport(pages_.Script, a, options, workspace_);
+    return pages_;
+  }
+
+ private:
   std::unique_ptr<NamePool> names_ = std::make_unique<NamePool>();
   PedReader reader_{*names_};
   RegisterLookup lookup_{*names_};
@@ -159,6 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string ped(reinterpret_cast<const char*>(data) + 1, size - 1);
 
   Worker& worker = theWorker;
+  worker.StartRun();
   const Pages& pages = worker.RunHorse(ped, options, ownPairs);
   std::optional<std::string> outsideStrings = DataBlockOutsideStrings(pages.Script);
   if (!outsideStrings) std::abort();
@@ -172,7 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (scriptOpenings != CountOpenings(tamePages.Script)) std::abort();
   }
   if (ped.find('\\') != std::string::npos && (tame = Tamed(ped, '\\'))) {
-    const Pages& tamePages = worker.RunHorse(*tame, options, ownPairs);
+    const Pages& tamePages = worker.RunHorse(*tame, options, ownPairs, false);
     if (DataBlockOutsideStrings(tamePages.Script) != outsideStrings) std::abort();
   }
   return 0;
