@@ -80,9 +80,12 @@ class EntryLineMemo {
     ParsedEntry entry;
   };
 
-  // From the line's length and its first and last eight bytes: lines differ in the names
-  // that begin and end them.
+  // From the line's length and its first and last eight bytes, its last byte left out: lines
+  // differ in the names that begin and end them. The last byte is the line's LF, which the
+  // reader has just written there when it joined a CR LF: reading it again at once, in a
+  // wider load, would wait until that write has gone through.
   static size_t PlaceOf(std::string_view line) {
+    if (!line.empty()) line.remove_suffix(1);
     return static_cast<size_t>(HashOfEnds(line) >> 40) & (kPlaces - 1);
   }
 
