@@ -51,10 +51,17 @@ PooledName NamePool::Find(std::string_view text) const {
   return PooledName(Lookup(*table_.load(std::memory_order_relaxed), text, hash));
 }
 
+// Each entry's place follows from its number and the few entry blocks, so that no entry and
+// no long table of them is read: a run's names are far more than its caches hold.
 void NamePool::NamesOf(const uint32_t* ids, size_t count, PooledName* names) const {
   std::lock_guard lock(mutex_);
   for (size_t i = 0; i < count; ++i) {
-    names[i] = ids[i] == 0 ? PooledName() : PooledName(entries_[ids[i] - 1]);
+    if (ids[i] == 0) {
+      names[i] = PooledName();
+      continue;
+    }
+    size_t place = ids[i] - 1;
+    names[i] = PooledName(&entryBlocks_[place / kEntryBlockSize][place % kEntryBlockSize]);
   }
 }
 

@@ -67,6 +67,13 @@ TEST(NamePool, ManyNamesKeepTheirHandles) {
     ASSERT_EQ(names[i].View(), "horse " + std::to_string(i));
     ASSERT_EQ(names[i].Id(), static_cast<uint32_t>(i + 1));
   }
+  // By number, across the blocks the entries are kept in, and the empty name for 0.
+  std::vector<uint32_t> ids = {0};
+  for (const PooledName& name : names) ids.push_back(name.Id());
+  std::vector<PooledName> found(ids.size(), names[0]);
+  pool.NamesOf(ids.data(), ids.size(), found.data());
+  EXPECT_TRUE(found[0].empty());
+  for (size_t i = 1; i < ids.size(); ++i) ASSERT_EQ(found[i], names[i - 1]) << i;
 }
 
 TEST(NamePool, ThreadsInterningTheSameNamesGetTheSameHandles) {
