@@ -26,6 +26,8 @@ struct ParsedEntry {
   bool storesSecond = false;
   PooledName name;
   PooledName second;
+  uint32_t nameNumber = 0;  // name.Id(), taken while the name's entry is at hand
+  uint32_t secondNumber = 0;
 };
 
 ParsedEntry ParseEntry(std::string_view line, NamePool& names) {
@@ -33,11 +35,17 @@ ParsedEntry ParseEntry(std::string_view line, NamePool& names) {
   ParsedEntry parsed;
   parsed.generation = entry.Generation;
   parsed.storesName = !IsPlaceholderName(entry.Name);
-  if (parsed.storesName) parsed.name = names.Intern(entry.Name);
+  if (parsed.storesName) {
+    parsed.name = names.Intern(entry.Name);
+    parsed.nameNumber = parsed.name.Id();
+  }
   if (entry.Second) {
     parsed.hasSecond = true;
     parsed.storesSecond = !IsPlaceholderName(*entry.Second);
-    if (parsed.storesSecond) parsed.second = names.Intern(*entry.Second);
+    if (parsed.storesSecond) {
+      parsed.second = names.Intern(*entry.Second);
+      parsed.secondNumber = parsed.second.Id();
+    }
   }
   return parsed;
 }
@@ -106,12 +114,17 @@ namespace {
 
 class PedigreeFiller {
  public:
-  PedigreeFiller(PedigreeSlots& slots, PedReader& reader) : slots_(slots), reader_(reader) {}
+  PedigreeFiller(PedigreeSlots& slots, PedReader& reader)
+      : slots_(slots), reader_(reader), numbers_(reader.Numbers()) {
+    numbers_.fill(0);
+  }
 
   void ReadEntryLine(std::string_view line) {
     const ParsedEntry& entry = reader_.Memo().Parse(line, reader_.Names());
-    Place(entry.generation, entry.storesName, entry.name);
-    if (entry.hasSecond) Place(kLastGeneration, entry.storesSecond, entry.second);
+    Place(entry.generation, entry.storesName, entry.name, entry.nameNumber);
+    if (entry.hasSecond) {
+      Place(kLastGeneration, entry.storesSecond, entry.second, entry.secondNumber);
+    }
   }
 
   // A shallow file lists its last generation as second entries of its deepest lines. They
@@ -124,30 +137,37 @@ class PedigreeFiller {
     for (int k = 0; k < moved; ++k) {
       slots_[target][k].Name = slots_[kLastGeneration][k].Name;
       slots_[kLastGeneration][k].Name.clear();
+      uint32_t& from = numbers_[FlatIndex({kLastGeneration, k})];
+      numbers_[FlatIndex({target, k})] = from;
+      from = 0;
     }
   }
 
  private:
   // Entries beyond a generation's positions are dropped. The counter stops at the end of
   // the generation, so that no number of lines can make it overflow.
-  void Place(int generation, bool stores, const PooledName& name) {
+  void Place(int generation, bool stores, const PooledName& name, uint32_t number) {
     int& counter = counters_[generation];
     if (counter >= PositionsIn(generation)) return;
-    if (stores) slots_[generation][counter].Name = name;
+    if (stores) {
+      slots_[generation][counter].Name = name;
+      numbers_[FlatIndex({generation, counter})] = number;
+    }
     ++counter;
   }
 
   PedigreeSlots& slots_;
   PedReader& reader_;
+  std::array<uint32_t, kSlotCount>& numbers_;
   std::array<int, kGenerations> counters_{};
 };
 
 }  // namespace
 
 int CorvaneAnalyze::LoadPedLines(LineReader& lines, PedReader& reader) {
+  PedigreeFiller filler(Slots, reader);
   std::string_view piece;
   if (!lines.ReadLine(piece)) return 1;  // the header, never looked at
-  PedigreeFiller filler(Slots, reader);
   while (lines.ReadLine(piece)) {
     if (piece[0] == '=') break;
     filler.ReadEntryLine(piece);

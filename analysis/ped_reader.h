@@ -6,8 +6,12 @@
 // next index of generation 9. Placeholders are not stored, but they take their place.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
+
+#include "analysis/pedigree_position.h"
 
 class EntryLineMemo;
 class NamePool;
@@ -24,6 +28,11 @@ class PedReader {
   PedReader& operator=(const PedReader&) = delete;
 
   NamePool& Names() { return *names_; }
+  // The pool numbers (PooledName::Id) of the names of the pedigree read last, position by
+  // position in generation order, 0 where it names none: what a batch keeps of a horse,
+  // known here without looking each name up again.
+  const std::array<uint32_t, kSlotCount>& Numbers() const { return numbers_; }
+  std::array<uint32_t, kSlotCount>& Numbers() { return numbers_; }
   EntryLineMemo& Memo() { return *memo_; }
   std::string& FileBuffer() { return fileBuffer_; }
 
@@ -35,4 +44,5 @@ class PedReader {
   NamePool* names_;
   std::unique_ptr<EntryLineMemo> memo_;
   std::string fileBuffer_;
+  std::array<uint32_t, kSlotCount> numbers_{};
 };

@@ -292,6 +292,23 @@ TEST(LoadPedFile, PlaceholderAtTheFirstIndexDoesNotPullTheSecondColumnOverItsGen
                           IsStored(3, 2, "DamDamSire (8 c)")));
 }
 
+// One reader through files of fewer names each: the numbers are those of the file read last.
+TEST(LoadPedFile, ReaderKeepsTheNumbersOfTheNamesItPlaced) {
+  NamePool names;
+  PedReader reader(names);
+  for (const char* file : {"unknown_sire_line.PED", "three_generations.PED", "second_column.PED",
+                           "equals_stop.PED", "empty.PED"}) {
+    CorvaneAnalyze a;
+    a.LoadPedFile(kTestData + file, reader);
+    size_t flat = 0;
+    for (int g = 0; g < kGenerations; ++g) {
+      for (const PedigreeSlot& slot : a.Slots[g]) {
+        ASSERT_EQ(reader.Numbers()[flat++], slot.Name.Id()) << file << ", generation " << g;
+      }
+    }
+  }
+}
+
 TEST(LoadPedFile, FilesWithoutEntriesLoadEmpty) {
   for (const char* name : {"empty.PED", "header_only.PED", "nul_bytes.PED"}) {
     ReadHorse a;

@@ -1,5 +1,6 @@
 #include "analysis/pedigree_names.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -33,22 +34,24 @@ void Decode(const uint8_t* at, std::array<uint32_t, kSlotCount>& ids) {
 
 }  // namespace
 
-PedigreeNames::PedigreeNames(const PedigreeSlots& slots) {
-  std::array<uint32_t, kSlotCount> ids;
-  size_t flat = 0;
-  uint32_t largest = 0;
-  for (int g = 0; g < kGenerations; ++g) {
-    for (const PedigreeSlot& slot : slots[g]) {
-      ids[flat] = slot.Name.Id();
-      largest = std::max(largest, ids[flat++]);
-    }
-  }
+PedigreeNames::PedigreeNames(const PedigreeSlots& slots)
+    : PedigreeNames([&slots] {
+        std::array<uint32_t, kSlotCount> ids;
+        size_t flat = 0;
+        for (int g = 0; g < kGenerations; ++g) {
+          for (const PedigreeSlot& slot : slots[g]) ids[flat++] = slot.Name.Id();
+        }
+        return ids;
+      }()) {}
+
+PedigreeNames::PedigreeNames(const std::array<uint32_t, kSlotCount>& numbers) {
+  uint32_t largest = *std::max_element(numbers.begin(), numbers.end());
   width_ = largest <= kThreeBytes ? 3 : 4;
   bytes_ = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(width_) * kSlotCount + 1);
   if (width_ == 3) {
-    Encode<3>(ids, bytes_.get());
+    Encode<3>(numbers, bytes_.get());
   } else {
-    Encode<4>(ids, bytes_.get());
+    Encode<4>(numbers, bytes_.get());
   }
 }
 

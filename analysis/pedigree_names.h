@@ -4,6 +4,7 @@
 // its names are, where its analysis object takes ten times as much.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -14,6 +15,8 @@ class PedigreeNames {
  public:
   // The names of the slots, as LoadPedFile left them.
   explicit PedigreeNames(const PedigreeSlots& slots);
+  // The names whose pool numbers are `numbers`, position by position (PedReader::Numbers).
+  explicit PedigreeNames(const std::array<uint32_t, kSlotCount>& numbers);
 
   // Every slot gets its name back from `pool`, the pool the names are of, with no key and no
   // mark, as after LoadPedFile.

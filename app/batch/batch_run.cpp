@@ -411,7 +411,7 @@ ReadResult BatchRun::ReadFile(int i, Worker& worker) const {
     result.Refusal =
         LoadCheckedPedFile(horse, settings_.Source + files_[i].Entry, worker.State.Reader);
     if (result.Refusal == PedRefusal::None) {
-      result.Names = std::make_unique<PedigreeNames>(horse.Slots);
+      result.Names = std::make_unique<PedigreeNames>(worker.State.Reader.Numbers());
     }
   } catch (const FileError& error) {
     result.Failure = error;
