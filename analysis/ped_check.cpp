@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/line_reader.h"
+#include "platform/sjis_bytes.h"
 
 namespace {
 
@@ -16,13 +17,11 @@ constexpr std::array<ByteClass, 256> kByteClasses = [] {
   std::array<ByteClass, 256> classes{};
   for (int c = 0; c < 256; ++c) {
     bool single = c < 0x80 || (c >= 0xA1 && c <= 0xDF);
-    bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+    bool lead = IsSjisLeadByte(static_cast<unsigned char>(c));
     classes[c] = single ? kSingleByte : lead ? kLeadByte : kNoCharacter;
   }
   return classes;
 }();
-
-bool IsTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
 
 // The bytes below 0x80 in `bytes`, counted eight at a time until they are `enough`: the high
 // bits of a word's bytes are summed in its byte lanes, which hold those of up to 255 words.
@@ -72,7 +71,7 @@ void PedTextCount::Add(std::string_view bytes) {
   size_t i = 0;
   if (leadHeld_ && !bytes.empty()) {
     leadHeld_ = false;
-    if (IsTrailByte(static_cast<unsigned char>(bytes[0]))) {
+    if (IsSjisTrailByte(static_cast<unsigned char>(bytes[0]))) {
       textBytes_ += 2;
       i = 1;
     }
@@ -99,7 +98,7 @@ void PedTextCount::Add(std::string_view bytes) {
         if (i + 1 == bytes.size()) {
           leadHeld_ = true;  // its second byte comes with the next piece
           ++i;
-        } else if (IsTrailByte(static_cast<unsigned char>(bytes[i + 1]))) {
+        } else if (IsSjisTrailByte(static_cast<unsigned char>(bytes[i + 1]))) {
           textBytes_ += 2;
           i += 2;
         } else {

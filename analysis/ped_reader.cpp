@@ -165,6 +165,7 @@ class PedigreeFiller {
 }  // namespace
 
 int CorvaneAnalyze::LoadPedLines(LineReader& lines, PedReader& reader) {
+  // Before the header is read: the reader's numbers of a file without lines name nobody.
   PedigreeFiller filler(Slots, reader);
   std::string_view piece;
   if (!lines.ReadLine(piece)) return 1;  // the header, never looked at

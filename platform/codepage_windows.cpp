@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "platform/codepage.h"
+#include "platform/sjis_bytes.h"
 
 namespace {
 
@@ -39,8 +40,6 @@ constexpr std::array<OneWay, 9> kEncodedOneWay = {{
 constexpr std::array<char32_t, 5> kWithoutCode = {0x0080, 0xF8F0, 0xF8F1, 0xF8F2, 0xF8F3};
 
 bool IsTagCharacter(char32_t c) { return c >= 0xE0000 && c <= 0xE007F; }
-
-bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 void AppendUtf8(char32_t c, std::string& out) {
   if (c < 0x80) {
@@ -133,7 +132,7 @@ std::string SjisToUtf8(std::string_view sjis) {
     } else if (b >= 0xA1 && b <= 0xDF) {
       AppendUtf8(0xFF61 + (b - 0xA1), out);  // half-width katakana
       ++i;
-    } else if (IsLeadByte(b) && i + 1 < sjis.size()) {
+    } else if (IsSjisLeadByte(b) && i + 1 < sjis.size()) {
       char32_t c = DecodeCharacter(sjis.data() + i, 2);
       AppendUtf8(c, out);
       i += c == kReplacementCharacter ? 1 : 2;  // a bad second byte is read on its own

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/sjis_bytes.h"
+
 namespace sjis_pair_detail {
 
 // The lead bytes with ASCII second bytes (0x40 to 0x7E) that the decoder maps to no
@@ -22,13 +24,6 @@ inline constexpr UnmappedSecondBytes kUnmapped[] = {
     {0xEF, 0x7FFFFFFFFFFFFFFF}, {0xFC, 0x7FFFFFFFFFFFF000},
 };
 
-constexpr bool IsLeadByte(unsigned b) {
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-constexpr bool IsTrailByte(unsigned b) {
-  return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
-}
-
 constexpr bool IsUnmappedAsciiPair(unsigned lead, unsigned trail) {
   for (const UnmappedSecondBytes& u : kUnmapped) {
     if (u.lead == lead) return ((u.asciiMask >> (trail - 0x40)) & 1) != 0;
@@ -37,7 +32,10 @@ constexpr bool IsUnmappedAsciiPair(unsigned lead, unsigned trail) {
 }
 
 constexpr bool ReadsAsPair(unsigned lead, unsigned trail) {
-  if (!IsLeadByte(lead) || !IsTrailByte(trail)) return false;
+  if (!IsSjisLeadByte(static_cast<unsigned char>(lead)) ||
+      !IsSjisTrailByte(static_cast<unsigned char>(trail))) {
+    return false;
+  }
   return trail >= 0x80 || !IsUnmappedAsciiPair(lead, trail);
 }
 
