@@ -44,6 +44,20 @@ std::FILE* CreateNewFile(const std::string& path);
 // `prefix`; `name` receives it. Null with errno set on failure.
 std::FILE* CreateTemporaryFile(const std::string& prefix, std::string& name);
 
+// Creates a file without a name in `folder` (a folder text: empty for the current folder, else
+// ending with a separator), open for writing, for NameFile to name once it is whole: until then
+// no reader can find it, and a run killed before leaves nothing behind. Null with errno set
+// where the system or the folder's file system has no such files.
+std::FILE* CreateUnnamedFile(const std::string& folder);
+
+// Gives the file made by CreateUnnamedFile the name `path`, when no file has that name. 0, or
+// -1 with errno set (EEXIST when the name is taken).
+int NameFile(std::FILE* file, const std::string& path);
+
+// Gives that file a name of its own that starts with `prefix`, as CreateTemporaryFile makes
+// one; `name` receives it. 0, or -1 with errno set.
+int NameFileTemporarily(std::FILE* file, const std::string& prefix, std::string& name);
+
 // Gives the file open as `file` the permissions of the file `model`, or when there is none
 // those a new file would get. 0, or -1 with errno set. Nothing to do where files have no
 // permission bits of their own.

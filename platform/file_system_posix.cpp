@@ -1,10 +1,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 #include <system_error>
 
 #include "platform/file_system.h"
@@ -58,6 +60,60 @@ std::FILE* CreateTemporaryFile(const std::string& prefix, std::string& name) {
     errno = fdError;
   }
   return file;
+}
+
+namespace {
+
+// The name under which the system's process file system shows the open file `file`.
+std::string OpenFilePath(std::FILE* file) {
+  return "/proc/self/fd/" + std::to_string(::fileno(file));
+}
+
+}  // namespace
+
+// A file is named through its entry in /proc: a file system with unnamed files but without a
+// /proc to name them by gets a named file instead.
+std::FILE* CreateUnnamedFile(const std::string& folder) {
+#ifdef O_TMPFILE
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) {
+    int fdError = errno;
+    ::close(fd);
+    errno = fdError;
+    return nullptr;
+  }
+  if (::access(OpenFilePath(file).c_str(), F_OK) != 0) {
+    std::fclose(file);
+    errno = ENOTSUP;
+    return nullptr;
+  }
+  return file;
+#else
+  (void)folder;
+  errno = ENOTSUP;
+  return nullptr;
+#endif
+}
+
+int NameFile(std::FILE* file, const std::string& path) {
+  return ::linkat(AT_FDCWD, OpenFilePath(file).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
+}
+
+int NameFileTemporarily(std::FILE* file, const std::string& prefix, std::string& name) {
+  static constexpr std::string_view kLettersAndDigits =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  constexpr int kAttempts = 100;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    unsigned char random[6];
+    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return -1;
+    name = prefix;
+    for (unsigned char r : random) name.push_back(kLettersAndDigits[r % kLettersAndDigits.size()]);
+    if (NameFile(file, name) == 0) return 0;
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
 }
 
 int CopyPermissions(const std::string& model, std::FILE* file) {

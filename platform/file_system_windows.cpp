@@ -98,6 +98,22 @@ std::FILE* CreateTemporaryFile(const std::string& prefix, std::string& name) {
   return nullptr;
 }
 
+// Files without a name are not made here: the caller makes a named one instead.
+std::FILE* CreateUnnamedFile(const std::string&) {
+  errno = ENOTSUP;
+  return nullptr;
+}
+
+int NameFile(std::FILE*, const std::string&) {
+  errno = ENOTSUP;
+  return -1;
+}
+
+int NameFileTemporarily(std::FILE*, const std::string&, std::string&) {
+  errno = ENOTSUP;
+  return -1;
+}
+
 int CopyPermissions(const std::string&, std::FILE*) { return 0; }
 
 int SyncFile(std::FILE* file) { return ::_commit(::_fileno(file)); }

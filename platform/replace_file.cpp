@@ -143,6 +143,19 @@ void RemoveStaleTemporariesOf(const std::string& path) {
 
 PendingReplacement::PendingReplacement(const std::string& path, std::string_view bytes)
     : path_(path) {
+  // A file already there is replaced through a temporary file at once, as a rename needs one.
+  std::error_code error;
+  FilePtr unnamed;
+  if (!std::filesystem::exists(PathOf(path), error) && !error) {
+    unnamed.reset(CreateUnnamedFile(FolderAndName(path).first));
+  }
+  if (unnamed) {
+    WriteBytes(unnamed.get(), bytes, path);
+    errno = 0;
+    if (std::fflush(unnamed.get()) != 0) throw FailureOf(path);
+    unnamed_ = unnamed.release();
+    return;
+  }
   FilePtr file = CreateTemporary(path, temp_);
   try {
     WriteBytes(file.get(), bytes, path);
@@ -156,24 +169,30 @@ PendingReplacement::PendingReplacement(const std::string& path, std::string_view
 
 PendingReplacement::~PendingReplacement() {
   if (!temp_.empty()) RemoveFile(temp_);
+  if (unnamed_ != nullptr) std::fclose(unnamed_);
 }
 
 PendingReplacement::PendingReplacement(PendingReplacement&& other) noexcept
-    : path_(std::move(other.path_)), temp_(std::move(other.temp_)) {
+    : path_(std::move(other.path_)),
+      temp_(std::move(other.temp_)),
+      unnamed_(std::exchange(other.unnamed_, nullptr)) {
   other.temp_.clear();
 }
 
 PendingReplacement& PendingReplacement::operator=(PendingReplacement&& other) noexcept {
   if (this != &other) {
     if (!temp_.empty()) RemoveFile(temp_);
+    if (unnamed_ != nullptr) std::fclose(unnamed_);
     path_ = std::move(other.path_);
     temp_ = std::move(other.temp_);
+    unnamed_ = std::exchange(other.unnamed_, nullptr);
     other.temp_.clear();
   }
   return *this;
 }
 
 void PendingReplacement::PutInPlace() {
+  if (unnamed_ != nullptr && NameUnnamed()) return;
   if (RenameReplacing(temp_, path_) != 0) {
     FileError failure = FailureOf(path_);
     RemoveFile(temp_);
@@ -181,6 +200,24 @@ void PendingReplacement::PutInPlace() {
     throw failure;
   }
   temp_.clear();
+}
+
+// Names the new file `path` when no file has that name (true); otherwise names it as a
+// temporary file with the permissions of the file it is to replace (false).
+bool PendingReplacement::NameUnnamed() {
+  FilePtr file(std::exchange(unnamed_, nullptr));
+  bool named = NameFile(file.get(), path_) == 0;
+  if (!named) {
+    if (errno != EEXIST) throw FailureOf(path_);
+    if (NameFileTemporarily(file.get(), TemporaryPrefix(path_), temp_) != 0) {
+      temp_.clear();
+      throw FailureOf(path_);
+    }
+    if (CopyPermissions(path_, file.get()) != 0) throw FailureOf(path_);
+  }
+  errno = 0;
+  if (std::fclose(file.release()) != 0) throw FailureOf(path_);
+  return named;
 }
 
 // The permissions are given when the name is known, at the end.

@@ -29,6 +29,11 @@ void ReplaceFileWithoutSync(const std::string& path, std::string_view bytes);
 // A replacement made in two steps, perhaps on two threads: the new file is written now, as
 // ReplaceFileWithoutSync writes it, and renamed over `path` by PutInPlace. One never put in
 // place is removed. Both steps raise FileError with `path`.
+//
+// Where the system has files without a name and no file is named `path` yet, the new file has
+// no name until PutInPlace names it `path`: a temporary file and its rename cost about as much
+// as writing a report. Should a file of that name have come meanwhile, the new file is named
+// as a temporary file and renamed over it.
 class PendingReplacement {
  public:
   PendingReplacement(const std::string& path, std::string_view bytes);
@@ -42,8 +47,11 @@ class PendingReplacement {
   void PutInPlace();
 
  private:
+  bool NameUnnamed();
+
   std::string path_;
-  std::string temp_;  // empty once put in place or moved from
+  std::string temp_;              // empty once put in place or moved from
+  std::FILE* unnamed_ = nullptr;  // the new file while it has no name, open
 };
 
 // A new file written piece by piece long before the name it replaces is known: it is made

@@ -81,6 +81,48 @@ TEST_F(ReplaceFileTest, FailureLeavesTheOldFileAndNoTemporary) {
   EXPECT_THROW(ReplaceFileWithoutSync(Path("no folder/X.html"), "page"), FileError);
 }
 
+// A report is written first and put in place later: until then no reader finds it (on Linux a
+// new file has not even a temporary name), and one never put in place leaves nothing. A file
+// that takes the name meanwhile is replaced as one that was there before.
+TEST_F(ReplaceFileTest, PendingReplacementAppearsWholeOnlyWhenPutInPlace) {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  WriteBytes(Path("Old.html"), "old");
+  ::chmod(Path("Old.html").c_str(), 0640);
+  {
+    PendingReplacement created(Path("New.html"), "new page");
+    PendingReplacement replacing(Path("Old.html"), "newer page");
+    PendingReplacement dropped(Path("Dropped.html"), "never shown");
+    PendingReplacement overtaken(Path("Late.html"), "late page");
+#ifdef __linux__
+    std::vector<std::string> during = Names();
+    ASSERT_EQ(during.size(), 2u);
+    EXPECT_EQ(during[1], "Old.html");
+    EXPECT_THAT(during[0], ::testing::StartsWith(".Old.html.corvane-tmp-"));
+#endif
+    WriteBytes(Path("Late.html"), "someone else's");
+    ::chmod(Path("Late.html").c_str(), 0600);
+    created.PutInPlace();
+    replacing.PutInPlace();
+    overtaken.PutInPlace();
+  }
+  EXPECT_THAT(Names(), ElementsAre("Late.html", "New.html", "Old.html"));
+  EXPECT_EQ(ReadBytes(Path("New.html")), "new page");
+  EXPECT_EQ(ReadBytes(Path("Old.html")), "newer page");
+  EXPECT_EQ(ReadBytes(Path("Late.html")), "late page");
+  if (FilesHavePermissionBits()) {
+    EXPECT_EQ(ModeOf(Path("New.html")), 0666u & ~mask);
+    EXPECT_EQ(ModeOf(Path("Old.html")), 0640u);
+    EXPECT_EQ(ModeOf(Path("Late.html")), 0600u);
+  }
+
+  // A folder that takes the name cannot be replaced.
+  PendingReplacement blocked(Path("Folder.html"), "page");
+  fs::create_directories(folder_ / "Folder.html" / "inside");
+  EXPECT_THROW(blocked.PutInPlace(), FileError);
+  EXPECT_THAT(Names(), ElementsAre("Folder.html", "Late.html", "New.html", "Old.html"));
+}
+
 TEST_F(ReplaceFileTest, StaleTemporariesOfDeadProcessesAreRemoved) {
   const std::string alive = std::to_string(::getpid());
   const std::string dead = "99999999";  // above any process id the system hands out
