@@ -1,8 +1,10 @@
 // io-floor: the file work of a batch run and nothing else, as the floor its time is measured
 // against. It reads every PED file of a folder and the register the way a run reads them,
 // then writes files of exactly the sizes of a finished run's output folder the way a run
-// writes them: each report under a temporary name beside it, renamed; the index files and the
-// register under temporary names, synced to the disk and renamed; then the folders synced.
+// writes them: each new report as a file without a name in its folder, named when it is
+// written (one that is there already under a temporary name beside it, renamed); the index
+// files and the register under temporary names, synced to the disk and renamed; then the
+// folders synced.
 //
 //   io-floor --peds FOLDER --sizes-of RUN_OUTPUT --out FOLDER
 //            [--register-in FILE] [--register-out FILE --register-size BYTES]
@@ -120,6 +122,24 @@ void WriteReplacing(const std::string& path, const std::string& bytes, size_t si
   if (::rename(temp.c_str(), path.c_str()) != 0) Die(path);
 }
 
+std::string FolderOf(const std::string& path);
+
+// A report: written as a file without a name and named, as long as no file has that name.
+void WriteReport(const std::string& path, const std::string& bytes, size_t size) {
+  int fd = -1;
+  if (::access(path.c_str(), F_OK) != 0) {
+    fd = ::open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  }
+  if (fd < 0) {
+    WriteReplacing(path, bytes, size, false);
+    return;
+  }
+  if (::write(fd, bytes.data(), size) != static_cast<ssize_t>(size)) Die(path);
+  std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) Die(path);
+  if (::close(fd) != 0) Die(path);
+}
+
 void SyncFolder(const std::string& folder) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) Die(folder);
@@ -149,8 +169,12 @@ int main(int argc, char** argv) {
   std::string bytes(static_cast<size_t>(largest), 'x');
   ::mkdir(options.Out.c_str(), 0777);
   for (const Entry& e : outputs) {
-    bool index = e.Name.rfind("index", 0) == 0;
-    WriteReplacing(options.Out + "/" + e.Name, bytes, static_cast<size_t>(e.Size), index);
+    std::string path = options.Out + "/" + e.Name;
+    if (e.Name.rfind("index", 0) == 0) {
+      WriteReplacing(path, bytes, static_cast<size_t>(e.Size), true);
+    } else {
+      WriteReport(path, bytes, static_cast<size_t>(e.Size));
+    }
   }
   SyncFolder(options.Out);
   if (!options.RegisterOut.empty()) {
