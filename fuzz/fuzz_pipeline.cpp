@@ -1,15 +1,20 @@
-// The whole path of one horse: reader, extraction, lookup, cross analysis and both pages.
+// The whole path of one horse: reader, extraction, lookup, cross analysis and a page.
 // Besides staying in bounds, no markup may come from a name: the same input with every "<"
-// replaced by a character the writers treat like it, but which is no markup, must give
-// pages with exactly as many "<" as the original. Nor may a name leave its string in the
+// replaced by a character the writers treat like it, but which is no markup, must give a
+// page with exactly as many "<" as the original. Nor may a name leave its string in the
 // script page's data block: read as the browser's Shift_JIS decoder reads it, every string
 // literal must end where it ends for the same input with every backslash replaced likewise,
-// so the text between the literals is the same.
+// so the text between the literals is the same. One variant, with both characters replaced,
+// serves both checks.
 //
 // Input: one byte of options (bits 0-1 the layout, bit 2 UseCSS, bit 3 NOWRAP, bit 4 a
-// register of its own pairs), then the bytes of a PED file.
+// register of its own pairs, bit 5 the page: clear for the static page, plain or with the
+// style sheet as bit 2 says, set for the script page), then the bytes of a PED file. Each
+// input composes the one page it names, so that an input costs one page; the replay of the
+// stored corpus (replay_main.cpp) checks every input on both.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,14 +38,18 @@ constexpr size_t kMaxInput = 1 << 16;
 // reader nor the escaping gives a meaning to, as "<" has none for the reader.
 constexpr std::string_view kStandIns = "!#$%'*+,./:;?";
 
-struct Pages {
-  std::string Html;
-  std::string Script;
-};
+enum class Page { Static, Script };
+
+// The stored corpus is few inputs, replayed once per build: each is worth both pages.
+#ifdef CORVANE_FUZZ_REPLAY
+constexpr bool kEveryPage = true;
+#else
+constexpr bool kEveryPage = false;
+#endif
 
 // One worker's state, kept from input to input as a run keeps it from horse to horse, so that
 // an input costs what a horse of a run costs. Each input is a run of its own, whose horses are
-// the input and the variants its checks make of it: the run gets a fresh pool of names, and
+// the input and the variant its checks make of it: the run gets a fresh pool of names, and
 // the caches that hold names of the pool before are cleared, their memory kept. So nothing of
 // one input reaches the next, and memory stays that of the largest input.
 class Worker {
@@ -53,10 +62,9 @@ class Worker {
     names_ = std::move(names);
   }
 
-  // The pages of one horse of the run, composed in memory; valid until the next call. Without
-  // `withHtml` only the script page is composed, for a check that reads nothing else.
-  const Pages& RunHorse(const std::string& ped, const RunOptions& options, bool ownPairs,
-                        bool withHtml = true) {
+  // One page of one horse of the run, composed in memory; valid until the next call.
+  const std::string& RunHorse(const std::string& ped, const RunOptions& options, bool ownPairs,
+                              Page which) {
     // A fresh one: loading a pedigree leaves the places its lines do not reach as they were.
     auto analysis = std::make_unique<CorvaneAnalyze>();
     CorvaneAnalyze& a = *analysis;
@@ -72,11 +80,13 @@ class Worker {
     }
     FindEqualBlood(a, reg, lookup_);
     a.AnalyzeCrosses(crosses_);
-    pages_.Html.clear();
-    pages_.Script.clear();
-    if (withHtml) ComposeHtmlReport(pages_.Html, a, options, workspace_);
-    ComposeScriptReport(pages_.Script, a, options, workspace_);
-    return pages_;
+    page_.clear();
+    if (which == Page::Static) {
+      ComposeHtmlReport(page_, a, options, workspace_);
+    } else {
+      ComposeScriptReport(page_, a, options, workspace_);
+    }
+    return page_;
   }
 
  private:
@@ -85,7 +95,7 @@ class Worker {
   RegisterLookup lookup_{*names_};
   CrossWorkspace crosses_;
   ReportWorkspace workspace_;
-  Pages pages_;
+  std::string page_;
 };
 
 // libFuzzer hands this process one input after the other: the process is one worker.
@@ -98,13 +108,6 @@ size_t CountOpenings(std::string_view page) {
   return n;
 }
 
-// The bytes of the character at `i` as the browser's decoder takes them.
-size_t CharacterLength(std::string_view text, size_t i) {
-  bool pair = i + 1 < text.size() && DecodesAsPair(static_cast<unsigned char>(text[i]),
-                                                   static_cast<unsigned char>(text[i + 1]));
-  return pair ? 2 : 1;
-}
-
 // The page's data block (its first script element) with the contents of its string literals
 // left out, the quotes kept; nothing when a literal runs into a line end or past the block.
 std::optional<std::string> DataBlockOutsideStrings(const std::string& page) {
@@ -112,43 +115,68 @@ std::optional<std::string> DataBlockOutsideStrings(const std::string& page) {
   size_t start = page.find(kOpen);
   size_t end = page.find("</SCRIPT>", start);
   if (start == std::string::npos || end == std::string::npos) std::abort();
-  std::string_view block = std::string_view(page).substr(start, end - start);
+  const char* at = page.data() + start;
+  const char* const blockEnd = page.data() + end;
   std::string outside;
-  bool inString = false;
-  for (size_t i = 0; i < block.size();) {
-    if (!inString) {
-      // A quote is never the second byte of a pair: the text up to the next one is outside.
-      size_t quote = block.find('"', i);
-      outside.append(block.substr(i, quote == std::string_view::npos ? quote : quote + 1 - i));
-      if (quote == std::string_view::npos) break;
-      inString = true;
-      i = quote + 1;
-      continue;
+  while (at < blockEnd) {
+    // A quote is never the second byte of a pair: the text up to the next one is outside.
+    const char* quote = static_cast<const char*>(std::memchr(at, '"', blockEnd - at));
+    if (quote == nullptr) {
+      outside.append(at, blockEnd);
+      return outside;
     }
-    size_t length = CharacterLength(block, i);
-    char c = block[i];
-    if (c == '"') {
-      inString = false;
-      outside.push_back(c);
-    } else if (c == '\\' && length == 1) {
-      if (i + 1 < block.size()) length += CharacterLength(block, i + 1);
-    } else if (c == '\n' || c == '\r') {
-      return std::nullopt;
+    outside.append(at, quote + 1);
+    // Inside the literal, character by character as the decoder reads them, up to the quote
+    // that ends it.
+    at = quote + 1;
+    for (;;) {
+      if (at == blockEnd) return std::nullopt;
+      auto c = static_cast<unsigned char>(*at);
+      if (c == '"') break;
+      if (c == '\n' || c == '\r') return std::nullopt;
+      if (c == '\\') {
+        ++at;  // the escaped character is taken whole below
+        if (at == blockEnd) return std::nullopt;
+        c = static_cast<unsigned char>(*at);
+      }
+      at += at + 1 < blockEnd && DecodesAsPair(c, static_cast<unsigned char>(at[1])) ? 2 : 1;
     }
-    i += length;
+    outside.push_back('"');
+    ++at;
   }
-  if (inString) return std::nullopt;
   return outside;
 }
 
-// `input` with every `from` replaced by a byte of kStandIns that it does not hold, which the
-// reader and the writers treat as they treat `from` but which has no meaning in markup or in
-// a script string; nothing when every stand-in occurs in it.
-std::optional<std::string> Tamed(std::string input, char from) {
-  size_t standIn = kStandIns.find_first_not_of(input);
-  if (standIn == std::string_view::npos) return std::nullopt;
-  for (char& c : input) c = c == from ? kStandIns[standIn] : c;
+// `input` with every "<" and every backslash replaced, each by a byte of kStandIns that it
+// does not hold, which the reader and the writers treat as they treat the byte replaced but
+// which has no meaning in markup or in a script string; nothing when fewer than two stand-ins
+// are absent from it. As the stand-ins are absent, names that differed still differ.
+std::optional<std::string> Tamed(std::string input) {
+  size_t first = kStandIns.find_first_not_of(input);
+  if (first == std::string_view::npos) return std::nullopt;
+  size_t second = kStandIns.find_first_not_of(input, first + 1);
+  if (second == std::string_view::npos) return std::nullopt;
+  for (char& c : input) {
+    if (c == '<') c = kStandIns[first];
+    if (c == '\\') c = kStandIns[second];
+  }
   return input;
+}
+
+void CheckPage(const std::string& ped, const RunOptions& options, bool ownPairs, Page which) {
+  Worker& worker = theWorker;
+  worker.StartRun();
+  const std::string& page = worker.RunHorse(ped, options, ownPairs, which);
+  const size_t openings = CountOpenings(page);
+  std::optional<std::string> outsideStrings;
+  if (which == Page::Script && !(outsideStrings = DataBlockOutsideStrings(page))) std::abort();
+  const bool backslashMatters = which == Page::Script && ped.find('\\') != std::string::npos;
+  if (ped.find('<') == std::string::npos && !backslashMatters) return;
+  std::optional<std::string> tame = Tamed(ped);
+  if (!tame) return;
+  const std::string& tamePage = worker.RunHorse(*tame, options, ownPairs, which);
+  if (CountOpenings(tamePage) != openings) std::abort();
+  if (which == Page::Script && DataBlockOutsideStrings(tamePage) != outsideStrings) std::abort();
 }
 
 }  // namespace
@@ -160,25 +188,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.UseCSS = (data[0] >> 2) & 1;
   options.NOWRAP = (data[0] >> 3) & 1;
   bool ownPairs = ((data[0] >> 4) & 1) != 0;
+  Page page = ((data[0] >> 5) & 1) != 0 ? Page::Script : Page::Static;
   std::string ped(reinterpret_cast<const char*>(data) + 1, size - 1);
-
-  Worker& worker = theWorker;
-  worker.StartRun();
-  const Pages& pages = worker.RunHorse(ped, options, ownPairs);
-  std::optional<std::string> outsideStrings = DataBlockOutsideStrings(pages.Script);
-  if (!outsideStrings) std::abort();
-  const size_t htmlOpenings = CountOpenings(pages.Html);
-  const size_t scriptOpenings = CountOpenings(pages.Script);
-  // A stand-in is absent from the input, so names that differed still differ.
-  std::optional<std::string> tame;
-  if (ped.find('<') != std::string::npos && (tame = Tamed(ped, '<'))) {
-    const Pages& tamePages = worker.RunHorse(*tame, options, ownPairs);
-    if (htmlOpenings != CountOpenings(tamePages.Html)) std::abort();
-    if (scriptOpenings != CountOpenings(tamePages.Script)) std::abort();
-  }
-  if (ped.find('\\') != std::string::npos && (tame = Tamed(ped, '\\'))) {
-    const Pages& tamePages = worker.RunHorse(*tame, options, ownPairs, false);
-    if (DataBlockOutsideStrings(tamePages.Script) != outsideStrings) std::abort();
-  }
+  if (kEveryPage || page == Page::Static) CheckPage(ped, options, ownPairs, Page::Static);
+  if (kEveryPage || page == Page::Script) CheckPage(ped, options, ownPairs, Page::Script);
   return 0;
 }
