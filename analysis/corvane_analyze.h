@@ -26,7 +26,6 @@ enum Mark : int32_t {
 struct PedigreeSlot {
   PooledName Name;      // as the PED file gives it, annotation included; empty: no horse
   PooledName EqualKey;  // the name the horse is counted under: its group head, or Name
-  int32_t Mark = MarkNone;
 };
 
 struct EqualPair {
@@ -46,7 +45,10 @@ struct CrossEntry {
 };
 
 // The pedigree as Slots[generation][index]. Only the 2^g positions of each generation are
-// held, so that the thousands of horses of a batch stay small in memory.
+// held, so that the thousands of horses of a batch stay small in memory. The marks lie apart
+// from the names: a pass over the names and keys reads 32 KiB, what a core's first-level
+// cache holds, where with a mark beside them a position would take 24 bytes and the pass
+// 48 KiB; a pass over the marks alone reads 8 KiB.
 class PedigreeSlots {
  public:
   std::span<PedigreeSlot> operator[](int generation) {
@@ -60,8 +62,20 @@ class PedigreeSlots {
   PedigreeSlot& operator[](SlotPos p) { return slots_[FlatIndex(p)]; }
   const PedigreeSlot& operator[](SlotPos p) const { return slots_[FlatIndex(p)]; }
 
+  // The mark of a position: MarkNone until the cross analysis marks it. FlatMarks has them
+  // by FlatIndex.
+  int32_t& Mark(SlotPos p) { return marks_[FlatIndex(p)]; }
+  int32_t Mark(SlotPos p) const { return marks_[FlatIndex(p)]; }
+  int32_t& Mark(int g, int k) { return marks_[PositionsIn(g) - 1 + k]; }
+  int32_t Mark(int g, int k) const { return marks_[PositionsIn(g) - 1 + k]; }
+  int32_t* FlatMarks() { return marks_.data(); }
+  const int32_t* FlatMarks() const { return marks_.data(); }
+  void ClearMarks() { marks_.fill(MarkNone); }
+
  private:
   std::array<PedigreeSlot, kSlotCount> slots_;
+  static_assert(MarkNone == 0, "a new pedigree's marks are zeros");
+  std::array<int32_t, kSlotCount> marks_{};
 };
 
 // One horse of a run: read by PedReader, keyed by the register's lookup (FindEqualBlood),

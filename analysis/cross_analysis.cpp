@@ -163,7 +163,7 @@ class CrossFinder {
  public:
   // The slots lie in one array in flat order, the horse itself first.
   CrossFinder(PedigreeSlots& slots, CrossScratch& scratch)
-      : slots_(slots), flat_(slots[0].data()), s_(scratch) {
+      : slots_(slots), flat_(slots[0].data()), marks_(slots.FlatMarks()), s_(scratch) {
     assert(&slots[kLastGeneration].back() == flat_ + kSlotCount - 1);
     s_.found.clear();
     s_.stored.clear();
@@ -193,8 +193,8 @@ class CrossFinder {
   // Backwards, as Link wants them.
   void PrepareHalf(int begin, int end, int side) {
     for (int flat = end - 1; flat >= begin; --flat) {
-      PedigreeSlot& slot = flat_[flat];
-      slot.Mark = MarkNone;
+      const PedigreeSlot& slot = flat_[flat];
+      marks_[flat] = MarkNone;
       if (!slot.EqualKey.empty()) s_.chains.Link(slot.EqualKey, flat, side);
     }
   }
@@ -203,7 +203,7 @@ class CrossFinder {
     const PedigreeSlot& slot = flat_[x];
     // A name without a key would make every empty position the same horse as it.
     if (slot.Name.empty() || slot.EqualKey.empty()) return;
-    if (slot.Mark == MarkCross || slot.Mark == MarkRepeat) return;
+    if (marks_[x] == MarkCross || marks_[x] == MarkRepeat) return;
     // Most horses occur once; without an occurrence on the dam's side nothing can qualify.
     KeyPlace& place = s_.chains.PlaceOf(slot.EqualKey);
     if (place.first[kDam] == kNoPosition || !Qualifies(x, place)) return;
@@ -216,11 +216,11 @@ class CrossFinder {
   // occurrence, or one behind crosses too that reaches them through a different child;
   // otherwise the pair is there only because a crossed descendant is.
   bool Qualifies(int x, KeyPlace& place) const {
-    if (flat_[x].Mark == MarkNone) return true;
+    if (marks_[x] == MarkNone) return true;
     const PooledName& child = flat_[ChildFlat(x)].EqualKey;
     if (place.refusedChild != kNoChild) return child.Id() != place.refusedChild;
     for (int16_t o = place.first[kDam]; o != kNoPosition; o = s_.chains.Next(o)) {
-      int32_t mark = flat_[o].Mark;
+      int32_t mark = marks_[o];
       if (mark == MarkNone) return true;
       if (mark == MarkBehindCross && flat_[ChildFlat(o)].EqualKey != child) return true;
     }
@@ -301,7 +301,7 @@ class CrossFinder {
   }
 
   void MarkBand(const PositionBuffer& band, Mark mark) {
-    for (SlotPos p : band) slots_[p].Mark = mark;
+    for (SlotPos p : band) slots_.Mark(p) = mark;
     for (SlotPos p : band) MarkParentsBehind(FlatIndex(p));
   }
 
@@ -316,7 +316,7 @@ class CrossFinder {
   // marked right after them; so where a position is marked already, its ancestors are or are
   // about to be, and the walk stops there instead of running through them again.
   void MarkBehind(int flat) {
-    int32_t& mark = flat_[flat].Mark;
+    int32_t& mark = marks_[flat];
     if (mark != MarkNone) return;
     mark = MarkBehindCross;
     MarkParentsBehind(flat);
@@ -348,6 +348,7 @@ class CrossFinder {
 
   PedigreeSlots& slots_;
   PedigreeSlot* flat_;
+  int32_t* marks_;  // by FlatIndex, as flat_
   CrossScratch& s_;
   uint32_t occupied_ = 0;  // bit g: the candidate occurs in generation g
 };

@@ -94,12 +94,12 @@ std::string MarkDifferences(const CorvaneAnalyze& a, const std::vector<SlotPos>&
   for (SlotPos p : AllPositions()) {
     int want = expected[FlatIndex(p)];
     if (want == MarkNone && AtOrBehind(p, marked)) want = MarkBehindCross;
-    if (a.Slots[p].Mark != want && shown++ < 10) {
-      out << "(" << p.Generation << ", " << p.Index << ") is " << a.Slots[p].Mark << ", expected "
+    if (a.Slots.Mark(p) != want && shown++ < 10) {
+      out << "(" << p.Generation << ", " << p.Index << ") is " << a.Slots.Mark(p) << ", expected "
           << want << "\n";
     }
   }
-  if (a.Slots[0][0].Mark != MarkNone) out << "the horse itself is marked\n";
+  if (a.Slots.Mark(0, 0) != MarkNone) out << "the horse itself is marked\n";
   return out.str();
 }
 
@@ -242,7 +242,7 @@ int ReferenceCompare(const CrossEntry& a, const CrossEntry& b) {
 ReferenceResult ReferenceAnalysis(const CorvaneAnalyze& a) {
   ReferenceResult r;
   r.marks.assign(kSlotCount, MarkNone);
-  r.marks[0] = a.Slots[0][0].Mark;
+  r.marks[0] = a.Slots.Mark(0, 0);
   std::map<std::string_view, std::vector<SlotPos>> occurrences = ReferenceOccurrences(a);
   for (SlotPos x : AllPositions()) {
     const PedigreeSlot& slot = a.Slots[x];
@@ -273,7 +273,7 @@ void ExpectSameAsReference(const CorvaneAnalyze& a) {
   }
   for (int g = 0; g < kGenerations; ++g) {
     for (int k = 0; k < PositionsIn(g); ++k) {
-      ASSERT_EQ(a.Slots[g][k].Mark, r.marks[FlatIndex({g, k})]) << g << ", " << k;
+      ASSERT_EQ(a.Slots.Mark(g, k), r.marks[FlatIndex({g, k})]) << g << ", " << k;
     }
   }
 }
@@ -381,7 +381,7 @@ TEST(AnalyzeCrosses, HorseInEveryPlaceOfAGeneration) {
 
 TEST(AnalyzeCrosses, EmptyPedigreeLeavesEveryMarkAtNone) {
   auto a = std::make_unique<TestHorse>();
-  a->Slots[3][1].Mark = MarkCross;  // whatever was there before is cleared
+  a->Slots.Mark(3, 1) = MarkCross;  // whatever was there before is cleared
   a->AnalyzeCrosses();
   EXPECT_TRUE(a->CrossList.empty());
   EXPECT_EQ(MarkDifferences(*a, {}, {}), "");
@@ -557,7 +557,7 @@ void CheckInvariants(const CorvaneAnalyze& a) {
         ASSERT_TRUE(p.Generation >= 1 && p.Generation < kGenerations && p.Index >= 0 &&
                     p.Index < PositionsIn(p.Generation));
         EXPECT_EQ(a.Slots[p].EqualKey, e.Name);
-        EXPECT_EQ(a.Slots[p].Mark, mark) << e.Name;
+        EXPECT_EQ(a.Slots.Mark(p), mark) << e.Name;
         EXPECT_TRUE(listed.insert(FlatIndex(p)).second) << "listed twice";
       }
     }

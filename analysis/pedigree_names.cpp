@@ -70,7 +70,7 @@ void PedigreeNames::FillSlots(PedigreeSlots& slots, const NamePool& pool) const 
     for (PedigreeSlot& slot : slots[g]) {
       slot.Name = names[flat++];
       slot.EqualKey.clear();
-      slot.Mark = MarkNone;
     }
   }
+  slots.ClearMarks();
 }

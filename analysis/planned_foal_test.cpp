@@ -145,7 +145,7 @@ TEST_F(PlannedFoalTest, FoalOfAHorsesParentsIsAnalysedAsTheHorse) {
     for (int k = 0; k < PositionsIn(g); ++k) {
       ASSERT_EQ(foal->Slots[g][k].Name, horse->Slots[g][k].Name) << g << ", " << k;
       ASSERT_EQ(foal->Slots[g][k].EqualKey, horse->Slots[g][k].EqualKey) << g << ", " << k;
-      ASSERT_EQ(foal->Slots[g][k].Mark, horse->Slots[g][k].Mark) << g << ", " << k;
+      ASSERT_EQ(foal->Slots.Mark(g, k), horse->Slots.Mark(g, k)) << g << ", " << k;
     }
   }
   ASSERT_EQ(foal->CrossList.size(), horse->CrossList.size());

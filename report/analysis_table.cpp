@@ -39,7 +39,7 @@ std::string InfluenceBalance(const CorvaneAnalyze& a) {
     for (int g = 2; g <= 6; ++g) {
       int first = FirstAncestorIndex({2, q}, g);
       for (int k = first; k < first + AncestorCount({2, q}, g); ++k) {
-        if (a.Slots[g][k].Mark == MarkCross) sum += 7 - g;
+        if (a.Slots.Mark(g, k) == MarkCross) sum += 7 - g;
       }
     }
     if (q > 0) out += "-";

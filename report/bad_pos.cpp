@@ -11,7 +11,7 @@ int FirstCrossGeneration(const CorvaneAnalyze& a, SlotPos q) {
   for (int g = kFifth + 1; g <= kLastGeneration; ++g) {
     int first = FirstAncestorIndex(q, g);
     for (int k = first; k < first + AncestorCount(q, g); ++k) {
-      if (a.Slots[g][k].Mark == MarkCross) return g;
+      if (a.Slots.Mark(g, k) == MarkCross) return g;
     }
   }
   return 0;

@@ -59,9 +59,10 @@ SlotCrossNumbers CrossNumbersOfSlots(const CorvaneAnalyze& a, PooledNameMap<int3
   if (!NumberListedNames(a, listed, numberOf)) numberOf.Clear();
   // The positions lie in one array in FlatIndex order, from position (0, 0) on.
   const PedigreeSlot* slots = &a.Slots[SlotPos{0, 0}];
+  const int32_t* marks = a.Slots.FlatMarks();
   for (size_t i = FlatIndex({1, 0}); i < numbers.size(); ++i) {
+    if (marks[i] != MarkCross && marks[i] != MarkRepeat) continue;
     const PedigreeSlot& s = slots[i];
-    if (s.Mark != MarkCross && s.Mark != MarkRepeat) continue;
     const int32_t* known = numberOf.Find(s.EqualKey);
     const int32_t n = known != nullptr ? *known : CrossNumberAmong(a, listed, s.EqualKey);
     if (known == nullptr) numberOf.Set(s.EqualKey, n);
@@ -184,7 +185,7 @@ InnerCrossSet InnerCrossNumberSet(const SlotCrossNumbers& crossNumbers, const Co
   for (int g = top->Generation + 1; g <= kLastGeneration; ++g) {
     int first = FirstAncestorIndex(*top, g);
     for (int k = first; k < first + AncestorCount(*top, g); ++k) {
-      if (a.Slots[g][k].Mark != MarkCross) continue;
+      if (a.Slots.Mark(g, k) != MarkCross) continue;
       if (int n = CrossNumberAt(crossNumbers, g, k); n > 0) found.Add(n);
     }
   }

@@ -268,6 +268,7 @@ class PedigreeCellWriter {
   PieceAppender& out_;
   const CorvaneAnalyze& a_;
   const PedigreeSlot* slots_;  // by FlatIndex
+  const int32_t* marks_;       // by FlatIndex
   const SlotCrossNumbers& numbers_;
   const CellFrames& frames_;
   CellNameTexts& names_;
@@ -276,7 +277,8 @@ class PedigreeCellWriter {
 inline void PedigreeCellWriter::Append(CellPlace place, const CellOpenings& openings) {
   using Piece = PieceAppender;
   const PedigreeSlot& s = slots_[place.Slot];
-  const int markKind = CellFrames::MarkKind(s.Mark);
+  const int32_t mark = marks_[place.Slot];
+  const int markKind = CellFrames::MarkKind(mark);
   const CellFrames::Frame& frame = openings.Frames[markKind];
   const std::string_view opening = openings.Texts[static_cast<size_t>(markKind)];
   if (s.Name.empty()) {
@@ -288,14 +290,14 @@ inline void PedigreeCellWriter::Append(CellPlace place, const CellOpenings& open
   const CellNameTexts::Text name = names_.Of(s.Name);
   const std::string_view afterName = frame.AfterName;
   const bool laidOut = place.Generation <= kLastLaidOutGeneration;
-  const bool marked = s.Mark == MarkCross || s.Mark == MarkRepeat;
+  const bool marked = mark == MarkCross || mark == MarkRepeat;
   std::string_view shownName;  // the name, or the head of a marked one
   std::string_view number;     // a marked horse's number, with the space before it
   std::string_view rest;       // the rest of a marked horse's name
   if (marked) {
     const int n = numbers_[place.Slot];
-    const bool numbered = ShowsCrossNumber(s.Mark, n);
-    const bool repeat = s.Mark == MarkRepeat;
+    const bool numbered = ShowsCrossNumber(mark, n);
+    const bool repeat = mark == MarkRepeat;
     // A ninth-generation dam's name is left out, and so is the space before its number.
     if (!place.NinthGenerationDam) {
       shownName = name.Head();

@@ -31,9 +31,11 @@ std::string AnalysisTable(const CorvaneAnalyze& a, int weak, int defect, PageKin
 // The number the page shows for a marked position keyed `key`.
 int CrossNumberOf(ReportHorse& a, std::string_view key) {
   PedigreeSlot& probe = a.Slots[{9, 511}];
-  probe = {a.Name("probe"), a.Name(key), MarkCross};
+  probe = {a.Name("probe"), a.Name(key)};
+  a.Slots.Mark(9, 511) = MarkCross;
   int n = CrossNumberAt(a.CrossNumbers(), 9, 511);
   probe = {};
+  a.Slots.Mark(9, 511) = MarkNone;
   return n;
 }
 
@@ -168,7 +170,7 @@ TEST_F(CrossColumns, SlotNumbersFollowTheFirstEntryOfEachMarkedKey) {
   a.CrossList.push_back({});
   a.CrossList.push_back(a.CrossList[0]);  // past the end of the list
   a.CrossList.back().Name = "Z";
-  a.Slots[{9, 7}].Mark = MarkCross;
+  a.Slots.Mark({9, 7}) = MarkCross;
   SlotCrossNumbers numbers = a.CrossNumbers();
   EXPECT_EQ(CrossNumberAt(numbers, 2, 0), 1);
   EXPECT_EQ(CrossNumberAt(numbers, 4, 5), 1);
@@ -222,15 +224,15 @@ TEST_F(CrossColumns, InnerCrossNumbersAreDistinctAndAscending) {
 // q is the fifth-generation position; marks are placed behind it.
 TEST(ComputeBadPos, FirstGenerationWithACrossDecides) {
   ReportHorse a;
-  a.Slots[6][2].Mark = MarkCross;            // q 1: parent -> 0
-  a.Slots[8][2 * 8 + 7].Mark = MarkCross;    // q 2: generation 8 -> 0
-  a.Slots[9][3 * 16].Mark = MarkCross;       // q 3: generation 9 only -> 2
-  a.Slots[9][4 * 16 + 15].Mark = MarkCross;  // q 4: last slot of generation 9 -> 2
-  a.Slots[9][5 * 16].Mark = MarkCross;       // q 5: generation 7 wins over 9 -> 0
-  a.Slots[7][5 * 4 + 3].Mark = MarkCross;
-  a.Slots[5][6].Mark = MarkCross;    // q 6: its own slot does not count -> 1
-  a.Slots[6][14].Mark = MarkRepeat;  // q 7: repeats and behind-cross marks -> 1
-  a.Slots[7][29].Mark = MarkBehindCross;
+  a.Slots.Mark(6, 2) = MarkCross;            // q 1: parent -> 0
+  a.Slots.Mark(8, 2 * 8 + 7) = MarkCross;    // q 2: generation 8 -> 0
+  a.Slots.Mark(9, 3 * 16) = MarkCross;       // q 3: generation 9 only -> 2
+  a.Slots.Mark(9, 4 * 16 + 15) = MarkCross;  // q 4: last slot of generation 9 -> 2
+  a.Slots.Mark(9, 5 * 16) = MarkCross;       // q 5: generation 7 wins over 9 -> 0
+  a.Slots.Mark(7, 5 * 4 + 3) = MarkCross;
+  a.Slots.Mark(5, 6) = MarkCross;    // q 6: its own slot does not count -> 1
+  a.Slots.Mark(6, 14) = MarkRepeat;  // q 7: repeats and behind-cross marks -> 1
+  a.Slots.Mark(7, 29) = MarkBehindCross;
   std::array<int, 32> badPos = ComputeBadPos(a);
   EXPECT_THAT(std::vector<int>(badPos.begin(), badPos.begin() + 9),
               ::testing::ElementsAre(1, 0, 0, 2, 2, 0, 1, 1, 1));
@@ -302,13 +304,13 @@ TEST(AnalysisTable, WeakAndDefectCell) {
 
 TEST(AnalysisTable, InfluenceBalanceAndKinds) {
   ReportHorse a;
-  a.Slots[2][0].Mark = MarkCross;   // 父父 5
-  a.Slots[6][15].Mark = MarkCross;  // 父父 1
-  a.Slots[4][9].Mark = MarkCross;   // 母父 3
-  a.Slots[6][63].Mark = MarkCross;  // 母母 1
-  a.Slots[1][0].Mark = MarkCross;   // parents and generation 7 on carry no weight
-  a.Slots[7][20].Mark = MarkCross;
-  a.Slots[3][2].Mark = MarkRepeat;  // only crosses count
+  a.Slots.Mark(2, 0) = MarkCross;   // 父父 5
+  a.Slots.Mark(6, 15) = MarkCross;  // 父父 1
+  a.Slots.Mark(4, 9) = MarkCross;   // 母父 3
+  a.Slots.Mark(6, 63) = MarkCross;  // 母母 1
+  a.Slots.Mark(1, 0) = MarkCross;   // parents and generation 7 on carry no weight
+  a.Slots.Mark(7, 20) = MarkCross;
+  a.Slots.Mark(3, 2) = MarkRepeat;  // only crosses count
   for (int32_t flags : {1, 3, 1, 2, 2}) {
     a.CrossList.push_back({"N" + std::to_string(a.CrossList.size()), {}, {}, flags});
   }

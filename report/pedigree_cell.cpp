@@ -173,6 +173,7 @@ PedigreeCellWriter::PedigreeCellWriter(PieceAppender& out, const CorvaneAnalyze&
       a_(a),
       // The positions lie in one array in FlatIndex order, from position (0, 0) on.
       slots_(&a.Slots[SlotPos{0, 0}]),
+      marks_(a.Slots.FlatMarks()),
       numbers_(numbers),
       frames_(frames),
       names_(names) {}

@@ -169,7 +169,7 @@ TEST_F(PedigreeTable, MarkedCellsFollowBadPosAndAreCounted) {
     for (int q = 0; q < 32; q += 3) {
       for (int g = 6; g <= (q % 2 == 0 ? 9 : 8); ++g) {
         for (int k = FirstAncestorIndex({5, q}, g); k < FirstAncestorIndex({5, q + 1}, g); ++k) {
-          if (random.Slots[g][k].Mark == MarkCross) random.Slots[g][k].Mark = MarkNone;
+          if (random.Slots.Mark(g, k) == MarkCross) random.Slots.Mark(g, k) = MarkNone;
         }
       }
     }

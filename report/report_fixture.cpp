@@ -19,10 +19,10 @@ SlotPos ParsePosition(const std::string& text) {
 void MarkBehind(CorvaneAnalyze& a) {
   for (int g = 1; g < kLastGeneration; ++g) {
     for (int k = 0; k < PositionsIn(g); ++k) {
-      int32_t m = a.Slots[g][k].Mark;
+      int32_t m = a.Slots.Mark(g, k);
       if (m != MarkCross && m != MarkRepeat && m != MarkBehindCross) continue;
       for (SlotPos parent : {SireOf({g, k}), DamOf({g, k})}) {
-        if (a.Slots[parent].Mark == MarkNone) a.Slots[parent].Mark = MarkBehindCross;
+        if (a.Slots.Mark(parent) == MarkNone) a.Slots.Mark(parent) = MarkBehindCross;
       }
     }
   }
@@ -65,8 +65,8 @@ void LoadReportFixture(ReportHorse& a, const std::string& folder, const std::str
     e.Name = a.Slots[e.Positions.empty() ? e.OtherPositions.front() : e.Positions.front()].EqualKey;
     e.Flags =
         (e.Positions.empty() ? 0 : kFlagCross) | (e.OtherPositions.empty() ? 0 : kFlagShifted);
-    for (SlotPos p : e.Positions) a.Slots[p].Mark = MarkCross;
-    for (SlotPos p : e.OtherPositions) a.Slots[p].Mark = MarkRepeat;
+    for (SlotPos p : e.Positions) a.Slots.Mark(p) = MarkCross;
+    for (SlotPos p : e.OtherPositions) a.Slots.Mark(p) = MarkRepeat;
     a.CrossList.push_back(e);
   }
   MarkBehind(a);

@@ -64,7 +64,7 @@ inline std::string StaticCrossList(ReportHorse& a) {
 inline void SetHorse(ReportHorse& a, SlotPos p, const std::string& name, int32_t mark = MarkNone) {
   a.Slots[p].Name = a.Name(name);
   a.Slots[p].EqualKey = a.Slots[p].Name;
-  a.Slots[p].Mark = mark;
+  a.Slots.Mark(p) = mark;
 }
 
 // Appends an entry named after the first position's EqualKey (or the first other position's)
@@ -76,8 +76,8 @@ inline CrossEntry& AddEntry(CorvaneAnalyze& a, std::initializer_list<SlotPos> po
   e.OtherPositions = others;
   SlotPos first = positions.size() > 0 ? *positions.begin() : *others.begin();
   e.Name = a.Slots[first].EqualKey;
-  for (SlotPos p : positions) a.Slots[p].Mark = MarkCross;
-  for (SlotPos p : others) a.Slots[p].Mark = MarkRepeat;
+  for (SlotPos p : positions) a.Slots.Mark(p) = MarkCross;
+  for (SlotPos p : others) a.Slots.Mark(p) = MarkRepeat;
   e.Flags = (positions.size() > 0 ? kFlagCross : 0) | (others.size() > 0 ? kFlagShifted : 0);
   a.CrossList.push_back(e);
   return a.CrossList.back();

@@ -123,7 +123,7 @@ void MarkBehind(ReportHorse& a, SlotPos p) {
   for (int g = p.Generation + 1; g <= kLastGeneration; ++g) {
     for (int k = FirstAncestorIndex(p, g); k < FirstAncestorIndex(p, g) + AncestorCount(p, g);
          ++k) {
-      if (a.Slots[g][k].Mark == MarkNone) a.Slots[g][k].Mark = MarkBehindCross;
+      if (a.Slots.Mark(g, k) == MarkNone) a.Slots.Mark(g, k) = MarkBehindCross;
     }
   }
 }
@@ -162,8 +162,8 @@ void MarkByHand(ReportHorse& a) {
     }
     e.Flags =
         (e.Positions.empty() ? 0 : kFlagCross) | (e.OtherPositions.empty() ? 0 : kFlagShifted);
-    for (SlotPos p : e.Positions) a.Slots[p].Mark = MarkCross;
-    for (SlotPos p : e.OtherPositions) a.Slots[p].Mark = MarkRepeat;
+    for (SlotPos p : e.Positions) a.Slots.Mark(p) = MarkCross;
+    for (SlotPos p : e.OtherPositions) a.Slots.Mark(p) = MarkRepeat;
     (e.Positions.empty() ? repeats : crosses).push_back(e);
   }
   a.CrossList = crosses;

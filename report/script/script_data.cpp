@@ -176,6 +176,7 @@ ScriptIndexTable BuildScriptIndexTable(const CorvaneAnalyze& a,
     for (int k = 0; k < PositionsIn(g); ++k) {
       if (table[g][k] != kScriptNothing) continue;
       const PedigreeSlot& slot = a.Slots[g][k];
+      const int32_t mark = a.Slots.Mark(g, k);
       // Unknown ancestors are never matched, so the page keeps what stands behind each.
       if (!slot.Name.empty()) {
         if (const int32_t* first = firstAt.Find(slot.Name)) {
@@ -183,10 +184,10 @@ ScriptIndexTable BuildScriptIndexTable(const CorvaneAnalyze& a,
           CutBehind(table, {g, k});
           continue;
         }
-        if (slot.Mark != MarkNone) firstAt.Set(slot.Name, g * kScriptReference + k);
+        if (mark != MarkNone) firstAt.Set(slot.Name, g * kScriptReference + k);
       }
-      if (slot.Mark == MarkCross) table[g][k] = CrossNumberAt(crossNumbers, g, k);
-      if (slot.Mark == MarkRepeat) table[g][k] = kScriptRepeat;
+      if (mark == MarkCross) table[g][k] = CrossNumberAt(crossNumbers, g, k);
+      if (mark == MarkRepeat) table[g][k] = kScriptRepeat;
     }
   }
   return table;

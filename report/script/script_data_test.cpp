@@ -159,7 +159,7 @@ TEST(ScriptIndexTable, ReferredAndCutPositionsAreSkipped) {
   SetHorse(*a, {4, 8}, "B");   // behind the second A: cut, not a reference to (3, 0)
   SetHorse(*a, {5, 20}, "B");  // elsewhere: refers to (3, 0)
   AddEntry(*a, {{5, 20}, {3, 0}});
-  a->Slots[4][8].Mark = MarkCross;
+  a->Slots.Mark(4, 8) = MarkCross;
 
   ScriptIndexTable table = IndexTable(*a);
   EXPECT_EQ(table[3][4], 2 * 512);
@@ -201,7 +201,8 @@ ScriptIndexTable CutByLaterOccurrences(ReportHorse& a) {
   for (int g = 1; g <= kLastGeneration; ++g) {
     for (int k = 0; k < PositionsIn(g); ++k) {
       const PedigreeSlot& slot = a.Slots[g][k];
-      if (table[g][k] != kScriptNothing || slot.Mark == MarkNone) continue;
+      const int32_t mark = a.Slots.Mark(g, k);
+      if (table[g][k] != kScriptNothing || mark == MarkNone) continue;
       for (int h = g; h <= kLastGeneration && !slot.Name.empty(); ++h) {
         for (int j = h == g ? k + 1 : 0; j < PositionsIn(h); ++j) {
           if (table[h][j] != kScriptNothing || a.Slots[h][j].Name != slot.Name) continue;
@@ -209,8 +210,8 @@ ScriptIndexTable CutByLaterOccurrences(ReportHorse& a) {
           cutBehind({h, j});
         }
       }
-      if (slot.Mark == MarkCross) table[g][k] = CrossNumberAt(numbers, g, k);
-      if (slot.Mark == MarkRepeat) table[g][k] = kScriptRepeat;
+      if (mark == MarkCross) table[g][k] = CrossNumberAt(numbers, g, k);
+      if (mark == MarkRepeat) table[g][k] = kScriptRepeat;
     }
   }
   return table;
@@ -367,7 +368,7 @@ TEST(ScriptData, QuartersAndInnerCrossesJoinWithoutLineBreaks) {
   positions.push_back({6, 40});
   for (SlotPos p : positions) SetHorse(*a, p, "M");
   a->CrossList.push_back({"M", positions, {}, kFlagCross});
-  for (SlotPos p : positions) a->Slots[p].Mark = MarkCross;
+  for (SlotPos p : positions) a->Slots.Mark(p) = MarkCross;
   SetHorse(*a, {1, 0}, "T");
   SetHorse(*a, {2, 3}, "T");
   AddEntry(*a, {{2, 3}, {1, 0}});
