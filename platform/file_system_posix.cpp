@@ -36,33 +36,19 @@ std::FILE* OpenRegularFile(const std::string& path, uint64_t& size) {
   return file;
 }
 
-std::FILE* CreateNewFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return nullptr;
-  std::FILE* file = ::fdopen(fd, "wb");
-  if (file == nullptr) {
-    int fdError = errno;
-    ::close(fd);
-    errno = fdError;
-  }
-  return file;
-}
-
-std::FILE* CreateTemporaryFile(const std::string& prefix, std::string& name) {
-  name = prefix + "XXXXXX";
-  int fd = ::mkstemp(name.data());
-  if (fd < 0) return nullptr;
-  std::FILE* file = ::fdopen(fd, "wb");
-  if (file == nullptr) {
-    int fdError = errno;
-    ::close(fd);
-    ::unlink(name.c_str());
-    errno = fdError;
-  }
-  return file;
-}
-
 namespace {
+
+// The file open as `fd` (-1: none) for writing; null with errno set, `fd` closed, on failure.
+std::FILE* WritingTo(int fd) {
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) {
+    int fdError = errno;
+    ::close(fd);
+    errno = fdError;
+  }
+  return file;
+}
 
 // The name under which the system's process file system shows the open file `file`.
 std::string OpenFilePath(std::FILE* file) {
@@ -71,19 +57,29 @@ std::string OpenFilePath(std::FILE* file) {
 
 }  // namespace
 
+std::FILE* CreateNewFile(const std::string& path) {
+  return WritingTo(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+}
+
+std::FILE* CreateTemporaryFile(const std::string& prefix, std::string& name) {
+  name = prefix + "XXXXXX";
+  int fd = ::mkstemp(name.data());
+  std::FILE* file = WritingTo(fd);
+  if (file == nullptr && fd >= 0) {
+    int fdError = errno;
+    ::unlink(name.c_str());
+    errno = fdError;
+  }
+  return file;
+}
+
 // A file is named through its entry in /proc: a file system with unnamed files but without a
 // /proc to name them by gets a named file instead.
 std::FILE* CreateUnnamedFile(const std::string& folder) {
 #ifdef O_TMPFILE
-  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
-  std::FILE* file = ::fdopen(fd, "wb");
-  if (file == nullptr) {
-    int fdError = errno;
-    ::close(fd);
-    errno = fdError;
-    return nullptr;
-  }
+  std::FILE* file = WritingTo(
+      ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+  if (file == nullptr) return nullptr;
   if (::access(OpenFilePath(file).c_str(), F_OK) != 0) {
     std::fclose(file);
     errno = ENOTSUP;
