@@ -44,13 +44,14 @@ std::FILE* CreateNewFile(const std::string& path);
 // `prefix`; `name` receives it. Null with errno set on failure.
 std::FILE* CreateTemporaryFile(const std::string& prefix, std::string& name);
 
-// Creates a file without a name in `folder` (a folder text: empty for the current folder, else
-// ending with a separator), open for writing, for NameFile to name once it is whole: until then
-// no reader can find it, and a run killed before leaves nothing behind. Null with errno set
-// where the system or the folder's file system has no such files.
-std::FILE* CreateUnnamedFile(const std::string& folder);
+// Creates a file without a name in the folder of `path`, open for writing, for NameFile to
+// name `path` once it is whole: until then no reader can find it, and a run killed before
+// leaves nothing behind. Null with errno set when a file is named `path` already (EEXIST: a
+// rename over it needs a named file) and where the system or the folder's file system has no
+// files without a name.
+std::FILE* CreateUnnamedFileFor(const std::string& path);
 
-// Gives the file made by CreateUnnamedFile the name `path`, when no file has that name. 0, or
+// Gives the file made by CreateUnnamedFileFor the name `path`, when no file has that name. 0, or
 // -1 with errno set (EEXIST when the name is taken).
 int NameFile(std::FILE* file, const std::string& path);
 

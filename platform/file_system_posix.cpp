@@ -50,6 +50,12 @@ std::FILE* WritingTo(int fd) {
   return file;
 }
 
+// The folder that holds `path`: "." or a folder text ending with "/".
+std::string FolderOf(const std::string& path) {
+  size_t separator = path.rfind('/');
+  return separator == std::string::npos ? "." : path.substr(0, separator + 1);
+}
+
 // The name under which the system's process file system shows the open file `file`.
 std::string OpenFilePath(std::FILE* file) {
   return "/proc/self/fd/" + std::to_string(::fileno(file));
@@ -75,10 +81,14 @@ std::FILE* CreateTemporaryFile(const std::string& prefix, std::string& name) {
 
 // A file is named through its entry in /proc: a file system with unnamed files but without a
 // /proc to name them by gets a named file instead.
-std::FILE* CreateUnnamedFile(const std::string& folder) {
+std::FILE* CreateUnnamedFileFor(const std::string& path) {
 #ifdef O_TMPFILE
-  std::FILE* file = WritingTo(
-      ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+  if (::access(path.c_str(), F_OK) == 0) {
+    errno = EEXIST;
+    return nullptr;
+  }
+  std::FILE* file =
+      WritingTo(::open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
   if (file == nullptr) return nullptr;
   if (::access(OpenFilePath(file).c_str(), F_OK) != 0) {
     std::fclose(file);
@@ -87,7 +97,7 @@ std::FILE* CreateUnnamedFile(const std::string& folder) {
   }
   return file;
 #else
-  (void)folder;
+  (void)path;
   errno = ENOTSUP;
   return nullptr;
 #endif
@@ -144,9 +154,7 @@ int ChangeFolder(const std::string& folder) { return ::chdir(folder.c_str()); }
 
 // File systems that cannot flush a folder say EINVAL; for them there is nothing more to do.
 int SyncFolderOf(const std::string& path) {
-  size_t separator = path.rfind('/');
-  std::string folder = separator == std::string::npos ? "." : path.substr(0, separator + 1);
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return -1;
   int rc = ::fsync(fd);
   int error = errno;

@@ -99,7 +99,7 @@ std::FILE* CreateTemporaryFile(const std::string& prefix, std::string& name) {
 }
 
 // Files without a name are not made here: the caller makes a named one instead.
-std::FILE* CreateUnnamedFile(const std::string&) {
+std::FILE* CreateUnnamedFileFor(const std::string&) {
   errno = ENOTSUP;
   return nullptr;
 }

@@ -143,13 +143,7 @@ void RemoveStaleTemporariesOf(const std::string& path) {
 
 PendingReplacement::PendingReplacement(const std::string& path, std::string_view bytes)
     : path_(path) {
-  // A file already there is replaced through a temporary file at once, as a rename needs one.
-  std::error_code error;
-  FilePtr unnamed;
-  if (!std::filesystem::exists(PathOf(path), error) && !error) {
-    unnamed.reset(CreateUnnamedFile(FolderAndName(path).first));
-  }
-  if (unnamed) {
+  if (FilePtr unnamed{CreateUnnamedFileFor(path)}) {
     WriteBytes(unnamed.get(), bytes, path);
     errno = 0;
     if (std::fflush(unnamed.get()) != 0) throw FailureOf(path);
