@@ -11,13 +11,17 @@
 #            byte for byte with the Linux build's
 # make windows-screenshot: docs/windows-window.png, the window under wine
 
-.PHONY: deps run test release fuzz-smoke deb package-check format format-check windows \
+.PHONY: deps deps-run run test release fuzz-smoke deb package-check format format-check windows \
         windows-test windows-screenshot
 
-deps:
-	@tools/install-deps
+# What building and running need (make run), and that with what the tests need (the rest).
+deps-run:
+	@tools/install-deps run
 
-release: deps
+deps:
+	@tools/install-deps test
+
+release: deps-run
 	cmake --preset release >/dev/null
 	cmake --build --preset release
 
