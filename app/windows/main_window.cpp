@@ -2,9 +2,11 @@
 
 #include <commctrl.h>
 #include <shlobj.h>
+#include <shobjidl.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "app/batch/outcome_text.h"
@@ -24,6 +26,10 @@ namespace {
 
 const char kCaptionInfo[] = "確認メッセージ";
 const char kCaptionError[] = "エラーメッセージ";
+// The pickers' titles say what they pick.
+const char kSourceTitle[] = "PEDﾌｧｲﾙのあるフォルダーを選んでください";
+const char kDestinationTitle[] = "出力先のフォルダーを選んでください";
+const char kRegisterTitle[] = "同血馬ファイルを選んでください";
 
 // How a control follows the window's size: the file list grows both ways, the texts and
 // boxes across; the controls below the list move down.
@@ -44,28 +50,46 @@ std::string FolderOfPath(const std::string& path) {
   return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
 }
 
-// The system's folder dialog, opened on `folder`.
-std::optional<std::string> BrowseForFolder(HWND owner, const std::string& folder) {
-  std::wstring title = WideOf("PEDﾌｧｲﾙのあるフォルダーを選んでください");
+// A COM interface pointer that releases its interface.
+struct ReleaseInterface {
+  void operator()(IUnknown* object) const { object->Release(); }
+};
+template <class Interface>
+using ComPointer = std::unique_ptr<Interface, ReleaseInterface>;
+
+// The system's folder picker, titled for what it picks and opened on `folder`. Nothing when the
+// user cancels or the picker cannot be made.
+std::optional<std::string> BrowseForFolder(HWND owner, const std::string& folder,
+                                           const std::string& title) {
+  IFileOpenDialog* made = nullptr;
+  if (FAILED(::CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_PPV_ARGS(&made)))) {
+    return std::nullopt;
+  }
+  ComPointer<IFileOpenDialog> dialog(made);
+  FILEOPENDIALOGOPTIONS options = 0;
+  dialog->GetOptions(&options);
+  dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST |
+                     FOS_NOCHANGEDIR);
+  dialog->SetTitle(WideOf(title).c_str());
   std::wstring start = WideOf(folder);
-  BROWSEINFOW info{};
-  info.hwndOwner = owner;
-  info.lpszTitle = title.c_str();
-  info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
-  info.lpfn = [](HWND dialog, UINT message, LPARAM, LPARAM data) -> int {
-    if (message == BFFM_INITIALIZED && data != 0) {
-      ::SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, data);
-    }
-    return 0;
-  };
-  info.lParam = start.empty() ? 0 : reinterpret_cast<LPARAM>(start.c_str());
-  PIDLIST_ABSOLUTE chosen = ::SHBrowseForFolderW(&info);
-  if (chosen == nullptr) return std::nullopt;
-  wchar_t path[MAX_PATH];
-  bool got = ::SHGetPathFromIDListW(chosen, path);
-  ::CoTaskMemFree(chosen);
-  if (!got) return std::nullopt;
-  return Utf8Of(path);
+  // The shell names a folder without its last backslash, a drive's root with it.
+  if (start.size() > 3 && (start.back() == L'\\' || start.back() == L'/')) start.pop_back();
+  IShellItem* startItem = nullptr;
+  if (!start.empty() &&
+      SUCCEEDED(::SHCreateItemFromParsingName(start.c_str(), nullptr, IID_PPV_ARGS(&startItem)))) {
+    ComPointer<IShellItem> held(startItem);
+    dialog->SetFolder(startItem);
+  }
+  if (FAILED(dialog->Show(owner))) return std::nullopt;
+  IShellItem* chosenItem = nullptr;
+  if (FAILED(dialog->GetResult(&chosenItem))) return std::nullopt;
+  ComPointer<IShellItem> chosen(chosenItem);
+  wchar_t* path = nullptr;
+  if (FAILED(chosen->GetDisplayName(SIGDN_FILESYSPATH, &path))) return std::nullopt;
+  std::string text = Utf8Of(path);
+  ::CoTaskMemFree(path);
+  return text;
 }
 
 std::wstring LoadText(UINT id) {
@@ -85,10 +109,12 @@ INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 
 // The system's open or save dialog for one file of `kind` (its filter's name) and `pattern`,
 // starting from `file`.
-std::optional<std::string> BrowseForFile(HWND owner, const std::string& file, const char* kind,
+std::optional<std::string> BrowseForFile(HWND owner, const std::string& file,
+                                         const std::string& title, const char* kind,
                                          const wchar_t* pattern, DWORD flags, bool save) {
   wchar_t path[MAX_PATH] = {};
   WideOf(file).copy(path, MAX_PATH - 1);
+  std::wstring caption = WideOf(title);
   std::wstring filter = WideOf(kind);
   filter.push_back(L'\0');
   filter += pattern;
@@ -96,6 +122,7 @@ std::optional<std::string> BrowseForFile(HWND owner, const std::string& file, co
   OPENFILENAMEW info{};
   info.lStructSize = sizeof info;
   info.hwndOwner = owner;
+  info.lpstrTitle = caption.c_str();
   info.lpstrFilter = filter.c_str();
   info.lpstrFile = path;
   info.nMaxFile = MAX_PATH;
@@ -108,15 +135,17 @@ std::optional<std::string> BrowseForFile(HWND owner, const std::string& file, co
 
 // The register: an existing file is chosen without a question, as the run reads it and
 // replaces it.
-std::optional<std::string> BrowseForRegister(HWND owner, const std::string& file) {
-  return BrowseForFile(owner, file.empty() ? std::string("EqualData.dat") : file,
+std::optional<std::string> BrowseForRegister(HWND owner, const std::string& file,
+                                             const std::string& title) {
+  return BrowseForFile(owner, file.empty() ? std::string("EqualData.dat") : file, title,
                        "同血馬ファイル (*.dat)", L"*.dat", 0, true);
 }
 
 // One existing PED file.
-std::optional<std::string> BrowseForPedFile(HWND owner, const std::string& file) {
-  return BrowseForFile(owner, file, "お馬の親子血統ファイル (*.PED)", L"*.PED", OFN_FILEMUSTEXIST,
-                       false);
+std::optional<std::string> BrowseForPedFile(HWND owner, const std::string& file,
+                                            const std::string& title) {
+  return BrowseForFile(owner, file, title, "お馬の親子血統ファイル (*.PED)", L"*.PED",
+                       OFN_FILEMUSTEXIST, false);
 }
 
 void MessageBoxOf(HWND owner, const std::string& caption, const std::string& text, bool error) {
@@ -351,7 +380,7 @@ std::vector<int> MainWindow::SelectedRows() const {
 
 void MainWindow::OnSelectSource() {
   ReadControlsBack();
-  std::optional<std::string> folder = PickFolder(window_, Source);
+  std::optional<std::string> folder = PickFolder(window_, Source, kSourceTitle);
   if (!folder) return;
   Source = FolderText(*folder);
   ShowFolders();
@@ -361,7 +390,7 @@ void MainWindow::OnSelectSource() {
 
 void MainWindow::OnSelectDestination() {
   ReadControlsBack();
-  std::optional<std::string> folder = PickFolder(window_, Destination);
+  std::optional<std::string> folder = PickFolder(window_, Destination, kDestinationTitle);
   if (!folder) return;
   Destination = FolderText(*folder);
   ShowFolders();
@@ -370,7 +399,7 @@ void MainWindow::OnSelectDestination() {
 
 void MainWindow::OnSelectRegister() {
   ReadControlsBack();
-  std::optional<std::string> file = PickRegister(window_, RegisterFile);
+  std::optional<std::string> file = PickRegister(window_, RegisterFile, kRegisterTitle);
   if (!file) return;
   RegisterFile = *file;
   ShowFolders();

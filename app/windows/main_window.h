@@ -35,12 +35,15 @@ class MainWindow {
   std::string RegisterFile;
   RunOptions Options;
 
-  // The pickers and the message box, which tests replace to answer them. A picker gives the
-  // chosen path, or nothing when the user cancelled.
-  std::function<std::optional<std::string>(HWND owner, const std::string& folder)> PickFolder;
-  std::function<std::optional<std::string>(HWND owner, const std::string& file)> PickRegister;
+  // The pickers and the message box, which tests replace to answer them. A picker opens on
+  // the current choice with a title that says what it picks, and gives the chosen path, or
+  // nothing when the user cancelled.
+  using Picker = std::function<std::optional<std::string>(HWND owner, const std::string& current,
+                                                          const std::string& title)>;
+  Picker PickFolder;
+  Picker PickRegister;
   // The fixed parent of a run of matings: one existing PED file.
-  std::function<std::optional<std::string>(HWND owner, const std::string& file)> PickPedFile;
+  Picker PickPedFile;
   std::function<void(HWND owner, const std::string& caption, const std::string& text, bool error)>
       ShowMessage;
   // Called with the progress window once it shows, before its run starts, and with the

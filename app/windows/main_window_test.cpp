@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/windows/resource.h"
 #include "platform/file_system.h"
@@ -40,8 +41,12 @@ class MainWindowTest : public testing::Test {
     }
     profile_ = std::make_unique<Profile>(PathText(root_ / "corvane-desktop.INI"));
     window_ = std::make_unique<MainWindow>(*profile_, PathText(root_ / "start") + "\\");
-    window_->PickFolder = [this](HWND, const std::string&) { return nextFolder_; };
-    window_->PickRegister = [this](HWND, const std::string&) {
+    window_->PickFolder = [this](HWND, const std::string&, const std::string& title) {
+      titles_.push_back(title);
+      return nextFolder_;
+    };
+    window_->PickRegister = [this](HWND, const std::string&, const std::string& title) {
+      titles_.push_back(title);
       return std::optional<std::string>(PathText(root_ / "start" / "EqualData.dat"));
     };
     window_->ShowMessage = [this](HWND, const std::string& caption, const std::string& text,
@@ -80,6 +85,7 @@ class MainWindowTest : public testing::Test {
   std::unique_ptr<Profile> profile_;
   std::unique_ptr<MainWindow> window_;
   std::optional<std::string> nextFolder_;
+  std::vector<std::string> titles_;  // of the pickers, in the order they opened
   std::vector<Message> messages_;
 };
 
@@ -164,7 +170,7 @@ TEST_F(MainWindowTest, MatingWindowRunsTheFixedMareAgainstTheSelectedStallions) 
   const fs::path matings = fs::path(CORVANE_SOURCE_DIR) / "examples" / "matings";
   ChooseFolder(IDC_SELECT_DESTINATION, root_ / "out");
   Click(IDC_SELECT_REGISTER);
-  window_->PickPedFile = [&](HWND, const std::string&) {
+  window_->PickPedFile = [&](HWND, const std::string&, const std::string&) {
     return std::optional<std::string>(PathText(matings / "Harunokaze.PED"));
   };
   LVITEMW all{};
@@ -188,6 +194,37 @@ TEST_F(MainWindowTest, MatingWindowRunsTheFixedMareAgainstTheSelectedStallions) 
                              "KazamidorixHarunokaze.html", "index.html"}) {
     EXPECT_TRUE(fs::exists(root_ / "out" / report)) << report;
   }
+}
+
+// Each picker says what it picks; the mating window's follow the side that is fixed.
+TEST_F(MainWindowTest, EveryPickerIsTitledForWhatItPicks) {
+  ChooseFolder(IDC_SELECT_SOURCE, root_ / "peds");
+  ChooseFolder(IDC_SELECT_DESTINATION, root_ / "out");
+  Click(IDC_SELECT_REGISTER);
+  window_->PickPedFile = [this](HWND, const std::string&,
+                                const std::string& title) -> std::optional<std::string> {
+    titles_.push_back(title);
+    return std::nullopt;
+  };
+  window_->MatingShown = [](HWND mating) {
+    auto command = [&](int id) { ::PostMessageW(mating, WM_COMMAND, MAKEWPARAM(id, 0), 0); };
+    command(IDC_PICK_FIXED);
+    command(IDC_PICK_OTHERS_SOURCE);
+    ::PostMessageW(::GetDlgItem(mating, IDC_FIXED_STALLION), BM_CLICK, 0, 0);
+    command(IDC_PICK_FIXED);
+    command(IDC_PICK_OTHERS_SOURCE);
+    command(IDCANCEL);
+  };
+  Click(IDC_PLAN_MATINGS);
+  EXPECT_EQ(titles_, (std::vector<std::string>{
+                         "PEDﾌｧｲﾙのあるフォルダーを選んでください",
+                         "出力先のフォルダーを選んでください",
+                         "同血馬ファイルを選んでください",
+                         "固定する繁殖牝馬のPEDﾌｧｲﾙを選んでください",
+                         "種牡馬のPEDﾌｧｲﾙのあるフォルダーを選んでください",
+                         "固定する種牡馬のPEDﾌｧｲﾙを選んでください",
+                         "繁殖牝馬のPEDﾌｧｲﾙのあるフォルダーを選んでください",
+                     }));
 }
 
 TEST_F(MainWindowTest, MatingWindowRefusesARunWithoutTheFixedParent) {

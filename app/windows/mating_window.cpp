@@ -65,14 +65,18 @@ void MatingWindow::OnFixedRoleChanged() {
 }
 
 void MatingWindow::OnSelectFixedParent() {
-  std::optional<std::string> file = mainWindow_.PickPedFile(window_, Matings.FixedParent);
+  const char* title = Matings.FixedIsSire ? "固定する種牡馬のPEDﾌｧｲﾙを選んでください"
+                                          : "固定する繁殖牝馬のPEDﾌｧｲﾙを選んでください";
+  std::optional<std::string> file = mainWindow_.PickPedFile(window_, Matings.FixedParent, title);
   if (!file) return;
   Matings.FixedParent = *file;
   ::SetDlgItemTextW(window_, IDC_FIXED_FILE, WideOf(VisibleText(*file)).c_str());
 }
 
 void MatingWindow::OnSelectSource() {
-  std::optional<std::string> folder = mainWindow_.PickFolder(window_, Source);
+  const char* title = Matings.FixedIsSire ? "繁殖牝馬のPEDﾌｧｲﾙのあるフォルダーを選んでください"
+                                          : "種牡馬のPEDﾌｧｲﾙのあるフォルダーを選んでください";
+  std::optional<std::string> folder = mainWindow_.PickFolder(window_, Source, title);
   if (!folder) return;
   Source = FolderText(*folder);
   ::SetDlgItemTextW(window_, IDC_OTHERS_SOURCE, WideOf(VisibleText(Source)).c_str());
