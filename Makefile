@@ -1,7 +1,8 @@
-# make run:  install what is missing, build, and analyse the sample pedigrees in examples/
-# make test: install what is missing, check the formatting, build and run every test, also
-#            under ASan and UBSan, then every fuzz target for a short while, then install the
-#            Debian package, use it and remove it again
+# make run:  install what building and running need, build, and analyse the sample pedigrees
+#            in examples/
+# make test: install what the tests need besides, check the formatting, build and run every
+#            test, also under ASan and UBSan, then every fuzz target for a short while, then
+#            install the Debian package, use it and remove it again
 # make deb:  the Debian package, build/package/deb/corvane_*.deb
 # make format: format every tracked C++ file as .clang-format says
 # make windows: corvane.exe and corvane-desktop.exe for Windows x86-64 and the zip for users,
