@@ -31,14 +31,43 @@ long ReadPid(HANDLE file) {
   return pid;
 }
 
+// The lock file, opened without following a link: created when missing, else opened for
+// writing or, where this process may not write it, for reading alone.
+HANDLE OpenLockFile(const std::string& path, bool& existed) {
+  constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  constexpr DWORD kFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
+  std::wstring wide = WideOf(path);
+  existed = ::GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
+  HANDLE file = ::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, kShare, nullptr,
+                              OPEN_ALWAYS, kFlags, nullptr);
+  if (file == INVALID_HANDLE_VALUE && existed && ::GetLastError() == ERROR_ACCESS_DENIED) {
+    file =
+        ::CreateFileW(wide.c_str(), GENERIC_READ, kShare, nullptr, OPEN_EXISTING, kFlags, nullptr);
+  }
+  return file;
+}
+
+// A link or a folder is not locked: the lock is emptied at its start and end.
+bool IsPlainFile(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(file, &info)) return false;
+  constexpr DWORD kNotPlain = FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY;
+  return (info.dwFileAttributes & kNotPlain) == 0 && ::GetFileType(file) == FILE_TYPE_DISK;
+}
+
 }  // namespace
 
-std::unique_ptr<FileLock> FileLock::TryTake(const std::string& path, Held& held) {
-  HANDLE file = ::CreateFileW(WideOf(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+// Files have no permission bits of their own here, so `model` has nothing to give.
+std::unique_ptr<FileLock> FileLock::TryTake(const std::string& path, const std::string&,
+                                            Held& held) {
+  HANDLE file = OpenLockFile(path, held.Existed);
   if (file == INVALID_HANDLE_VALUE) {
     throw FileError::FromErrno(ErrnoOfWindowsError(::GetLastError()), path);
+  }
+  if (!IsPlainFile(file)) {
+    ::CloseHandle(file);
+    throw FileError(FileCause::NotRegularFile, ELOOP, path,
+                    "a symbolic link or no regular file, which is not opened as a lock");
   }
   OVERLAPPED place = LockPlace();
   if (!::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &place)) {

@@ -133,6 +133,27 @@ void ReplaceFileWithoutSync(const std::string& path, std::string_view bytes) {
       path, [&](std::FILE* file) { WriteBytes(file, bytes, path); }, false);
 }
 
+std::string FollowLinks(const std::string& path) {
+  constexpr int kMostLinks = 40;  // as many as the system follows in one path
+  std::string current = path;
+  for (int link = 0; link < kMostLinks; ++link) {
+    std::error_code error;
+    std::filesystem::path at = PathOf(current);
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(at, error)) || error) break;
+    std::filesystem::path target = std::filesystem::read_symlink(at, error);
+    if (error) break;
+    current = PathText(target.is_absolute() ? target : at.parent_path() / target);
+  }
+  return current;
+}
+
+void CheckReplaceable(const std::string& path) {
+  std::string temp;
+  FilePtr file = CreateTemporary(path, temp);
+  file.reset();
+  RemoveFile(temp);
+}
+
 void RemoveStaleTemporaries(const std::string& folder) { RemoveStale(folder, ""); }
 
 void RemoveStaleTemporariesOf(const std::string& path) {

@@ -82,6 +82,15 @@ class ReplacementFile {
   int error_ = 0;  // the first failure, as errno
 };
 
+// The file that a replacement of `path` is to replace so that a symbolic link at `path` stays
+// a link: the file the link leads to, through every link; `path` itself when it is no link.
+// A replacement of `path` itself replaces the link with a file of its own.
+std::string FollowLinks(const std::string& path);
+
+// Raises FileError with `path` where ReplaceFile could not make its temporary file beside
+// `path`: one is made and removed at once.
+void CheckReplaceable(const std::string& path);
+
 // Removes the temporary files of the program's pattern that a process no longer running left
 // in `folder` (a folder text: empty for the current folder, else ending with "/"). Files of
 // other names, and those of a process that still runs, stay. Nothing is raised: a file that

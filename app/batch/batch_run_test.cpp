@@ -441,7 +441,8 @@ TEST_F(BatchRunTest, RegisterInUseRefusesARunThatWouldExtendIt) {
   WriteBytes(RegisterPath(), kEarlierRegister);
   WriteBytes(root_ / "output" / ".A.html.corvane-tmp-99999999-Qx81Zb", "a killed run's");
   FileLock::Held held;
-  std::unique_ptr<FileLock> otherRun = FileLock::TryTake(RegisterPath().string() + ".lock", held);
+  std::unique_ptr<FileLock> otherRun =
+      FileLock::TryTake(RegisterPath().string() + ".lock", RegisterPath().string(), held);
   ASSERT_NE(otherRun, nullptr);
   Select("later.PED", "A.PED");
   RunOutcome outcome = Run();

@@ -340,12 +340,7 @@ CollectedFiles CollectRunFiles(const CliOptions& options,
 std::string PrepareOutputFolder(const std::string& output, const Messages& messages) {
   if (output.empty()) return "";
   std::error_code error;
-  fs::create_directories(PathOf(output), error);
-  if (error) {
-    throw SetUpError(FillIn(messages.Translate("cannot create the output folder %1: %2"),
-                            {output, error.default_error_condition().message()}));
-  }
-  if (!fs::is_directory(PathOf(output), error)) {
+  if (fs::exists(PathOf(output), error) && !fs::is_directory(PathOf(output), error)) {
     throw SetUpError(FillIn(messages.Translate("the output folder %1 is not a folder"), {output}));
   }
   return IsFolderSeparator(output.back()) ? output : output + kFolderSeparator;

@@ -233,17 +233,20 @@ TEST_F(CommandLineTest, UsageErrorsComeBeforeAnythingRuns) {
   EXPECT_THAT(FilesIn("."), ElementsAre("empty", "in", "notes.txt", "other"));
 }
 
-// Not the command line's fault: no advice to read the help.
+// Not the command line's fault: no advice to read the help. Refusals before any work, which
+// leave nothing behind.
 TEST_F(CommandLineTest, SetUpFailuresComeBeforeAnythingRunsWithoutTheHelpHint) {
   const RefusalCase cases[] = {
       {{"-o", "notes.txt/out", "in"},
-       "cannot create the output folder notes.txt/out: Not a directory"},
-      {{"--register", "in", "in"}, "the register in is a folder, not a file"},
+       "The output folder notes.txt/out cannot be created (Not a directory): the run was "
+       "refused before any work."},
+      {{"-o", "notes.txt", "in"}, "corvane: the output folder notes.txt is not a folder"},
+      {{"--register", "in", "in"}, "corvane: the register in is a folder, not a file"},
   };
   for (const RefusalCase& c : cases) {
     Finished f = Run(c.args);
-    EXPECT_EQ(f.status, 1) << c.message;
-    EXPECT_EQ(f.err, "corvane: " + c.message + "\n");
+    EXPECT_EQ(f.status, 3) << c.message;
+    EXPECT_EQ(f.err, c.message + "\n");
     EXPECT_EQ(f.out, "");
   }
   EXPECT_THAT(FilesIn("."), ElementsAre("empty", "in", "notes.txt"));
@@ -289,9 +292,9 @@ TEST_F(CommandLineTest, JapaneseLocaleShowsTheWindowsTexts) {
             "詳しくは 'corvane --help' を実行してください。\n");
   // The system's own reason comes in Japanese as well.
   f = RunJapanese({"-o", "notes.txt/out", "in"});
-  EXPECT_EQ(
-      f.err,
-      "corvane: 出力フォルダー notes.txt/out を作成できません（ディレクトリではありません）\n");
+  EXPECT_EQ(f.err,
+            "出力フォルダー notes.txt/out を作成できないため（ディレクトリではありません）、処理を"
+            "始めずに終了しました。\n");
 }
 
 TEST_F(CommandLineTest, FileNamedThroughAnotherPathIsTakenOnce) {
@@ -557,7 +560,7 @@ TEST_F(CommandLineTest, SecondRunOnTheSameRegisterIsRefusedBeforeAnyWork) {
   EXPECT_EQ(second.err, "The register EqualData.dat is in use by another run (process " +
                             std::to_string(first.Pid()) +
                             "): the run was refused before any work.\n");
-  EXPECT_THAT(FilesIn("second"), ::testing::IsEmpty());
+  EXPECT_FALSE(fs::exists(dir_ / "second"));  // a refused run makes no output folder
   EXPECT_EQ(Run({"-q", "--no-extract", "-o", "reading", "in"}).status, 0);
 
   EXPECT_EQ(first.Wait().status, 0);
@@ -577,7 +580,7 @@ TEST_F(CommandLineTest, RegisterFolderThatCannotTakeTheRegisterIsRefusedAtTheSta
       f.err,
       "同血馬ファイル notes.txt/EqualData.dat のロックファイル notes.txt/EqualData.dat.lock "
       "を作成できないため（ファイルまたはフォルダーがありません）、処理を始めずに終了しました。\n");
-  EXPECT_THAT(FilesIn("out"), ::testing::IsEmpty());
+  EXPECT_FALSE(fs::exists(dir_ / "out"));
 }
 
 // The standard error, the output folder, the register and the exit status of a run with
