@@ -97,6 +97,10 @@ int RenameReplacing(const std::string& from, const std::string& to);
 // file system cannot flush a folder.
 int SyncFolderOf(const std::string& path);
 
+// Makes a write beyond the process's file size limit (ulimit -f) fail with EFBIG, to be named
+// as any failed write, instead of ending the process by a signal. For the program's start.
+void IgnoreFileSizeSignal();
+
 // The id of this process, and whether a process of that id is running.
 long CurrentProcessId();
 bool IsProcessRunning(long pid);

@@ -210,6 +210,8 @@ int SyncFolderOf(const std::string& path) {
   return rc;
 }
 
+void IgnoreFileSizeSignal() { ::signal(SIGXFSZ, SIG_IGN); }
+
 long CurrentProcessId() { return static_cast<long>(::getpid()); }
 
 bool IsProcessRunning(long pid) {

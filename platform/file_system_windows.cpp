@@ -126,6 +126,9 @@ long ReadUnnamedFile(std::FILE*, char*, long, long) {
 
 int CopyPermissions(const std::string&, std::FILE*) { return 0; }
 
+// No signal ends a process for a file's size here.
+void IgnoreFileSizeSignal() {}
+
 // Windows makes no file without a name, so there is nothing to turn off.
 void SetFileSystemFeatures(const FileSystemFeatures&) {}
 

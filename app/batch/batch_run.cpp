@@ -63,6 +63,15 @@ std::optional<FileError> MakeFolders(const std::string& folder, std::vector<std:
   return FileError::FromErrno(error.value(), folder);
 }
 
+// Each worker holds up to four reports written ahead and open, the one it writes and the PED
+// file it reads; the rest of the run a few files more. So many workers, and no more, find
+// every file they open.
+int WorkersTheFilesAllow() {
+  constexpr int kFilesAWorker = 6;
+  constexpr int kFilesOfTheRun = 24;
+  return std::max(1, (OpenFileLimit() - kFilesOfTheRun) / kFilesAWorker);
+}
+
 FailureKind KindOf(PedRefusal refusal) {
   switch (refusal) {
     case PedRefusal::EmptyFile:
@@ -171,6 +180,9 @@ class BatchRun {
                                         PedReader& reader) const;
   void ReadMating(int i, Worker& worker, ReadResult& result) const;
   const CorvaneAnalyze* BeginFileUnit(RunStage stage, RunFile& file, int i);
+  void NoteWorkers(int started) {
+    outcome_.WorkersStarted = std::min(outcome_.WorkersStarted, started);
+  }
   void EndFileUnit(RunStage stage);
   ReadResult ReadFile(int i, Worker& worker) const;
   AnalyzeResult AnalyzeFile(int i, Worker& worker) const;
@@ -287,6 +299,7 @@ const CorvaneAnalyze* BatchRun::BeginFileUnit(RunStage stage, RunFile& file, int
         reading_ = std::make_unique<InOrderWork<ReadResult>>(
             jobs_, FileCount(), [this](int item, int w) { return ReadFile(item, *workers_[w]); });
       }
+      NoteWorkers(reading_->Workers());
       read_ = reading_->Take(i);
       return nullptr;
     case RunStage::Extract:
@@ -294,6 +307,7 @@ const CorvaneAnalyze* BatchRun::BeginFileUnit(RunStage stage, RunFile& file, int
         extracting_ = std::make_unique<InOrderWork<std::unique_ptr<CorvaneAnalyze>>>(
             jobs_, FileCount(), [this](int item, int) { return ExtractedHorse(item); });
       }
+      NoteWorkers(extracting_->Workers());
       extracted_ = extracting_->Take(i);
       return file.Failed ? noHorse_.get() : extracted_.get();
     case RunStage::Analyze:
@@ -302,6 +316,7 @@ const CorvaneAnalyze* BatchRun::BeginFileUnit(RunStage stage, RunFile& file, int
             jobs_, FileCount(),
             [this](int item, int w) { return AnalyzeFile(item, *workers_[w]); });
       }
+      NoteWorkers(analysing_->Workers());
       analysed_ = analysing_->Take(i);
       return analysed_.Horse ? analysed_.Horse.get() : noHorse_.get();
     default:
@@ -419,7 +434,8 @@ void BatchRun::TakeSelection() {
   std::stable_sort(files_.begin(), files_.end(), [](const RunFile& a, const RunFile& b) {
     return PedFileNameLess(a.Entry, b.Entry);
   });
-  jobs_ = std::max(1, std::min(jobs_, count));
+  jobs_ = std::max(1, std::min({jobs_, count, WorkersTheFilesAllow()}));
+  outcome_.Workers = outcome_.WorkersStarted = jobs_;
   for (int w = 0; w < jobs_; ++w) workers_.push_back(std::make_unique<Worker>(*state_));
   noHorse_ = std::make_unique<CorvaneAnalyze>();
 }

@@ -194,6 +194,13 @@ std::string RefusalText(const RunRefusal& refusal, const Messages& messages) {
 
 }  // namespace
 
+std::string WorkersNote(const RunOutcome& outcome, const Messages& messages) {
+  if (outcome.WorkersStarted >= outcome.Workers) return "";
+  return FillIn(messages.Translate("%1 workers were asked for, but the system started only %2: "
+                                   "the run went on with them."),
+                {std::to_string(outcome.Workers), std::to_string(outcome.WorkersStarted)});
+}
+
 std::string FailureSentence(const FileFailure& failure, const Messages& messages) {
   return FillIn(messages.Translate(StepText(failure.Step)),
                 {FailureCause(failure.Kind, failure.Cause, messages)});

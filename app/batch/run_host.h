@@ -82,6 +82,10 @@ struct RunOutcome {
   // when no damaged register was replaced.
   std::string DamagedRegisterKeptAs;
   RunRefusal Refusal;
+  // The workers the run was to have, and the fewest that the system started in any stage
+  // (the run's own thread counts as one); fewer started than asked is said once.
+  int Workers = 0;
+  int WorkersStarted = 0;
 };
 
 // The stages of a run, in the order they run. Every stage goes over all files before the

@@ -45,7 +45,9 @@ constexpr const char* kUsagePieces[] = {
                    "reports\n"),
     TranslateLater("  -j, --jobs N          read and analyse on N workers (default: one per "
                    "core the\n                        program may use); the output is the same "
-                   "for every N\n"),
+                   "for every N.\n                        At most one worker per PED file, and "
+                   "one per 6 files\n                        the program may open (ulimit -n) "
+                   "beyond 24\n"),
     TranslateLater("  -q, --quiet           show no progress\n"),
     TranslateLater("  -h, --help            show this help and exit\n"),
     TranslateLater("      --version         show the version and exit\n"),
@@ -54,6 +56,8 @@ constexpr const char* kUsagePieces[] = {
                    "refused, 130 cancelled.\n"),
     TranslateLater("A run that would extend the register is refused before any work while "
                    "another run\nextends it, or when the register's folder cannot take it.\n"),
+    TranslateLater("A run is also refused when its output folder cannot be created, when the "
+                   "register is\na folder, and when memory runs out.\n"),
 };
 
 std::string UsageText(const Messages& messages) {

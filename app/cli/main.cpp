@@ -45,6 +45,8 @@ void PrintError(const std::string& text) {
 }
 
 int ReportOutcome(const RunOutcome& outcome, bool quiet, const Messages& messages) {
+  std::string note = WorkersNote(outcome, messages);
+  if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
   std::string text = OutcomeText(outcome, messages);
   switch (outcome.Value) {
     case RunOutcome::Completed:
@@ -92,6 +94,7 @@ int Run(const CliOptions& options, const Messages& messages) {
 
 int main(int argc, char** argv) {
   PrepareStandardStreams();
+  IgnoreFileSizeSignal();
   const Messages messages(ChooseLanguage(SetMessageLocaleFromEnvironment(), PreferredLanguages()));
   try {
     CliOptions options = ParseCommandLine(CommandLineArguments(argc, argv), messages);
