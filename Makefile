@@ -95,7 +95,15 @@ CLI_TESTS_POSIX_ONLY = \
   CommandLineTest.ControlCharactersOfNamesReachTheTerminalAsSymbols \
   CommandLineTest.TerminalShowsOneLineRedrawnInPlace \
   CommandLineTest.CtrlCCancelsBetweenUnitsAndKeepsTheRegister \
-  CommandLineTest.SecondRunOnTheSameRegisterIsRefusedBeforeAnyWork
+  CommandLineTest.SecondRunOnTheSameRegisterIsRefusedBeforeAnyWork \
+  CommandLineTest.LockFileThatIsNoRegularFileRefusesTheRunAndIsLeftAlone \
+  CommandLineTest.RegisterReachedThroughALinkIsWrittenWhereTheLinkLeads \
+  CommandLineTest.SharedRegisterServesEveryUserWhoMayWriteIt \
+  CommandLineTest.WorkersTheSystemWillNotStartAreDoneWithout \
+  CommandLineTest.WorkersAreCappedByTheOpenFileLimit \
+  CommandLineTest.RegisterWhoseTemporaryFileCannotBeMadeIsRefusedAtTheStart \
+  CommandLineTest.FileSizeLimitFailsTheWritesBeyondItByName \
+  CommandLineTest.RunningOutOfMemoryIsNamedInTheUsersLanguage
 
 # GoogleTest for mingw is built from Debian's source first. The window tests need a display:
 # the tests run inside Xvfb, under a wine server started there, which is stopped at the end
