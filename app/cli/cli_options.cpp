@@ -294,6 +294,10 @@ CliOptions ParseCommandLine(const std::vector<std::string>& arguments, const Mes
     } else if (size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string::npos) {
       std::string value = arg.substr(eq + 1);
       ParseOption(arg.substr(0, eq), &value, args, options);
+    } else if (arg.size() > 2 && (arg.starts_with("-j") || arg.starts_with("-o"))) {
+      // A short option's value may follow it at once, as in "-j4".
+      std::string value = arg.substr(2);
+      ParseOption(arg.substr(0, 2), &value, args, options);
     } else {
       ParseOption(arg, nullptr, args, options);
     }

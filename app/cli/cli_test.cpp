@@ -216,6 +216,7 @@ TEST_F(CommandLineTest, UsageErrorsComeBeforeAnythingRuns) {
       {{"--format=fancy", "in"}, "--format must be plain, css or script, not 'fancy'"},
       {{"--nowrap=1", "in"}, "option --nowrap takes no value"},
       {{"-j", "0", "in"}, "--jobs must be a number from 1 to 9999, not '0'"},
+      {{"-j0", "in"}, "--jobs must be a number from 1 to 9999, not '0'"},
       {{"--jobs=many", "in"}, "--jobs must be a number from 1 to 9999, not 'many'"},
       {{"--jobs", "10000", "in"}, "--jobs must be a number from 1 to 9999, not '10000'"},
       {{"empty"},
@@ -815,21 +816,23 @@ TEST_F(CommandLineTest, EightWorkersShowAndWriteWhatOneDoes) {
     fs::copy_file(kTestData + (i % 2 ? "earlier.PED" : "later.PED"),
                   dir_ / "in" / ("H" + std::to_string(i) + ".PED"));
   }
-  auto run = [this](const char* jobs) {
+  auto run = [this](std::vector<std::string> args) {
     fs::remove_all(dir_ / "out");
     fs::remove(dir_ / "EqualData.dat");
     fs::create_directories(dir_ / "out" / "H7.html");  // the report cannot take its place
-    Finished f = Run({"-j", jobs, "-o", "out", "in"});
+    args.insert(args.end(), {"-o", "out", "in"});
+    Finished f = Run(args);
     std::map<std::string, std::string> out;
     for (const auto& entry : fs::directory_iterator(dir_ / "out")) {
       out[entry.path().filename().string()] = entry.is_regular_file() ? ReadBytes(entry) : "/";
     }
     return std::make_tuple(f.status, f.out, f.err, out, ReadBytes(dir_ / "EqualData.dat"));
   };
-  auto one = run("1");
+  auto one = run({"-j", "1"});
   EXPECT_EQ(std::get<0>(one), 1);
   EXPECT_THAT(std::get<2>(one), HasSubstr("out" + Sep() + "H7.html: cannot write the report: "));
-  EXPECT_EQ(run("8"), one);
+  EXPECT_EQ(run({"-j", "8"}), one);
+  EXPECT_EQ(run({"-j8"}), one);  // a short option's value may follow it at once
 }
 
 TEST_F(CommandLineTest, TerminalShowsOneLineRedrawnInPlace) {
