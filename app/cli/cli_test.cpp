@@ -16,6 +16,7 @@
 #include "tests/support/test_files.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -101,6 +103,7 @@ class Child {
     int status = 0;
     ::waitpid(pid_, &status, 0);
     finished_.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    PassOnWineRunLines(finished_.err);
     return finished_;
   }
 
@@ -123,6 +126,22 @@ class Child {
     argv.push_back(nullptr);
     ::execv(program, argv.data());
     ::_exit(127);
+  }
+
+  // The lines in which tools/wine-run says that it started the program once more are its own,
+  // not the program's: they go to the test's output.
+  static void PassOnWineRunLines(std::string& err) {
+    constexpr std::string_view kMark = "wine-run: ";
+    for (size_t at = err.find(kMark); at != std::string::npos; at = err.find(kMark, at)) {
+      if (at > 0 && err[at - 1] != '\n') {
+        at += kMark.size();
+        continue;
+      }
+      size_t end = err.find('\n', at);
+      end = end == std::string::npos ? err.size() : end + 1;
+      std::fprintf(stderr, "%s", err.substr(at, end - at).c_str());
+      err.erase(at, end - at);
+    }
   }
 
   // Reads what either stream has; false when both have ended.
