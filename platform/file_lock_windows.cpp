@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <string>
+#include <string_view>
 
 #include "platform/file_error.h"
 #include "platform/file_lock.h"
@@ -47,12 +48,31 @@ HANDLE OpenLockFile(const std::string& path, bool& existed) {
   return file;
 }
 
+// Whether the file open as `file` has the name that `path` ends in. Wine shows a link of the
+// Unix file system as the file it leads to, not as a link; the name of what was opened tells.
+bool HasTheNameOf(HANDLE file, const std::string& path) {
+  std::wstring opened(32768, L'\0');
+  DWORD length =
+      ::GetFinalPathNameByHandleW(file, opened.data(), static_cast<DWORD>(opened.size()), 0);
+  if (length == 0 || length >= opened.size()) return true;  // nothing to tell by
+  opened.resize(length);
+  std::wstring wanted = WideOf(path);
+  std::wstring_view openedName(opened);
+  std::wstring_view wantedName(wanted);
+  openedName.remove_prefix(openedName.find_last_of(L"\\/") + 1);
+  wantedName.remove_prefix(wantedName.find_last_of(L"\\/") + 1);
+  return ::CompareStringOrdinal(openedName.data(), static_cast<int>(openedName.size()),
+                                wantedName.data(), static_cast<int>(wantedName.size()),
+                                TRUE) == CSTR_EQUAL;
+}
+
 // A link or a folder is not locked: the lock is emptied at its start and end.
-bool IsPlainFile(HANDLE file) {
+bool IsPlainFile(HANDLE file, const std::string& path) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!::GetFileInformationByHandle(file, &info)) return false;
   constexpr DWORD kNotPlain = FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY;
-  return (info.dwFileAttributes & kNotPlain) == 0 && ::GetFileType(file) == FILE_TYPE_DISK;
+  return (info.dwFileAttributes & kNotPlain) == 0 && ::GetFileType(file) == FILE_TYPE_DISK &&
+         HasTheNameOf(file, path);
 }
 
 }  // namespace
@@ -64,7 +84,7 @@ std::unique_ptr<FileLock> FileLock::TryTake(const std::string& path, const std::
   if (file == INVALID_HANDLE_VALUE) {
     throw FileError::FromErrno(ErrnoOfWindowsError(::GetLastError()), path);
   }
-  if (!IsPlainFile(file)) {
+  if (!IsPlainFile(file, path)) {
     ::CloseHandle(file);
     throw FileError(FileCause::NotRegularFile, ELOOP, path,
                     "a symbolic link or no regular file, which is not opened as a lock");
