@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -512,15 +513,25 @@ TEST_P(FileModeTest, EveryNewFileHasTheModeOfTheUmask) {
   for (const auto& entry : fs::directory_iterator(root_ / "output")) made.push_back(entry.path());
   EXPECT_EQ(made.size(), kFiles + 3u);  // the reports, index.html, index.csv and the register
   for (const fs::path& file : made) {
-    struct stat st;
-    ASSERT_EQ(::stat(file.c_str(), &st), 0) << file;
-    EXPECT_EQ(st.st_mode & 07777, 0666u & ~c.umask) << file;
+    auto mode = static_cast<unsigned>(fs::status(file).permissions()) & 07777;
+    EXPECT_EQ(mode, 0666u & ~c.umask) << file;
   }
 }
 
+std::string FileModeCaseName(const ::testing::TestParamInfo<FileModeCase>& info) {
+  const FileModeCase& c = info.param;
+  std::string features = !c.features.UnnamedFiles   ? "NoUnnamedFiles"
+                         : !c.features.NamingByLink ? "NoNamingByLink"
+                                                    : "EveryFeature";
+  char mask[8];
+  std::snprintf(mask, sizeof mask, "%03o", static_cast<unsigned>(c.umask));
+  return features + "_" + std::to_string(c.jobs) + "Workers_Umask" + mask;
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    WithoutUnnamedFiles, FileModeTest,
+    FileSystems, FileModeTest,
     ::testing::Values(FileModeCase{{false, true}, 1, 022}, FileModeCase{{false, true}, 8, 022},
                       FileModeCase{{false, true}, 1, 077}, FileModeCase{{false, true}, 8, 077},
                       FileModeCase{{true, false}, 1, 022}, FileModeCase{{true, false}, 8, 022},
-                      FileModeCase{{true, false}, 8, 077}, FileModeCase{{true, true}, 8, 077}));
+                      FileModeCase{{true, false}, 8, 077}, FileModeCase{{true, true}, 8, 077}),
+    FileModeCaseName);
