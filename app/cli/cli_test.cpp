@@ -716,6 +716,10 @@ TEST_F(CommandLineTest, WorkersTheSystemWillNotStartAreDoneWithout) {
                            [&] {
                              if (root) BecomeNobody();
                              oneProcess();
+                             // The leak checker of a sanitized build needs a thread at the end.
+                             const char* asan = std::getenv("ASAN_OPTIONS");
+                             std::string options = asan != nullptr ? asan : "";
+                             ::setenv("ASAN_OPTIONS", (options + ":detect_leaks=0").c_str(), 1);
                            })
                          .Wait();
   EXPECT_EQ(limited.status, 0);
