@@ -100,7 +100,19 @@ CLI_TESTS_POSIX_ONLY = \
   CommandLineTest.ControlCharactersOfNamesReachTheTerminalAsSymbols \
   CommandLineTest.TerminalShowsOneLineRedrawnInPlace \
   CommandLineTest.CtrlCCancelsBetweenUnitsAndKeepsTheRegister \
-  CommandLineTest.SecondRunOnTheSameRegisterIsRefusedBeforeAnyWork
+  CommandLineTest.SecondRunOnTheSameRegisterIsRefusedBeforeAnyWork \
+  CommandLineTest.LockFileThatIsNoRegularFileRefusesTheRunAndIsLeftAlone \
+  CommandLineTest.RegisterReachedThroughALinkIsWrittenWhereTheLinkLeads \
+  CommandLineTest.SharedRegisterServesEveryUserWhoMayWriteIt \
+  CommandLineTest.WorkersTheSystemWillNotStartAreDoneWithout \
+  CommandLineTest.WorkersAreCappedByTheOpenFileLimit \
+  CommandLineTest.RegisterWhoseTemporaryFileCannotBeMadeIsRefusedAtTheStart \
+  CommandLineTest.FileSizeLimitFailsTheWritesBeyondItByName \
+  CommandLineTest.RunningOutOfMemoryIsNamedInTheUsersLanguage
+
+# Starts that wine itself failed, which tools/wine-run makes once more, are counted here and
+# summed up in the last lines of windows-test.
+WINE_RUN_RETRIES = $(CURDIR)/build/wine-run-retries.log
 
 # GoogleTest for mingw is built from Debian's source first. The window tests need a display:
 # the tests run inside Xvfb, under a wine server started there, which is stopped at the end
@@ -110,13 +122,17 @@ windows-test: deps release windows
 	cmake --preset windows >/dev/null
 	cmake --build --preset windows
 	tools/wine-run --stop
-	xvfb-run -a -s '-screen 0 1024x768x24' ctest --preset windows -j2 || { tools/wine-run --stop; exit 1; }
+	rm -f $(WINE_RUN_RETRIES)
+	WINE_RUN_RETRIES=$(WINE_RUN_RETRIES) xvfb-run -a -s '-screen 0 1024x768x24' ctest --preset windows -j2 || \
+	  { tools/wine-run --stop; tools/wine-run-summary $(WINE_RUN_RETRIES); exit 1; }
 	tools/wine-run --stop
 	cmake --preset dev >/dev/null
 	cmake --build --preset dev --target cli_tests
 	CORVANE_PROGRAM=$(CURDIR)/tools/corvane-under-wine CORVANE_PROGRAM_SEPARATOR='\' \
-	  build/dev/app/cli/cli_tests \
-	  --gtest_filter=-$(subst $(space),:,$(strip $(CLI_TESTS_POSIX_ONLY)))
+	  WINE_RUN_RETRIES=$(WINE_RUN_RETRIES) build/dev/app/cli/cli_tests \
+	  --gtest_filter=-$(subst $(space),:,$(strip $(CLI_TESTS_POSIX_ONLY))) || \
+	  { tools/wine-run-summary $(WINE_RUN_RETRIES); exit 1; }
+	tools/wine-run-summary $(WINE_RUN_RETRIES)
 	tools/compare-windows-output build/release/bin/corvane build/windows-release/bin/corvane.exe
 
 windows-screenshot: windows

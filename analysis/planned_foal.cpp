@@ -1,6 +1,7 @@
 #include "analysis/planned_foal.h"
 
 #include "analysis/ped_line.h"
+#include "platform/sjis_bytes.h"
 
 namespace {
 
@@ -13,10 +14,21 @@ std::string_view WithoutAnnotation(std::string_view name) {
   return name.substr(0, end);
 }
 
+// The name without a lead byte that ends it alone, read character by character from its
+// start: that half of a character would take the first byte of "×" as its second.
+std::string_view WithoutHalfCharacter(std::string_view name) {
+  size_t i = 0;
+  while (i + 1 < name.size()) {
+    i += IsSjisLeadByte(static_cast<unsigned char>(name[i])) ? 2 : 1;
+  }
+  bool halfAtEnd = i + 1 == name.size() && IsSjisLeadByte(static_cast<unsigned char>(name[i]));
+  return halfAtEnd ? name.substr(0, i) : name;
+}
+
 }  // namespace
 
 std::string PlannedFoalName(std::string_view sireName, std::string_view damName) {
-  std::string name(WithoutAnnotation(sireName));
+  std::string name(WithoutHalfCharacter(WithoutAnnotation(sireName)));
   name += kMatingSign;
   name += WithoutAnnotation(damName);
   return name;

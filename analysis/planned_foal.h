@@ -9,7 +9,8 @@
 #include "analysis/pooled_name.h"
 
 // The foal's name: the sire's and the dam's names, each without the annotation that ends it
-// and the spaces before that, joined by "×" (81 7E): "Sire×Dam".
+// and the spaces before that, joined by "×" (81 7E): "Sire×Dam". A lead byte that ends the
+// sire's name alone is left out, so that "×" stays a character of its own.
 std::string PlannedFoalName(std::string_view sireName, std::string_view damName);
 
 // Fills the names of `foal`, a freshly constructed object, from two pedigrees already read:

@@ -122,6 +122,10 @@ TEST(PlannedFoalName, DropsTheAnnotationAndTheSpacesBeforeIt) {
       {"spaces without an annotation stay", "Sire ", "Dam", "Sire " + kTimes + "Dam"},
       {"Shift-JIS names", "\x83\x5C\x83\x93 (1 c)", "\x95\x5C",
        "\x83\x5C\x83\x93" + kTimes + "\x95\x5C"},
+      {"a lead byte that ends the sire's name alone", "A\x83", "\x83", "A" + kTimes + "\x83"},
+      {"a lead byte as a second byte ends a character", "\x83\x83", "Dam",
+       "\x83\x83" + kTimes + "Dam"},
+      {"the lone lead byte before an annotation", "A\x83 (1 c)", "Dam", "A" + kTimes + "Dam"},
       {"nothing but an annotation", "(12 c)", "Dam (3 f)", kTimes + "Dam"},
   };
   for (const Case& c : cases) EXPECT_EQ(PlannedFoalName(c.sire, c.dam), c.foal) << c.what;

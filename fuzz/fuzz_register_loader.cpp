@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
 
 #include "platform/archive.h"
 #include "platform/file_error.h"
@@ -21,19 +22,23 @@ std::string Stored(EqualBlood& reg) {
 }
 
 // The register's index must answer as the linear first-match rule does, duplicates and
-// broken groups of a hand-made file included.
-std::string LinearFindHead(const EqualBlood& reg, const std::string& name) {
-  for (const std::string& head : reg.HeadNames()) {
-    if (head == name) return name;
-  }
-  for (const EqualPair& pair : reg.MemberPairs()) {
-    if (pair.Member == name) return pair.Head;
-  }
-  return "";
+// broken groups of a hand-made file included: a head names itself, else the first pair that
+// has the name as its member names its head. The rule's answers for every name, in one pass,
+// so that checking all the names costs linear time as the index does.
+std::unordered_map<std::string, std::string> FirstMatchHeads(const EqualBlood& reg) {
+  std::unordered_map<std::string, std::string> heads;
+  for (const std::string& head : reg.HeadNames()) heads.emplace(head, head);
+  for (const EqualPair& pair : reg.MemberPairs()) heads.emplace(pair.Member, pair.Head);
+  return heads;
 }
 
-void CheckFindHead(const EqualBlood& reg, const std::string& name) {
-  if (reg.FindHead(name) != LinearFindHead(reg, name)) std::abort();
+void CheckFindHead(const EqualBlood& reg,
+                   const std::unordered_map<std::string, std::string>& expected,
+                   const std::string& name) {
+  auto found = expected.find(name);
+  if (reg.FindHead(name) != (found == expected.end() ? std::string() : found->second)) {
+    std::abort();
+  }
 }
 
 }  // namespace
@@ -54,10 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   again.Serialize(reread);
   if (Stored(again) != first) std::abort();
 
-  for (const std::string& head : reg.HeadNames()) CheckFindHead(reg, head);
+  const std::unordered_map<std::string, std::string> expected = FirstMatchHeads(reg);
+  for (const std::string& head : reg.HeadNames()) CheckFindHead(reg, expected, head);
   for (const EqualPair& pair : reg.MemberPairs()) {
-    CheckFindHead(reg, pair.Head);
-    CheckFindHead(reg, pair.Member);
+    CheckFindHead(reg, expected, pair.Head);
+    CheckFindHead(reg, expected, pair.Member);
   }
   // Joining names of a loaded (perhaps inconsistent) register must not break it either.
   if (reg.MemberPairs().size() >= 2) {

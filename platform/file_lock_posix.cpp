@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,12 +23,44 @@ long ReadPid(int fd) {
   return pid;
 }
 
+// The lock file, opened without following a link: created when missing, else opened for
+// writing or, where this process may not write it, for reading alone (flock needs no more).
+int OpenLockFile(const std::string& path, const std::string& model, bool& existed) {
+  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | kFlags, 0666);
+  existed = fd < 0 && errno == EEXIST;
+  if (!existed) {
+    struct stat st;
+    if (fd >= 0 && ::stat(model.c_str(), &st) == 0) {
+      [[maybe_unused]] int rc = ::fchmod(fd, st.st_mode & 0666);
+    }
+    return fd;
+  }
+  fd = ::open(path.c_str(), O_RDWR | kFlags);
+  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+    fd = ::open(path.c_str(), O_RDONLY | kFlags);
+  }
+  return fd;
+}
+
+FileError NotRegularFile(const std::string& path) {
+  return FileError(FileCause::NotRegularFile, ELOOP, path,
+                   "a symbolic link or no regular file, which is not opened as a lock");
+}
+
 }  // namespace
 
 // flock() locks belong to the open file, so a second lock fails within one process too.
-std::unique_ptr<FileLock> FileLock::TryTake(const std::string& path, Held& held) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+std::unique_ptr<FileLock> FileLock::TryTake(const std::string& path, const std::string& model,
+                                            Held& held) {
+  int fd = OpenLockFile(path, model, held.Existed);
+  if (fd < 0 && errno == ELOOP) throw NotRegularFile(path);
   if (fd < 0) throw FileError::FromErrno(errno, path);
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw NotRegularFile(path);
+  }
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     int error = errno;

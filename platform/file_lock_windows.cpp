@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <string>
+#include <string_view>
 
 #include "platform/file_error.h"
 #include "platform/file_lock.h"
@@ -31,14 +32,62 @@ long ReadPid(HANDLE file) {
   return pid;
 }
 
+// The lock file, opened without following a link: created when missing, else opened for
+// writing or, where this process may not write it, for reading alone.
+HANDLE OpenLockFile(const std::string& path, bool& existed) {
+  constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  constexpr DWORD kFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
+  std::wstring wide = WideOf(path);
+  existed = ::GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
+  HANDLE file = ::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, kShare, nullptr,
+                              OPEN_ALWAYS, kFlags, nullptr);
+  if (file == INVALID_HANDLE_VALUE && existed && ::GetLastError() == ERROR_ACCESS_DENIED) {
+    file =
+        ::CreateFileW(wide.c_str(), GENERIC_READ, kShare, nullptr, OPEN_EXISTING, kFlags, nullptr);
+  }
+  return file;
+}
+
+// Whether the file open as `file` has the name that `path` ends in. Wine shows a link of the
+// Unix file system as the file it leads to, not as a link; the name of what was opened tells.
+bool HasTheNameOf(HANDLE file, const std::string& path) {
+  std::wstring opened(32768, L'\0');
+  DWORD length =
+      ::GetFinalPathNameByHandleW(file, opened.data(), static_cast<DWORD>(opened.size()), 0);
+  if (length == 0 || length >= opened.size()) return true;  // nothing to tell by
+  opened.resize(length);
+  std::wstring wanted = WideOf(path);
+  std::wstring_view openedName(opened);
+  std::wstring_view wantedName(wanted);
+  openedName.remove_prefix(openedName.find_last_of(L"\\/") + 1);
+  wantedName.remove_prefix(wantedName.find_last_of(L"\\/") + 1);
+  return ::CompareStringOrdinal(openedName.data(), static_cast<int>(openedName.size()),
+                                wantedName.data(), static_cast<int>(wantedName.size()),
+                                TRUE) == CSTR_EQUAL;
+}
+
+// A link or a folder is not locked: the lock is emptied at its start and end.
+bool IsPlainFile(HANDLE file, const std::string& path) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(file, &info)) return false;
+  constexpr DWORD kNotPlain = FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY;
+  return (info.dwFileAttributes & kNotPlain) == 0 && ::GetFileType(file) == FILE_TYPE_DISK &&
+         HasTheNameOf(file, path);
+}
+
 }  // namespace
 
-std::unique_ptr<FileLock> FileLock::TryTake(const std::string& path, Held& held) {
-  HANDLE file = ::CreateFileW(WideOf(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+// Files have no permission bits of their own here, so `model` has nothing to give.
+std::unique_ptr<FileLock> FileLock::TryTake(const std::string& path, const std::string&,
+                                            Held& held) {
+  HANDLE file = OpenLockFile(path, held.Existed);
   if (file == INVALID_HANDLE_VALUE) {
     throw FileError::FromErrno(ErrnoOfWindowsError(::GetLastError()), path);
+  }
+  if (!IsPlainFile(file, path)) {
+    ::CloseHandle(file);
+    throw FileError(FileCause::NotRegularFile, ELOOP, path,
+                    "a symbolic link or no regular file, which is not opened as a lock");
   }
   OVERLAPPED place = LockPlace();
   if (!::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &place)) {

@@ -40,9 +40,16 @@ std::FILE* OpenRegularFile(const std::string& path, uint64_t& size);
 // (EEXIST when the name is taken) otherwise.
 std::FILE* CreateNewFile(const std::string& path);
 
-// Creates a new file with a name of its own that starts with `prefix`, in the folder of
-// `prefix`; `name` receives it. Null with errno set on failure.
+// Creates a new file with a name of its own, `prefix` and six letters or digits, in the folder
+// of `prefix`; `name` receives it. Made as any new file is (0666 under the umask). Null with
+// errno set on failure.
 std::FILE* CreateTemporaryFile(const std::string& prefix, std::string& name);
+
+// The same for a file that is to replace `model`: it gets the permissions of `model`, made
+// for its owner alone until it has them, so that nobody whom `model` keeps out opens it
+// meanwhile; as CreateTemporaryFile when there is no `model`.
+std::FILE* CreateTemporaryFileLike(const std::string& model, const std::string& prefix,
+                                   std::string& name);
 
 // Creates a file without a name in the folder of `path`, open for writing, for NameFile to
 // name `path` once it is whole: until then no reader can find it, and a run killed before
@@ -52,17 +59,32 @@ std::FILE* CreateTemporaryFile(const std::string& prefix, std::string& name);
 std::FILE* CreateUnnamedFileFor(const std::string& path);
 
 // Gives the file made by CreateUnnamedFileFor the name `path`, when no file has that name. 0, or
-// -1 with errno set (EEXIST when the name is taken).
+// -1 with errno set (EEXIST when the name is taken; another errno where the file system makes
+// files without a name but cannot name them).
 int NameFile(std::FILE* file, const std::string& path);
 
 // Gives that file a name of its own that starts with `prefix`, as CreateTemporaryFile makes
 // one; `name` receives it. 0, or -1 with errno set.
 int NameFileTemporarily(std::FILE* file, const std::string& prefix, std::string& name);
 
-// Gives the file open as `file` the permissions of the file `model`, or when there is none
-// those a new file would get. 0, or -1 with errno set. Nothing to do where files have no
-// permission bits of their own.
+// Reads the file made by CreateUnnamedFileFor, which has been flushed, from its start: up to
+// `size` bytes into `bytes` from `offset`. The count read, 0 at its end, or -1 with errno set.
+long ReadUnnamedFile(std::FILE* file, char* bytes, long size, long offset);
+
+// Gives the file open as `file` the permissions of the file `model`; when there is none, the
+// file keeps those it was made with. 0, or -1 with errno set. Nothing to do where files have
+// no permission bits of their own.
 int CopyPermissions(const std::string& model, std::FILE* file);
+
+// The features of the file system that the functions above may use. Every run uses all that
+// the system has; a test turns some off, before a run and back after it, to take the path that
+// file systems without them (network and user-space file systems, older kernels) take. Only
+// tests call SetFileSystemFeatures, and never while a run is under way.
+struct FileSystemFeatures {
+  bool UnnamedFiles = true;  // files made without a name (O_TMPFILE)
+  bool NamingByLink = true;  // an open file named by a hard link (linkat)
+};
+void SetFileSystemFeatures(const FileSystemFeatures& features);
 
 // Flushes what was written to `file` through to the disk. 0, or -1 with errno set.
 int SyncFile(std::FILE* file);
@@ -74,6 +96,10 @@ int RenameReplacing(const std::string& from, const std::string& to);
 // cut. 0, or -1 with errno set; 0 where the system flushes folders of its own accord or its
 // file system cannot flush a folder.
 int SyncFolderOf(const std::string& path);
+
+// Makes a write beyond the process's file size limit (ulimit -f) fail with EFBIG, to be named
+// as any failed write, instead of ending the process by a signal. For the program's start.
+void IgnoreFileSizeSignal();
 
 // The id of this process, and whether a process of that id is running.
 long CurrentProcessId();

@@ -1,10 +1,10 @@
 #include <fcntl.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <string_view>
 #include <system_error>
@@ -63,32 +63,78 @@ std::string OpenFilePath(std::FILE* file) {
 
 }  // namespace
 
+namespace {
+
+// The test switches of SetFileSystemFeatures.
+std::atomic<bool> unnamedFilesUsable{true};
+std::atomic<bool> namingByLinkUsable{true};
+
+constexpr int kTemporaryNameAttempts = 100;
+
+// `prefix` and six random letters or digits; false with errno set when the system gives no
+// random bytes.
+bool RandomName(const std::string& prefix, std::string& name) {
+  static constexpr std::string_view kLettersAndDigits =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char random[6];
+  if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return false;
+  name = prefix;
+  for (unsigned char r : random) name.push_back(kLettersAndDigits[r % kLettersAndDigits.size()]);
+  return true;
+}
+
+// A new file of a name made from `prefix`, made with `mode` under the umask: the kernel
+// applies the umask, which the process never changes, so threads making files at once all
+// get what the user asked for.
+std::FILE* CreateTemporaryWithMode(const std::string& prefix, std::string& name, mode_t mode) {
+  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+    if (!RandomName(prefix, name)) return nullptr;
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0) return WritingTo(fd);
+    if (errno != EEXIST) return nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 std::FILE* CreateNewFile(const std::string& path) {
   return WritingTo(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
 }
 
 std::FILE* CreateTemporaryFile(const std::string& prefix, std::string& name) {
-  name = prefix + "XXXXXX";
-  int fd = ::mkstemp(name.data());
-  std::FILE* file = WritingTo(fd);
-  if (file == nullptr && fd >= 0) {
-    int fdError = errno;
+  return CreateTemporaryWithMode(prefix, name, 0666);
+}
+
+std::FILE* CreateTemporaryFileLike(const std::string& model, const std::string& prefix,
+                                   std::string& name) {
+  struct stat st;
+  if (::stat(model.c_str(), &st) != 0) return CreateTemporaryFile(prefix, name);
+  std::FILE* file = CreateTemporaryWithMode(prefix, name, 0600);
+  if (file != nullptr && ::fchmod(::fileno(file), st.st_mode & 07777) != 0) {
+    int error = errno;
+    std::fclose(file);
     ::unlink(name.c_str());
-    errno = fdError;
+    errno = error;
+    return nullptr;
   }
   return file;
 }
 
 // A file is named through its entry in /proc: a file system with unnamed files but without a
-// /proc to name them by gets a named file instead.
+// /proc to name them by gets a named file instead. Opened for reading too, so that its bytes
+// can be copied where it cannot be named.
 std::FILE* CreateUnnamedFileFor(const std::string& path) {
 #ifdef O_TMPFILE
   if (::access(path.c_str(), F_OK) == 0) {
     errno = EEXIST;
     return nullptr;
   }
-  std::FILE* file =
-      WritingTo(::open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+  if (!unnamedFilesUsable.load()) {
+    errno = EOPNOTSUPP;
+    return nullptr;
+  }
+  std::FILE* file = WritingTo(::open(FolderOf(path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
   if (file == nullptr) return nullptr;
   if (::access(OpenFilePath(file).c_str(), F_OK) != 0) {
     std::fclose(file);
@@ -104,35 +150,35 @@ std::FILE* CreateUnnamedFileFor(const std::string& path) {
 }
 
 int NameFile(std::FILE* file, const std::string& path) {
+  if (!namingByLinkUsable.load()) {
+    errno = EPERM;
+    return -1;
+  }
   return ::linkat(AT_FDCWD, OpenFilePath(file).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
 }
 
 int NameFileTemporarily(std::FILE* file, const std::string& prefix, std::string& name) {
-  static constexpr std::string_view kLettersAndDigits =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  constexpr int kAttempts = 100;
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    unsigned char random[6];
-    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return -1;
-    name = prefix;
-    for (unsigned char r : random) name.push_back(kLettersAndDigits[r % kLettersAndDigits.size()]);
+  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+    if (!RandomName(prefix, name)) return -1;
     if (NameFile(file, name) == 0) return 0;
     if (errno != EEXIST) return -1;
   }
   return -1;
 }
 
+long ReadUnnamedFile(std::FILE* file, char* bytes, long size, long offset) {
+  return static_cast<long>(::pread(::fileno(file), bytes, static_cast<size_t>(size), offset));
+}
+
 int CopyPermissions(const std::string& model, std::FILE* file) {
   struct stat st;
-  mode_t mode;
-  if (::stat(model.c_str(), &st) == 0) {
-    mode = st.st_mode & 07777;
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  return ::fchmod(::fileno(file), mode);
+  if (::stat(model.c_str(), &st) != 0) return 0;
+  return ::fchmod(::fileno(file), st.st_mode & 07777);
+}
+
+void SetFileSystemFeatures(const FileSystemFeatures& features) {
+  unnamedFilesUsable.store(features.UnnamedFiles);
+  namingByLinkUsable.store(features.NamingByLink);
 }
 
 int SyncFile(std::FILE* file) { return ::fsync(::fileno(file)); }
@@ -163,6 +209,8 @@ int SyncFolderOf(const std::string& path) {
   errno = error;
   return rc;
 }
+
+void IgnoreFileSizeSignal() { ::signal(SIGXFSZ, SIG_IGN); }
 
 long CurrentProcessId() { return static_cast<long>(::getpid()); }
 

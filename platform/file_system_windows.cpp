@@ -114,7 +114,23 @@ int NameFileTemporarily(std::FILE*, const std::string&, std::string&) {
   return -1;
 }
 
+std::FILE* CreateTemporaryFileLike(const std::string&, const std::string& prefix,
+                                   std::string& name) {
+  return CreateTemporaryFile(prefix, name);
+}
+
+long ReadUnnamedFile(std::FILE*, char*, long, long) {
+  errno = ENOTSUP;
+  return -1;
+}
+
 int CopyPermissions(const std::string&, std::FILE*) { return 0; }
+
+// No signal ends a process for a file's size here.
+void IgnoreFileSizeSignal() {}
+
+// Windows makes no file without a name, so there is nothing to turn off.
+void SetFileSystemFeatures(const FileSystemFeatures&) {}
 
 int SyncFile(std::FILE* file) { return ::_commit(::_fileno(file)); }
 

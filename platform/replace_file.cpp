@@ -31,25 +31,19 @@ std::pair<std::string, std::string> FolderAndName(const std::string& path) {
   return {path.substr(0, separator + 1), path.substr(separator + 1)};
 }
 
-// The temporary file's name without its random part: ".NAME.corvane-tmp-PID-".
+// The temporary file's name without its random part: ".corvane-tmp-PID-". Short whatever the
+// file's own name, so that a name as long as the folder allows still has its temporary file.
 std::string TemporaryPrefix(const std::string& path) {
-  auto [folder, name] = FolderAndName(path);
-  return folder + "." + name + std::string(kTemporaryMark) + std::to_string(CurrentProcessId()) +
-         "-";
+  return FolderAndName(path).first + std::string(kTemporaryMark) +
+         std::to_string(CurrentProcessId()) + "-";
 }
 
 bool IsLetterOrDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// The process that wrote a temporary file of the program's pattern for `name` (any name
-// when empty); 0 when `entry` is no such file.
-long WriterOf(std::string_view entry, std::string_view name) {
-  if (entry.size() < 2 || entry[0] != '.') return 0;
-  size_t mark = entry.rfind(kTemporaryMark);
-  if (mark == std::string_view::npos || mark < 2) return 0;
-  if (!name.empty() && entry.substr(1, mark - 1) != name) return 0;
-  std::string_view rest = entry.substr(mark + kTemporaryMark.size());
+// The writer of "PID-XXXXXX", the end of a temporary file's name; 0 when `rest` is not that.
+long WriterOfEnd(std::string_view rest) {
   size_t dash = rest.find('-');
   if (dash == 0 || dash == std::string_view::npos || rest.size() - dash - 1 != kRandomPart) {
     return 0;
@@ -65,6 +59,18 @@ long WriterOf(std::string_view entry, std::string_view name) {
   return pid;
 }
 
+// The process that wrote a temporary file of the program's pattern; 0 when `entry` is no such
+// file. A name "of" `name` (any name when empty) is one of the earlier pattern
+// ".NAME.corvane-tmp-PID-XXXXXX" for that file, or one of today's, which names no file.
+long WriterOf(std::string_view entry, std::string_view name) {
+  if (entry.starts_with(kTemporaryMark)) return WriterOfEnd(entry.substr(kTemporaryMark.size()));
+  if (entry.size() < 2 || entry[0] != '.') return 0;
+  size_t mark = entry.rfind(kTemporaryMark);
+  if (mark == std::string_view::npos || mark < 2) return 0;
+  if (!name.empty() && entry.substr(1, mark - 1) != name) return 0;
+  return WriterOfEnd(entry.substr(mark + kTemporaryMark.size()));
+}
+
 void RemoveStale(const std::string& folder, std::string_view name) {
   std::error_code error;
   std::filesystem::directory_iterator entries(PathOf(folder.empty() ? "." : folder), error);
@@ -77,15 +83,8 @@ void RemoveStale(const std::string& folder, std::string_view name) {
 
 // A new temporary file beside `path` with the permissions `path` has; its name in `temp`.
 FilePtr CreateTemporary(const std::string& path, std::string& temp) {
-  FilePtr file(CreateTemporaryFile(TemporaryPrefix(path), temp));
+  FilePtr file(CreateTemporaryFileLike(path, TemporaryPrefix(path), temp));
   if (!file) throw FailureOf(path);
-  if (CopyPermissions(path, file.get()) != 0) {
-    int error = errno;
-    file.reset();
-    RemoveFile(temp);
-    errno = error;
-    throw FailureOf(path);
-  }
   return file;
 }
 
@@ -132,6 +131,27 @@ void ReplaceFile(const std::string& path, std::string_view bytes) {
 void ReplaceFileWithoutSync(const std::string& path, std::string_view bytes) {
   Replace(
       path, [&](std::FILE* file) { WriteBytes(file, bytes, path); }, false);
+}
+
+std::string FollowLinks(const std::string& path) {
+  constexpr int kMostLinks = 40;  // as many as the system follows in one path
+  std::string current = path;
+  for (int link = 0; link < kMostLinks; ++link) {
+    std::error_code error;
+    std::filesystem::path at = PathOf(current);
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(at, error)) || error) break;
+    std::filesystem::path target = std::filesystem::read_symlink(at, error);
+    if (error) break;
+    current = PathText(target.is_absolute() ? target : at.parent_path() / target);
+  }
+  return current;
+}
+
+void CheckReplaceable(const std::string& path) {
+  std::string temp;
+  FilePtr file = CreateTemporary(path, temp);
+  file.reset();
+  RemoveFile(temp);
 }
 
 void RemoveStaleTemporaries(const std::string& folder) { RemoveStale(folder, ""); }
@@ -201,10 +221,17 @@ void PendingReplacement::PutInPlace() {
 bool PendingReplacement::NameUnnamed() {
   FilePtr file(std::exchange(unnamed_, nullptr));
   bool named = NameFile(file.get(), path_) == 0;
+  if (!named && errno != EEXIST) {
+    CopyToTemporary(file.get());
+    return false;
+  }
   if (!named) {
-    if (errno != EEXIST) throw FailureOf(path_);
     if (NameFileTemporarily(file.get(), TemporaryPrefix(path_), temp_) != 0) {
       temp_.clear();
+      if (errno != EEXIST) {
+        CopyToTemporary(file.get());
+        return false;
+      }
       throw FailureOf(path_);
     }
     if (CopyPermissions(path_, file.get()) != 0) throw FailureOf(path_);
@@ -212,6 +239,28 @@ bool PendingReplacement::NameUnnamed() {
   errno = 0;
   if (std::fclose(file.release()) != 0) throw FailureOf(path_);
   return named;
+}
+
+// Where the file system makes files without a name but cannot name them: the bytes go to a
+// named temporary file, as where it makes no such files.
+void PendingReplacement::CopyToTemporary(std::FILE* unnamed) {
+  FilePtr file = CreateTemporary(path_, temp_);
+  try {
+    char buffer[65536];
+    long offset = 0;
+    long got = 0;
+    while ((got = ReadUnnamedFile(unnamed, buffer, sizeof buffer, offset)) > 0) {
+      WriteBytes(file.get(), std::string_view(buffer, static_cast<size_t>(got)), path_);
+      offset += got;
+    }
+    if (got < 0) throw FailureOf(path_);
+    Finish(std::move(file), path_, false);
+  } catch (...) {
+    file.reset();
+    RemoveFile(temp_);
+    temp_.clear();
+    throw;
+  }
 }
 
 // The permissions are given when the name is known, at the end.

@@ -2,9 +2,11 @@
 // which is renamed over it only when all of it is written. A reader finds the old file or the
 // complete new one, and a failure leaves the old file as it was.
 //
-// The temporary file is named ".NAME.corvane-tmp-PID-XXXXXX" (NAME the file's own name, PID
-// the writing process, XXXXXX six letters or digits): hidden, and in a pattern of the
-// program's own, so that cleaning up after a killed run never meets a user's file.
+// The temporary file is named ".corvane-tmp-PID-XXXXXX" (PID the writing process, XXXXXX six
+// letters or digits): hidden, short whatever the file's own name, and in a pattern of the
+// program's own, so that cleaning up after a killed run never meets a user's file. Earlier
+// builds named it ".NAME.corvane-tmp-PID-XXXXXX" (NAME the file's own name); what they left is
+// cleaned up too.
 #pragma once
 
 #include <cstdio>
@@ -48,6 +50,7 @@ class PendingReplacement {
 
  private:
   bool NameUnnamed();
+  void CopyToTemporary(std::FILE* unnamed);
 
   std::string path_;
   std::string temp_;              // empty once put in place or moved from
@@ -79,11 +82,21 @@ class ReplacementFile {
   int error_ = 0;  // the first failure, as errno
 };
 
+// The file that a replacement of `path` is to replace so that a symbolic link at `path` stays
+// a link: the file the link leads to, through every link; `path` itself when it is no link.
+// A replacement of `path` itself replaces the link with a file of its own.
+std::string FollowLinks(const std::string& path);
+
+// Raises FileError with `path` where ReplaceFile could not make its temporary file beside
+// `path`: one is made and removed at once.
+void CheckReplaceable(const std::string& path);
+
 // Removes the temporary files of the program's pattern that a process no longer running left
 // in `folder` (a folder text: empty for the current folder, else ending with "/"). Files of
 // other names, and those of a process that still runs, stay. Nothing is raised: a file that
 // cannot be removed stays.
 void RemoveStaleTemporaries(const std::string& folder);
 
-// The same for the temporary files of the one file `path` only.
+// The same for the temporary files beside the one file `path` only: those that name `path`, of
+// the earlier pattern, and those of today's, which name no file.
 void RemoveStaleTemporariesOf(const std::string& path);

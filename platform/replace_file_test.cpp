@@ -66,8 +66,7 @@ TEST_F(ReplaceFileTest, TemporaryFileIsHiddenAndOfTheProgramsOwnPattern) {
   std::vector<std::string> during;
   ReplaceFileWith(Path("EqualData.dat"), [&](std::FILE*) { during = Names(); });
   ASSERT_EQ(during.size(), 1u);
-  std::regex pattern("\\.EqualData\\.dat\\.corvane-tmp-" + std::to_string(::getpid()) +
-                     "-[A-Za-z0-9]{6}");
+  std::regex pattern("\\.corvane-tmp-" + std::to_string(::getpid()) + "-[A-Za-z0-9]{6}");
   EXPECT_TRUE(std::regex_match(during[0], pattern)) << during[0];
 }
 
@@ -98,7 +97,7 @@ TEST_F(ReplaceFileTest, PendingReplacementAppearsWholeOnlyWhenPutInPlace) {
     std::vector<std::string> during = Names();
     ASSERT_EQ(during.size(), 2u);
     EXPECT_EQ(during[1], "Old.html");
-    EXPECT_THAT(during[0], ::testing::StartsWith(".Old.html.corvane-tmp-"));
+    EXPECT_THAT(during[0], ::testing::StartsWith(".corvane-tmp-"));
 #endif
     WriteBytes(Path("Late.html"), "someone else's");
     ::chmod(Path("Late.html").c_str(), 0600);
@@ -142,7 +141,10 @@ TEST_F(ReplaceFileTest, StaleTemporariesOfDeadProcessesAreRemoved) {
       {".A.html.corvane-tmp-" + dead + "-aB3.E9", false},
       {".A.html.corvane-tmp--aB3dE9", false},
       {"A.html.corvane-tmp-" + dead + "-aB3dE9", false},
-      {".corvane-tmp-" + dead + "-aB3dE9", false},
+      {".corvane-tmp-" + dead + "-aB3dE9", true},  // today's pattern
+      {".corvane-tmp-" + alive + "-aB3dE9", false},
+      {".corvane-tmp-" + dead + "-aB3dE", false},
+      {".corvane-tmp--aB3dE9", false},
   };
   std::vector<std::string> kept;
   for (const Case& c : cases) {
@@ -153,12 +155,14 @@ TEST_F(ReplaceFileTest, StaleTemporariesOfDeadProcessesAreRemoved) {
   RemoveStaleTemporaries(folder_.string() + "/");
   EXPECT_THAT(Names(), ElementsAreArray(kept));
 
-  // Of one file only.
+  // Of one file only: today's names name no file, so they go too.
   WriteBytes(Path(".A.html.corvane-tmp-" + dead + "-aB3dE9"), "x");
   WriteBytes(Path(".EqualData.dat.corvane-tmp-" + dead + "-aB3dE9"), "x");
+  WriteBytes(Path(".corvane-tmp-" + dead + "-aB3dE9"), "x");
   RemoveStaleTemporariesOf(Path("EqualData.dat"));
   EXPECT_TRUE(fs::exists(Path(".A.html.corvane-tmp-" + dead + "-aB3dE9")));
   EXPECT_FALSE(fs::exists(Path(".EqualData.dat.corvane-tmp-" + dead + "-aB3dE9")));
+  EXPECT_FALSE(fs::exists(Path(".corvane-tmp-" + dead + "-aB3dE9")));
 }
 
 }  // namespace

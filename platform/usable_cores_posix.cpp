@@ -1,6 +1,10 @@
 #include "platform/usable_cores.h"
 
 #include <sched.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <climits>
 
 #include <thread>
 
@@ -13,4 +17,10 @@ int UsableCores() {
   }
   unsigned machine = std::thread::hardware_concurrency();
   return machine > 0 ? static_cast<int>(machine) : 1;
+}
+
+int OpenFileLimit() {
+  rlimit limit;
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return INT_MAX;
+  return static_cast<int>(std::clamp<rlim_t>(limit.rlim_cur, 1, INT_MAX));
 }

@@ -1,5 +1,7 @@
+#include <stdio.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <bitset>
 #include <thread>
 
@@ -14,3 +16,6 @@ int UsableCores() {
   unsigned machine = std::thread::hardware_concurrency();
   return machine > 0 ? static_cast<int>(machine) : 1;
 }
+
+// The C runtime's streams, which every file of the program is opened as.
+int OpenFileLimit() { return std::max(1, ::_getmaxstdio()); }

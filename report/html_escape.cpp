@@ -1,6 +1,7 @@
 // Escaping of pedigree text for HTML and for the script page's string literals.
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "report/page_composing.h"
 #include "report/page_rules.h"
@@ -60,18 +61,30 @@ void Put(PieceAppender& out, std::string_view piece) { out.Append(piece); }
 // browser's decoder reads the two as one character. Anything else would let a name's
 // backslash, read again by the browser after a replacement character, escape the closing
 // quote of its string.
+//
+// A quote is written as "\&quot;", the backslash being no more than a habit of the page: the
+// string is written into the page, where the entity is the quote. After a lead byte that
+// stands alone it is written "&quot;", for the browser would read that lead byte and the
+// backslash as one character (0x83 0x5C is ソ) in place of the lone lead byte's U+FFFD.
+bool PairsWithBackslash(char before) {
+  return DecodesAsPair(static_cast<unsigned char>(before), '\\');
+}
+
 template <typename Out>
 void EscapeScriptStringInto(Out& out, std::string_view sjis) {
   size_t runStart = 0;
+  char alone = 0;  // the byte before, when it stands alone
   for (size_t i = 0; i < sjis.size(); ++i) {
     char c = sjis[i];
     if (i + 1 < sjis.size() &&
         DecodesAsPair(static_cast<unsigned char>(c), static_cast<unsigned char>(sjis[i + 1]))) {
       ++i;
+      alone = 0;
       continue;
     }
+    char before = std::exchange(alone, c);
     const char* entity = HtmlEntity(c, LineEnds::Lf);
-    bool backslashed = c == '"' || c == '\\';
+    bool backslashed = c == '\\' || (c == '"' && !PairsWithBackslash(before));
     if (entity == nullptr && !backslashed) continue;
     Put(out, sjis.substr(runStart, i - runStart));
     if (backslashed) Put(out, "\\");

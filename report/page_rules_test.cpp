@@ -80,7 +80,11 @@ TEST(EscapeHtml, ReplacesCharactersNotSecondBytes) {
       // A lead byte at the end, or before a byte that cannot be a second byte, stands alone.
       {"X\x83", "X\x83", "X\x83"},
       {"\x83<b>", "\x83&lt;b&gt;", "\x83&lt;b&gt;"},
-      {"\x9F\"", "\x9F&quot;", "\x9F\\&quot;"},
+      // A lone lead byte would take the backslash of "\\&quot;" as its second byte.
+      {"\x9F\"", "\x9F&quot;", "\x9F&quot;"},
+      {"H\x83\"", "H\x83&quot;", "H\x83&quot;"},
+      {"\x82\"", "\x82&quot;", "\x82\\&quot;"},              // 0x82 0x5C is no character
+      {"\x83\x83\"", "\x83\x83&quot;", "\x83\x83\\&quot;"},  // a pair's second byte
       {"\x81&", "\x81&amp;", "\x81&amp;"},
       {"\x83\x7F<", "\x83\x7F&lt;", "\x83\x7F&lt;"},
       // Half-width katakana are single bytes; 0xA0 and 0xFD lead nothing.

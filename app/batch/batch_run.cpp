@@ -1,10 +1,12 @@
 #include "app/batch/batch_run.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "analysis/ped_check.h"
@@ -18,6 +20,7 @@
 #include "app/batch/run_state.h"
 #include "platform/codepage.h"
 #include "platform/file_error.h"
+#include "platform/file_system.h"
 #include "platform/replace_file.h"
 #include "platform/usable_cores.h"
 #include "platform/visible_text.h"
@@ -38,6 +41,35 @@ std::string CauseText(const std::exception& error, const std::string& file) {
 FailureKind KindOf(const std::exception& error) {
   const auto* fileError = dynamic_cast<const FileError*>(&error);
   return fileError != nullptr ? KindOfFileError(*fileError) : FailureKind::Other;
+}
+
+// Makes `folder` with the folders above it; the failure when it cannot be made. `made`
+// receives the folders that were missing, the deepest first.
+std::optional<FileError> MakeFolders(const std::string& folder, std::vector<std::string>& made) {
+  namespace fs = std::filesystem;
+  if (folder.empty()) return std::nullopt;
+  std::error_code error;
+  for (fs::path missing = fs::absolute(PathOf(folder), error).lexically_normal();
+       !error && missing.has_relative_path() && !fs::exists(missing, error);
+       missing = missing.parent_path()) {
+    if (!missing.filename().empty()) made.push_back(PathText(missing));
+  }
+  fs::create_directories(PathOf(folder), error);
+  if (!error && !fs::is_directory(PathOf(folder), error)) {
+    error = std::make_error_code(std::errc::not_a_directory);
+  }
+  if (!error) return std::nullopt;
+  made.clear();
+  return FileError::FromErrno(error.value(), folder);
+}
+
+// Each worker holds up to four reports written ahead and open, the one it writes and the PED
+// file it reads; the rest of the run a few files more. So many workers, and no more, find
+// every file they open.
+int WorkersTheFilesAllow() {
+  constexpr int kFilesAWorker = 6;
+  constexpr int kFilesOfTheRun = 24;
+  return std::max(1, (OpenFileLimit() - kFilesOfTheRun) / kFilesAWorker);
 }
 
 FailureKind KindOf(PedRefusal refusal) {
@@ -140,12 +172,17 @@ class BatchRun {
   void WriteIndex();
 
   bool LockRegisterForTheRun();
+  bool MakeDestination();
+  void RemoveMadeFolders();
   void TakeSelection();
   bool ReadFixedParent();
   std::optional<FileFailure> ReadParent(const std::string& path, CorvaneAnalyze& parent,
                                         PedReader& reader) const;
   void ReadMating(int i, Worker& worker, ReadResult& result) const;
   const CorvaneAnalyze* BeginFileUnit(RunStage stage, RunFile& file, int i);
+  void NoteWorkers(int started) {
+    outcome_.WorkersStarted = std::min(outcome_.WorkersStarted, started);
+  }
   void EndFileUnit(RunStage stage);
   ReadResult ReadFile(int i, Worker& worker) const;
   AnalyzeResult AnalyzeFile(int i, Worker& worker) const;
@@ -195,6 +232,7 @@ class BatchRun {
   std::unique_ptr<CorvaneAnalyze> fixedParent_;  // of a run of matings, once read
   std::unique_ptr<FileLock> registerLock_;       // held while a run extends the register
   bool registerNeedsKeeping_ = false;            // the file holds what the loaded register lacks
+  std::vector<std::string> madeFolders_;         // the output folders this run made
   RunOutcome outcome_;
 };
 
@@ -203,11 +241,18 @@ BatchRun::BatchRun(const BatchSettings& settings, RunHost& host, const std::atom
   if (settings_.RegisterFile.empty()) {
     settings_.RegisterFile = settings_.StartFolder + "EqualData.dat";
   }
+  // The register is written beside the file a link leads to, so that the link stays and the
+  // runs that reach that file through other names share its lock.
+  settings_.RegisterFile = FollowLinks(settings_.RegisterFile);
   jobs_ = settings_.Jobs > 0 ? settings_.Jobs : UsableCores();
 }
 
 RunOutcome BatchRun::Run() {
-  if (Extracting() && !LockRegisterForTheRun()) return End(RunOutcome::Refused);
+  if (settings_.MakeDestination && !MakeDestination()) return End(RunOutcome::Refused);
+  if (Extracting() && !LockRegisterForTheRun()) {
+    RemoveMadeFolders();
+    return End(RunOutcome::Refused);
+  }
   state_ = std::make_unique<RunState>(*settings_.Options);
   worker_ = std::make_unique<WorkerState>(*state_);
   if (!Unit(RunStage::SetUp, &BatchRun::SetUp)) return Cancel();
@@ -254,6 +299,7 @@ const CorvaneAnalyze* BatchRun::BeginFileUnit(RunStage stage, RunFile& file, int
         reading_ = std::make_unique<InOrderWork<ReadResult>>(
             jobs_, FileCount(), [this](int item, int w) { return ReadFile(item, *workers_[w]); });
       }
+      NoteWorkers(reading_->Workers());
       read_ = reading_->Take(i);
       return nullptr;
     case RunStage::Extract:
@@ -261,6 +307,7 @@ const CorvaneAnalyze* BatchRun::BeginFileUnit(RunStage stage, RunFile& file, int
         extracting_ = std::make_unique<InOrderWork<std::unique_ptr<CorvaneAnalyze>>>(
             jobs_, FileCount(), [this](int item, int) { return ExtractedHorse(item); });
       }
+      NoteWorkers(extracting_->Workers());
       extracted_ = extracting_->Take(i);
       return file.Failed ? noHorse_.get() : extracted_.get();
     case RunStage::Analyze:
@@ -269,6 +316,7 @@ const CorvaneAnalyze* BatchRun::BeginFileUnit(RunStage stage, RunFile& file, int
             jobs_, FileCount(),
             [this](int item, int w) { return AnalyzeFile(item, *workers_[w]); });
       }
+      NoteWorkers(analysing_->Workers());
       analysed_ = analysing_->Take(i);
       return analysed_.Horse ? analysed_.Horse.get() : noHorse_.get();
     default:
@@ -329,19 +377,53 @@ void BatchRun::SetUp() {
 bool BatchRun::LockRegisterForTheRun() {
   RunRefusal& refusal = outcome_.Refusal;
   refusal.RegisterFile = settings_.RegisterFile;
+  FileLock::Held held;
   try {
-    registerLock_ = LockRegister(settings_.RegisterFile, refusal.HolderPid);
+    registerLock_ = LockRegister(settings_.RegisterFile, held);
   } catch (const FileError& error) {
     refusal.LockFile = RegisterLockFile(settings_.RegisterFile);
+    refusal.LockExisted = held.Existed;
     refusal.Cause = CauseText(error, refusal.LockFile);
     refusal.Kind = KindOf(error);
     return false;
   }
   refusal.InUse = registerLock_ == nullptr;
+  refusal.HolderPid = held.HolderPid;
   if (!registerLock_) return false;
   // The register's own temporary files that a killed store left, now that no store runs.
   RemoveStaleTemporariesOf(settings_.RegisterFile);
+  // A lock file that was there says nothing of the folder, in which the store makes the new
+  // register: what it needs is tried now rather than after all the work.
+  try {
+    CheckReplaceable(settings_.RegisterFile);
+  } catch (const FileError& error) {
+    refusal.Cause = CauseText(error, settings_.RegisterFile);
+    refusal.Kind = KindOf(error);
+    registerLock_.reset();
+    return false;
+  }
   return true;
+}
+
+// Made before the register's lock, which may lie in it; a refused run removes it again.
+bool BatchRun::MakeDestination() {
+  std::optional<FileError> failure = MakeFolders(settings_.Destination, madeFolders_);
+  if (!failure) return true;
+  RunRefusal& refusal = outcome_.Refusal;
+  std::string folder = settings_.Destination;
+  if (folder.size() > 1 && IsFolderSeparator(folder.back())) folder.pop_back();
+  refusal.OutputFolder = folder;
+  refusal.Cause = failure->Reason();
+  return false;
+}
+
+// Only folders left empty go.
+void BatchRun::RemoveMadeFolders() {
+  for (const std::string& folder : madeFolders_) {
+    std::error_code error;
+    std::filesystem::remove(PathOf(folder), error);
+  }
+  madeFolders_.clear();
 }
 
 void BatchRun::TakeSelection() {
@@ -352,7 +434,8 @@ void BatchRun::TakeSelection() {
   std::stable_sort(files_.begin(), files_.end(), [](const RunFile& a, const RunFile& b) {
     return PedFileNameLess(a.Entry, b.Entry);
   });
-  jobs_ = std::max(1, std::min(jobs_, count));
+  jobs_ = std::max(1, std::min({jobs_, count, WorkersTheFilesAllow()}));
+  outcome_.Workers = outcome_.WorkersStarted = jobs_;
   for (int w = 0; w < jobs_; ++w) workers_.push_back(std::make_unique<Worker>(*state_));
   noHorse_ = std::make_unique<CorvaneAnalyze>();
 }

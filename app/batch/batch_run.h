@@ -55,6 +55,9 @@ struct BatchSettings {
   // The workers that read the files and analyse and write the horses; 0 for one per core
   // the process may use (UsableCores()).
   int Jobs = 0;
+  // Destination is made, with the folders above it, once the run is allowed: a refused run
+  // leaves no folder behind.
+  bool MakeDestination = false;
 };
 
 // Runs the whole batch and returns its outcome, which it also hands to host.EndRun. `cancel`

@@ -2,12 +2,14 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -440,7 +442,8 @@ TEST_F(BatchRunTest, RegisterInUseRefusesARunThatWouldExtendIt) {
   WriteBytes(RegisterPath(), kEarlierRegister);
   WriteBytes(root_ / "output" / ".A.html.corvane-tmp-99999999-Qx81Zb", "a killed run's");
   FileLock::Held held;
-  std::unique_ptr<FileLock> otherRun = FileLock::TryTake(RegisterPath().string() + ".lock", held);
+  std::unique_ptr<FileLock> otherRun =
+      FileLock::TryTake(RegisterPath().string() + ".lock", RegisterPath().string(), held);
   ASSERT_NE(otherRun, nullptr);
   Select("later.PED", "A.PED");
   RunOutcome outcome = Run();
@@ -474,3 +477,61 @@ TEST_F(BatchRunTest, EmptySelectionStillEnds) {
 }
 
 }  // namespace
+
+// Where the file system makes no file without a name, or cannot name one, every report, the
+// index and the register are made as named temporary files: on any number of workers each
+// gets the mode the umask gives a new file, and nothing else is left in the folders.
+struct FileModeCase {
+  FileSystemFeatures features;
+  int jobs;
+  mode_t umask;
+};
+
+class FileModeTest : public BatchRunTest, public ::testing::WithParamInterface<FileModeCase> {
+ protected:
+  void TearDown() override {
+    SetFileSystemFeatures({});
+    BatchRunTest::TearDown();
+  }
+};
+
+TEST_P(FileModeTest, EveryNewFileHasTheModeOfTheUmask) {
+  if (!FilesHavePermissionBits()) GTEST_SKIP() << "files have no permission bits here";
+  const FileModeCase& c = GetParam();
+  constexpr int kFiles = 40;
+  for (int i = 0; i < kFiles; ++i) {
+    Select(i % 2 == 0 ? "later.PED" : "earlier.PED", "H" + std::to_string(i) + ".PED");
+  }
+  settings_.WriteIndex = true;
+  settings_.Jobs = c.jobs;
+  SetFileSystemFeatures(c.features);
+  mode_t saved = ::umask(c.umask);
+  RunOutcome outcome = Run();
+  ::umask(saved);
+  EXPECT_EQ(outcome.Value, RunOutcome::Completed);
+  std::vector<fs::path> made = {RegisterPath()};
+  for (const auto& entry : fs::directory_iterator(root_ / "output")) made.push_back(entry.path());
+  EXPECT_EQ(made.size(), kFiles + 3u);  // the reports, index.html, index.csv and the register
+  for (const fs::path& file : made) {
+    auto mode = static_cast<unsigned>(fs::status(file).permissions()) & 07777;
+    EXPECT_EQ(mode, 0666u & ~c.umask) << file;
+  }
+}
+
+std::string FileModeCaseName(const ::testing::TestParamInfo<FileModeCase>& info) {
+  const FileModeCase& c = info.param;
+  std::string features = !c.features.UnnamedFiles   ? "NoUnnamedFiles"
+                         : !c.features.NamingByLink ? "NoNamingByLink"
+                                                    : "EveryFeature";
+  char mask[8];
+  std::snprintf(mask, sizeof mask, "%03o", static_cast<unsigned>(c.umask));
+  return features + "_" + std::to_string(c.jobs) + "Workers_Umask" + mask;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileSystems, FileModeTest,
+    ::testing::Values(FileModeCase{{false, true}, 1, 022}, FileModeCase{{false, true}, 8, 022},
+                      FileModeCase{{false, true}, 1, 077}, FileModeCase{{false, true}, 8, 077},
+                      FileModeCase{{true, false}, 1, 022}, FileModeCase{{true, false}, 8, 022},
+                      FileModeCase{{true, false}, 8, 077}, FileModeCase{{true, true}, 8, 077}),
+    FileModeCaseName);

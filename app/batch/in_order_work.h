@@ -15,6 +15,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -33,8 +34,19 @@ class InOrderWork {
         wakeRoom_(workers) {
     if (workers <= 1) return;
     threads_.reserve(workers);
-    for (int w = 0; w < workers; ++w) threads_.emplace_back([this, w] { WorkerLoop(w); });
+    // Threads the system will not start (a limit on the user's processes) are done without:
+    // the run goes on with those that started, or on the caller's thread alone.
+    for (int w = 0; w < workers; ++w) {
+      try {
+        threads_.emplace_back([this, w] { WorkerLoop(w); });
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
   }
+
+  // The workers at work: the threads that started, or 1 for the caller's own.
+  int Workers() const { return threads_.empty() ? 1 : static_cast<int>(threads_.size()); }
 
   // Waits for the items being worked on; results not taken are dropped.
   ~InOrderWork() {

@@ -162,13 +162,44 @@ std::string RefusalText(const RunRefusal& refusal, const Messages& messages) {
                                      "refused before any work."),
                   {VisibleText(refusal.RegisterFile)});
   }
-  return FillIn(messages.Translate("The lock file %1 of the register %2 cannot be created (%3): "
-                                   "the run was refused before any work."),
+  if (!refusal.OutputFolder.empty()) {
+    return FillIn(
+        messages.Translate("The output folder %1 cannot be created (%2): the run was "
+                           "refused before any work."),
+        {VisibleText(refusal.OutputFolder), FailureCause(refusal.Kind, refusal.Cause, messages)});
+  }
+  if (refusal.LockFile.empty()) {
+    return FillIn(
+        messages.Translate("The register %1 cannot be written in its folder (%2): the "
+                           "run was refused before any work."),
+        {VisibleText(refusal.RegisterFile), FailureCause(refusal.Kind, refusal.Cause, messages)});
+  }
+  if (refusal.Kind == FailureKind::NotRegularFile) {
+    return FillIn(messages.Translate("The lock file %1 of the register %2 is a symbolic link or no "
+                                     "regular file, which the run does not open: the run was "
+                                     "refused before any work."),
+                  {VisibleText(refusal.LockFile), VisibleText(refusal.RegisterFile)});
+  }
+  const char* english = refusal.LockExisted
+                            ? TranslateLater(
+                                  "The lock file %1 of the register %2 cannot be "
+                                  "opened (%3): the run was refused before any work.")
+                            : TranslateLater(
+                                  "The lock file %1 of the register %2 cannot be "
+                                  "created (%3): the run was refused before any work.");
+  return FillIn(messages.Translate(english),
                 {VisibleText(refusal.LockFile), VisibleText(refusal.RegisterFile),
                  FailureCause(refusal.Kind, refusal.Cause, messages)});
 }
 
 }  // namespace
+
+std::string WorkersNote(const RunOutcome& outcome, const Messages& messages) {
+  if (outcome.WorkersStarted >= outcome.Workers) return "";
+  return FillIn(messages.Translate("%1 workers were asked for, but the system started only %2: "
+                                   "the run went on with them."),
+                {std::to_string(outcome.Workers), std::to_string(outcome.WorkersStarted)});
+}
 
 std::string FailureSentence(const FileFailure& failure, const Messages& messages) {
   return FillIn(messages.Translate(StepText(failure.Step)),

@@ -20,6 +20,10 @@
 // or its lock file cannot be created.
 std::string OutcomeText(const RunOutcome& outcome, const Messages& messages);
 
+// Empty when the run had all its workers; else that it went on with those the system started:
+// "8 workers were asked for, but the system started only 2: the run went on with them."
+std::string WorkersNote(const RunOutcome& outcome, const Messages& messages);
+
 // What failed and why, without the file: "PEDファイルを読み込めません（…）".
 std::string FailureSentence(const FileFailure& failure, const Messages& messages);
 

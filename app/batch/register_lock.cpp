@@ -2,9 +2,6 @@
 
 std::string RegisterLockFile(const std::string& registerFile) { return registerFile + ".lock"; }
 
-std::unique_ptr<FileLock> LockRegister(const std::string& registerFile, long& holderPid) {
-  FileLock::Held held;
-  std::unique_ptr<FileLock> lock = FileLock::TryTake(RegisterLockFile(registerFile), held);
-  holderPid = lock ? 0 : held.HolderPid;
-  return lock;
+std::unique_ptr<FileLock> LockRegister(const std::string& registerFile, FileLock::Held& held) {
+  return FileLock::TryTake(RegisterLockFile(registerFile), registerFile, held);
 }

@@ -11,7 +11,7 @@
 // The lock file of the register `registerFile`.
 std::string RegisterLockFile(const std::string& registerFile);
 
-// Takes the register's lock. Null when another run holds it, with `holderPid` that run's
-// process id (0 when it is not known). Raises FileError when the lock file cannot be created:
-// then the register could not be written either.
-std::unique_ptr<FileLock> LockRegister(const std::string& registerFile, long& holderPid);
+// Takes the register's lock, a lock file with the register's permissions. Null when another
+// run holds it, with `held` saying that run's process id (0 when it is not known). Raises
+// FileError when the lock file cannot be created or opened, or is no regular file.
+std::unique_ptr<FileLock> LockRegister(const std::string& registerFile, FileLock::Held& held);

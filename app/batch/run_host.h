@@ -52,13 +52,17 @@ struct FileFailure {
   FailureKind Kind = FailureKind::Other;
 };
 
-// Why a run that would extend the register was refused before any work.
+// Why a run was refused before any work.
 struct RunRefusal {
   std::string RegisterFile;
   bool InUse = false;  // another run holds the register's lock
   long HolderPid = 0;  // that run's process id; 0 when it is not known
-  // Else the lock file could not be created, so neither could the register be written.
+  // Else the lock file could not be created or opened (LockExisted), or is no regular file
+  // (Kind NotRegularFile); or, with LockFile empty, the register could not be written in its
+  // folder; or, with OutputFolder set, the output folder could not be made.
   std::string LockFile;
+  bool LockExisted = false;
+  std::string OutputFolder;
   std::string Cause;  // the system's reason
   FailureKind Kind = FailureKind::Other;
 };
@@ -78,6 +82,10 @@ struct RunOutcome {
   // when no damaged register was replaced.
   std::string DamagedRegisterKeptAs;
   RunRefusal Refusal;
+  // The workers the run was to have, and the fewest that the system started in any stage
+  // (the run's own thread counts as one); fewer started than asked is said once.
+  int Workers = 0;
+  int WorkersStarted = 0;
 };
 
 // The stages of a run, in the order they run. Every stage goes over all files before the

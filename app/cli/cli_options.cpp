@@ -45,7 +45,9 @@ constexpr const char* kUsagePieces[] = {
                    "reports\n"),
     TranslateLater("  -j, --jobs N          read and analyse on N workers (default: one per "
                    "core the\n                        program may use); the output is the same "
-                   "for every N\n"),
+                   "for every N.\n                        At most one worker per PED file, and "
+                   "one per 6 files\n                        the program may open (ulimit -n) "
+                   "beyond 24\n"),
     TranslateLater("  -q, --quiet           show no progress\n"),
     TranslateLater("  -h, --help            show this help and exit\n"),
     TranslateLater("      --version         show the version and exit\n"),
@@ -54,6 +56,8 @@ constexpr const char* kUsagePieces[] = {
                    "refused, 130 cancelled.\n"),
     TranslateLater("A run that would extend the register is refused before any work while "
                    "another run\nextends it, or when the register's folder cannot take it.\n"),
+    TranslateLater("A run is also refused when its output folder cannot be created, when the "
+                   "register is\na folder, and when memory runs out.\n"),
 };
 
 std::string UsageText(const Messages& messages) {
@@ -290,6 +294,10 @@ CliOptions ParseCommandLine(const std::vector<std::string>& arguments, const Mes
     } else if (size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string::npos) {
       std::string value = arg.substr(eq + 1);
       ParseOption(arg.substr(0, eq), &value, args, options);
+    } else if (arg.size() > 2 && (arg.starts_with("-j") || arg.starts_with("-o"))) {
+      // A short option's value may follow it at once, as in "-j4".
+      std::string value = arg.substr(2);
+      ParseOption(arg.substr(0, 2), &value, args, options);
     } else {
       ParseOption(arg, nullptr, args, options);
     }
@@ -340,12 +348,7 @@ CollectedFiles CollectRunFiles(const CliOptions& options,
 std::string PrepareOutputFolder(const std::string& output, const Messages& messages) {
   if (output.empty()) return "";
   std::error_code error;
-  fs::create_directories(PathOf(output), error);
-  if (error) {
-    throw SetUpError(FillIn(messages.Translate("cannot create the output folder %1: %2"),
-                            {output, error.default_error_condition().message()}));
-  }
-  if (!fs::is_directory(PathOf(output), error)) {
+  if (fs::exists(PathOf(output), error) && !fs::is_directory(PathOf(output), error)) {
     throw SetUpError(FillIn(messages.Translate("the output folder %1 is not a folder"), {output}));
   }
   return IsFolderSeparator(output.back()) ? output : output + kFolderSeparator;

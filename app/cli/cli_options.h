@@ -69,8 +69,8 @@ CollectedFiles CollectRunFiles(const CliOptions& options,
                                const std::optional<MatingSettings>& matings,
                                const Messages& messages);
 
-// Creates the output folder when it is missing; returns its folder text ("" or ending
-// in a folder separator).
+// The output folder's text ("" or ending in a folder separator), which the run makes once it
+// is allowed. Raises SetUpError when a file that is no folder has its name.
 std::string PrepareOutputFolder(const std::string& output, const Messages& messages);
 
 // Refuses a register path that names a folder.

@@ -1,9 +1,11 @@
 // Runs the corvane program as a child process on small folders and checks its exit status,
 // its messages and the files it leaves.
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,12 +16,15 @@
 #include "tests/support/test_files.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -57,8 +62,9 @@ class Child {
   enum class ErrorTo { Pipe, Terminal };
 
   // `locale` is the child's LANG; the other locale variables are taken away.
+  // `prepare` runs in the child just before the program starts: a limit, another user.
   Child(const std::vector<std::string>& args, const fs::path& cwd, ErrorTo errorTo = ErrorTo::Pipe,
-        const std::string& locale = "C") {
+        const std::string& locale = "C", const std::function<void()>& prepare = {}) {
     int out[2];
     int err[2];
     EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
@@ -70,7 +76,10 @@ class Child {
       ::fcntl(err[0], F_SETPIPE_SZ, 4096);
     }
     pid_ = ::fork();
-    if (pid_ == 0) Exec(args, cwd, out[1], err[1], locale);
+    if (pid_ == 0) {
+      if (prepare) prepare();
+      Exec(args, cwd, out[1], err[1], locale);
+    }
     ::close(out[1]);
     ::close(err[1]);
     out_ = out[0];
@@ -94,6 +103,7 @@ class Child {
     int status = 0;
     ::waitpid(pid_, &status, 0);
     finished_.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    PassOnWineRunLines(finished_.err);
     return finished_;
   }
 
@@ -116,6 +126,22 @@ class Child {
     argv.push_back(nullptr);
     ::execv(program, argv.data());
     ::_exit(127);
+  }
+
+  // The lines in which tools/wine-run says that it started the program once more are its own,
+  // not the program's: they go to the test's output.
+  static void PassOnWineRunLines(std::string& err) {
+    constexpr std::string_view kMark = "wine-run: ";
+    for (size_t at = err.find(kMark); at != std::string::npos; at = err.find(kMark, at)) {
+      if (at > 0 && err[at - 1] != '\n') {
+        at += kMark.size();
+        continue;
+      }
+      size_t end = err.find('\n', at);
+      end = end == std::string::npos ? err.size() : end + 1;
+      std::fprintf(stderr, "%s", err.substr(at, end - at).c_str());
+      err.erase(at, end - at);
+    }
   }
 
   // Reads what either stream has; false when both have ended.
@@ -209,6 +235,7 @@ TEST_F(CommandLineTest, UsageErrorsComeBeforeAnythingRuns) {
       {{"--format=fancy", "in"}, "--format must be plain, css or script, not 'fancy'"},
       {{"--nowrap=1", "in"}, "option --nowrap takes no value"},
       {{"-j", "0", "in"}, "--jobs must be a number from 1 to 9999, not '0'"},
+      {{"-j0", "in"}, "--jobs must be a number from 1 to 9999, not '0'"},
       {{"--jobs=many", "in"}, "--jobs must be a number from 1 to 9999, not 'many'"},
       {{"--jobs", "10000", "in"}, "--jobs must be a number from 1 to 9999, not '10000'"},
       {{"empty"},
@@ -233,17 +260,20 @@ TEST_F(CommandLineTest, UsageErrorsComeBeforeAnythingRuns) {
   EXPECT_THAT(FilesIn("."), ElementsAre("empty", "in", "notes.txt", "other"));
 }
 
-// Not the command line's fault: no advice to read the help.
+// Not the command line's fault: no advice to read the help. Refusals before any work, which
+// leave nothing behind.
 TEST_F(CommandLineTest, SetUpFailuresComeBeforeAnythingRunsWithoutTheHelpHint) {
   const RefusalCase cases[] = {
       {{"-o", "notes.txt/out", "in"},
-       "cannot create the output folder notes.txt/out: Not a directory"},
-      {{"--register", "in", "in"}, "the register in is a folder, not a file"},
+       "The output folder notes.txt/out cannot be created (Not a directory): the run was "
+       "refused before any work."},
+      {{"-o", "notes.txt", "in"}, "corvane: the output folder notes.txt is not a folder"},
+      {{"--register", "in", "in"}, "corvane: the register in is a folder, not a file"},
   };
   for (const RefusalCase& c : cases) {
     Finished f = Run(c.args);
-    EXPECT_EQ(f.status, 1) << c.message;
-    EXPECT_EQ(f.err, "corvane: " + c.message + "\n");
+    EXPECT_EQ(f.status, 3) << c.message;
+    EXPECT_EQ(f.err, c.message + "\n");
     EXPECT_EQ(f.out, "");
   }
   EXPECT_THAT(FilesIn("."), ElementsAre("empty", "in", "notes.txt"));
@@ -289,9 +319,9 @@ TEST_F(CommandLineTest, JapaneseLocaleShowsTheWindowsTexts) {
             "詳しくは 'corvane --help' を実行してください。\n");
   // The system's own reason comes in Japanese as well.
   f = RunJapanese({"-o", "notes.txt/out", "in"});
-  EXPECT_EQ(
-      f.err,
-      "corvane: 出力フォルダー notes.txt/out を作成できません（ディレクトリではありません）\n");
+  EXPECT_EQ(f.err,
+            "出力フォルダー notes.txt/out を作成できないため（ディレクトリではありません）、処理を"
+            "始めずに終了しました。\n");
 }
 
 TEST_F(CommandLineTest, FileNamedThroughAnotherPathIsTakenOnce) {
@@ -557,7 +587,7 @@ TEST_F(CommandLineTest, SecondRunOnTheSameRegisterIsRefusedBeforeAnyWork) {
   EXPECT_EQ(second.err, "The register EqualData.dat is in use by another run (process " +
                             std::to_string(first.Pid()) +
                             "): the run was refused before any work.\n");
-  EXPECT_THAT(FilesIn("second"), ::testing::IsEmpty());
+  EXPECT_FALSE(fs::exists(dir_ / "second"));  // a refused run makes no output folder
   EXPECT_EQ(Run({"-q", "--no-extract", "-o", "reading", "in"}).status, 0);
 
   EXPECT_EQ(first.Wait().status, 0);
@@ -577,32 +607,255 @@ TEST_F(CommandLineTest, RegisterFolderThatCannotTakeTheRegisterIsRefusedAtTheSta
       f.err,
       "同血馬ファイル notes.txt/EqualData.dat のロックファイル notes.txt/EqualData.dat.lock "
       "を作成できないため（ファイルまたはフォルダーがありません）、処理を始めずに終了しました。\n");
-  EXPECT_THAT(FilesIn("out"), ::testing::IsEmpty());
+  EXPECT_FALSE(fs::exists(dir_ / "out"));
 }
 
 // The standard error, the output folder, the register and the exit status of a run with
 // failing files are the same on one worker and on eight.
+// Limits and another user for a child, set between fork and exec.
+std::function<void()> Limit(int resource, rlim_t value) {
+  return [resource, value] {
+    rlimit limit{value, value};
+    if (::setrlimit(resource, &limit) != 0) ::_exit(126);
+  };
+}
+constexpr uid_t kNobody = 65534;
+void BecomeNobody() {
+  if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+    ::_exit(126);
+  }
+}
+
+mode_t ModeOf(const fs::path& path) {
+  struct stat st;
+  EXPECT_EQ(::stat(path.c_str(), &st), 0);
+  return st.st_mode & 07777;
+}
+
+// The lock is emptied at the start and the end of a run: a link or any other file that is no
+// regular file in its place refuses the run and is left as it is.
+TEST_F(CommandLineTest, LockFileThatIsNoRegularFileRefusesTheRunAndIsLeftAlone) {
+  WriteBytes(dir_ / "precious.txt", "IMPORTANT\n");
+  const fs::path lock = dir_ / "EqualData.dat.lock";
+  const std::pair<const char*, std::function<void()>> cases[] = {
+      {"a link to a file", [&] { fs::create_symlink("precious.txt", lock); }},
+      {"a link to nothing", [&] { fs::create_symlink("nowhere.txt", lock); }},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0666), 0); }},
+  };
+  for (const auto& [what, make] : cases) {
+    make();
+    Finished f = Run({"-q", "-o", "out", "in"});
+    EXPECT_EQ(f.status, 3) << what;
+    EXPECT_EQ(f.err,
+              "The lock file EqualData.dat.lock of the register EqualData.dat is a symbolic link "
+              "or no regular file, which the run does not open: the run was refused before any "
+              "work.\n")
+        << what;
+    fs::remove(lock);
+  }
+  EXPECT_EQ(ReadBytes(dir_ / "precious.txt"), "IMPORTANT\n");
+  EXPECT_THAT(FilesIn("."), ElementsAre("empty", "in", "notes.txt", "precious.txt"));
+}
+
+// The register stays a link to the shared copy, which is locked and replaced beside itself;
+// a report is the program's own file, so a link in its place is replaced.
+TEST_F(CommandLineTest, RegisterReachedThroughALinkIsWrittenWhereTheLinkLeads) {
+  fs::create_directories(dir_ / "shared");
+  fs::create_directories(dir_ / "work" / "out");
+  fs::copy(dir_ / "in", dir_ / "work" / "in", fs::copy_options::recursive);
+  fs::create_symlink("../shared/EqualData.dat", dir_ / "work" / "EqualData.dat");
+  WriteBytes(dir_ / "elsewhere.html", "someone's page");
+  fs::create_symlink("../../elsewhere.html", dir_ / "work" / "out" / "A.html");
+  for (const char* run : {"makes the shared register", "replaces it"}) {
+    Finished f = Child({"-q", "-o", "out", "in"}, dir_ / "work").Wait();
+    EXPECT_EQ(f.status, 0) << run << ": " << f.err;
+    EXPECT_TRUE(fs::is_symlink(dir_ / "work" / "EqualData.dat")) << run;
+    EXPECT_EQ(ReadBytes(dir_ / "shared" / "EqualData.dat"), kRegisterXY) << run;
+  }
+  EXPECT_TRUE(fs::exists(dir_ / "shared" / "EqualData.dat.lock"));
+  EXPECT_FALSE(fs::exists(dir_ / "work" / "EqualData.dat.lock"));
+  EXPECT_FALSE(fs::is_symlink(dir_ / "work" / "out" / "A.html"));
+  EXPECT_EQ(ReadBytes(dir_ / "elsewhere.html"), "someone's page");
+}
+
+// In a shared folder, every user who may write the register may extend it: its lock has the
+// register's permissions, and a lock that a user may only read is locked all the same.
+TEST_F(CommandLineTest, SharedRegisterServesEveryUserWhoMayWriteIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a second user needs root";
+  fs::permissions(dir_, fs::perms::all);
+  WriteBytes(dir_ / "EqualData.dat", kRegisterXY);
+  fs::permissions(dir_ / "EqualData.dat", static_cast<fs::perms>(0666));
+  const fs::path lock = dir_ / "EqualData.dat.lock";
+  Finished first = Child({"-q", "-o", "first", "in"}, dir_, Child::ErrorTo::Pipe, "C", [] {
+                     ::umask(002);
+                   }).Wait();
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(ModeOf(lock), 0666u);
+  for (mode_t lockMode : {0666, 0644}) {
+    ::chmod(lock.c_str(), lockMode);
+    std::string out = "second" + std::to_string(lockMode);
+    Finished second =
+        Child({"-q", "-o", out, "in"}, dir_, Child::ErrorTo::Pipe, "C", BecomeNobody).Wait();
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_THAT(FilesIn(out), ElementsAre("A.html", "b.html", "index.csv", "index.html"));
+  }
+  EXPECT_EQ(ReadBytes(dir_ / "EqualData.dat"), kRegisterXY);
+}
+
+// Threads that the system will not start (here none: a limit of one process) are done without;
+// the run says so once and writes what a run on one worker writes.
+TEST_F(CommandLineTest, WorkersTheSystemWillNotStartAreDoneWithout) {
+  for (int i = 0; i < 6; ++i) {
+    fs::copy_file(kTestData + "earlier.PED", dir_ / "in" / ("C" + std::to_string(i) + ".PED"));
+  }
+  bool root = ::geteuid() == 0;  // root is not held by the limit; nobody is
+  if (root) fs::permissions(dir_, fs::perms::all);
+  std::function<void()> oneProcess = Limit(RLIMIT_NPROC, 1);
+  Finished limited = Child({"-q", "-j", "8", "-o", "limited", "--register", "limited.dat", "in"},
+                           dir_, Child::ErrorTo::Pipe, "C",
+                           [&] {
+                             if (root) BecomeNobody();
+                             oneProcess();
+                             // The leak checker of a sanitized build needs a thread at the end.
+                             const char* asan = std::getenv("ASAN_OPTIONS");
+                             std::string options = asan != nullptr ? asan : "";
+                             ::setenv("ASAN_OPTIONS", (options + ":detect_leaks=0").c_str(), 1);
+                           })
+                         .Wait();
+  EXPECT_EQ(limited.status, 0);
+  EXPECT_EQ(limited.err,
+            "8 workers were asked for, but the system started only 1: the run went on with "
+            "them.\n");
+  ASSERT_EQ(Run({"-q", "-j", "1", "-o", "plain", "--register", "plain.dat", "in"}).status, 0);
+  ASSERT_EQ(FilesIn("limited"), FilesIn("plain"));
+  for (const std::string& name : FilesIn("plain")) {
+    EXPECT_EQ(ReadBytes(dir_ / "limited" / name), ReadBytes(dir_ / "plain" / name)) << name;
+  }
+  EXPECT_EQ(ReadBytes(dir_ / "limited.dat"), ReadBytes(dir_ / "plain.dat"));
+}
+
+// Each worker keeps a few reports open: far more workers than the open-file limit allows
+// would fail reports with "Too many open files".
+TEST_F(CommandLineTest, WorkersAreCappedByTheOpenFileLimit) {
+  for (int i = 0; i < 40; ++i) {
+    fs::copy_file(kTestData + "earlier.PED", dir_ / "in" / ("C" + std::to_string(i) + ".PED"));
+  }
+  Finished f = Child({"-q", "-j", "40", "-o", "out", "in"}, dir_, Child::ErrorTo::Pipe, "C",
+                     Limit(RLIMIT_NOFILE, 48))
+                   .Wait();
+  EXPECT_EQ(f.status, 0) << f.err;
+  EXPECT_EQ(FilesIn("out").size(), 44u);  // 42 reports, index.html and index.csv
+}
+
+// A report's temporary name does not grow with its name: the longest name a file may have is
+// replaced on a later run as it was made on the first.
+TEST_F(CommandLineTest, ReportOfTheLongestNameIsReplacedOnALaterRun) {
+  const std::string name(250, 'N');  // NAME.html: 255 bytes
+  fs::create_directories(dir_ / "long");
+  fs::copy_file(kTestData + "earlier.PED", dir_ / "long" / (name + ".PED"));
+  for (const char* run : {"first", "second"}) {
+    Finished f = Run({"-q", "-o", "out", "long"});
+    EXPECT_EQ(f.status, 0) << run << ": " << f.err;
+  }
+  EXPECT_THAT(FilesIn("out"), ElementsAre(name + ".html", "index.csv", "index.html"));
+}
+
+// The store makes its temporary file beside the register. A folder path so long that the lock
+// file's name fits in a path and the temporary file's does not is found at the start.
+TEST_F(CommandLineTest, RegisterWhoseTemporaryFileCannotBeMadeIsRefusedAtTheStart) {
+  std::vector<std::string> folders(20, std::string(200, 'd'));
+  folders.push_back(std::string(59, 'e'));  // 21 folders of 4080 bytes with their slashes
+  std::string folder;
+  int fd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
+  for (const std::string& name : folders) {
+    ASSERT_EQ(::mkdirat(fd, name.c_str(), 0755), 0);
+    int inner = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+    ::close(fd);
+    fd = inner;
+    folder += name + "/";
+  }
+  Finished f = Run({"-q", "-o", "out", "--register", folder + "E", "in"});
+  EXPECT_EQ(f.status, 3);
+  EXPECT_THAT(f.err, StartsWith("The register " + folder +
+                                "E cannot be written in its folder "
+                                "(File name too long): the run was refused before any work."));
+  EXPECT_FALSE(fs::exists(dir_ / "out"));
+  // What a path this long holds is removed folder by folder: no path to it fits.
+  ::unlinkat(fd, "E.lock", 0);
+  for (auto name = folders.rbegin(); name != folders.rend(); ++name) {
+    int outer = ::openat(fd, "..", O_RDONLY | O_DIRECTORY);
+    ::close(fd);
+    fd = outer;
+    EXPECT_EQ(::unlinkat(fd, name->c_str(), AT_REMOVEDIR), 0);
+  }
+  ::close(fd);
+}
+
+// Beyond the file size limit a write fails and is named, and the run ends as any run does,
+// releasing its lock.
+TEST_F(CommandLineTest, FileSizeLimitFailsTheWritesBeyondItByName) {
+  Finished f =
+      Child({"-q", "-o", "out", "in"}, dir_, Child::ErrorTo::Pipe, "C", Limit(RLIMIT_FSIZE, 1024))
+          .Wait();
+  EXPECT_EQ(f.status, 1);
+  EXPECT_THAT(f.err, HasSubstr(": cannot write the report: File too large\n"));
+  EXPECT_EQ(ReadBytes(dir_ / "EqualData.dat"), kRegisterXY);
+  EXPECT_EQ(ReadBytes(dir_ / "EqualData.dat.lock"), "");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Under ever smaller limits of memory a run completes, or ends saying in the user's language
+// that memory ran out; it never aborts.
+TEST_F(CommandLineTest, RunningOutOfMemoryIsNamedInTheUsersLanguage) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer needs its own address space";
+  bool named = false;
+  for (rlim_t megabytes = 64; megabytes >= 4; megabytes -= 2) {
+    Finished f = Child({"-q", "-j", "1", "-o", "out", "in"}, dir_, Child::ErrorTo::Pipe, kJapanese,
+                       Limit(RLIMIT_AS, megabytes << 20))
+                     .Wait();
+    if (f.status == 127) break;  // too little for the program to be loaded at all
+    if (f.status == 0) continue;
+    EXPECT_EQ(f.status, 3) << megabytes << " MiB: " << f.err;
+    EXPECT_EQ(f.err, "corvane: メモリーが足りません\n") << megabytes << " MiB";
+    named = true;
+  }
+  EXPECT_TRUE(named);
+}
+
 TEST_F(CommandLineTest, EightWorkersShowAndWriteWhatOneDoes) {
   fs::create_symlink("nowhere.PED", dir_ / "in" / "B.PED");
   for (int i = 0; i < 40; ++i) {
     fs::copy_file(kTestData + (i % 2 ? "earlier.PED" : "later.PED"),
                   dir_ / "in" / ("H" + std::to_string(i) + ".PED"));
   }
-  auto run = [this](const char* jobs) {
+  auto run = [this](std::vector<std::string> args) {
     fs::remove_all(dir_ / "out");
     fs::remove(dir_ / "EqualData.dat");
     fs::create_directories(dir_ / "out" / "H7.html");  // the report cannot take its place
-    Finished f = Run({"-j", jobs, "-o", "out", "in"});
+    args.insert(args.end(), {"-o", "out", "in"});
+    Finished f = Run(args);
     std::map<std::string, std::string> out;
     for (const auto& entry : fs::directory_iterator(dir_ / "out")) {
       out[entry.path().filename().string()] = entry.is_regular_file() ? ReadBytes(entry) : "/";
     }
     return std::make_tuple(f.status, f.out, f.err, out, ReadBytes(dir_ / "EqualData.dat"));
   };
-  auto one = run("1");
+  auto one = run({"-j", "1"});
   EXPECT_EQ(std::get<0>(one), 1);
   EXPECT_THAT(std::get<2>(one), HasSubstr("out" + Sep() + "H7.html: cannot write the report: "));
-  EXPECT_EQ(run("8"), one);
+  EXPECT_EQ(run({"-j", "8"}), one);
+  EXPECT_EQ(run({"-j8"}), one);  // a short option's value may follow it at once
 }
 
 TEST_F(CommandLineTest, TerminalShowsOneLineRedrawnInPlace) {

@@ -1,6 +1,7 @@
 // corvane: one batch run over the PED files of the command line.
 #include <atomic>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ void PrintError(const std::string& text) {
 }
 
 int ReportOutcome(const RunOutcome& outcome, bool quiet, const Messages& messages) {
+  std::string note = WorkersNote(outcome, messages);
+  if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
   std::string text = OutcomeText(outcome, messages);
   switch (outcome.Value) {
     case RunOutcome::Completed:
@@ -80,6 +83,7 @@ int Run(const CliOptions& options, const Messages& messages) {
   settings.PathFailures = std::move(collected.Failures);
   settings.Matings = std::move(matings);
   settings.Jobs = options.Jobs;
+  settings.MakeDestination = true;
 
   CliRunHost host(std::move(collected.Files), ChooseProgressStyle(options.Quiet), stderr, messages);
   CancelOnInterrupt(cancelRequested);
@@ -90,6 +94,7 @@ int Run(const CliOptions& options, const Messages& messages) {
 
 int main(int argc, char** argv) {
   PrepareStandardStreams();
+  IgnoreFileSizeSignal();
   const Messages messages(ChooseLanguage(SetMessageLocaleFromEnvironment(), PreferredLanguages()));
   try {
     CliOptions options = ParseCommandLine(CommandLineArguments(argc, argv), messages);
@@ -108,6 +113,12 @@ int main(int argc, char** argv) {
         stderr, "%s\n",
         std::string(messages.Translate("Try 'corvane --help' for more information.")).c_str());
     return kExitUsage;
+  } catch (const SetUpError& error) {
+    PrintError(error.what());
+    return kExitRefused;
+  } catch (const std::bad_alloc&) {
+    PrintError(std::string(messages.Translate("out of memory")));
+    return kExitRefused;
   } catch (const std::exception& error) {
     PrintError(error.what());
     return kExitFailures;

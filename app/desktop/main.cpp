@@ -5,10 +5,12 @@
 #include <clocale>
 
 #include "app/desktop/main_app.h"
+#include "platform/file_system.h"
 #include "platform/message_locale.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  IgnoreFileSizeSignal();
   // Ties the window to its desktop entry, so that a desktop shows the entry's icon and name.
   QGuiApplication::setDesktopFileName("corvane-desktop");
   // Qt takes every category of the locale from the environment; the reports' numbers need

@@ -161,7 +161,8 @@ TEST_F(RunTest, RunOnARegisterInUseIsRefusedInAnErrorBox) {
   const std::string registerFile = DataRegisterPath();
   QDir().mkpath(QString::fromStdString(Path("data/corvane")));
   FileLock::Held held;
-  std::unique_ptr<FileLock> otherRun = FileLock::TryTake(registerFile + ".lock", held);
+  std::unique_ptr<FileLock> otherRun =
+      FileLock::TryTake(registerFile + ".lock", registerFile, held);
   ASSERT_NE(otherRun, nullptr);
   ModalRecorder recorder;
   RunSeen seen;
