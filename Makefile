@@ -1,4 +1,8 @@
 # make run:  install what is missing, build, and analyse the sample pedigrees in examples/
+# make check: build the dev preset and run its tests (unit, command-line, window and fault
+#            tests) in parallel, for the edit-build-test loop: no root, no package, no Windows
+#            or fuzz steps, nothing installed (tools/install-deps --check only names what is
+#            missing)
 # make test: install what is missing, check the formatting, build and run every test, also
 #            under ASan and UBSan, then every fuzz target for a short while, then install the
 #            Debian package, use it and remove it again
@@ -11,7 +15,7 @@
 #            byte for byte with the Linux build's
 # make windows-screenshot: docs/windows-window.png, the window under wine
 
-.PHONY: deps run test release fuzz-smoke deb package-check format format-check windows \
+.PHONY: deps run check test release fuzz-smoke deb package-check format format-check windows \
         windows-test windows-screenshot
 
 deps:
@@ -24,6 +28,14 @@ release: deps
 run: release
 	build/release/bin/corvane --output out --register out/EqualData.dat examples
 	@echo "Open out/Sample.html in a browser."
+
+CTEST_JOBS ?= $(shell nproc)
+
+check:
+	@tools/install-deps --check
+	cmake --preset dev >/dev/null
+	cmake --build --preset dev
+	ctest --preset dev -j$(CTEST_JOBS)
 
 test: deps format-check
 	cmake --preset dev >/dev/null
