@@ -4,8 +4,9 @@
 #            or fuzz steps, nothing installed (tools/install-deps --check only names what is
 #            missing)
 # make test: install what is missing, check the formatting, build and run every test, also
-#            under ASan and UBSan, then every fuzz target for a short while, then install the
-#            Debian package, use it and remove it again
+#            under ASan and UBSan, and under TSan (its tests in parallel), then every fuzz
+#            target for a short while, then install the Debian package, use it and remove it
+#            again
 # make deb:  the Debian package, build/package/deb/corvane_*.deb
 # make format: format every tracked C++ file as .clang-format says
 # make windows: corvane.exe and corvane-desktop.exe for Windows x86-64 and the zip for users,
@@ -44,6 +45,9 @@ test: deps format-check
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan
 	ctest --preset asan
+	cmake --preset tsan >/dev/null
+	cmake --build --preset tsan
+	ctest --preset tsan -j$(CTEST_JOBS)
 	$(MAKE) fuzz-smoke
 	$(MAKE) package-check
 	$(MAKE) windows-test
