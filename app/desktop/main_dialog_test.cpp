@@ -18,6 +18,7 @@
 #include "app/desktop/dir_dialog.h"
 #include "app/desktop/elided_label.h"
 #include "app/desktop/progress_dialog.h"
+#include "corvane_version.h"
 
 namespace {
 
@@ -350,7 +351,7 @@ TEST_F(DesktopTest, AboutBoxOpensFromTheContextMenuAndF1) {
   CAboutDialog about(dialog.get());
   QStringList texts;
   for (auto* label : about.findChildren<QLabel*>()) texts << label->text();
-  EXPECT_TRUE(texts.contains("Corvane Ver 0.4α"));
+  EXPECT_TRUE(texts.contains(CORVANE_VERSION_TEXT));
   auto* ok = about.findChild<QPushButton*>();
   ASSERT_NE(ok, nullptr);
   EXPECT_EQ(ok->text(), "OK");
