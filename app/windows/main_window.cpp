@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/batch/default_register.h"
 #include "app/batch/outcome_text.h"
 #include "app/batch/ped_file_name.h"
 #include "app/batch/stored_options.h"
@@ -109,14 +110,14 @@ std::optional<std::string> BrowseForFile(HWND owner, const std::string& file, co
 // The register: an existing file is chosen without a question, as the run reads it and
 // replaces it.
 std::optional<std::string> BrowseForRegister(HWND owner, const std::string& file) {
-  return BrowseForFile(owner, file.empty() ? std::string("EqualData.dat") : file,
+  return BrowseForFile(owner, file.empty() ? std::string(kRegisterFileName) : file,
                        "同血馬ファイル (*.dat)", L"*.dat", 0, true);
 }
 
 // One existing PED file.
 std::optional<std::string> BrowseForPedFile(HWND owner, const std::string& file) {
-  return BrowseForFile(owner, file, "お馬の親子血統ファイル (*.PED)", L"*.PED", OFN_FILEMUSTEXIST,
-                       false);
+  return BrowseForFile(owner, file, kPedFileFilter, WideOf(kPedFilePattern).c_str(),
+                       OFN_FILEMUSTEXIST, false);
 }
 
 void MessageBoxOf(HWND owner, const std::string& caption, const std::string& text, bool error) {
@@ -247,7 +248,7 @@ void MainWindow::OnInitDialog() {
   Source = profile_.GetString("Directory", "Source");
   Destination = profile_.GetString("Directory", "Destination");
   RegisterFile = profile_.GetString("Directory", "Register");
-  if (RegisterFile.empty()) RegisterFile = DefaultRegisterFile();
+  if (RegisterFile.empty()) RegisterFile = DefaultRegisterFile(startFolder_, UserDataFolder());
   CreateToolTips();
   ShowFolders();
   RefreshFileList();
@@ -488,15 +489,6 @@ void MainWindow::ProfileNotWritten(const std::exception& error) {
               "設定を保存できません。次回の起動では今の設定が使われません。\n" + profile_.Path() +
                   "\n" + error.what(),
               true);
-}
-
-// Registers of earlier versions, kept in the start folder, go on being used there; otherwise
-// the register lives in the user's data folder.
-std::string MainWindow::DefaultRegisterFile() const {
-  std::string here = startFolder_ + "EqualData.dat";
-  std::error_code error;
-  if (std::filesystem::exists(PathOf(here), error)) return here;
-  return UserDataFolder() + "EqualData.dat";
 }
 
 void MainWindow::RememberLayout() {
