@@ -7,6 +7,8 @@
 #            under ASan and UBSan, and under TSan (its tests in parallel), then every fuzz
 #            target for a short while, then install the Debian package, use it and remove it
 #            again
+# make tidy: clang-tidy (.clang-tidy) over every C++ file the dev build compiles, and the
+#            project's headers they include, warnings as errors; part of make test
 # make deb:  the Debian package, build/package/deb/corvane_*.deb
 # make format: format every tracked C++ file as .clang-format says
 # make windows: corvane.exe and corvane-desktop.exe for Windows x86-64 and the zip for users,
@@ -16,7 +18,7 @@
 #            byte for byte with the Linux build's
 # make windows-screenshot: docs/windows-window.png, the window under wine
 
-.PHONY: deps run check test release fuzz-smoke deb package-check format format-check windows \
+.PHONY: deps run check tidy test release fuzz-smoke deb package-check format format-check windows \
         windows-test windows-screenshot
 
 deps:
@@ -41,6 +43,7 @@ check:
 test: deps format-check
 	cmake --preset dev >/dev/null
 	cmake --build --preset dev
+	$(MAKE) tidy
 	ctest --preset dev
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan
@@ -62,6 +65,17 @@ deb: deps
 # Installs the package for real (root or sudo), uses it and removes it.
 package-check: deb
 	tools/check-package
+
+# The dev build's compile_commands.json names every file it compiles with its flags; the
+# generated sources in build/ are left out. The build comes first: the files include the
+# headers it generates.
+CLANG_TIDY_RUN ?= run-clang-tidy-14
+TIDY_FOLDERS = analysis|app|bench|fuzz|platform|register|report|tests|tools
+
+tidy: deps
+	cmake --preset dev >/dev/null
+	cmake --build --preset dev
+	$(CLANG_TIDY_RUN) -p build/dev -quiet -j$(CTEST_JOBS) '^$(CURDIR)/($(TIDY_FOLDERS))/'
 
 # Every C++ file that git tracks, so that files added later are checked too.
 CLANG_FORMAT ?= clang-format-14

@@ -434,7 +434,7 @@ TEST_F(DesktopTest, ProfileThatCannotBeWrittenIsSaidOnce) {
   dialog->OnCancel();
   ASSERT_EQ(recorder.Boxes().size(), 1u);
   EXPECT_EQ(recorder.Boxes()[0].caption, "エラーメッセージ");
-  const QString& text = recorder.Boxes()[0].text;
+  const QString text = recorder.Boxes()[0].text;  // Boxes() returns a copy of the list
   EXPECT_TRUE(text.startsWith("設定を保存できません。次回の起動では今の設定が使われません。\n" +
                               QString::fromStdString(ProfilePath()) + "（"))
       << text.toStdString();
