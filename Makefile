@@ -1,8 +1,8 @@
 # make run:  install what is missing, build, and analyse the sample pedigrees in examples/
 # make check: build the dev preset and run its tests (unit, command-line, window and fault
 #            tests) in parallel, for the edit-build-test loop: no root, no package, no Windows
-#            or fuzz steps, nothing installed (tools/install-deps --check only names what is
-#            missing)
+#            or fuzz steps, nothing installed (tools/install-deps --check only names the
+#            missing packages)
 # make test: install what is missing, check the formatting, build and run every test, also
 #            under ASan and UBSan, and under TSan (its tests in parallel), then every fuzz
 #            target for a short while, then install the Debian package, use it and remove it
@@ -34,8 +34,9 @@ run: release
 
 CTEST_JOBS ?= $(shell nproc)
 
+# The missing packages are named, and the build goes on: not every one of them is needed here.
 check:
-	@tools/install-deps --check
+	-@tools/install-deps --check
 	cmake --preset dev >/dev/null
 	cmake --build --preset dev
 	ctest --preset dev -j$(CTEST_JOBS)
