@@ -1,8 +1,15 @@
 # make run:  install what building and running need, build, and analyse the sample pedigrees
 #            in examples/
+# make check: build the dev preset and run its tests (unit, command-line, window and fault
+#            tests) in parallel, for the edit-build-test loop: no root, no package, no Windows
+#            or fuzz steps, nothing installed (tools/install-deps --check only names the
+#            missing packages)
 # make test: install what the tests need besides, check the formatting, build and run every
-#            test, also under ASan and UBSan, then every fuzz target for a short while, then
-#            install the Debian package, use it and remove it again
+#            test, also under ASan and UBSan, and under TSan (its tests in parallel), then every
+#            fuzz target for a short while, then install the Debian package, use it and remove
+#            it again
+# make tidy: clang-tidy (.clang-tidy) over every C++ file the dev build compiles, and the
+#            project's headers they include, warnings as errors; part of make test
 # make deb:  the Debian package, build/package/deb/corvane_*.deb
 # make format: format every tracked C++ file as .clang-format says
 # make windows: corvane.exe and corvane-desktop.exe for Windows x86-64 and the zip for users,
@@ -12,7 +19,7 @@
 #            byte for byte with the Linux build's
 # make windows-screenshot: docs/windows-window.png, the window under wine
 
-.PHONY: deps deps-run run test release fuzz-smoke deb package-check format format-check windows \
+.PHONY: deps deps-run run check tidy test release fuzz-smoke deb package-check format format-check windows \
         windows-test windows-screenshot
 
 # What building and running need (make run), and that with what the tests need (the rest).
@@ -30,13 +37,26 @@ run: release
 	build/release/bin/corvane --output out --register out/EqualData.dat examples
 	@echo "Open out/Sample.html in a browser."
 
+CTEST_JOBS ?= $(shell nproc)
+
+# The missing packages are named, and the build goes on: not every one of them is needed here.
+check:
+	-@tools/install-deps --check
+	cmake --preset dev >/dev/null
+	cmake --build --preset dev
+	ctest --preset dev -j$(CTEST_JOBS)
+
 test: deps format-check
 	cmake --preset dev >/dev/null
 	cmake --build --preset dev
+	$(MAKE) tidy
 	ctest --preset dev
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan
 	ctest --preset asan
+	cmake --preset tsan >/dev/null
+	cmake --build --preset tsan
+	ctest --preset tsan -j$(CTEST_JOBS)
 	$(MAKE) fuzz-smoke
 	$(MAKE) package-check
 	$(MAKE) windows-test
@@ -51,6 +71,17 @@ deb: deps
 # Installs the package for real (root or sudo), uses it and removes it.
 package-check: deb
 	tools/check-package
+
+# The dev build's compile_commands.json names every file it compiles with its flags; the
+# generated sources in build/ are left out. The build comes first: the files include the
+# headers it generates.
+CLANG_TIDY_RUN ?= run-clang-tidy-14
+TIDY_FOLDERS = analysis|app|bench|fuzz|platform|register|report|tests|tools
+
+tidy: deps
+	cmake --preset dev >/dev/null
+	cmake --build --preset dev
+	$(CLANG_TIDY_RUN) -p build/dev -quiet -j$(CTEST_JOBS) '^$(CURDIR)/($(TIDY_FOLDERS))/'
 
 # Every C++ file that git tracks, so that files added later are checked too.
 CLANG_FORMAT ?= clang-format-14

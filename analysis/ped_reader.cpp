@@ -13,7 +13,6 @@
 #include "analysis/corvane_analyze.h"
 #include "analysis/ped_line.h"
 #include "analysis/pooled_name.h"
-#include "platform/ends_hash.h"
 #include "platform/line_reader.h"
 
 namespace {
@@ -95,6 +94,22 @@ class EntryLineMemo {
   static size_t PlaceOf(std::string_view line) {
     if (!line.empty()) line.remove_suffix(1);
     return static_cast<size_t>(HashOfEnds(line) >> 40) & (kPlaces - 1);
+  }
+
+  // Not the names' hash (platform/name_hash.h), which reads every byte: every entry line of
+  // every file is hashed here, and hashing all of a line's bytes took a twentieth of a run's
+  // instructions more. Two lines that share their ends and length only share a place of the
+  // memo, which costs a parse.
+  static uint64_t HashOfEnds(std::string_view text) {
+    uint64_t head = 0;
+    uint64_t tail = 0;
+    if (text.size() >= 8) {
+      std::memcpy(&head, text.data(), 8);
+      std::memcpy(&tail, text.data() + text.size() - 8, 8);
+    } else if (!text.empty()) {
+      std::memcpy(&head, text.data(), text.size());
+    }
+    return ((head * 0x9E3779B97F4A7C15ull) ^ tail ^ text.size()) * 0xC2B2AE3D27D4EB4Full;
   }
 
   std::vector<Place> places_ = std::vector<Place>(kPlaces);

@@ -5,6 +5,8 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "platform/name_hash.h"
+
 namespace {
 
 constexpr size_t kTextBlockSize = 64 * 1024;
@@ -30,7 +32,7 @@ NamePool::~NamePool() = default;
 
 PooledName NamePool::Intern(std::string_view text) {
   if (text.empty()) return {};
-  size_t hash = std::hash<std::string_view>{}(text);
+  size_t hash = HashOfName(text);
   if (const Entry* found = Lookup(*table_.load(std::memory_order_acquire), text, hash)) {
     return PooledName(found);
   }
@@ -43,7 +45,7 @@ PooledName NamePool::Intern(std::string_view text) {
 
 PooledName NamePool::Find(std::string_view text) const {
   if (text.empty()) return {};
-  size_t hash = std::hash<std::string_view>{}(text);
+  size_t hash = HashOfName(text);
   if (const Entry* found = Lookup(*table_.load(std::memory_order_acquire), text, hash)) {
     return PooledName(found);
   }

@@ -12,7 +12,7 @@ TEST(NamePool, EqualTextsShareOneHandleAndNumber) {
   NamePool pool;
   std::string text = "\x83\x7A\x81\x5B\x83\x58 (12 f)";
   PooledName a = pool.Intern(text);
-  std::string copy = text;  // another copy of the same bytes
+  const std::string copy(text.data(), text.size());  // another buffer with the same bytes
   PooledName b = pool.Intern(copy);
   PooledName other = pool.Intern("\x83\x7A\x81\x5B\x83\x58");
   EXPECT_EQ(a, b);

@@ -6,43 +6,9 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/name_hash.h"
+
 namespace {
-
-// The last `left` bytes of a name, fewer than eight, as the words before them are read: the
-// first byte lowest. Where the name has eight bytes or more, one read of its last eight bytes
-// holds them, above the bytes the words took.
-uint64_t TailOf(const char* bytes, size_t left, size_t size) {
-  uint64_t tail = 0;
-  if (left == 0) return tail;
-  if (std::endian::native == std::endian::little && size >= 8) {
-    std::memcpy(&tail, bytes + left - 8, 8);
-    return tail >> (8 * (8 - left));
-  }
-  for (size_t i = 0; i < left; ++i)
-    tail |= uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
-  return tail;
-}
-
-// A hash for short names, eight bytes at a time and mixed at the end so that the low bits,
-// which choose the bucket, depend on every byte. The general byte hash of the library costs
-// more than the rest of a lookup, and every name of every pedigree is looked up.
-size_t HashOf(std::string_view name) {
-  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
-  uint64_t hash = name.size() * kMultiplier;
-  const char* bytes = name.data();
-  size_t left = name.size();
-  for (; left >= 8; bytes += 8, left -= 8) {
-    uint64_t word;
-    std::memcpy(&word, bytes, 8);
-    hash = (hash ^ word) * kMultiplier;
-    hash ^= hash >> 32;
-  }
-  hash = (hash ^ TailOf(bytes, left, name.size())) * kMultiplier;
-  hash ^= hash >> 33;
-  hash *= 0xFF51AFD7ED558CCDull;
-  hash ^= hash >> 33;
-  return static_cast<size_t>(hash);
-}
 
 // The bits of the hash that the bucket keeps; the low bits already chose the bucket.
 uint32_t HashBits(size_t hash) { return static_cast<uint32_t>(static_cast<uint64_t>(hash) >> 32); }
@@ -264,12 +230,12 @@ std::string_view EqualBlood::NameTexts::Keep(std::string_view text) {
 
 uint32_t EqualBlood::FindEntry(std::string_view name) const {
   if (buckets_.empty()) return kNone;
-  return buckets_[BucketOf(name, HashOf(name))].entry;
+  return buckets_[BucketOf(name, HashOfName(name))].entry;
 }
 
 uint32_t EqualBlood::FindOrAddEntry(std::string_view name) {
   ReserveEntries(entries_.size() + 1);
-  size_t hash = HashOf(name);
+  size_t hash = HashOfName(name);
   Bucket& bucket = buckets_[BucketOf(name, hash)];
   if (bucket.entry != kNone) return bucket.entry;
   bucket = {static_cast<uint32_t>(entries_.size()), HashBits(hash)};
@@ -278,7 +244,7 @@ uint32_t EqualBlood::FindOrAddEntry(std::string_view name) {
 }
 
 void EqualBlood::PrefetchEntry(std::string_view name) const {
-  if (!name.empty()) __builtin_prefetch(&buckets_[HashOf(name) & (buckets_.size() - 1)]);
+  if (!name.empty()) __builtin_prefetch(&buckets_[HashOfName(name) & (buckets_.size() - 1)]);
 }
 
 // The bucket that holds `name`, or the empty one where it belongs.
@@ -304,7 +270,7 @@ void EqualBlood::ReserveEntries(size_t names) {
 void EqualBlood::Rehash(size_t bucketCount) {
   buckets_.assign(bucketCount, Bucket{});
   for (size_t i = 0; i < entries_.size(); ++i) {
-    size_t hash = HashOf(entries_[i].name);
+    size_t hash = HashOfName(entries_[i].name);
     buckets_[BucketOf(entries_[i].name, hash)] = {static_cast<uint32_t>(i), HashBits(hash)};
   }
 }

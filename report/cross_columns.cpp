@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "analysis/pooled_name.h"
+#include "platform/name_hash.h"
 #include "report/page_rules.h"
 
 size_t ListedCrossCount(const CorvaneAnalyze& a) {
@@ -91,23 +92,12 @@ class EntriesByName {
   static constexpr size_t kPlaces = 2 * CorvaneAnalyze::kMaxCrossEntries;
   // The place that holds `name`, or the free place where it would go.
   size_t PlaceOf(std::string_view name) const {
-    size_t p = ShortHash(name) & (kPlaces - 1);
+    size_t p = HashOfName(name) & (kPlaces - 1);
     while (places_[p] != CrossMembers::kNone &&
            a_.CrossList[static_cast<size_t>(places_[p])].Name != name) {
       p = (p + 1) & (kPlaces - 1);
     }
     return p;
-  }
-
-  // The length and the first, middle and last bytes tell a page's few dozen names apart well
-  // enough, at a fraction of the cost of hashing every byte.
-  static size_t ShortHash(std::string_view name) {
-    if (name.empty()) return 0;
-    uint64_t ends = static_cast<unsigned char>(name.front()) |
-                    uint64_t{static_cast<unsigned char>(name[name.size() / 2])} << 8 |
-                    uint64_t{static_cast<unsigned char>(name.back())} << 16 |
-                    uint64_t{name.size()} << 24;
-    return static_cast<size_t>((ends * 0x9E3779B97F4A7C15ull) >> 40);
   }
 
   const CorvaneAnalyze& a_;

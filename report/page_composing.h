@@ -48,8 +48,7 @@ class CellFrames {
   }
   // The frame of the cells of generation g (1 to 9) with a mark of `markKind`.
   const Frame& Of(int g, bool ninthGenerationDam, int markKind) const {
-    return frames_[static_cast<size_t>((g * 2 + (ninthGenerationDam ? 1 : 0)) * kMarkKinds +
-                                       markKind)];
+    return frames_[PlaceOf(g, ninthGenerationDam, markKind)];
   }
   // The openings of the cells of generation g with nothing in front of them.
   CellOpenings OpeningsOf(int g, bool ninthGenerationDam) const;
@@ -70,6 +69,10 @@ class CellFrames {
 
   // By generation 0 to 9, whether the cell is a ninth-generation dam's, and mark kind.
   static constexpr size_t kFrames = (kLastGeneration + 1) * 2 * kMarkKinds;
+  static size_t PlaceOf(int g, bool ninthGenerationDam, int markKind) {
+    return (static_cast<size_t>(g) * 2 + (ninthGenerationDam ? 1 : 0)) * kMarkKinds +
+           static_cast<size_t>(markKind);
+  }
   std::array<Frame, kFrames> frames_{};
   std::array<std::string, (CorvaneAnalyze::kMaxCrossEntries + 1) * 2> crossNumbers_{};
   std::string numberSpace_;

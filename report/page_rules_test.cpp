@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "corvane_version.h"
 #include "report/html_template.h"
 #include "report/page_composing.h"
 #include "report/report_test_support.h"
@@ -365,7 +366,7 @@ TEST(Frame, ClosingCommentRepeatsTheGeneratorCommentOfTheHeads) {
   std::string line1 = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">\r\n";
   EXPECT_EQ(plain.substr(0, line1.size() + line2.size()), line1 + line2);
   EXPECT_EQ(styled.substr(0, line1.size() + line2.size()), line1 + line2);
-  EXPECT_THAT(comment, ::testing::HasSubstr("Corvane Ver.0.4"));
+  EXPECT_THAT(comment, ::testing::HasSubstr("Corvane Ver." CORVANE_VERSION));
 }
 
 TEST(Frame, FooterCreditLinksBothPrograms) {
@@ -374,7 +375,7 @@ TEST(Frame, FooterCreditLinksBothPrograms) {
                                             "\x83\x5E\x82\xCD\x81\x41<a href=\"http"));
   EXPECT_THAT(credit,
               ::testing::HasSubstr("\">\x82\xA8\x94\x6E\x82\xCC\x90\x65\x8E\x71\x82\x76</a>"));
-  EXPECT_THAT(credit, ::testing::HasSubstr("\">Corvane Ver0.4</a>"));
+  EXPECT_THAT(credit, ::testing::HasSubstr("\">Corvane Ver" CORVANE_VERSION "</a>"));
   EXPECT_THAT(credit, ::testing::EndsWith("\x82\xC5\x89\xF0\x90\xCD\x81\x45\x8F\x6F\x97\xCD"
                                           "\x82\xB5\x82\xBD\x82\xE0\x82\xCC\x82\xC5\x82\xB7"
                                           "\x81\x42</font>"));

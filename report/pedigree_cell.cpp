@@ -123,8 +123,7 @@ CellFrames::CellFrames(const RunOptions& options) : numberSpace_(SJIS("　")) {
   for (int g = 1; g <= kLastGeneration; ++g) {
     for (bool ninthGenerationDam : {false, true}) {
       for (int markKind = 0; markKind < kMarkKinds; ++markKind) {
-        frames_[static_cast<size_t>((g * 2 + (ninthGenerationDam ? 1 : 0)) * kMarkKinds +
-                                    markKind)] =
+        frames_[PlaceOf(g, ninthGenerationDam, markKind)] =
             ComposeFrame(options, g, markKind, ninthGenerationDam);
       }
     }

@@ -1,5 +1,6 @@
 // The frame both report pages share: the head around the title, the footer credit and the
 // closing comment.
+#include "corvane_version.h"
 #include "platform/codepage.h"
 #include "report/page_rules.h"
 #include "report_build_config.h"
@@ -26,11 +27,11 @@ HeadAroundTitle SplitHeadTemplate(std::string_view headTemplate) {
 
 // Composed once: the same text ends every page.
 std::string_view FooterCredit() {
-  static const std::string credit = SJIS("<font size=-1>このデータは、") +
-                                    "<a href=\"" CORVANE_PEDIGREE_DB_URL "\">" +
-                                    SJIS("お馬の親子Ｗ") + "</a>" + SJIS("で出力したものを、") +
-                                    "<a href=\"" CORVANE_MAKER_URL "\">Corvane Ver0.4</a>" +
-                                    SJIS("で解析・出力したものです。</font>");
+  static const std::string credit =
+      SJIS("<font size=-1>このデータは、") + "<a href=\"" CORVANE_PEDIGREE_DB_URL "\">" +
+      SJIS("お馬の親子Ｗ") + "</a>" + SJIS("で出力したものを、") +
+      "<a href=\"" CORVANE_MAKER_URL "\">Corvane Ver" CORVANE_VERSION "</a>" +
+      SJIS("で解析・出力したものです。</font>");
   return credit;
 }
 

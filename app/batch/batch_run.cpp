@@ -12,6 +12,7 @@
 #include "analysis/ped_check.h"
 #include "analysis/pedigree_names.h"
 #include "app/batch/damaged_register.h"
+#include "app/batch/default_register.h"
 #include "app/batch/in_order_work.h"
 #include "app/batch/index/batch_index.h"
 #include "app/batch/outcome_text.h"
@@ -239,7 +240,7 @@ class BatchRun {
 BatchRun::BatchRun(const BatchSettings& settings, RunHost& host, const std::atomic<bool>& cancel)
     : settings_(settings), host_(host), cancel_(cancel) {
   if (settings_.RegisterFile.empty()) {
-    settings_.RegisterFile = settings_.StartFolder + "EqualData.dat";
+    settings_.RegisterFile = settings_.StartFolder + kRegisterFileName;
   }
   // The register is written beside the file a link leads to, so that the link stays and the
   // runs that reach that file through other names share its lock.

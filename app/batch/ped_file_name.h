@@ -7,6 +7,10 @@
 // The part of an entry after its last folder separator: the file name itself.
 std::string_view FileNamePart(std::string_view entry);
 
+// The file pickers' filter of PED files, as both windows show it, and its pattern.
+inline constexpr char kPedFilePattern[] = "*.PED";
+inline constexpr char kPedFileFilter[] = "お馬の親子血統ファイル (*.PED)";
+
 // "*.PED" as a folder search matches it: the extension in any case.
 bool HasPedExtension(std::string_view name);
 

@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "corvane_version.h"
 #include "tests/support/test_files.h"
 
 #include <algorithm>
@@ -218,7 +219,7 @@ TEST_F(CommandLineTest, HelpAndVersion) {
   }
   Finished f = Run({"--version"});
   EXPECT_EQ(f.status, 0);
-  EXPECT_EQ(f.out, "Corvane Ver 0.4α\n");
+  EXPECT_EQ(f.out, CORVANE_VERSION_TEXT "\n");
 }
 
 struct RefusalCase {

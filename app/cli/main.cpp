@@ -10,6 +10,7 @@
 #include "app/cli/cli_host.h"
 #include "app/cli/cli_options.h"
 #include "app/messages/messages.h"
+#include "corvane_version.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/message_locale.h"
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
       return kExitCompleted;
     }
     if (options.Version) {
-      std::puts("Corvane Ver 0.4α");
+      std::puts(CORVANE_VERSION_TEXT);
       return kExitCompleted;
     }
     return Run(options, messages);

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "app/desktop/window_look.h"
+#include "corvane_version.h"
 
 CAboutDialog::CAboutDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -16,7 +17,7 @@ CAboutDialog::CAboutDialog(QWidget* parent)
 
   auto* icon = new QLabel(this);
   icon->setPixmap(ProgramIcon().pixmap(32, 32));
-  auto* text = new QLabel("Corvane Ver 0.4α", this);
+  auto* text = new QLabel(CORVANE_VERSION_TEXT, this);
   auto* ok = new QPushButton("OK", this);
   ok->setObjectName("1");
   ok->setDefault(true);

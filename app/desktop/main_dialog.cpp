@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/batch/default_register.h"
 #include "app/batch/outcome_text.h"
 #include "app/batch/ped_file_name.h"
 #include "app/batch/run_host.h"
@@ -38,7 +39,6 @@ namespace {
 
 const char kCaptionInfo[] = "確認メッセージ";
 const char kCaptionError[] = "エラーメッセージ";
-const char kPedFilter[] = "お馬の親子血統ファイル (*.PED)";
 const char kHtmlFilter[] = "HTMLファイル (*.html)";
 const char kDummyName[] = "Dummy";
 
@@ -197,7 +197,7 @@ void CMainDialog::OnInitDialog() {
   destinationLabel_->SetPath(Decode(Destination));
 
   RegisterFile = profile_.GetString("Directory", "Register");
-  if (RegisterFile.empty()) RegisterFile = DefaultRegisterFile();
+  if (RegisterFile.empty()) RegisterFile = DefaultRegisterFile(app_.StartFolder, UserDataFolder());
   registerLabel_->SetPath(Decode(RegisterFile));
 
   Options = ReadStoredOptions(profile_);
@@ -271,15 +271,6 @@ void CMainDialog::ProfileNotWritten(const FileError& error) {
                   Decode(profile_.Path()) + "（" + QString::fromStdString(cause) + "）");
 }
 
-// Registers of earlier versions, kept in the start folder, go on being used there; a window
-// started from a menu keeps its register in the user's data folder, not in the home folder.
-std::string CMainDialog::DefaultRegisterFile() const {
-  std::string here = app_.StartFolder + "EqualData.dat";
-  std::error_code error;
-  if (std::filesystem::exists(here, error)) return here;
-  return UserDataFolder() + "EqualData.dat";
-}
-
 std::string UserDataFolder() {
   const char* data = std::getenv("XDG_DATA_HOME");
   std::string folder;
@@ -301,7 +292,7 @@ QString DisplayName(const std::string& bytes) {
 
 void CMainDialog::OnSelectSource() {
   ReadControlsBack();
-  CDirDialog picker(this, kDummyName, kPedFilter, Decode(Source));
+  CDirDialog picker(this, kDummyName, kPedFileFilter, Decode(Source));
   if (RunModal(picker) != QDialog::Accepted || picker.selectedFiles().isEmpty()) return;
   std::string path = Encode(picker.selectedFiles().first());
   Source = FolderOfPath(path);

@@ -90,7 +90,6 @@ class CMainDialog : public QDialog {
   void WriteFolder(const char* key, const std::string& folder);
   void WriteOptions();
   void ProfileNotWritten(const FileError& error);
-  std::string DefaultRegisterFile() const;
   void SelectEntryStartingWith(const QString& name);
 
   const CMainApp& app_;

@@ -18,6 +18,7 @@
 #include "app/desktop/dir_dialog.h"
 #include "app/desktop/elided_label.h"
 #include "app/desktop/progress_dialog.h"
+#include "corvane_version.h"
 
 namespace {
 
@@ -350,7 +351,7 @@ TEST_F(DesktopTest, AboutBoxOpensFromTheContextMenuAndF1) {
   CAboutDialog about(dialog.get());
   QStringList texts;
   for (auto* label : about.findChildren<QLabel*>()) texts << label->text();
-  EXPECT_TRUE(texts.contains("Corvane Ver 0.4α"));
+  EXPECT_TRUE(texts.contains(CORVANE_VERSION_TEXT));
   auto* ok = about.findChild<QPushButton*>();
   ASSERT_NE(ok, nullptr);
   EXPECT_EQ(ok->text(), "OK");
@@ -433,7 +434,7 @@ TEST_F(DesktopTest, ProfileThatCannotBeWrittenIsSaidOnce) {
   dialog->OnCancel();
   ASSERT_EQ(recorder.Boxes().size(), 1u);
   EXPECT_EQ(recorder.Boxes()[0].caption, "エラーメッセージ");
-  const QString& text = recorder.Boxes()[0].text;
+  const QString text = recorder.Boxes()[0].text;  // Boxes() returns a copy of the list
   EXPECT_TRUE(text.startsWith("設定を保存できません。次回の起動では今の設定が使われません。\n" +
                               QString::fromStdString(ProfilePath()) + "（"))
       << text.toStdString();

@@ -20,7 +20,6 @@
 
 namespace {
 
-const char kPedFilter[] = "お馬の親子血統ファイル (*.PED)";
 const char kDummyName[] = "Dummy";
 
 QString Decode(const std::string& bytes) {
@@ -49,7 +48,7 @@ class CParentFileDialog : public QFileDialog {
     setOption(QFileDialog::DontUseNativeDialog);
     setAcceptMode(AcceptOpen);
     setFileMode(ExistingFile);
-    setNameFilter(kPedFilter);
+    setNameFilter(kPedFileFilter);
     if (!initialFolder.isEmpty()) setDirectory(initialFolder);
   }
 };
@@ -152,7 +151,7 @@ void CMatingDialog::SetFixedParent(const std::string& path) {
 }
 
 void CMatingDialog::OnSelectSource() {
-  CDirDialog picker(this, kDummyName, kPedFilter, Decode(Source));
+  CDirDialog picker(this, kDummyName, kPedFileFilter, Decode(Source));
   if (mainWindow_.RunModal(picker) != QDialog::Accepted || picker.selectedFiles().isEmpty()) {
     return;
   }

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <utility>
 
 #include "app/desktop/desktop_test_support.h"
 #include "app/desktop/progress_dialog.h"
@@ -20,7 +21,7 @@ const std::string kMatingData = CORVANE_SOURCE_DIR "/analysis/testdata/mating/";
 // acts; the picker of the fixed parent takes `fixedParent`; the progress window runs.
 std::function<int(QDialog&)> PlanWith(std::function<void(CMatingDialog&)> plan,
                                       std::string fixedParent) {
-  return [plan, fixedParent](QDialog& dialog) {
+  return [plan = std::move(plan), fixedParent = std::move(fixedParent)](QDialog& dialog) {
     if (auto* planner = qobject_cast<CMatingDialog*>(&dialog)) {
       plan(*planner);
       return int{QDialog::Rejected};

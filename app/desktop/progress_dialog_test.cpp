@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <utility>
 
 #include "app/desktop/desktop_test_support.h"
 #include "platform/file_lock.h"
@@ -27,7 +28,7 @@ struct RunSeen {
 // the cancel button is pressed there, between two units.
 std::function<int(QDialog&)> RunProgress(RunSeen& seen,
                                          std::function<bool(RunStage, int)> cancelAfter = {}) {
-  return [&seen, cancelAfter](QDialog& dialog) {
+  return [&seen, cancelAfter = std::move(cancelAfter)](QDialog& dialog) {
     auto* progress = qobject_cast<CProgressDialog*>(&dialog);
     if (progress == nullptr) return int{QDialog::Accepted};
     auto* bar = progress->findChild<QProgressBar*>("1013");

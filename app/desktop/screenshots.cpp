@@ -15,6 +15,7 @@
 #include <QTranslator>
 #include <cstdio>
 
+#include "app/batch/ped_file_name.h"
 #include "app/desktop/dir_dialog.h"
 #include "app/desktop/main_app.h"
 #include "app/desktop/main_dialog.h"
@@ -90,7 +91,7 @@ int main(int argc, char** argv) {
   for (const QString& name : QDir(QString::fromStdString(peds)).entryList(QDir::Files)) {
     QFile::copy(QString::fromStdString(peds) + name, shown + "/" + name);
   }
-  CDirDialog picker(&mainWindow, "Dummy", "お馬の親子血統ファイル (*.PED)", shown);
+  CDirDialog picker(&mainWindow, "Dummy", kPedFileFilter, shown);
   picker.resize(640, 400);
   ok = Save(picker, output + "/file-picker.png") && ok;
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <system_error>
 
+#include "app/batch/default_register.h"
 #include "app/batch/outcome_text.h"
 #include "app/batch/ped_file_name.h"
 #include "app/batch/stored_options.h"
@@ -137,14 +138,14 @@ std::optional<std::string> BrowseForFile(HWND owner, const std::string& file,
 // replaces it.
 std::optional<std::string> BrowseForRegister(HWND owner, const std::string& file,
                                              const std::string& title) {
-  return BrowseForFile(owner, file.empty() ? std::string("EqualData.dat") : file, title,
+  return BrowseForFile(owner, file.empty() ? std::string(kRegisterFileName) : file, title,
                        "同血馬ファイル (*.dat)", L"*.dat", 0, true);
 }
 
 // One existing PED file.
 std::optional<std::string> BrowseForPedFile(HWND owner, const std::string& file,
                                             const std::string& title) {
-  return BrowseForFile(owner, file, title, "お馬の親子血統ファイル (*.PED)", L"*.PED",
+  return BrowseForFile(owner, file, title, kPedFileFilter, WideOf(kPedFilePattern).c_str(),
                        OFN_FILEMUSTEXIST, false);
 }
 
@@ -276,7 +277,7 @@ void MainWindow::OnInitDialog() {
   Source = profile_.GetString("Directory", "Source");
   Destination = profile_.GetString("Directory", "Destination");
   RegisterFile = profile_.GetString("Directory", "Register");
-  if (RegisterFile.empty()) RegisterFile = DefaultRegisterFile();
+  if (RegisterFile.empty()) RegisterFile = DefaultRegisterFile(startFolder_, UserDataFolder());
   CreateToolTips();
   ShowFolders();
   RefreshFileList();
@@ -517,15 +518,6 @@ void MainWindow::ProfileNotWritten(const std::exception& error) {
               "設定を保存できません。次回の起動では今の設定が使われません。\n" + profile_.Path() +
                   "\n" + error.what(),
               true);
-}
-
-// Registers of earlier versions, kept in the start folder, go on being used there; otherwise
-// the register lives in the user's data folder.
-std::string MainWindow::DefaultRegisterFile() const {
-  std::string here = startFolder_ + "EqualData.dat";
-  std::error_code error;
-  if (std::filesystem::exists(PathOf(here), error)) return here;
-  return UserDataFolder() + "EqualData.dat";
 }
 
 void MainWindow::RememberLayout() {

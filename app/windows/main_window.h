@@ -85,7 +85,6 @@ class MainWindow {
   void WriteFolder(const char* key, const std::string& folder);
   void WriteOptions();
   void ProfileNotWritten(const std::exception& error);
-  std::string DefaultRegisterFile() const;
   void RememberLayout();
   void FollowSize(int width, int height);
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "platform/codepage.h"
-#include "platform/ends_hash.h"
+#include "platform/name_hash.h"
 #include "report/page_rules.h"
 
 // Every byte of these is ASCII, so no byte of a multi-byte UTF-8 character is taken for one.
@@ -44,10 +44,7 @@ void AppendPercentEncoded(std::string& out, std::string_view name) {
   }
 }
 
-size_t IndexNameTexts::Hash::operator()(std::string_view text) const {
-  uint64_t mixed = HashOfEnds(text);
-  return static_cast<size_t>(mixed ^ (mixed >> 32));
-}
+size_t IndexNameTexts::Hash::operator()(std::string_view text) const { return HashOfName(text); }
 
 // Escaped before it is converted, as the reports escape it: a byte that is not Shift-JIS must
 // not change what is taken for markup.
