@@ -18,6 +18,7 @@
 #include "app/batch/run_state.h"
 #include "platform/codepage.h"
 #include "platform/file_error.h"
+#include "platform/file_name_text.h"
 #include "platform/replace_file.h"
 #include "platform/usable_cores.h"
 #include "platform/visible_text.h"
@@ -372,7 +373,7 @@ void BatchRun::LoadRegister() {
 // Read once, before any mating, so that its failure is named once.
 bool BatchRun::ReadFixedParent() {
   const std::string& path = settings_.Matings->FixedParent;
-  ShowStatus(FillIn(Translate("Reading the PED files\nReading \"%1\""), {VisibleText(path)}));
+  ShowStatus(FillIn(Translate("Reading the PED files\nReading \"%1\""), {FileNameText(path)}));
   auto parent = std::make_unique<CorvaneAnalyze>();
   if (std::optional<FileFailure> failure = ReadParent(path, *parent, worker_->Reader)) {
     outcome_.Failures.push_back(std::move(*failure));
@@ -435,7 +436,8 @@ void BatchRun::ReadMating(int i, Worker& worker, ReadResult& result) const {
 }
 
 void BatchRun::ReadUnit(RunFile& file) {
-  ShowStatus(FillIn(Translate("Reading the PED files\nReading \"%1\""), {VisibleText(file.Entry)}));
+  ShowStatus(
+      FillIn(Translate("Reading the PED files\nReading \"%1\""), {FileNameText(file.Entry)}));
   std::string path = settings_.Source + file.Entry;
   if (read_.MatingFailure) {
     FailFile(file, std::move(*read_.MatingFailure));

@@ -5,6 +5,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/file_name_text.h"
 #include "platform/file_system.h"
 #include "platform/visible_text.h"
 
@@ -120,10 +121,9 @@ std::string FolderOf(const std::string& file) {
 
 // Failures of one step with one cause in one folder, shown as one line.
 struct FailureGroup {
-  const FileFailure* First;
+  std::vector<const FileFailure*> Members;
   std::string Folder;
   std::string Sentence;
-  int Count;
 };
 
 std::vector<FailureGroup> GroupFailures(const std::vector<FileFailure>& failures,
@@ -135,19 +135,26 @@ std::vector<FailureGroup> GroupFailures(const std::vector<FileFailure>& failures
     std::string sentence = FailureSentence(failure, messages);
     auto [it, added] = byKey.try_emplace({failure.Step, folder, sentence}, groups.size());
     if (added) {
-      groups.push_back({&failure, std::move(folder), std::move(sentence), 1});
+      groups.push_back({{&failure}, std::move(folder), std::move(sentence)});
     } else {
-      ++groups[it->second].Count;
+      groups[it->second].Members.push_back(&failure);
     }
   }
   return groups;
 }
 
+// The files of a group are named after the folder, so that each can be found.
 std::string GroupLine(const FailureGroup& group, const Messages& messages) {
-  if (group.Count == 1) return FailureLine(*group.First, messages);
+  if (group.Members.size() == 1) return FailureLine(*group.Members.front(), messages);
   std::string folder = group.Folder.empty() ? std::string(".") + kFolderSeparator : group.Folder;
-  return FillIn(messages.Translate("%1 (%2 files): %3"),
-                {VisibleText(folder), std::to_string(group.Count), group.Sentence});
+  std::string names;
+  for (const FileFailure* member : group.Members) {
+    if (!names.empty()) names += messages.Translate(", ");
+    names += FileNameText(member->File.substr(group.Folder.size()));
+  }
+  return FillIn(
+      messages.Translate("%1 (%2 files: %3): %4"),
+      {FileNameText(folder), std::to_string(group.Members.size()), names, group.Sentence});
 }
 
 // Why a run did nothing: the register is in use, or its lock file cannot be created.
@@ -155,16 +162,16 @@ std::string RefusalText(const RunRefusal& refusal, const Messages& messages) {
   if (refusal.InUse && refusal.HolderPid > 0) {
     return FillIn(messages.Translate("The register %1 is in use by another run (process %2): the "
                                      "run was refused before any work."),
-                  {VisibleText(refusal.RegisterFile), std::to_string(refusal.HolderPid)});
+                  {FileNameText(refusal.RegisterFile), std::to_string(refusal.HolderPid)});
   }
   if (refusal.InUse) {
     return FillIn(messages.Translate("The register %1 is in use by another run: the run was "
                                      "refused before any work."),
-                  {VisibleText(refusal.RegisterFile)});
+                  {FileNameText(refusal.RegisterFile)});
   }
   return FillIn(messages.Translate("The lock file %1 of the register %2 cannot be created (%3): "
                                    "the run was refused before any work."),
-                {VisibleText(refusal.LockFile), VisibleText(refusal.RegisterFile),
+                {FileNameText(refusal.LockFile), FileNameText(refusal.RegisterFile),
                  FailureCause(refusal.Kind, refusal.Cause, messages)});
 }
 
@@ -177,7 +184,7 @@ std::string FailureSentence(const FileFailure& failure, const Messages& messages
 
 std::string FailureLine(const FileFailure& failure, const Messages& messages) {
   return FillIn(messages.Translate("%1: %2"),
-                {VisibleText(failure.File), FailureSentence(failure, messages)});
+                {FileNameText(failure.File), FailureSentence(failure, messages)});
 }
 
 std::string OutcomeText(const RunOutcome& outcome, const Messages& messages) {
@@ -198,7 +205,7 @@ std::string OutcomeText(const RunOutcome& outcome, const Messages& messages) {
   }
   if (!outcome.DamagedRegisterKeptAs.empty()) {
     text.append("\n").append(FillIn(messages.Translate("The damaged register was kept as %1."),
-                                    {VisibleText(outcome.DamagedRegisterKeptAs)}));
+                                    {FileNameText(outcome.DamagedRegisterKeptAs)}));
   }
   return text;
 }

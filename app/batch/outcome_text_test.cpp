@@ -79,9 +79,9 @@ TEST(OutcomeText, FailuresOfOneStepAndCauseInOneFolderShareALine) {
   EXPECT_EQ(OutcomeText(Outcome(RunOutcome::Failed, 9, 1, failures), kEnglish),
             "1 of 9 horses got their report.\n"
             "These files failed:\n"
-            "in/ (3 files): not a PED file: the file is empty\n"
+            "in/ (3 files: a.PED, b.PED, d.PED): not a PED file: the file is empty\n"
             "other/c.PED: not a PED file: the file is empty\n" +
-                here + " (2 files): not a PED file: the file is empty\n" +
+                here + " (2 files: e.PED, f.PED): not a PED file: the file is empty\n" +
                 "in/g.PED: cannot read the PED file: Permission denied\n"
                 "in/h.PED: not a PED file: it holds NUL bytes, so it is no text");
 }

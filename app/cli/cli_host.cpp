@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/console.h"
+#include "platform/file_name_text.h"
 #include "platform/file_system.h"
 #include "platform/visible_text.h"
 
@@ -88,7 +89,7 @@ void CliRunHost::SetCurrentFolder(const std::string& folder) {
   if (!folder.empty() && ChangeFolder(folder) != 0) {
     std::fprintf(
         out_, "corvane: %s\n",
-        FillIn(messages_.Translate("cannot return to the folder %1"), {VisibleText(folder)})
+        FillIn(messages_.Translate("cannot return to the folder %1"), {FileNameText(folder)})
             .c_str());
   }
 }

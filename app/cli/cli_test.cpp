@@ -442,11 +442,13 @@ TEST_F(CommandLineTest, FailuresOfOneCauseInOneFolderShareALine) {
   for (const char* name : {"c.PED", "d.PED", "e.PED"}) WriteBytes(dir_ / "in" / name, "");
   Finished f = RunJapanese({"-q", "-o", "out", "in"});
   EXPECT_EQ(f.status, 1);
-  EXPECT_EQ(f.err,
-            "5頭中2頭のレポートを出力しました。\n"
-            "次のファイルでエラーが発生しました。\n"
-            "in" +
-                Sep() + " の3ファイル: PEDファイルではありません（空のファイルです）\n");
+  EXPECT_EQ(
+      f.err,
+      "5頭中2頭のレポートを出力しました。\n"
+      "次のファイルでエラーが発生しました。\n"
+      "in" +
+          Sep() +
+          " の3ファイル（c.PED、d.PED、e.PED）: PEDファイルではありません（空のファイルです）\n");
 }
 
 TEST_F(CommandLineTest, FifoAmongThePedFilesIsAFailureOfItsOwn) {

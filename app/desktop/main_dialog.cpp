@@ -31,6 +31,7 @@
 #include "app/desktop/window_look.h"
 #include "platform/codepage.h"
 #include "platform/file_error.h"
+#include "platform/file_name_text.h"
 #include "platform/profile.h"
 #include "platform/visible_text.h"
 
@@ -190,15 +191,15 @@ void CMainDialog::OnInitDialog() {
   DoDataExchange(false);
 
   Source = profile_.GetString("Directory", "Source");
-  sourceLabel_->SetPath(Decode(Source));
+  sourceLabel_->SetPath(DisplayName(Source));
   RefreshFileList();
 
   Destination = profile_.GetString("Directory", "Destination");
-  destinationLabel_->SetPath(Decode(Destination));
+  destinationLabel_->SetPath(DisplayName(Destination));
 
   RegisterFile = profile_.GetString("Directory", "Register");
   if (RegisterFile.empty()) RegisterFile = DefaultRegisterFile();
-  registerLabel_->SetPath(Decode(RegisterFile));
+  registerLabel_->SetPath(DisplayName(RegisterFile));
 
   Options = ReadStoredOptions(profile_);
   notEbCheck_->setChecked(Options.NotEBCheck != 0);
@@ -228,8 +229,8 @@ void CMainDialog::DoDataExchange(bool saving) {
     Options.NOWRAP = noWrap_->isChecked() ? 1 : 0;
     return;
   }
-  destinationLabel_->SetPath(Decode(Destination));
-  sourceLabel_->SetPath(Decode(Source));
+  destinationLabel_->SetPath(DisplayName(Destination));
+  sourceLabel_->SetPath(DisplayName(Source));
   notEbCheck_->setChecked(Options.NotEBCheck != 0);
   if (Options.UseCSS != 0) useCss_->setChecked(true);
   if (Options.UseDHTML != 0) useDhtml_->setChecked(true);
@@ -293,10 +294,15 @@ std::string UserDataFolder() {
 }
 
 QString DisplayName(const std::string& bytes) {
-  QByteArray raw = QByteArray::fromStdString(bytes);
-  QString utf8 = QString::fromUtf8(raw);
-  if (utf8.toUtf8() == raw) return QString::fromStdString(VisibleText(bytes));
-  return QString::fromStdString(VisibleText(SjisToUtf8(bytes)));
+  return QString::fromStdString(FileNameText(bytes));
+}
+
+void FillFileList(QListWidget* list, const std::string& folder) {
+  list->clear();
+  for (const std::string& name : PedFilesIn(folder)) {
+    auto* item = new QListWidgetItem(DisplayName(name), list);
+    item->setData(Qt::UserRole, QByteArray::fromStdString(name));
+  }
 }
 
 void CMainDialog::OnSelectSource() {
@@ -305,7 +311,7 @@ void CMainDialog::OnSelectSource() {
   if (RunModal(picker) != QDialog::Accepted || picker.selectedFiles().isEmpty()) return;
   std::string path = Encode(picker.selectedFiles().first());
   Source = FolderOfPath(path);
-  sourceLabel_->SetPath(Decode(Source));
+  sourceLabel_->SetPath(DisplayName(Source));
   WriteFolder("Source", Source);
   RefreshFileList();
   SelectEntryStartingWith(DisplayName(NameOfPath(path)));
@@ -329,7 +335,7 @@ void CMainDialog::OnSelectDestination() {
   COutputDialog picker(this, kDummyName, kHtmlFilter, Decode(Destination));
   if (RunModal(picker) != QDialog::Accepted || picker.selectedFiles().isEmpty()) return;
   Destination = FolderOfPath(Encode(picker.selectedFiles().first()));
-  destinationLabel_->SetPath(Decode(Destination));
+  destinationLabel_->SetPath(DisplayName(Destination));
   WriteFolder("Destination", Destination);
 }
 
@@ -341,29 +347,14 @@ void CMainDialog::OnSelectRegister() {
   picker.setOption(QFileDialog::DontConfirmOverwrite);
   if (RunModal(picker) != QDialog::Accepted || picker.selectedFiles().isEmpty()) return;
   RegisterFile = Encode(picker.selectedFiles().first());
-  registerLabel_->SetPath(Decode(RegisterFile));
+  registerLabel_->SetPath(DisplayName(RegisterFile));
   WriteFolder("Register", RegisterFile);
 }
 
 // The folder is read as bytes, so that names that are not UTF-8 are listed and run too.
 void CMainDialog::RefreshFileList() {
   ReadControlsBack();
-  std::vector<std::string> names;
-  std::error_code error;
-  // A missing or unreadable folder lists nothing.
-  std::filesystem::directory_iterator it(Source.empty() ? std::string(".") : Source, error);
-  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-    std::string name = it->path().filename().string();
-    std::error_code ignored;
-    if (HasPedExtension(name) && !it->is_directory(ignored)) names.push_back(name);
-  }
-  std::sort(names.begin(), names.end(),
-            [](const std::string& a, const std::string& b) { return PedFileNameLess(a, b); });
-  fileList_->clear();
-  for (const std::string& name : names) {
-    auto* item = new QListWidgetItem(DisplayName(name), fileList_);
-    item->setData(Qt::UserRole, QByteArray::fromStdString(name));
-  }
+  FillFileList(fileList_, Source);
 }
 
 std::string CMainDialog::EntryText(int row) const {
@@ -408,7 +399,7 @@ bool CMainDialog::CreateDestination() {
   ShowMessage(
       QMessageBox::Warning, kCaptionError,
       QString::fromStdString(FillIn(japanese.Translate("cannot create the output folder %1: %2"),
-                                    {Decode(Destination).toStdString(), reason})));
+                                    {FileNameText(Destination), reason})));
   return false;
 }
 

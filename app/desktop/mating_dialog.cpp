@@ -1,6 +1,5 @@
 #include "app/desktop/mating_dialog.h"
 
-#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,7 +15,7 @@
 #include "app/desktop/dir_dialog.h"
 #include "app/desktop/main_dialog.h"
 #include "app/desktop/window_look.h"
-#include "platform/visible_text.h"
+#include "platform/file_name_text.h"
 
 namespace {
 
@@ -30,9 +29,7 @@ QString Decode(const std::string& bytes) {
 std::string Encode(const QString& text) { return QFile::encodeName(text).toStdString(); }
 
 // A path as a label shows it: its control characters as symbols.
-QString Shown(const std::string& bytes) {
-  return QString::fromStdString(VisibleText(Decode(bytes).toStdString()));
-}
+QString Shown(const std::string& bytes) { return QString::fromStdString(FileNameText(bytes)); }
 
 QLabel* MakePathLabel(QWidget* parent, const char* id) {
   auto* label = new QLabel(parent);
@@ -165,21 +162,7 @@ void CMatingDialog::SetSource(const std::string& folder) {
   RefreshFileList();
 }
 
-void CMatingDialog::RefreshFileList() {
-  QDir folder(Source.empty() ? QString(".") : Decode(Source));
-  std::vector<std::string> names;
-  for (const QString& entry : folder.entryList(QDir::Files | QDir::Hidden)) {
-    std::string name = Encode(entry);
-    if (HasPedExtension(name)) names.push_back(name);
-  }
-  std::sort(names.begin(), names.end(),
-            [](const std::string& a, const std::string& b) { return PedFileNameLess(a, b); });
-  fileList_->clear();
-  for (const std::string& name : names) {
-    auto* item = new QListWidgetItem(DisplayName(name), fileList_);
-    item->setData(Qt::UserRole, QByteArray::fromStdString(name));
-  }
-}
+void CMatingDialog::RefreshFileList() { FillFileList(fileList_, Source); }
 
 std::vector<std::string> CMatingDialog::SelectedEntries() const {
   std::vector<std::string> entries;

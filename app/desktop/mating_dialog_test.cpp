@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <filesystem>
 
 #include "app/desktop/desktop_test_support.h"
 #include "app/desktop/progress_dialog.h"
@@ -96,4 +97,32 @@ TEST_F(DesktopTest, MatingWindowAsksForTheFixedParentAndTheOtherSide) {
   EXPECT_EQ(boxes[1].text, "出力するデータを１件以上指定してください。");
   EXPECT_EQ(boxes[1].caption, "エラーメッセージ");
   EXPECT_EQ(boxes[1].icon, QMessageBox::Warning);
+}
+
+// A stallion whose file a Japanese system named in Shift-JIS (アイ.PED) is listed by its
+// decoded name and run by its bytes, as the main window lists it.
+TEST_F(DesktopTest, MatingWindowListsAndRunsShiftJisFileNames) {
+  const std::string sjisName = "\x83\x41\x83\x43.PED";
+  std::filesystem::copy_file(Path("peds/Alpha.PED"), Path("peds/" + sjisName));
+  WriteProfile("[Directory]\nSource=" + Path("peds/") + "\nDestination=" + Path("out/") + "\n");
+  ModalRecorder recorder;
+  QStringList listed;
+  recorder.answer = PlanWith(
+      [&](CMatingDialog& planner) {
+        Click(planner, "pickFixed");
+        for (int row = 0; row < planner.FileList()->count(); ++row) {
+          listed << planner.FileList()->item(row)->text();
+        }
+        planner.FileList()->item(3)->setSelected(true);
+        Click(planner, "runMatings");
+      },
+      kMatingData + "FoalDam.PED");
+  auto main = OpenMainWindow(recorder);
+  Click(*main, "planMatings");
+
+  EXPECT_EQ(listed, QStringList({"Alpha.PED", "Beta.PED", "gamma.ped", "アイ.PED"}));
+  EXPECT_TRUE(std::filesystem::exists(Path("out/\x83\x41\x83\x43xFoalDam.html")));
+  // The scratch folder's own removal cannot name files that are not UTF-8.
+  std::filesystem::remove(Path("peds/" + sjisName));
+  std::filesystem::remove(Path("out/\x83\x41\x83\x43xFoalDam.html"));
 }

@@ -197,7 +197,8 @@ TEST_F(RunTest, RunWithFailuresNamesTheFilesAndTheirCauses) {
             "2頭中0頭のレポートを出力しました。\n"
             "次のファイルでエラーが発生しました。\n" +
                 Path("out/") +
-                " の2ファイル: レポートを書き込めません（ファイルを指していないパスです）");
+                " の2ファイル（Alpha.html、Beta.html）: "
+                "レポートを書き込めません（ファイルを指していないパスです）");
 }
 
 TEST_F(RunTest, MissingOutputFolderIsCreated) {

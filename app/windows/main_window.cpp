@@ -15,9 +15,9 @@
 #include "app/windows/progress_window.h"
 #include "app/windows/resource.h"
 #include "platform/file_error.h"
+#include "platform/file_name_text.h"
 #include "platform/file_system.h"
 #include "platform/profile.h"
-#include "platform/visible_text.h"
 #include "platform/wide_text_windows.h"
 
 namespace {
@@ -140,24 +140,10 @@ std::string FolderText(std::string folder) {
   return folder;
 }
 
-std::vector<std::string> PedFilesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code error;
-  std::filesystem::directory_iterator it(PathOf(folder.empty() ? "." : folder), error);
-  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-    std::string name = PathText(it->path().filename());
-    std::error_code ignored;
-    if (HasPedExtension(name) && !it->is_directory(ignored)) names.push_back(name);
-  }
-  std::sort(names.begin(), names.end(),
-            [](const std::string& a, const std::string& b) { return PedFileNameLess(a, b); });
-  return names;
-}
-
 void FillFileList(HWND list, const std::vector<std::string>& entries) {
   ListView_DeleteAllItems(list);
   for (size_t i = 0; i < entries.size(); ++i) {
-    std::wstring text = WideOf(VisibleText(entries[i]));
+    std::wstring text = WideOf(FileNameText(entries[i]));
     LVITEMW item{};
     item.mask = LVIF_TEXT;
     item.iItem = static_cast<int>(i);
@@ -315,7 +301,7 @@ void MainWindow::CreateToolTips() {
 void MainWindow::ShowFolders() {
   auto show = [this](int id, const std::string& path) {
     // Control characters of names are shown as visible symbols.
-    std::wstring text = WideOf(VisibleText(path));
+    std::wstring text = WideOf(FileNameText(path));
     ::SetDlgItemTextW(window_, id, text.c_str());
     TOOLINFOW tool{};
     tool.cbSize = sizeof tool;

@@ -107,9 +107,6 @@ std::string UserDataFolder();
 
 // A folder as a folder text: ending with a backslash.
 std::string FolderText(std::string folder);
-// The *.PED files of a folder text ("" for the current folder), in the file list's order; a
-// missing or unreadable folder has none.
-std::vector<std::string> PedFilesIn(const std::string& folder);
 // A list view shows `entries`, their control characters as symbols.
 void FillFileList(HWND list, const std::vector<std::string>& entries);
 std::vector<int> SelectedRowsOf(HWND list);

@@ -7,6 +7,7 @@
 #include "analysis/corvane_analyze.h"
 #include "app/windows/resource.h"
 #include "platform/codepage.h"
+#include "platform/file_name_text.h"
 #include "platform/file_system.h"
 #include "platform/visible_text.h"
 #include "platform/wide_text_windows.h"
@@ -106,7 +107,7 @@ void ProgressWindow::UnitBegins(const RunUnit& unit) {
   if (unit.File < 0) return;
   std::string name =
       unit.Horse != nullptr ? VisibleText(SjisToUtf8(unit.Horse->GetHorseName())) : "";
-  if (name.empty()) name = VisibleText(entries_.at(static_cast<size_t>(unit.File)));
+  if (name.empty()) name = FileNameText(entries_.at(static_cast<size_t>(unit.File)));
   std::string count = std::to_string(unit.File + 1) + " / " + std::to_string(unit.FileCount);
   ChangeShown([&](ShownState& shown) { shown.Count = count + "　" + name; });
 }
