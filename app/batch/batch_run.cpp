@@ -152,7 +152,7 @@ class BatchRun {
   AnalyzeResult AnalyzeFile(int i, Worker& worker) const;
   std::unique_ptr<CorvaneAnalyze> ExtractedHorse(int i) const;
   void AddIndexRow(const RunFile& file, const AnalyzeResult& analysed);
-  void WriteMatingIndex();
+  std::string WriteMatingIndex();
   void LoadRegister();
   void StoreRegister();
   bool KeepDamagedRegisterAside();
@@ -567,16 +567,16 @@ void BatchRun::Finish() {
 void BatchRun::WriteIndex() {
   try {
     if (settings_.Matings) {
-      WriteMatingIndex();
+      outcome_.IndexFile = WriteMatingIndex();
     } else {
-      batchIndex_->Write();
+      outcome_.IndexFile = batchIndex_->Write();
     }
   } catch (const FileError& error) {
     Fail(RunStep::WriteIndex, error.Path(), error);
   }
 }
 
-void BatchRun::WriteMatingIndex() {
+std::string BatchRun::WriteMatingIndex() {
   std::vector<std::string> reportFiles;
   reportFiles.reserve(files_.size());
   for (const RunFile& file : files_) {
@@ -592,7 +592,9 @@ void BatchRun::WriteMatingIndex() {
     horses.push_back({foal, FileNamePart(file.Entry), reportFiles[i], failure, file.OtherParent});
   }
   std::string fixedName = fixedParent_->GetHorseName();
-  ::WriteMatingIndex(settings_.Destination, horses, {fixedName, settings_.Matings->FixedIsSire});
+  return ::WriteMatingIndex(
+      settings_.Destination, horses,
+      {fixedName, settings_.Matings->FixedIsSire, settings_.Matings->FixedParent});
 }
 
 void BatchRun::StoreRegister() {

@@ -157,6 +157,8 @@ std::string GroupLine(const FailureGroup& group, const Messages& messages) {
       {FileNameText(folder), std::to_string(group.Members.size()), names, group.Sentence});
 }
 
+std::string FailedRunText(const RunOutcome& outcome, const Messages& messages);
+
 // Why a run did nothing: the register is in use, or its lock file cannot be created.
 std::string RefusalText(const RunRefusal& refusal, const Messages& messages) {
   if (refusal.InUse && refusal.HolderPid > 0) {
@@ -192,9 +194,30 @@ std::string OutcomeText(const RunOutcome& outcome, const Messages& messages) {
   if (outcome.Value == RunOutcome::Cancelled) {
     return std::string(messages.Translate("Cancelled by the user."));
   }
+  std::string text;
   if (outcome.Value == RunOutcome::Completed && outcome.Failures.empty()) {
-    return std::string(messages.Translate("Completed."));
+    text = messages.Translate("Completed.");
+  } else {
+    text = FailedRunText(outcome, messages);
   }
+  if (!outcome.IndexFile.empty()) {
+    text.append("\n").append(
+        FillIn(messages.Translate("The index: %1"), {FileNameText(outcome.IndexFile)}));
+  }
+  return text;
+}
+
+std::string ClosingText(const RunOutcome& outcome, const std::string& folder,
+                        const Messages& messages) {
+  std::string text = OutcomeText(outcome, messages);
+  if (outcome.Value != RunOutcome::Completed && outcome.Value != RunOutcome::Failed) return text;
+  return text.append("\n").append(FillIn(messages.Translate("%1 reports are in %2"),
+                                         {std::to_string(outcome.Reports), FileNameText(folder)}));
+}
+
+namespace {
+
+std::string FailedRunText(const RunOutcome& outcome, const Messages& messages) {
   std::string text = FillIn(messages.Translate("%1 of %2 horses got their report."),
                             {std::to_string(outcome.Reports), std::to_string(outcome.Horses)});
   if (!outcome.Failures.empty()) {
@@ -209,3 +232,5 @@ std::string OutcomeText(const RunOutcome& outcome, const Messages& messages) {
   }
   return text;
 }
+
+}  // namespace

@@ -77,6 +77,9 @@ struct RunOutcome {
   // Where the damaged register file was kept before the new register replaced it; empty
   // when no damaged register was replaced.
   std::string DamagedRegisterKeptAs;
+  // The index page the run wrote (index.html, or "<stem>-matings.html" for matings); empty
+  // when it wrote none.
+  std::string IndexFile;
   RunRefusal Refusal;
 };
 

@@ -28,6 +28,7 @@ using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using ::testing::IsSupersetOf;
 using ::testing::Not;
 using ::testing::StartsWith;
 
@@ -253,7 +254,7 @@ TEST_F(CommandLineTest, CompletedRunWritesReportsAndRegister) {
   // in/A.PED is taken once, though named twice.
   Finished f = Run({"-o", "out", "in", "in/A.PED"});
   EXPECT_EQ(f.status, 0);
-  EXPECT_EQ(f.out, "Completed.\n");
+  EXPECT_EQ(f.out, "Completed.\nThe index: out/index.html\n");
   EXPECT_THAT(FilesIn("out"), ElementsAre("A.html", "b.html", "index.csv", "index.html"));
   EXPECT_EQ(ReadBytes(dir_ / "EqualData.dat"), kRegisterXY);
   // Without a terminal the progress is one line per unit.
@@ -271,7 +272,7 @@ TEST_F(CommandLineTest, CompletedRunWritesReportsAndRegister) {
 TEST_F(CommandLineTest, JapaneseLocaleShowsTheWindowsTexts) {
   Finished f = RunJapanese({"-o", "out", "in"});
   EXPECT_EQ(f.status, 0);
-  EXPECT_EQ(f.out, "正常に終了しました。\n");
+  EXPECT_EQ(f.out, "正常に終了しました。\n一覧ページ: out/index.html\n");
   EXPECT_THAT(f.err, StartsWith("同血馬情報読み込み中\n"
                                 "1/2 お馬の親子ファイル読み込み中 \"in/A.PED\"を読み込み中\n"
                                 "2/2 お馬の親子ファイル読み込み中 \"in/b.ped\"を読み込み中\n"
@@ -382,7 +383,7 @@ TEST_F(CommandLineTest, FailuresAreNamedAndTheOtherFilesProcessed) {
             "2 of 4 horses got their report.\n"
             "These files failed:\n"
             "in/B.PED: cannot read the PED file: No such file or directory\n"
-            "out/C.html: cannot write the report: Is a directory\n");
+            "out/C.html: cannot write the report: Is a directory\nThe index: out/index.html\n");
   EXPECT_THAT(FilesIn("out"), ElementsAre("A.html", "C.html", "b.html", "index.csv", "index.html"));
   EXPECT_EQ(ReadBytes(dir_ / "EqualData.dat"), kRegisterXY);
 
@@ -391,7 +392,8 @@ TEST_F(CommandLineTest, FailuresAreNamedAndTheOtherFilesProcessed) {
             "4頭中2頭のレポートを出力しました。\n"
             "次のファイルでエラーが発生しました。\n"
             "in/B.PED: PEDファイルを読み込めません（ファイルまたはフォルダーがありません）\n"
-            "out/C.html: レポートを書き込めません（ファイルを指していないパスです）\n");
+            "out/C.html: レポートを書き込めません（ファイルを指していないパスです）\n一覧ページ: "
+            "out/index.html\n");
 }
 
 // A path that gives no PED file is a failure of its own; the other paths are run.
@@ -403,7 +405,7 @@ TEST_F(CommandLineTest, PathsWithoutPedFilesAmongGoodOnesAreFailures) {
             "These files failed:\n"
             "missing.PED: not taken: No such file or directory\n"
             "notes.txt: not taken: only *.PED files and folders are taken\n"
-            "empty: not taken: the folder holds no *.PED file\n");
+            "empty: not taken: the folder holds no *.PED file\nThe index: out/index.html\n");
   EXPECT_THAT(FilesIn("out"), ElementsAre("A.html", "b.html", "index.csv", "index.html"));
   std::string csv = ReadBytes(dir_ / "out" / "index.csv");
   EXPECT_THAT(csv,
@@ -430,7 +432,8 @@ TEST_F(CommandLineTest, FilesThatAreNoPedigreesAreRefused) {
                 "d_nameless.PED: not a PED file: it names no horse and no ancestor\n" + "in" +
                 Sep() + "e_nul.PED: not a PED file: it holds NUL bytes, so it is no text\n" + "in" +
                 Sep() +
-                "f_garbage.PED: not a PED file: most of its bytes are not Shift-JIS text\n");
+                "f_garbage.PED: not a PED file: most of its bytes are not Shift-JIS text\nThe "
+                "index: out/index.html\n");
   EXPECT_THAT(FilesIn("out"), ElementsAre("A.html", "b.html", "index.csv", "index.html"));
   EXPECT_THAT(ReadBytes(dir_ / "out" / "index.html"),
               HasSubstr("<td>f_garbage.PED</td><td class=\"n\" data-key=\"-1\"></td>"
@@ -442,13 +445,13 @@ TEST_F(CommandLineTest, FailuresOfOneCauseInOneFolderShareALine) {
   for (const char* name : {"c.PED", "d.PED", "e.PED"}) WriteBytes(dir_ / "in" / name, "");
   Finished f = RunJapanese({"-q", "-o", "out", "in"});
   EXPECT_EQ(f.status, 1);
-  EXPECT_EQ(
-      f.err,
-      "5頭中2頭のレポートを出力しました。\n"
-      "次のファイルでエラーが発生しました。\n"
-      "in" +
-          Sep() +
-          " の3ファイル（c.PED、d.PED、e.PED）: PEDファイルではありません（空のファイルです）\n");
+  EXPECT_EQ(f.err,
+            "5頭中2頭のレポートを出力しました。\n"
+            "次のファイルでエラーが発生しました。\n"
+            "in" +
+                Sep() +
+                " の3ファイル（c.PED、d.PED、e.PED）: "
+                "PEDファイルではありません（空のファイルです）\n一覧ページ: out/index.html\n");
 }
 
 TEST_F(CommandLineTest, FifoAmongThePedFilesIsAFailureOfItsOwn) {
@@ -458,12 +461,13 @@ TEST_F(CommandLineTest, FifoAmongThePedFilesIsAFailureOfItsOwn) {
   EXPECT_EQ(f.err,
             "2 of 3 horses got their report.\n"
             "These files failed:\n"
-            "in/X.PED: cannot read the PED file: Not a regular file\n");
+            "in/X.PED: cannot read the PED file: Not a regular file\nThe index: out/index.html\n");
   EXPECT_EQ(RunJapanese({"-q", "-o", "out", "in"}).err,
             "3頭中2頭のレポートを出力しました。\n"
             "次のファイルでエラーが発生しました。\n"
             "in/X.PED: PEDファイルを読み込めません"
-            "（通常のファイルではなく、FIFO・デバイス・ソケットのいずれかです）\n");
+            "（通常のファイルではなく、FIFO・デバイス・ソケットのいずれかです）\n一覧ページ: "
+            "out/index.html\n");
   EXPECT_THAT(FilesIn("out"), ElementsAre("A.html", "b.html", "index.csv", "index.html"));
 }
 
@@ -489,7 +493,7 @@ TEST_F(CommandLineTest, DamagedRegisterIsKeptAndNamed) {
   EXPECT_THAT(f.err, StartsWith("2 of 2 horses got their report.\nThese files failed:\n"
                                 "EqualData.dat: cannot read the register: "));
   EXPECT_THAT(f.err, ::testing::EndsWith("\nThe damaged register was kept as "
-                                         "EqualData.dat.damaged.\n"));
+                                         "EqualData.dat.damaged.\nThe index: out/index.html\n"));
   EXPECT_EQ(ReadBytes(dir_ / "EqualData.dat.damaged"), damaged);
   EXPECT_THAT(FilesIn("out"), ElementsAre("A.html", "b.html", "index.csv", "index.html"));
 }
@@ -616,7 +620,7 @@ TEST_F(CommandLineTest, TerminalShowsOneLineRedrawnInPlace) {
                                "\"in/b.ped\"を読み込み中\x1b[K"));
   EXPECT_THAT(f.err, HasSubstr("\r[....................] 1/2 指定全馬からの同血馬抽出処理"));
   EXPECT_THAT(f.err, ::testing::EndsWith("\x1b[K\r\n"));  // the terminal makes LF into CR LF
-  EXPECT_EQ(f.out, "正常に終了しました。\n");
+  EXPECT_EQ(f.out, "正常に終了しました。\n一覧ページ: out/index.html\n");
 }
 
 // Runs of matings on the files of a horse's parents (FoalSire.PED, FoalDam.PED, written for
@@ -673,12 +677,12 @@ TEST_F(MatingCommandLineTest, IndexRanksTheMatingsAndFailedOnesComeLast) {
             "2 of 4 horses got their report.\nThese files failed:\n"
             "dams/Gone.PED: cannot read the PED file: No such file or directory\n"
             "dams/NoHorse.PED: no foal can be planned from the PED file: its first entry names "
-            "no horse (it is empty or 未登録)\n");
-  EXPECT_THAT(FilesIn("out"), ElementsAre("FoalSirexFoalDam.html", "FoalSirexShallowDam.html",
-                                          "index.csv", "index.html"));
+            "no horse (it is empty or 未登録)\nThe index: out/FoalSire-matings.html\n");
+  EXPECT_THAT(FilesIn("out"), ElementsAre("FoalSire-matings.csv", "FoalSire-matings.html",
+                                          "FoalSirexFoalDam.html", "FoalSirexShallowDam.html"));
   // The fewest 弱点 and 欠点 first; No. is the place in the run.
   EXPECT_EQ(
-      ReadBytes(dir_ / "out" / "index.csv"),
+      ReadBytes(dir_ / "out" / "FoalSire-matings.csv"),
       "\xEF\xBB\xBFNo.,馬名,繁殖牝馬,種類・数,クロス,弱点・欠点,影響度バランス,PEDファイル,"
       "エラー\r\n"
       "1,Papa×Mama,Mama  (7 f),3,\"クロスオー 3×4 (18.750 %) / Brother, Sister 4×4 "
@@ -688,7 +692,7 @@ TEST_F(MatingCommandLineTest, IndexRanksTheMatingsAndFailedOnesComeLast) {
       "\r\n"
       "3,,,,,,,NoHorse.PED,このPEDファイルからは配合の仔を作れません（最初の行が空欄か未登録で、"
       "馬名がありません）\r\n");
-  std::string page = ReadBytes(dir_ / "out" / "index.html");
+  std::string page = ReadBytes(dir_ / "out" / "FoalSire-matings.html");
   EXPECT_THAT(page, HasSubstr("<title>Papa (12 c) の配合一覧</title>"));
   EXPECT_THAT(page, HasSubstr("<h1>Papa (12 c) の配合一覧</h1>"));
   EXPECT_THAT(page, HasSubstr("<thead><tr><th>No.</th><th>馬名</th><th>繁殖牝馬</th><th>種類・数"
@@ -757,9 +761,24 @@ TEST_F(MatingCommandLineTest, SameFileOnBothSidesAndAMatingNamedIndex) {
   fs::copy_file(dir_ / "FoalSire.PED", dir_ / "inde.PED");
   fs::copy_file(dir_ / "dams" / "FoalDam.PED", dir_ / ".PED");
   ASSERT_EQ(Run({"-q", "-o", "out", "--sire", "inde.PED", "--dam", ".PED"}).status, 0);
-  EXPECT_THAT(FilesIn("out"), ElementsAre("_index.csv", "_index.html", "index.html"));
+  EXPECT_THAT(FilesIn("out"), ElementsAre("inde-matings.csv", "inde-matings.html", "index.html"));
   ASSERT_EQ(Run({"-q", "-o", "self", "--dam", "FoalSire.PED", "FoalSire.PED"}).status, 0);
-  EXPECT_THAT(ReadBytes(dir_ / "self" / "index.csv"), HasSubstr("\r\n1,Papa×Papa,Papa (12 c),"));
+  EXPECT_THAT(ReadBytes(dir_ / "self" / "FoalSire-matings.csv"),
+              HasSubstr("\r\n1,Papa×Papa,Papa (12 c),"));
+}
+
+// Two mares' matings and a run of their stallions into one folder: each keeps its index.
+TEST_F(MatingCommandLineTest, IndexesOfSeveralRunsStandSideBySide) {
+  fs::copy_file(dir_ / "dams" / "FoalDam.PED", dir_ / "MareB.PED");
+  ASSERT_EQ(Run({"-q", "-o", "out", "--dam", "dams/FoalDam.PED", "FoalSire.PED"}).status, 0);
+  ASSERT_EQ(Run({"-q", "-o", "out", "--dam", "MareB.PED", "FoalSire.PED"}).status, 0);
+  ASSERT_EQ(Run({"-q", "-o", "out", "FoalSire.PED"}).status, 0);
+  EXPECT_THAT(FilesIn("out"),
+              IsSupersetOf({"FoalDam-matings.html", "FoalDam-matings.csv", "MareB-matings.html",
+                            "MareB-matings.csv", "index.html", "index.csv"}));
+  EXPECT_THAT(ReadBytes(dir_ / "out" / "FoalDam-matings.html"), HasSubstr("の配合一覧"));
+  EXPECT_THAT(ReadBytes(dir_ / "out" / "MareB-matings.html"), HasSubstr("の配合一覧"));
+  EXPECT_THAT(ReadBytes(dir_ / "out" / "index.html"), Not(HasSubstr("の配合一覧")));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -27,6 +28,7 @@ struct SeenWindow {
   QString text;  // a message box's text
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QMessageBox::StandardButtons buttons;
+  QString openFolderButton;  // the text of a box's button that opens the reports' folder
 };
 
 class ModalRecorder {
@@ -43,6 +45,9 @@ class ModalRecorder {
       seen.text = box->text();
       seen.icon = box->icon();
       seen.buttons = box->standardButtons();
+      if (auto* open = box->findChild<QAbstractButton*>("openFolder")) {
+        seen.openFolderButton = open->text();
+      }
     }
     seen_.push_back(seen);
     if (answer) return answer(dialog);

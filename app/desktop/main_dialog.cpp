@@ -1,7 +1,11 @@
 #include "app/desktop/main_dialog.h"
 
+#include <QDesktopServices>
+#include <QUrl>
+
 #include <QAction>
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -12,6 +16,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdlib>
@@ -429,15 +434,27 @@ void CMainDialog::RunMatings(const MatingSettings& matings, const std::string& s
   ReportOutcome(progress.Outcome());
 }
 
+// The box names the reports' folder, and a button opens it in the file manager.
 void CMainDialog::ReportOutcome(const RunOutcome& outcome) {
   bool failed = outcome.Value != RunOutcome::Completed && outcome.Value != RunOutcome::Cancelled;
   failed = failed || !outcome.Failures.empty();
-  ShowMessage(failed ? QMessageBox::Warning : QMessageBox::NoIcon,
-              failed ? kCaptionError : kCaptionInfo, OutcomeMessage(outcome));
+  QMessageBox box(failed ? QMessageBox::Warning : QMessageBox::NoIcon,
+                  failed ? kCaptionError : kCaptionInfo, OutcomeMessage(outcome, Destination),
+                  QMessageBox::Ok, this);
+  box.setFont(font());
+  QPushButton* open = nullptr;
+  if (outcome.Value == RunOutcome::Completed || outcome.Value == RunOutcome::Failed) {
+    open = box.addButton("フォルダーを開く", QMessageBox::ActionRole);
+    open->setObjectName("openFolder");
+  }
+  RunModal(box);
+  if (open != nullptr && box.clickedButton() == open) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(Decode(Destination.empty() ? "." : Destination)));
+  }
 }
 
-QString OutcomeMessage(const RunOutcome& outcome) {
-  return QString::fromStdString(OutcomeText(outcome, Messages(Language::Japanese)));
+QString OutcomeMessage(const RunOutcome& outcome, const std::string& destination) {
+  return QString::fromStdString(ClosingText(outcome, destination, Messages(Language::Japanese)));
 }
 
 void CMainDialog::OnSysCommand(int command) {

@@ -123,4 +123,4 @@ QString DisplayName(const std::string& bytes);
 void FillFileList(QListWidget* list, const std::string& folder);
 
 // The text of the box that tells how a run ended.
-QString OutcomeMessage(const RunOutcome& outcome);
+QString OutcomeMessage(const RunOutcome& outcome, const std::string& destination);

@@ -393,7 +393,7 @@ TEST_F(DesktopTest, ShiftJisFileNamesAreListedDecodedAndRun) {
 
   dialog->FileList()->item(3)->setSelected(true);
   dialog->OnRunAnalysis();
-  EXPECT_EQ(recorder.Boxes().at(0).text, "正常に終了しました。");
+  EXPECT_TRUE(recorder.Boxes().at(0).text.startsWith("正常に終了しました。\n"));
   EXPECT_TRUE(std::filesystem::exists(Path("out/") + "\x83\x7a\x81\x5b\x83\x58.html"));
 }
 

@@ -70,9 +70,12 @@ TEST_F(DesktopTest, MatingWindowRunsTheFixedMareWithEachChosenStallion) {
     EXPECT_TRUE(Exists(Path(report))) << report;
   }
   EXPECT_FALSE(Exists(Path("out/BetaxFoalDam.html")));
-  EXPECT_THAT(ReadFile(Path("out/index.html")), testing::HasSubstr("<h1>Mama  (7 f) の配合一覧"));
+  EXPECT_THAT(ReadFile(Path("out/FoalDam-matings.html")),
+              testing::HasSubstr("<h1>Mama  (7 f) の配合一覧"));
   ASSERT_EQ(recorder.Boxes().size(), 1u);
-  EXPECT_EQ(recorder.Boxes()[0].text.toStdString(), "正常に終了しました。");
+  EXPECT_EQ(recorder.Boxes()[0].text.toStdString(),
+            "正常に終了しました。\n一覧ページ: " + Path("out/FoalDam-matings.html") +
+                "\nレポート2件の出力先: " + Path("out/"));
 }
 
 TEST_F(DesktopTest, MatingWindowAsksForTheFixedParentAndTheOtherSide) {

@@ -105,7 +105,11 @@ TEST_F(RunTest, WholeRunWritesTheReportsAndSaysSo) {
     EXPECT_TRUE(seen.countTexts.contains("1 / 3　アルファ"))
         << seen.countTexts.join("|").toStdString();
     ASSERT_EQ(recorder.Boxes().size(), 1u);
-    EXPECT_EQ(recorder.Boxes()[0].text, "正常に終了しました。");
+    // How many reports went where, and which index: the user finds them with the button.
+    EXPECT_EQ(recorder.Boxes()[0].text.toStdString(),
+              "正常に終了しました。\n一覧ページ: " + Path("out/index.html") +
+                  "\nレポート3件の出力先: " + Path("out/"));
+    EXPECT_EQ(recorder.Boxes()[0].openFolderButton, "フォルダーを開く");
     EXPECT_EQ(recorder.Boxes()[0].caption, "確認メッセージ");
     EXPECT_EQ(recorder.Boxes()[0].icon, QMessageBox::NoIcon);
     EXPECT_EQ(recorder.Boxes()[0].buttons, QMessageBox::Ok);
@@ -152,7 +156,7 @@ TEST_F(RunTest, CancelKeepsTheRegisterAndTheReportsWrittenSoFar) {
   ModalRecorder completed;
   completed.answer = RunProgress(seen);
   OpenWithAllSelected(completed, Path("out/"))->OnRunAnalysis();
-  EXPECT_EQ(completed.Boxes().at(0).text, "正常に終了しました。");
+  EXPECT_TRUE(completed.Boxes().at(0).text.startsWith("正常に終了しました。\n"));
   EXPECT_NE(ReadFile(registerFile), stored);
 }
 
@@ -198,7 +202,9 @@ TEST_F(RunTest, RunWithFailuresNamesTheFilesAndTheirCauses) {
             "次のファイルでエラーが発生しました。\n" +
                 Path("out/") +
                 " の2ファイル（Alpha.html、Beta.html）: "
-                "レポートを書き込めません（ファイルを指していないパスです）");
+                "レポートを書き込めません（ファイルを指していないパスです）\n"
+                "一覧ページ: " +
+                Path("out/index.html") + "\nレポート0件の出力先: " + Path("out/"));
 }
 
 TEST_F(RunTest, MissingOutputFolderIsCreated) {
@@ -207,6 +213,6 @@ TEST_F(RunTest, MissingOutputFolderIsCreated) {
   recorder.answer = RunProgress(seen);
   OpenWithAllSelected(recorder, Path("no/such/folder/"))->OnRunAnalysis();
   ASSERT_EQ(recorder.Boxes().size(), 1u);
-  EXPECT_EQ(recorder.Boxes()[0].text, "正常に終了しました。");
+  EXPECT_TRUE(recorder.Boxes()[0].text.startsWith("正常に終了しました。\n"));
   EXPECT_TRUE(Exists(Path("no/such/folder/Alpha.html")));
 }
