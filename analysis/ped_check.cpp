@@ -1,11 +1,14 @@
 #include "analysis/ped_check.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 
+#include "platform/codepage.h"
 #include "platform/line_reader.h"
 #include "platform/sjis_bytes.h"
+#include "platform/visible_text.h"
 
 namespace {
 
@@ -141,11 +144,102 @@ PedRefusal PedTextCount::Verdict(const CorvaneAnalyze& analysis) const {
   return PedRefusal::None;
 }
 
+bool PedTextOf(std::string_view bytes, std::string& text, bool& unconvertible) {
+  unconvertible = false;
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  bool changed = false;
+  if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    bytes.remove_prefix(kByteOrderMark.size());
+    changed = true;
+  }
+  bool beyondAscii = std::any_of(bytes.begin(), bytes.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  bool crOnly = bytes.find('\n') == std::string_view::npos && bytes.find('\r') != bytes.npos;
+  if (!changed && !crOnly && !(beyondAscii && IsValidUtf8(bytes))) return false;
+  if (beyondAscii && IsValidUtf8(bytes)) {
+    text = Utf8ToSjis(bytes);
+    // The conversion writes "?" for a character without a code, and only then.
+    auto questionMarks = [](std::string_view t) { return std::count(t.begin(), t.end(), '?'); };
+    unconvertible = questionMarks(text) != questionMarks(bytes);
+  } else {
+    text.assign(bytes);
+  }
+  if (crOnly) std::replace(text.begin(), text.end(), '\r', '\n');
+  return true;
+}
+
+namespace {
+
+// A control byte other than TAB, or a byte that begins no Shift-JIS character or a lead byte
+// without its second byte; the line end is not part of `line`.
+bool IsBadLine(std::string_view line) {
+  for (size_t i = 0; i < line.size(); ++i) {
+    auto c = static_cast<unsigned char>(line[i]);
+    if ((c < 0x20 && c != '\t') || c == 0x7F) return true;
+    switch (kByteClasses[c]) {
+      case kSingleByte:
+        break;
+      case kLeadByte:
+        if (i + 1 == line.size() || !IsSjisTrailByte(static_cast<unsigned char>(line[i + 1]))) {
+          return true;
+        }
+        ++i;
+        break;
+      case kNoCharacter:
+        return true;
+    }
+  }
+  return false;
+}
+
+// The name of an entry line starts after its indentation, as the reader counts it.
+bool NamesAHorse(std::string_view line) {
+  size_t position = 1;
+  while (position < line.size() && line[position] == ' ') position += 3;
+  return position < line.size();
+}
+
+}  // namespace
+
+PedRefusal CheckPedLines(std::string_view text) {
+  size_t entryLines = 0;
+  size_t badLines = 0;
+  bool secondLineNames = false;
+  size_t start = text.find('\n');
+  while (start != std::string_view::npos && start + 1 < text.size()) {
+    ++start;
+    size_t end = text.find('\n', start);
+    std::string_view line = text.substr(start, end == text.npos ? text.npos : end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!line.empty() && line[0] == '=') break;
+    if (entryLines == 0) secondLineNames = NamesAHorse(line);
+    ++entryLines;
+    if (IsBadLine(line)) ++badLines;
+    start = end;
+  }
+  if (!secondLineNames) return PedRefusal::NoEntryLine;
+  if (10 * badLines > entryLines) return PedRefusal::BadLines;
+  return PedRefusal::None;
+}
+
 PedRefusal LoadCheckedPedFile(CorvaneAnalyze& analysis, const std::string& path,
                               PedReader& reader) {
   PedTextCount count;
   TextFileReader file(path, CorvaneAnalyze::kMaxPedFileBytes, "a PED file", reader.FileBuffer());
+  std::string converted;
+  bool unconvertible = false;
+  if (PedTextOf(file.Input(), converted, unconvertible)) {
+    if (unconvertible) return PedRefusal::NotShiftJisText;
+    count.AddWholeFile(converted);
+    PedRefusal lines = CheckPedLines(converted);
+    StringLineReader text(std::move(converted));
+    analysis.LoadPedLines(text, reader);
+    PedRefusal verdict = count.Verdict(analysis);
+    return verdict != PedRefusal::None ? verdict : lines;
+  }
   count.AddWholeFile(file.Input());  // before the lines are cut, which joins CR LF in place
+  PedRefusal lines = CheckPedLines(file.Input());
   analysis.LoadPedLines(file, reader);
-  return count.Verdict(analysis);
+  PedRefusal verdict = count.Verdict(analysis);
+  return verdict != PedRefusal::None ? verdict : lines;
 }

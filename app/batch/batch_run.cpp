@@ -49,6 +49,12 @@ FailureKind KindOf(PedRefusal refusal) {
       return FailureKind::NulBytes;
     case PedRefusal::NotText:
       return FailureKind::NotText;
+    case PedRefusal::NoEntryLine:
+      return FailureKind::NoEntryLine;
+    case PedRefusal::BadLines:
+      return FailureKind::BadLines;
+    case PedRefusal::NotShiftJisText:
+      return FailureKind::NotShiftJisText;
     default:
       return FailureKind::NoHorse;
   }

@@ -71,6 +71,15 @@ const char* KindText(FailureKind kind) {
       return TranslateLater("it is no regular file, but a FIFO, a device or a socket");
     case FailureKind::TooLarge:
       return TranslateLater("it is larger than 4 MiB, more than any PED file");
+    case FailureKind::NoEntryLine:
+      return TranslateLater(
+          "its second line names no horse, as the first entry of a pedigree does");
+    case FailureKind::BadLines:
+      return TranslateLater(
+          "more than a tenth of its lines hold control characters or bytes that are not "
+          "Shift-JIS text");
+    case FailureKind::NotShiftJisText:
+      return TranslateLater("it is UTF-8 text with a character that Shift-JIS cannot hold");
   }
   return nullptr;
 }

@@ -475,7 +475,10 @@ TEST_F(CommandLineTest, FifoAmongThePedFilesIsAFailureOfItsOwn) {
 // are shown with their control characters as symbols.
 TEST_F(CommandLineTest, ControlCharactersOfNamesReachTheTerminalAsSymbols) {
   fs::create_directories(dir_ / "esc");
-  WriteBytes(dir_ / "esc" / "A.PED", "header\r\n \x1B]0;PWNED\x07\r\n    Sire\r\n    Dam\r\n");
+  // One line in ten may hold control characters and the file is still a pedigree.
+  std::string ancestors;
+  for (int i = 0; i < 9; ++i) ancestors += "    Sire" + std::to_string(i) + "\r\n";
+  WriteBytes(dir_ / "esc" / "A.PED", "header\r\n \x1B]0;PWNED\x07\r\n" + ancestors);
   WriteBytes(dir_ / "esc" / "\x1B[2J.PED", "");
   Finished f = Run({"-o", "out", "esc"});
   EXPECT_EQ(f.status, 1);
