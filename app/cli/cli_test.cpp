@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/visible_text.h"
 #include "tests/support/test_files.h"
 
 #include <algorithm>
@@ -782,6 +783,35 @@ TEST_F(MatingCommandLineTest, IndexesOfSeveralRunsStandSideBySide) {
   EXPECT_THAT(ReadBytes(dir_ / "out" / "FoalDam-matings.html"), HasSubstr("の配合一覧"));
   EXPECT_THAT(ReadBytes(dir_ / "out" / "MareB-matings.html"), HasSubstr("の配合一覧"));
   EXPECT_THAT(ReadBytes(dir_ / "out" / "index.html"), Not(HasSubstr("の配合一覧")));
+}
+
+}  // namespace
+
+namespace {
+
+// Shift-JIS file names, as a Japanese system writes them, are shown decoded in every text.
+TEST_F(CommandLineTest, ShiftJisFileNamesAreShownDecoded) {
+  fs::create_directories(dir_ / "sjis");
+  fs::copy_file(dir_ / "in" / "A.PED", dir_ / "sjis" / "\x83\x41\x83\x43.PED");  // アイ.PED
+  WriteBytes(dir_ / "sjis" / "\x8b\xf3.PED", "");                               // 空.PED
+  WriteBytes(dir_ / "sjis" / "\x8b\xf3\x82\xcc.PED", "");                       // 空の.PED
+  Finished f = Run({"-q", "-o", "out", "sjis"});
+  EXPECT_EQ(f.status, 1);
+  // The failing files are named, in a group line too.
+  EXPECT_EQ(f.err,
+            "1 of 3 horses got their report.\nThese files failed:\n"
+            "sjis/ (2 files: 空.PED, 空の.PED): not a PED file: the file is empty\n"
+            "The index: out/index.html\n");
+  const std::string page = ReadBytes(dir_ / "out" / "index.html");
+  const std::string table = ReadBytes(dir_ / "out" / "index.csv");
+  EXPECT_TRUE(IsValidUtf8(page));
+  EXPECT_TRUE(IsValidUtf8(table));
+  EXPECT_THAT(page, HasSubstr("<td class=\"file\">アイ.PED</td>"));
+  EXPECT_THAT(page, HasSubstr("<td class=\"file\">空.PED</td>"));
+  // The link is the report's name as it is on disk.
+  EXPECT_THAT(page, HasSubstr("href=\"%83A%83C.html\""));
+  EXPECT_THAT(table, HasSubstr(",アイ.PED,"));
+  EXPECT_TRUE(fs::exists(dir_ / "out" / "\x83\x41\x83\x43.html"));
 }
 
 }  // namespace
