@@ -118,7 +118,9 @@ struct ReadFile {
 };
 
 ReadFile ReadAsFile(const std::string& bytes) {
-  const std::string path = testing::TempDir() + "ped_check_test.PED";
+  // Each test a file of its own: the tests of this file run at the same time.
+  const std::string path = testing::TempDir() + "ped_check_test_" +
+                           testing::UnitTest::GetInstance()->current_test_info()->name() + ".PED";
   {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), file);

@@ -793,8 +793,8 @@ namespace {
 TEST_F(CommandLineTest, ShiftJisFileNamesAreShownDecoded) {
   fs::create_directories(dir_ / "sjis");
   fs::copy_file(dir_ / "in" / "A.PED", dir_ / "sjis" / "\x83\x41\x83\x43.PED");  // アイ.PED
-  WriteBytes(dir_ / "sjis" / "\x8b\xf3.PED", "");                               // 空.PED
-  WriteBytes(dir_ / "sjis" / "\x8b\xf3\x82\xcc.PED", "");                       // 空の.PED
+  WriteBytes(dir_ / "sjis" / "\x8b\xf3.PED", "");                                // 空.PED
+  WriteBytes(dir_ / "sjis" / "\x8b\xf3\x82\xcc.PED", "");                        // 空の.PED
   Finished f = Run({"-q", "-o", "out", "sjis"});
   EXPECT_EQ(f.status, 1);
   // The failing files are named, in a group line too.

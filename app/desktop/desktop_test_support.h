@@ -81,6 +81,8 @@ class DesktopTest : public testing::Test {
     app_.StartFolder = WithTrailingSlash(CurrentFolder());
     // The user's data folder, where a register without a place of its own goes.
     ::setenv("XDG_DATA_HOME", Path("data").c_str(), 1);
+    // The output folder of a new profile: never the tester's own documents.
+    ::setenv("XDG_DOCUMENTS_DIR", Path("documents").c_str(), 1);
     QDir fixtures(CORVANE_SOURCE_DIR "/app/desktop/testdata/peds");
     for (const QString& name : fixtures.entryList(QDir::Files)) {
       QFile::copy(fixtures.filePath(name), QString::fromStdString(Path("peds/")) + name);

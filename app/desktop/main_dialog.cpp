@@ -35,6 +35,7 @@
 #include "app/desktop/progress_dialog.h"
 #include "app/desktop/window_look.h"
 #include "platform/codepage.h"
+#include "platform/documents_folder.h"
 #include "platform/file_error.h"
 #include "platform/file_name_text.h"
 #include "platform/profile.h"
@@ -200,6 +201,8 @@ void CMainDialog::OnInitDialog() {
   RefreshFileList();
 
   Destination = profile_.GetString("Directory", "Destination");
+  // A new profile writes into the user's documents, never into the start folder.
+  if (Destination.empty()) Destination = DefaultOutputFolder();
   destinationLabel_->SetPath(DisplayName(Destination));
 
   RegisterFile = profile_.GetString("Directory", "Register");

@@ -141,7 +141,8 @@ TEST_F(DesktopTest, FirstStartWithoutProfileShowsTheDefaultsAndTheCurrentFolder)
   ModalRecorder recorder;
   auto dialog = OpenMainWindow(recorder);
   EXPECT_EQ(Control<QLabel>(*dialog, "1011")->text(), "");
-  EXPECT_EQ(Control<QLabel>(*dialog, "1012")->text(), "");
+  // The output folder starts in the user's documents, not in the start folder.
+  EXPECT_EQ(Control<QLabel>(*dialog, "1012")->text().toStdString(), Path("documents/Corvane/"));
   EXPECT_EQ(ListTexts(*dialog), QStringList{"Here.PED"});
   EXPECT_TRUE(dialog->SelectedRows().empty());
   EXPECT_EQ(CheckedIds(*dialog), (QStringList{"1017", "1023"}));

@@ -216,3 +216,16 @@ TEST_F(RunTest, MissingOutputFolderIsCreated) {
   EXPECT_TRUE(recorder.Boxes()[0].text.startsWith("正常に終了しました。\n"));
   EXPECT_TRUE(Exists(Path("no/such/folder/Alpha.html")));
 }
+
+// A profile without an output folder runs into the user's documents, made when it starts.
+TEST_F(RunTest, NewProfileWritesIntoTheDocumentsFolder) {
+  ModalRecorder recorder;
+  RunSeen seen;
+  recorder.answer = RunProgress(seen);
+  OpenWithAllSelected(recorder, "")->OnRunAnalysis();
+  EXPECT_TRUE(Exists(Path("documents/Corvane/Alpha.html")));
+  EXPECT_FALSE(Exists(Path("start/Alpha.html")));
+  ASSERT_EQ(recorder.Boxes().size(), 1u);
+  EXPECT_TRUE(recorder.Boxes()[0].text.endsWith(
+      QString::fromStdString("レポート3件の出力先: " + Path("documents/Corvane/"))));
+}

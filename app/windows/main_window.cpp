@@ -14,6 +14,7 @@
 #include "app/windows/mating_window.h"
 #include "app/windows/progress_window.h"
 #include "app/windows/resource.h"
+#include "platform/documents_folder.h"
 #include "platform/file_error.h"
 #include "platform/file_name_text.h"
 #include "platform/file_system.h"
@@ -232,6 +233,8 @@ void MainWindow::OnInitDialog() {
 
   Source = profile_.GetString("Directory", "Source");
   Destination = profile_.GetString("Directory", "Destination");
+  // A new profile writes into the user's documents, never into the start folder.
+  if (Destination.empty()) Destination = DefaultOutputFolder();
   RegisterFile = profile_.GetString("Directory", "Register");
   if (RegisterFile.empty()) RegisterFile = DefaultRegisterFile();
   CreateToolTips();
