@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "app/batch/ped_file_name.h"
 #include "app/windows/main_window.h"
 #include "app/windows/resource.h"
 #include "platform/file_name_text.h"
