@@ -1,6 +1,8 @@
+// windows.h first: the shell's headers build on it.
+#include <windows.h>
+//
 #include <knownfolders.h>
 #include <shlobj.h>
-#include <windows.h>
 
 #include "platform/documents_folder.h"
 #include "platform/wide_text_windows.h"
