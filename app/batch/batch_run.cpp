@@ -379,7 +379,7 @@ void BatchRun::LoadRegister() {
 // Read once, before any mating, so that its failure is named once.
 bool BatchRun::ReadFixedParent() {
   const std::string& path = settings_.Matings->FixedParent;
-  ShowStatus(FillIn(Translate("Reading the PED files\nReading \"%1\""), {FileNameText(path)}));
+  ShowStatus(FillIn(Translate("Reading the PED files\n\"%1\""), {FileNameText(path)}));
   auto parent = std::make_unique<CorvaneAnalyze>();
   if (std::optional<FileFailure> failure = ReadParent(path, *parent, worker_->Reader)) {
     outcome_.Failures.push_back(std::move(*failure));
@@ -442,8 +442,7 @@ void BatchRun::ReadMating(int i, Worker& worker, ReadResult& result) const {
 }
 
 void BatchRun::ReadUnit(RunFile& file) {
-  ShowStatus(
-      FillIn(Translate("Reading the PED files\nReading \"%1\""), {FileNameText(file.Entry)}));
+  ShowStatus(FillIn(Translate("Reading the PED files\n\"%1\""), {FileNameText(file.Entry)}));
   std::string path = settings_.Source + file.Entry;
   if (read_.MatingFailure) {
     FailFile(file, std::move(*read_.MatingFailure));

@@ -93,7 +93,9 @@ std::string FailureCause(FailureKind kind, const std::string& systemText,
                          const Messages& messages) {
   const char* own = KindText(kind);
   bool systemFirst = messages.Lang() == Language::English && !systemText.empty();
-  if (own == nullptr || systemFirst) return systemText;
+  if (systemFirst) return systemText;
+  // The system's reason is the C library's English: the common ones are in the catalogue.
+  if (own == nullptr) return std::string(messages.Translate(systemText));
   return std::string(messages.Translate(own));
 }
 

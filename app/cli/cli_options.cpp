@@ -342,8 +342,9 @@ std::string PrepareOutputFolder(const std::string& output, const Messages& messa
   std::error_code error;
   fs::create_directories(PathOf(output), error);
   if (error) {
-    throw SetUpError(FillIn(messages.Translate("cannot create the output folder %1: %2"),
-                            {output, error.default_error_condition().message()}));
+    throw SetUpError(FillIn(
+        messages.Translate("cannot create the output folder %1: %2"),
+        {output, std::string(messages.Translate(error.default_error_condition().message()))}));
   }
   if (!fs::is_directory(PathOf(output), error)) {
     throw SetUpError(FillIn(messages.Translate("the output folder %1 is not a folder"), {output}));

@@ -258,29 +258,50 @@ TEST_F(CommandLineTest, CompletedRunWritesReportsAndRegister) {
   EXPECT_EQ(f.out, "Completed.\nThe index: out/index.html\n");
   EXPECT_THAT(FilesIn("out"), ElementsAre("A.html", "b.html", "index.csv", "index.html"));
   EXPECT_EQ(ReadBytes(dir_ / "EqualData.dat"), kRegisterXY);
-  // Without a terminal the progress is one line per unit.
-  EXPECT_THAT(f.err, StartsWith("Reading the register of equal-blood horses\n"
-                                "1/2 Reading the PED files Reading \"in" +
-                                Sep() + "A.PED\"\n" + "2/2 Reading the PED files Reading \"in" +
-                                Sep() + "b.ped\"\n" +
-                                "1/2 Extracting the equal-blood horses of every horse  from "
-                                "ホース\n"));
-  EXPECT_THAT(f.err, HasSubstr("\n2/2 H2 Looking up equal-blood horses → analysing the crosses "
-                               "→ writing the HTML file\n"
-                               "Writing the register of equal-blood horses\n"));
+  // Without a terminal the progress is a line per stage, counted for the file stages.
+  EXPECT_EQ(f.err,
+            "Reading the register of equal-blood horses\n"
+            "1/2 Reading the PED files\n"
+            "2/2 Reading the PED files\n"
+            "1/2 Extracting the equal-blood horses of every horse\n"
+            "2/2 Extracting the equal-blood horses of every horse\n"
+            "1/2 Analysing the crosses and writing the reports\n"
+            "2/2 Analysing the crosses and writing the reports\n"
+            "Writing the register of equal-blood horses\n");
+}
+
+// A log of a large run: a line at the first file and at every tenth of each file stage.
+TEST_F(CommandLineTest, PipedProgressCountsEachTenthOfAStage) {
+  fs::create_directories(dir_ / "many");
+  for (int i = 0; i < 25; ++i) {
+    fs::copy_file(kTestData + "earlier.PED", dir_ / "many" / ("H" + std::to_string(i) + ".PED"));
+  }
+  Finished f = Run({"-o", "out", "many"});
+  EXPECT_EQ(f.status, 0);
+  std::string expected = "Reading the register of equal-blood horses\n";
+  for (const char* stage :
+       {"Reading the PED files", "Extracting the equal-blood horses of every horse",
+        "Analysing the crosses and writing the reports"}) {
+    for (int n : {1, 3, 5, 8, 10, 13, 15, 18, 20, 23, 25}) {
+      expected += std::to_string(n) + "/25 " + stage + "\n";
+    }
+  }
+  EXPECT_EQ(f.err, expected + "Writing the register of equal-blood horses\n");
 }
 
 TEST_F(CommandLineTest, JapaneseLocaleShowsTheWindowsTexts) {
   Finished f = RunJapanese({"-o", "out", "in"});
   EXPECT_EQ(f.status, 0);
   EXPECT_EQ(f.out, "正常に終了しました。\n一覧ページ: out/index.html\n");
-  EXPECT_THAT(f.err, StartsWith("同血馬情報読み込み中\n"
-                                "1/2 お馬の親子ファイル読み込み中 \"in/A.PED\"を読み込み中\n"
-                                "2/2 お馬の親子ファイル読み込み中 \"in/b.ped\"を読み込み中\n"
-                                "1/2 指定全馬からの同血馬抽出処理  ホース から、同血馬を抽出中\n"));
-  EXPECT_THAT(f.err,
-              HasSubstr("\n2/2 H2 同血馬を検索中 → クロス馬を解析中 → ＨＴＭＬファイル出力中\n"
-                        "同血馬情報書き込み中\n"));
+  EXPECT_EQ(f.err,
+            "同血馬情報読み込み中\n"
+            "1/2 お馬の親子ファイル読み込み中\n"
+            "2/2 お馬の親子ファイル読み込み中\n"
+            "1/2 指定全馬からの同血馬抽出処理\n"
+            "2/2 指定全馬からの同血馬抽出処理\n"
+            "1/2 クロス馬の解析とＨＴＭＬファイル出力中\n"
+            "2/2 クロス馬の解析とＨＴＭＬファイル出力中\n"
+            "同血馬情報書き込み中\n");
 
   f = RunJapanese({"--help"});
   EXPECT_THAT(f.out, StartsWith("使い方: corvane [オプション] PATH...\n"));
@@ -481,10 +502,13 @@ TEST_F(CommandLineTest, ControlCharactersOfNamesReachTheTerminalAsSymbols) {
   for (int i = 0; i < 9; ++i) ancestors += "    Sire" + std::to_string(i) + "\r\n";
   WriteBytes(dir_ / "esc" / "A.PED", "header\r\n \x1B]0;PWNED\x07\r\n" + ancestors);
   WriteBytes(dir_ / "esc" / "\x1B[2J.PED", "");
-  Finished f = Run({"-o", "out", "esc"});
+  Finished f = Child({"-o", "out", "esc"}, dir_, Child::ErrorTo::Terminal).Wait();
   EXPECT_EQ(f.status, 1);
-  EXPECT_EQ(f.err.find('\x1B'), std::string::npos) << f.err;
-  EXPECT_EQ(f.err.find('\x07'), std::string::npos) << f.err;
+  // No ESC but those of the program's own redrawing of the line.
+  std::string shown = f.err;
+  for (size_t at; (at = shown.find("\x1b[K")) != std::string::npos;) shown.erase(at, 3);
+  EXPECT_EQ(shown.find('\x1B'), std::string::npos) << f.err;
+  EXPECT_EQ(shown.find('\x07'), std::string::npos) << f.err;
   EXPECT_THAT(f.err, HasSubstr("\xE2\x90\x9B]0;PWNED\xE2\x90\x87"));  // ␛]0;PWNED␇
   EXPECT_THAT(f.err, HasSubstr("esc/\xE2\x90\x9B[2J.PED: "));         // ␛[2J.PED
 }
@@ -533,20 +557,26 @@ TEST_F(CommandLineTest, CtrlCCancelsBetweenUnitsAndKeepsTheRegister) {
   const std::string stored = kRegisterXY;
   WriteBytes(dir_ / "EqualData.dat", stored);
 
-  Child child({"-o", "out", "many"}, dir_);
-  ASSERT_TRUE(child.ReadErrorUntil("writing the HTML file\n"));
+  // On a terminal, whose small buffer makes the run wait for its reader, so that it is
+  // stopped midway.
+  Child child({"-o", "out", "many"}, dir_, Child::ErrorTo::Terminal);
+  ASSERT_TRUE(child.ReadErrorUntil("Looking up equal-blood horses"));
   child.Signal(SIGINT);
   Finished f = child.Wait();
   EXPECT_EQ(f.status, 130);
-  EXPECT_THAT(f.err, ::testing::EndsWith("\nCancelled by the user.\n"));
+  EXPECT_THAT(f.err, ::testing::HasSubstr("Cancelled by the user.\r\n"));
   EXPECT_EQ(f.out, "");
   EXPECT_FALSE(fs::exists(dir_ / "out" / "index.html"));
-  // Exactly the reports whose units were shown: none that a worker had written ahead.
+  // The reports of the units that were shown, none that a worker had written ahead; the last
+  // one shown may have been cancelled before its report was put in place.
   std::vector<std::string> reports = FilesIn("out");
-  size_t shown = 0;
-  for (size_t at = 0; (at = f.err.find("writing the HTML file\n", at)) != std::string::npos; ++at)
-    ++shown;
-  EXPECT_EQ(reports.size(), shown);
+  const std::string lookingUp = " Looking up equal-blood horses";
+  size_t last = f.err.rfind(lookingUp);
+  ASSERT_NE(last, std::string::npos);
+  size_t count = f.err.rfind("] ", last) + 2;
+  size_t shown = std::stoul(f.err.substr(count, f.err.find('/', count) - count));
+  EXPECT_LE(reports.size(), shown);
+  EXPECT_GE(reports.size() + 1, shown);
   EXPECT_THAT(reports, Each(EndsWith(".html")));
   EXPECT_GE(reports.size(), 1u);
   EXPECT_LT(reports.size(), static_cast<size_t>(kFiles));
@@ -559,8 +589,8 @@ TEST_F(CommandLineTest, SecondRunOnTheSameRegisterIsRefusedBeforeAnyWork) {
   for (int i = 0; i < 300; ++i) {
     fs::copy_file(kTestData + "earlier.PED", dir_ / "many" / ("H" + std::to_string(i) + ".PED"));
   }
-  Child first({"-o", "out", "many"}, dir_);
-  ASSERT_TRUE(first.ReadErrorUntil("writing the HTML file\n"));
+  Child first({"-o", "out", "many"}, dir_, Child::ErrorTo::Terminal);
+  ASSERT_TRUE(first.ReadErrorUntil("Looking up equal-blood horses"));
 
   Finished second = Run({"-q", "-o", "second", "in"});
   EXPECT_EQ(second.status, 3);

@@ -403,7 +403,7 @@ bool CMainDialog::CreateDestination() {
   if (!error && std::filesystem::is_directory(Destination, error)) return true;
   Messages japanese(Language::Japanese);
   std::string reason =
-      error ? error.message() : std::string(japanese.Translate("the path names no file"));
+      std::string(japanese.Translate(error ? error.message() : "the path names no file"));
   ShowMessage(
       QMessageBox::Warning, kCaptionError,
       QString::fromStdString(FillIn(japanese.Translate("cannot create the output folder %1: %2"),

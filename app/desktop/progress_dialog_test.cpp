@@ -102,8 +102,8 @@ TEST_F(RunTest, WholeRunWritesTheReportsAndSaysSo) {
     EXPECT_EQ(Exists(DataRegisterPath()), c.registerWritten);
     EXPECT_FALSE(Exists(Path("start/EqualData.dat")));
     // n / N and the horse's name, for every file stage.
-    EXPECT_TRUE(seen.countTexts.contains("1 / 3　アルファ"))
-        << seen.countTexts.join("|").toStdString();
+    // The count alone: the status names the horse, once.
+    EXPECT_TRUE(seen.countTexts.contains("1 / 3")) << seen.countTexts.join("|").toStdString();
     ASSERT_EQ(recorder.Boxes().size(), 1u);
     // How many reports went where, and which index: the user finds them with the button.
     EXPECT_EQ(recorder.Boxes()[0].text.toStdString(),

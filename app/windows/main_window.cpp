@@ -428,8 +428,8 @@ bool MainWindow::CreateDestination() {
   std::filesystem::create_directories(PathOf(Destination), error);
   if (!error && std::filesystem::is_directory(PathOf(Destination), error)) return true;
   Messages japanese(Language::Japanese);
-  std::string reason = error ? error.default_error_condition().message()
-                             : std::string(japanese.Translate("the path names no file"));
+  std::string reason = std::string(japanese.Translate(
+      error ? error.default_error_condition().message() : "the path names no file"));
   ShowMessage(
       window_, kCaptionError,
       FillIn(japanese.Translate("cannot create the output folder %1: %2"), {Destination, reason}),
