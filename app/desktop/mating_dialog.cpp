@@ -14,6 +14,7 @@
 #include "app/batch/ped_file_name.h"
 #include "app/desktop/dir_dialog.h"
 #include "app/desktop/main_dialog.h"
+#include "app/desktop/ped_file_picker.h"
 #include "app/desktop/window_look.h"
 #include "platform/file_name_text.h"
 
@@ -38,18 +39,6 @@ QLabel* MakePathLabel(QWidget* parent, const char* id) {
   label->setTextFormat(Qt::PlainText);
   return label;
 }
-
-// The picker of the fixed parent: one existing PED file.
-class CParentFileDialog : public QFileDialog {
- public:
-  CParentFileDialog(QWidget* parent, const QString& initialFolder) : QFileDialog(parent) {
-    setOption(QFileDialog::DontUseNativeDialog);
-    setAcceptMode(AcceptOpen);
-    setFileMode(ExistingFile);
-    setNameFilter(kPedFilter);
-    if (!initialFolder.isEmpty()) setDirectory(initialFolder);
-  }
-};
 
 }  // namespace
 
@@ -136,11 +125,13 @@ void CMatingDialog::OnFixedRoleChanged() {
 
 void CMatingDialog::OnSelectFixedParent() {
   std::string folder = Matings.FixedParent.empty() ? Source : FolderOfPath(Matings.FixedParent);
-  CParentFileDialog picker(this, Decode(folder));
-  if (mainWindow_.RunModal(picker) != QDialog::Accepted || picker.selectedFiles().isEmpty()) {
-    return;
-  }
-  SetFixedParent(Encode(picker.selectedFiles().first()));
+  CPedFilePicker picker(
+      this, Matings.FixedIsSire ? "固定する種牡馬のPEDファイル" : "固定する繁殖牝馬のPEDファイル",
+      folder, mainWindow_.RunModal);
+  if (!Matings.FixedParent.empty()) picker.SelectEntry(NameOfPath(Matings.FixedParent));
+  if (mainWindow_.RunModal(picker) != QDialog::Accepted) return;
+  std::string path = picker.PickedPath();
+  if (!path.empty()) SetFixedParent(path);
 }
 
 void CMatingDialog::SetFixedParent(const std::string& path) {
