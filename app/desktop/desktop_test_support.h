@@ -12,8 +12,10 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/desktop/main_app.h"
@@ -88,7 +90,12 @@ class DesktopTest : public testing::Test {
       QFile::copy(fixtures.filePath(name), QString::fromStdString(Path("peds/")) + name);
     }
   }
-  void TearDown() override { ASSERT_EQ(::chdir(oldFolder_.c_str()), 0); }
+  // Removed by its bytes: QTemporaryDir cannot name the files that are not UTF-8.
+  void TearDown() override {
+    ASSERT_EQ(::chdir(oldFolder_.c_str()), 0);
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch_.path().toStdString(), ignored);
+  }
 
   // A path inside the scratch folder.
   std::string Path(const std::string& relative) const {

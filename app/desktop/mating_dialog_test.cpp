@@ -140,11 +140,6 @@ TEST_F(DesktopTest, MatingWindowListsAndRunsShiftJisFileNames) {
   EXPECT_EQ(recorder.Boxes()[0].text.toStdString(),
             "正常に終了しました。\n一覧ページ: " + Path("out/母-matings.html") +
                 "\nレポート1件の出力先: " + Path("out/"));
-  // The scratch folder's own removal cannot name files that are not UTF-8.
-  for (const std::string& file : {Path("peds/" + stallion + ".PED"), Path("mares/" + mare + ".PED"),
-                                  report, index, Path("out/" + mare + "-matings.csv")}) {
-    std::filesystem::remove(file);
-  }
 }
 
 // The fixed parent's picker lists a folder as the windows do: a Shift-JIS name decoded, and
@@ -162,5 +157,4 @@ TEST_F(DesktopTest, PedFilePickerShowsShiftJisNamesAndPicksTheirBytes) {
   EXPECT_EQ(picker.PickedPath(), "");
   picker.SelectEntry(mare);
   EXPECT_EQ(picker.PickedPath(), Path("peds/" + mare));
-  std::filesystem::remove(Path("peds/" + mare));
 }
