@@ -1,6 +1,7 @@
 #include "app/windows/main_window.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include <algorithm>
@@ -125,6 +126,40 @@ void MessageBoxOf(HWND owner, const std::string& caption, const std::string& tex
                 MB_OK | (error ? MB_ICONEXCLAMATION : MB_ICONINFORMATION));
 }
 
+constexpr int kOpenFolderButton = 100;
+
+// A task dialog with the button that opens the folder. Version 6 of the common controls has
+// it, which the program's manifest asks for; without it the box has the OK button alone.
+bool ClosingBoxOf(HWND owner, const std::string& caption, const std::string& text, bool error) {
+  using TaskDialogIndirectFunction = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
+  HMODULE controls = ::GetModuleHandleW(L"comctl32.dll");
+  FARPROC found = controls == nullptr ? nullptr : ::GetProcAddress(controls, "TaskDialogIndirect");
+  // Through void (*)(), the one function type that any other may be cast to without warning.
+  auto taskDialog =
+      reinterpret_cast<TaskDialogIndirectFunction>(reinterpret_cast<void (*)()>(found));
+  if (taskDialog == nullptr) {
+    MessageBoxOf(owner, caption, text, error);
+    return false;
+  }
+  std::wstring wideText = WideOf(text);
+  std::wstring wideCaption = WideOf(caption);
+  TASKDIALOG_BUTTON open{kOpenFolderButton, L"フォルダーを開く"};
+  TASKDIALOGCONFIG config{};
+  config.cbSize = sizeof config;
+  config.hwndParent = owner;
+  config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
+  config.dwCommonButtons = TDCBF_OK_BUTTON;
+  config.pszWindowTitle = wideCaption.c_str();
+  config.pszMainIcon = error ? TD_WARNING_ICON : nullptr;
+  config.pszContent = wideText.c_str();
+  config.cButtons = 1;
+  config.pButtons = &open;
+  config.nDefaultButton = IDOK;
+  int pressed = 0;
+  if (taskDialog(&config, &pressed, nullptr, nullptr) != S_OK) return false;
+  return pressed == kOpenFolderButton;
+}
+
 }  // namespace
 
 std::string UserDataFolder() {
@@ -167,6 +202,7 @@ MainWindow::MainWindow(Profile& profile, std::string startFolder)
       PickRegister(BrowseForRegister),
       PickPedFile(BrowseForPedFile),
       ShowMessage(MessageBoxOf),
+      ShowClosingBox(ClosingBoxOf),
       profile_(profile),
       startFolder_(std::move(startFolder)) {}
 
@@ -437,11 +473,21 @@ bool MainWindow::CreateDestination() {
   return false;
 }
 
+// The box names the reports' folder, and its button opens it in the Explorer.
 void MainWindow::ReportOutcome(const RunOutcome& outcome, HWND owner) {
   bool failed = outcome.Value != RunOutcome::Completed && outcome.Value != RunOutcome::Cancelled;
   failed = failed || !outcome.Failures.empty();
-  ShowMessage(owner, failed ? kCaptionError : kCaptionInfo,
-              OutcomeText(outcome, Messages(Language::Japanese)), failed);
+  const char* caption = failed ? kCaptionError : kCaptionInfo;
+  std::string text = ClosingText(outcome, Destination, Messages(Language::Japanese));
+  bool wroteReports = outcome.Value == RunOutcome::Completed || outcome.Value == RunOutcome::Failed;
+  if (!wroteReports) {
+    ShowMessage(owner, caption, text, failed);
+    return;
+  }
+  if (ShowClosingBox(owner, caption, text, failed)) {
+    std::wstring folder = WideOf(Destination.empty() ? startFolder_ : Destination);
+    ::ShellExecuteW(owner, L"open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  }
 }
 
 void MainWindow::OnClose() {

@@ -43,6 +43,10 @@ class MainWindow {
   std::function<std::optional<std::string>(HWND owner, const std::string& file)> PickPedFile;
   std::function<void(HWND owner, const std::string& caption, const std::string& text, bool error)>
       ShowMessage;
+  // The box that ends a run that wrote reports, with a button that opens their folder: true
+  // when the user pressed it.
+  std::function<bool(HWND owner, const std::string& caption, const std::string& text, bool error)>
+      ShowClosingBox;
   // Called with the progress window once it shows, before its run starts, and with the
   // mating window once it shows.
   std::function<void(HWND progress)> ProgressShown;
