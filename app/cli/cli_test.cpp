@@ -652,7 +652,9 @@ TEST_F(CommandLineTest, TerminalShowsOneLineRedrawnInPlace) {
   // The count and the bar are those of the stage: the second file of two, half done.
   EXPECT_THAT(f.err, HasSubstr("\r[##########..........] 2/2 お馬の親子ファイル読み込み中 "
                                "\"in/b.ped\"を読み込み中\x1b[K"));
+  // The status's second line begins with a space: joined to the first, one space remains.
   EXPECT_THAT(f.err, HasSubstr("\r[....................] 1/2 指定全馬からの同血馬抽出処理"));
+  EXPECT_THAT(f.err, HasSubstr("] 2/2 指定全馬からの同血馬抽出処理 H2 から、同血馬を抽出中\x1b[K"));
   EXPECT_THAT(f.err, ::testing::EndsWith("\x1b[K\r\n"));  // the terminal makes LF into CR LF
   EXPECT_EQ(f.out, "正常に終了しました。\n一覧ページ: out/index.html\n");
 }
