@@ -170,23 +170,43 @@ bool PedTextOf(std::string_view bytes, std::string& text, bool& unconvertible) {
 
 namespace {
 
-// A control byte other than TAB, or a byte that begins no Shift-JIS character or a lead byte
-// without its second byte; the line end is not part of `line`.
-bool IsBadLine(std::string_view line) {
-  for (size_t i = 0; i < line.size(); ++i) {
-    auto c = static_cast<unsigned char>(line[i]);
-    if ((c < 0x20 && c != '\t') || c == 0x7F) return true;
-    switch (kByteClasses[c]) {
-      case kSingleByte:
-        break;
-      case kLeadByte:
-        if (i + 1 == line.size() || !IsSjisTrailByte(static_cast<unsigned char>(line[i + 1]))) {
-          return true;
-        }
-        ++i;
-        break;
-      case kNoCharacter:
-        return true;
+constexpr std::array<bool, 256> kTrailBytes = [] {
+  std::array<bool, 256> trail{};
+  for (int c = 0; c < 256; ++c) trail[c] = IsSjisTrailByte(static_cast<unsigned char>(c));
+  return trail;
+}();
+
+// Eight printable ASCII bytes, as most bytes of a pedigree are: no high bit, no byte below
+// 0x20, no DEL.
+bool EightPlainBytes(const unsigned char* p) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kHighBits = 0x8080808080808080;
+  uint64_t eight;
+  std::memcpy(&eight, p, 8);
+  uint64_t del = eight ^ (0x7F * kOnes);
+  bool below0x20 = ((eight - 0x20 * kOnes) & ~eight & kHighBits) != 0;
+  bool hasDel = ((del - kOnes) & ~del & kHighBits) != 0;
+  return (eight & kHighBits) == 0 && !below0x20 && !hasDel;
+}
+
+// A control byte other than TAB, a byte that begins no Shift-JIS character, or a lead byte
+// without its second byte, in the line [p, end) without its line end.
+bool IsBadLine(const unsigned char* p, const unsigned char* end) {
+  while (p < end) {
+    unsigned char c = *p;
+    if (c >= 0x20 && c < 0x7F) {
+      ++p;
+      while (end - p >= 8 && EightPlainBytes(p)) p += 8;  // the indentation, the numbers
+    } else if (c == '\t' || (c >= 0xA1 && c <= 0xDF)) {
+      ++p;
+    } else if (kByteClasses[c] == kLeadByte) {
+      // A name: a run of characters of two bytes.
+      do {
+        if (end - p < 2 || !kTrailBytes[p[1]]) return true;
+        p += 2;
+      } while (p < end && kByteClasses[*p] == kLeadByte);
+    } else {
+      return true;
     }
   }
   return false;
@@ -202,20 +222,24 @@ bool NamesAHorse(std::string_view line) {
 }  // namespace
 
 PedRefusal CheckPedLines(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* end = p + text.size();
+  const auto* headerEnd = static_cast<const unsigned char*>(std::memchr(p, '\n', text.size()));
+  p = headerEnd == nullptr ? end : headerEnd + 1;
   size_t entryLines = 0;
   size_t badLines = 0;
   bool secondLineNames = false;
-  size_t start = text.find('\n');
-  while (start != std::string_view::npos && start + 1 < text.size()) {
-    ++start;
-    size_t end = text.find('\n', start);
-    std::string_view line = text.substr(start, end == text.npos ? text.npos : end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!line.empty() && line[0] == '=') break;
-    if (entryLines == 0) secondLineNames = NamesAHorse(line);
+  while (p < end && *p != '=') {
+    const auto* lf = static_cast<const unsigned char*>(std::memchr(p, '\n', end - p));
+    const unsigned char* lineEnd = lf == nullptr ? end : lf;
+    if (lineEnd > p && lineEnd[-1] == '\r') --lineEnd;  // CR LF ends a line as LF does
+    if (entryLines == 0) {
+      secondLineNames = NamesAHorse(
+          std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(lineEnd - p)));
+    }
     ++entryLines;
-    if (IsBadLine(line)) ++badLines;
-    start = end;
+    badLines += IsBadLine(p, lineEnd) ? 1 : 0;
+    p = lf == nullptr ? end : lf + 1;
   }
   if (!secondLineNames) return PedRefusal::NoEntryLine;
   if (10 * badLines > entryLines) return PedRefusal::BadLines;
