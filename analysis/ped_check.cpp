@@ -221,49 +221,37 @@ bool NamesAHorse(std::string_view line) {
 
 }  // namespace
 
-PedRefusal CheckPedLines(std::string_view text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const unsigned char* end = p + text.size();
-  const auto* headerEnd = static_cast<const unsigned char*>(std::memchr(p, '\n', text.size()));
-  p = headerEnd == nullptr ? end : headerEnd + 1;
-  size_t entryLines = 0;
-  size_t badLines = 0;
-  bool secondLineNames = false;
-  while (p < end && *p != '=') {
-    const auto* lf = static_cast<const unsigned char*>(std::memchr(p, '\n', end - p));
-    const unsigned char* lineEnd = lf == nullptr ? end : lf;
-    if (lineEnd > p && lineEnd[-1] == '\r') --lineEnd;  // CR LF ends a line as LF does
-    if (entryLines == 0) {
-      secondLineNames = NamesAHorse(
-          std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(lineEnd - p)));
-    }
-    ++entryLines;
-    badLines += IsBadLine(p, lineEnd) ? 1 : 0;
-    p = lf == nullptr ? end : lf + 1;
-  }
-  if (!secondLineNames) return PedRefusal::NoEntryLine;
-  if (10 * badLines > entryLines) return PedRefusal::BadLines;
+void PedLineCheck::See(std::string_view line) {
+  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+  if (entryLines_ == 0) secondLineNames_ = NamesAHorse(line);
+  ++entryLines_;
+  const auto* p = reinterpret_cast<const unsigned char*>(line.data());
+  if (IsBadLine(p, p + line.size())) ++badLines_;
+}
+
+PedRefusal PedLineCheck::Verdict() const {
+  if (!secondLineNames_) return PedRefusal::NoEntryLine;
+  if (10 * badLines_ > entryLines_) return PedRefusal::BadLines;
   return PedRefusal::None;
 }
 
 PedRefusal LoadCheckedPedFile(CorvaneAnalyze& analysis, const std::string& path,
                               PedReader& reader) {
   PedTextCount count;
+  PedLineCheck lines;
+  auto seeLine = [&lines](std::string_view line) { lines.See(line); };
   TextFileReader file(path, CorvaneAnalyze::kMaxPedFileBytes, "a PED file", reader.FileBuffer());
   std::string converted;
   bool unconvertible = false;
   if (PedTextOf(file.Input(), converted, unconvertible)) {
     if (unconvertible) return PedRefusal::NotShiftJisText;
     count.AddWholeFile(converted);
-    PedRefusal lines = CheckPedLines(converted);
     StringLineReader text(std::move(converted));
-    analysis.LoadPedLines(text, reader);
-    PedRefusal verdict = count.Verdict(analysis);
-    return verdict != PedRefusal::None ? verdict : lines;
+    analysis.LoadPedLines(text, reader, seeLine);
+  } else {
+    count.AddWholeFile(file.Input());  // before the lines are cut, which joins CR LF in place
+    analysis.LoadPedLines(file, reader, seeLine);
   }
-  count.AddWholeFile(file.Input());  // before the lines are cut, which joins CR LF in place
-  PedRefusal lines = CheckPedLines(file.Input());
-  analysis.LoadPedLines(file, reader);
   PedRefusal verdict = count.Verdict(analysis);
-  return verdict != PedRefusal::None ? verdict : lines;
+  return verdict != PedRefusal::None ? verdict : lines.Verdict();
 }

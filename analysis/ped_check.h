@@ -30,8 +30,19 @@ bool PedTextOf(std::string_view bytes, std::string& text, bool& unconvertible);
 
 // Whether the lines of a PED file look like a pedigree export: its second line is an entry
 // line that names a horse as the reader reads it, and no more than a tenth of its entry lines
-// hold a control byte other than TAB or a byte sequence that is not Shift-JIS.
-PedRefusal CheckPedLines(std::string_view text);
+// hold a control byte other than TAB or a byte sequence that is not Shift-JIS. It sees the
+// entry lines as the reader cuts them, so that the file takes no pass of its own.
+class PedLineCheck {
+ public:
+  // The next entry line, its line end (LF) included.
+  void See(std::string_view line);
+  PedRefusal Verdict() const;
+
+ private:
+  size_t entryLines_ = 0;
+  size_t badLines_ = 0;
+  bool secondLineNames_ = false;
+};
 
 // Counts the bytes of a PED file as they are read, in pieces of any size.
 class PedTextCount {
