@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -97,6 +98,10 @@ class CorvaneAnalyze {
   int LoadPedFile(const std::string& path, PedReader& reader);
   // The same from lines already at hand (the first is the header).
   int LoadPedLines(LineReader& lines, PedReader& reader);
+  // The same, with every entry line (as the reader cuts it, its line end included) handed to
+  // `seeEntryLine` as well, for a check that needs no pass of its own.
+  int LoadPedLines(LineReader& lines, PedReader& reader,
+                   const std::function<void(std::string_view)>& seeEntryLine);
 
   // Fills the marks and the cross list, in the working storage of the caller's worker.
   int AnalyzeCrosses(CrossWorkspace& workspace);

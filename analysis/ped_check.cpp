@@ -1,11 +1,14 @@
 #include "analysis/ped_check.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 
+#include "platform/codepage.h"
 #include "platform/line_reader.h"
 #include "platform/sjis_bytes.h"
+#include "platform/visible_text.h"
 
 namespace {
 
@@ -141,11 +144,114 @@ PedRefusal PedTextCount::Verdict(const CorvaneAnalyze& analysis) const {
   return PedRefusal::None;
 }
 
+bool PedTextOf(std::string_view bytes, std::string& text, bool& unconvertible) {
+  unconvertible = false;
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  bool changed = false;
+  if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    bytes.remove_prefix(kByteOrderMark.size());
+    changed = true;
+  }
+  bool beyondAscii = std::any_of(bytes.begin(), bytes.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  bool crOnly = bytes.find('\n') == std::string_view::npos && bytes.find('\r') != bytes.npos;
+  if (!changed && !crOnly && !(beyondAscii && IsValidUtf8(bytes))) return false;
+  if (beyondAscii && IsValidUtf8(bytes)) {
+    text = Utf8ToSjis(bytes);
+    // The conversion writes "?" for a character without a code, and only then.
+    auto questionMarks = [](std::string_view t) { return std::count(t.begin(), t.end(), '?'); };
+    unconvertible = questionMarks(text) != questionMarks(bytes);
+  } else {
+    text.assign(bytes);
+  }
+  if (crOnly) std::replace(text.begin(), text.end(), '\r', '\n');
+  return true;
+}
+
+namespace {
+
+constexpr std::array<bool, 256> kTrailBytes = [] {
+  std::array<bool, 256> trail{};
+  for (int c = 0; c < 256; ++c) trail[c] = IsSjisTrailByte(static_cast<unsigned char>(c));
+  return trail;
+}();
+
+// Eight printable ASCII bytes, as most bytes of a pedigree are: no high bit, no byte below
+// 0x20, no DEL.
+bool EightPlainBytes(const unsigned char* p) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kHighBits = 0x8080808080808080;
+  uint64_t eight;
+  std::memcpy(&eight, p, 8);
+  uint64_t del = eight ^ (0x7F * kOnes);
+  bool below0x20 = ((eight - 0x20 * kOnes) & ~eight & kHighBits) != 0;
+  bool hasDel = ((del - kOnes) & ~del & kHighBits) != 0;
+  return (eight & kHighBits) == 0 && !below0x20 && !hasDel;
+}
+
+// A control byte other than TAB, a byte that begins no Shift-JIS character, or a lead byte
+// without its second byte, in the line [p, end) without its line end.
+bool IsBadLine(const unsigned char* p, const unsigned char* end) {
+  while (p < end) {
+    unsigned char c = *p;
+    if (c >= 0x20 && c < 0x7F) {
+      ++p;
+      while (end - p >= 8 && EightPlainBytes(p)) p += 8;  // the indentation, the numbers
+    } else if (c == '\t' || (c >= 0xA1 && c <= 0xDF)) {
+      ++p;
+    } else if (kByteClasses[c] == kLeadByte) {
+      // A name: a run of characters of two bytes.
+      do {
+        if (end - p < 2 || !kTrailBytes[p[1]]) return true;
+        p += 2;
+      } while (p < end && kByteClasses[*p] == kLeadByte);
+    } else {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The name of an entry line starts after its indentation, as the reader counts it.
+bool NamesAHorse(std::string_view line) {
+  size_t position = 1;
+  while (position < line.size() && line[position] == ' ') position += 3;
+  return position < line.size();
+}
+
+}  // namespace
+
+void PedLineCheck::See(std::string_view line) {
+  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+  if (entryLines_ == 0) secondLineNames_ = NamesAHorse(line);
+  ++entryLines_;
+  const auto* p = reinterpret_cast<const unsigned char*>(line.data());
+  if (IsBadLine(p, p + line.size())) ++badLines_;
+}
+
+PedRefusal PedLineCheck::Verdict() const {
+  if (!secondLineNames_) return PedRefusal::NoEntryLine;
+  if (10 * badLines_ > entryLines_) return PedRefusal::BadLines;
+  return PedRefusal::None;
+}
+
 PedRefusal LoadCheckedPedFile(CorvaneAnalyze& analysis, const std::string& path,
                               PedReader& reader) {
   PedTextCount count;
+  PedLineCheck lines;
+  auto seeLine = [&lines](std::string_view line) { lines.See(line); };
   TextFileReader file(path, CorvaneAnalyze::kMaxPedFileBytes, "a PED file", reader.FileBuffer());
-  count.AddWholeFile(file.Input());  // before the lines are cut, which joins CR LF in place
-  analysis.LoadPedLines(file, reader);
-  return count.Verdict(analysis);
+  std::string converted;
+  bool unconvertible = false;
+  if (PedTextOf(file.Input(), converted, unconvertible)) {
+    if (unconvertible) return PedRefusal::NotShiftJisText;
+    count.AddWholeFile(converted);
+    StringLineReader text(std::move(converted));
+    analysis.LoadPedLines(text, reader, seeLine);
+  } else {
+    count.AddWholeFile(file.Input());  // before the lines are cut, which joins CR LF in place
+    analysis.LoadPedLines(file, reader, seeLine);
+  }
+  PedRefusal verdict = count.Verdict(analysis);
+  return verdict != PedRefusal::None ? verdict : lines.Verdict();
 }

@@ -10,11 +10,38 @@
 #include "analysis/ped_reader.h"
 
 enum class PedRefusal {
-  None,       // a pedigree, if only of the horse itself
-  EmptyFile,  // not a byte
-  NulBytes,   // a NUL byte anywhere: no text file
-  NotText,    // fewer than half of the bytes after the header belong to Shift-JIS characters
-  NoHorse,    // the horse and every ancestor empty or placeholders
+  None,             // a pedigree, if only of the horse itself
+  EmptyFile,        // not a byte
+  NulBytes,         // a NUL byte anywhere: no text file
+  NotText,          // fewer than half of the bytes after the header belong to Shift-JIS characters
+  NoHorse,          // the horse and every ancestor empty or placeholders
+  NoEntryLine,      // the second line is no entry line that names a horse
+  BadLines,         // more than a tenth of the entry lines hold control bytes or bad Shift-JIS
+  NotShiftJisText,  // UTF-8 text with a character that code page 932 does not have
+};
+
+// The bytes of a PED file as the reader takes them. Editors save pedigrees as UTF-8 (with or
+// without a byte-order mark) and old ones end lines with CR alone: a file that is valid UTF-8
+// and holds a character beyond ASCII is converted to code page 932, a byte-order mark is
+// dropped, and CR-only line ends become LF. Gives false when nothing needed changing (the
+// file is read as it is); `text` then stays as it was. `unconvertible` says that a character
+// has no code page 932 code.
+bool PedTextOf(std::string_view bytes, std::string& text, bool& unconvertible);
+
+// Whether the lines of a PED file look like a pedigree export: its second line is an entry
+// line that names a horse as the reader reads it, and no more than a tenth of its entry lines
+// hold a control byte other than TAB or a byte sequence that is not Shift-JIS. It sees the
+// entry lines as the reader cuts them, so that the file takes no pass of its own.
+class PedLineCheck {
+ public:
+  // The next entry line, its line end (LF) included.
+  void See(std::string_view line);
+  PedRefusal Verdict() const;
+
+ private:
+  size_t entryLines_ = 0;
+  size_t badLines_ = 0;
+  bool secondLineNames_ = false;
 };
 
 // Counts the bytes of a PED file as they are read, in pieces of any size.

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "analysis/pooled_name.h"
+#include "platform/codepage.h"
 #include "platform/line_reader.h"
 
 namespace {
@@ -104,3 +108,89 @@ TEST(LoadCheckedPedFile, CountsTheWholeFileEvenPastTheEqualsLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The names of every position of `bytes` read as a PED file from disk, and the verdict.
+struct ReadFile {
+  PedRefusal verdict;
+  std::vector<std::string> names;
+};
+
+ReadFile ReadAsFile(const std::string& bytes) {
+  // Each test a file of its own: the tests of this file run at the same time.
+  const std::string path = testing::TempDir() + "ped_check_test_" +
+                           testing::UnitTest::GetInstance()->current_test_info()->name() + ".PED";
+  {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+  }
+  NamePool names;
+  PedReader reader(names);
+  CorvaneAnalyze analysis;
+  ReadFile read{LoadCheckedPedFile(analysis, path, reader), {}};
+  std::remove(path.c_str());
+  for (int g = 0; g < kGenerations; ++g) {
+    for (const PedigreeSlot& slot : analysis.Slots[g]) read.names.emplace_back(slot.Name.View());
+  }
+  return read;
+}
+
+std::string FixtureBytes(const std::string& name) {
+  std::FILE* file = std::fopen((kTestData + name).c_str(), "rb");
+  std::string bytes;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
+  std::fclose(file);
+  return bytes;
+}
+
+}  // namespace
+
+// What editors make of a Shift-JIS pedigree reads as the pedigree itself.
+TEST(LoadCheckedPedFile, ReadsEditorsFormsAsTheirShiftJisTwin) {
+  const std::string sjis = FixtureBytes("three_generations.PED");
+  const ReadFile twin = ReadAsFile(sjis);
+  ASSERT_EQ(twin.verdict, PedRefusal::None);
+  std::string crOnly = sjis;
+  crOnly.erase(std::remove(crOnly.begin(), crOnly.end(), '\n'), crOnly.end());
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"UTF-8", SjisToUtf8(sjis)},
+      {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + SjisToUtf8(sjis)},
+      {"Shift-JIS with a byte-order mark", "\xEF\xBB\xBF" + sjis},
+      {"CR-only line ends", crOnly},
+  };
+  for (const Case& c : cases) {
+    ReadFile read = ReadAsFile(c.bytes);
+    EXPECT_EQ(read.verdict, PedRefusal::None) << c.what;
+    EXPECT_EQ(read.names, twin.names) << c.what;
+  }
+}
+
+TEST(LoadCheckedPedFile, RefusesWhatOnlyLooksLikeText) {
+  std::string random;
+  for (unsigned i = 0; i < 4000; ++i) random += static_cast<char>((i * 2654435761u >> 13) | 1);
+  std::string someBadLines = kHeader + kKatakanaHorse;
+  for (int i = 0; i < 9; ++i) someBadLines += "    Sire\r\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    PedRefusal verdict;
+  } cases[] = {
+      {"random bytes", "header\n" + random, PedRefusal::BadLines},
+      {"a README", "# Corvane\n\nA tool for pedigrees.\nIt reads PED files.\n",
+       PedRefusal::NoEntryLine},
+      // 〠 (U+3020) has no code in code page 932.
+      {"UTF-8 with a character Shift-JIS lacks", "header\n \xE3\x80\xA0\n",
+       PedRefusal::NotShiftJisText},
+      {"a tenth of the lines with control bytes", someBadLines + " \x1B[0m\r\n", PedRefusal::None},
+      {"more than a tenth", someBadLines + " \x1B[0m\r\n \x07\r\n", PedRefusal::BadLines},
+      {"a lead byte without its second byte in many lines", kHeader + " A\x83\r\n B\x83\r\n",
+       PedRefusal::BadLines},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadAsFile(c.bytes).verdict, c.verdict) << c.what;
+}

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -180,12 +181,18 @@ class PedigreeFiller {
 }  // namespace
 
 int CorvaneAnalyze::LoadPedLines(LineReader& lines, PedReader& reader) {
+  return LoadPedLines(lines, reader, nullptr);
+}
+
+int CorvaneAnalyze::LoadPedLines(LineReader& lines, PedReader& reader,
+                                 const std::function<void(std::string_view)>& seeEntryLine) {
   // Before the header is read: the reader's numbers of a file without lines name nobody.
   PedigreeFiller filler(Slots, reader);
   std::string_view piece;
   if (!lines.ReadLine(piece)) return 1;  // the header, never looked at
   while (lines.ReadLine(piece)) {
     if (piece[0] == '=') break;
+    if (seeEntryLine) seeEntryLine(piece);
     filler.ReadEntryLine(piece);
   }
   filler.MoveSecondColumn();

@@ -63,3 +63,17 @@ std::string VisibleText(std::string_view utf8) {
   }
   return out;
 }
+
+bool IsValidUtf8(std::string_view bytes) {
+  for (size_t i = 0; i < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    uint32_t code = 0;
+    size_t length = SequenceAt(bytes, i, code);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}

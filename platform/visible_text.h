@@ -11,3 +11,6 @@
 // U+009F, such as the U+0080 that code page 932 makes of the byte 0x80) and bytes that are
 // not UTF-8 become U+FFFD. Everything else stays as it is.
 std::string VisibleText(std::string_view utf8);
+
+// Whether `bytes` is well-formed UTF-8: no overlong forms, no surrogates, nothing cut off.
+bool IsValidUtf8(std::string_view bytes);

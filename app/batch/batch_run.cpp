@@ -21,6 +21,7 @@
 #include "app/batch/run_state.h"
 #include "platform/codepage.h"
 #include "platform/file_error.h"
+#include "platform/file_name_text.h"
 #include "platform/file_system.h"
 #include "platform/replace_file.h"
 #include "platform/usable_cores.h"
@@ -81,6 +82,12 @@ FailureKind KindOf(PedRefusal refusal) {
       return FailureKind::NulBytes;
     case PedRefusal::NotText:
       return FailureKind::NotText;
+    case PedRefusal::NoEntryLine:
+      return FailureKind::NoEntryLine;
+    case PedRefusal::BadLines:
+      return FailureKind::BadLines;
+    case PedRefusal::NotShiftJisText:
+      return FailureKind::NotShiftJisText;
     default:
       return FailureKind::NoHorse;
   }
@@ -189,7 +196,7 @@ class BatchRun {
   AnalyzeResult AnalyzeFile(int i, Worker& worker) const;
   std::unique_ptr<CorvaneAnalyze> ExtractedHorse(int i) const;
   void AddIndexRow(const RunFile& file, const AnalyzeResult& analysed);
-  void WriteMatingIndex();
+  std::string WriteMatingIndex();
   void LoadRegister();
   void StoreRegister();
   bool KeepDamagedRegisterAside();
@@ -456,7 +463,7 @@ void BatchRun::LoadRegister() {
 // Read once, before any mating, so that its failure is named once.
 bool BatchRun::ReadFixedParent() {
   const std::string& path = settings_.Matings->FixedParent;
-  ShowStatus(FillIn(Translate("Reading the PED files\nReading \"%1\""), {VisibleText(path)}));
+  ShowStatus(FillIn(Translate("Reading the PED files\n\"%1\""), {FileNameText(path)}));
   auto parent = std::make_unique<CorvaneAnalyze>();
   if (std::optional<FileFailure> failure = ReadParent(path, *parent, worker_->Reader)) {
     outcome_.Failures.push_back(std::move(*failure));
@@ -519,7 +526,7 @@ void BatchRun::ReadMating(int i, Worker& worker, ReadResult& result) const {
 }
 
 void BatchRun::ReadUnit(RunFile& file) {
-  ShowStatus(FillIn(Translate("Reading the PED files\nReading \"%1\""), {VisibleText(file.Entry)}));
+  ShowStatus(FillIn(Translate("Reading the PED files\n\"%1\""), {FileNameText(file.Entry)}));
   std::string path = settings_.Source + file.Entry;
   if (read_.MatingFailure) {
     FailFile(file, std::move(*read_.MatingFailure));
@@ -649,16 +656,16 @@ void BatchRun::Finish() {
 void BatchRun::WriteIndex() {
   try {
     if (settings_.Matings) {
-      WriteMatingIndex();
+      outcome_.IndexFile = WriteMatingIndex();
     } else {
-      batchIndex_->Write();
+      outcome_.IndexFile = batchIndex_->Write();
     }
   } catch (const FileError& error) {
     Fail(RunStep::WriteIndex, error.Path(), error);
   }
 }
 
-void BatchRun::WriteMatingIndex() {
+std::string BatchRun::WriteMatingIndex() {
   std::vector<std::string> reportFiles;
   reportFiles.reserve(files_.size());
   for (const RunFile& file : files_) {
@@ -674,7 +681,9 @@ void BatchRun::WriteMatingIndex() {
     horses.push_back({foal, FileNamePart(file.Entry), reportFiles[i], failure, file.OtherParent});
   }
   std::string fixedName = fixedParent_->GetHorseName();
-  ::WriteMatingIndex(settings_.Destination, horses, {fixedName, settings_.Matings->FixedIsSire});
+  return ::WriteMatingIndex(
+      settings_.Destination, horses,
+      {fixedName, settings_.Matings->FixedIsSire, settings_.Matings->FixedParent});
 }
 
 void BatchRun::StoreRegister() {

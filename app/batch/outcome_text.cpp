@@ -5,6 +5,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/file_name_text.h"
 #include "platform/file_system.h"
 #include "platform/visible_text.h"
 
@@ -70,6 +71,15 @@ const char* KindText(FailureKind kind) {
       return TranslateLater("it is no regular file, but a FIFO, a device or a socket");
     case FailureKind::TooLarge:
       return TranslateLater("it is larger than 4 MiB, more than any PED file");
+    case FailureKind::NoEntryLine:
+      return TranslateLater(
+          "its second line names no horse, as the first entry of a pedigree does");
+    case FailureKind::BadLines:
+      return TranslateLater(
+          "more than a tenth of its lines hold control characters or bytes that are not "
+          "Shift-JIS text");
+    case FailureKind::NotShiftJisText:
+      return TranslateLater("it is UTF-8 text with a character that Shift-JIS cannot hold");
   }
   return nullptr;
 }
@@ -83,7 +93,9 @@ std::string FailureCause(FailureKind kind, const std::string& systemText,
                          const Messages& messages) {
   const char* own = KindText(kind);
   bool systemFirst = messages.Lang() == Language::English && !systemText.empty();
-  if (own == nullptr || systemFirst) return systemText;
+  if (systemFirst) return systemText;
+  // The system's reason is the C library's English: the common ones are in the catalogue.
+  if (own == nullptr) return std::string(messages.Translate(systemText));
   return std::string(messages.Translate(own));
 }
 
@@ -120,10 +132,9 @@ std::string FolderOf(const std::string& file) {
 
 // Failures of one step with one cause in one folder, shown as one line.
 struct FailureGroup {
-  const FileFailure* First;
+  std::vector<const FileFailure*> Members;
   std::string Folder;
   std::string Sentence;
-  int Count;
 };
 
 std::vector<FailureGroup> GroupFailures(const std::vector<FileFailure>& failures,
@@ -135,50 +146,59 @@ std::vector<FailureGroup> GroupFailures(const std::vector<FileFailure>& failures
     std::string sentence = FailureSentence(failure, messages);
     auto [it, added] = byKey.try_emplace({failure.Step, folder, sentence}, groups.size());
     if (added) {
-      groups.push_back({&failure, std::move(folder), std::move(sentence), 1});
+      groups.push_back({{&failure}, std::move(folder), std::move(sentence)});
     } else {
-      ++groups[it->second].Count;
+      groups[it->second].Members.push_back(&failure);
     }
   }
   return groups;
 }
 
+// The files of a group are named after the folder, so that each can be found.
 std::string GroupLine(const FailureGroup& group, const Messages& messages) {
-  if (group.Count == 1) return FailureLine(*group.First, messages);
+  if (group.Members.size() == 1) return FailureLine(*group.Members.front(), messages);
   std::string folder = group.Folder.empty() ? std::string(".") + kFolderSeparator : group.Folder;
-  return FillIn(messages.Translate("%1 (%2 files): %3"),
-                {VisibleText(folder), std::to_string(group.Count), group.Sentence});
+  std::string names;
+  for (const FileFailure* member : group.Members) {
+    if (!names.empty()) names += messages.Translate(", ");
+    names += FileNameText(member->File.substr(group.Folder.size()));
+  }
+  return FillIn(
+      messages.Translate("%1 (%2 files: %3): %4"),
+      {FileNameText(folder), std::to_string(group.Members.size()), names, group.Sentence});
 }
+
+std::string FailedRunText(const RunOutcome& outcome, const Messages& messages);
 
 // Why a run did nothing: the register is in use, or its lock file cannot be created.
 std::string RefusalText(const RunRefusal& refusal, const Messages& messages) {
   if (refusal.InUse && refusal.HolderPid > 0) {
     return FillIn(messages.Translate("The register %1 is in use by another run (process %2): the "
                                      "run was refused before any work."),
-                  {VisibleText(refusal.RegisterFile), std::to_string(refusal.HolderPid)});
+                  {FileNameText(refusal.RegisterFile), std::to_string(refusal.HolderPid)});
   }
   if (refusal.InUse) {
     return FillIn(messages.Translate("The register %1 is in use by another run: the run was "
                                      "refused before any work."),
-                  {VisibleText(refusal.RegisterFile)});
+                  {FileNameText(refusal.RegisterFile)});
   }
   if (!refusal.OutputFolder.empty()) {
     return FillIn(
         messages.Translate("The output folder %1 cannot be created (%2): the run was "
                            "refused before any work."),
-        {VisibleText(refusal.OutputFolder), FailureCause(refusal.Kind, refusal.Cause, messages)});
+        {FileNameText(refusal.OutputFolder), FailureCause(refusal.Kind, refusal.Cause, messages)});
   }
   if (refusal.LockFile.empty()) {
     return FillIn(
         messages.Translate("The register %1 cannot be written in its folder (%2): the "
                            "run was refused before any work."),
-        {VisibleText(refusal.RegisterFile), FailureCause(refusal.Kind, refusal.Cause, messages)});
+        {FileNameText(refusal.RegisterFile), FailureCause(refusal.Kind, refusal.Cause, messages)});
   }
   if (refusal.Kind == FailureKind::NotRegularFile) {
     return FillIn(messages.Translate("The lock file %1 of the register %2 is a symbolic link or no "
                                      "regular file, which the run does not open: the run was "
                                      "refused before any work."),
-                  {VisibleText(refusal.LockFile), VisibleText(refusal.RegisterFile)});
+                  {FileNameText(refusal.LockFile), FileNameText(refusal.RegisterFile)});
   }
   const char* english = refusal.LockExisted
                             ? TranslateLater(
@@ -188,7 +208,7 @@ std::string RefusalText(const RunRefusal& refusal, const Messages& messages) {
                                   "The lock file %1 of the register %2 cannot be "
                                   "created (%3): the run was refused before any work.");
   return FillIn(messages.Translate(english),
-                {VisibleText(refusal.LockFile), VisibleText(refusal.RegisterFile),
+                {FileNameText(refusal.LockFile), FileNameText(refusal.RegisterFile),
                  FailureCause(refusal.Kind, refusal.Cause, messages)});
 }
 
@@ -208,7 +228,7 @@ std::string FailureSentence(const FileFailure& failure, const Messages& messages
 
 std::string FailureLine(const FileFailure& failure, const Messages& messages) {
   return FillIn(messages.Translate("%1: %2"),
-                {VisibleText(failure.File), FailureSentence(failure, messages)});
+                {FileNameText(failure.File), FailureSentence(failure, messages)});
 }
 
 std::string OutcomeText(const RunOutcome& outcome, const Messages& messages) {
@@ -216,9 +236,30 @@ std::string OutcomeText(const RunOutcome& outcome, const Messages& messages) {
   if (outcome.Value == RunOutcome::Cancelled) {
     return std::string(messages.Translate("Cancelled by the user."));
   }
+  std::string text;
   if (outcome.Value == RunOutcome::Completed && outcome.Failures.empty()) {
-    return std::string(messages.Translate("Completed."));
+    text = messages.Translate("Completed.");
+  } else {
+    text = FailedRunText(outcome, messages);
   }
+  if (!outcome.IndexFile.empty()) {
+    text.append("\n").append(
+        FillIn(messages.Translate("The index: %1"), {FileNameText(outcome.IndexFile)}));
+  }
+  return text;
+}
+
+std::string ClosingText(const RunOutcome& outcome, const std::string& folder,
+                        const Messages& messages) {
+  std::string text = OutcomeText(outcome, messages);
+  if (outcome.Value != RunOutcome::Completed && outcome.Value != RunOutcome::Failed) return text;
+  return text.append("\n").append(FillIn(messages.Translate("%1 reports are in %2"),
+                                         {std::to_string(outcome.Reports), FileNameText(folder)}));
+}
+
+namespace {
+
+std::string FailedRunText(const RunOutcome& outcome, const Messages& messages) {
   std::string text = FillIn(messages.Translate("%1 of %2 horses got their report."),
                             {std::to_string(outcome.Reports), std::to_string(outcome.Horses)});
   if (!outcome.Failures.empty()) {
@@ -229,7 +270,9 @@ std::string OutcomeText(const RunOutcome& outcome, const Messages& messages) {
   }
   if (!outcome.DamagedRegisterKeptAs.empty()) {
     text.append("\n").append(FillIn(messages.Translate("The damaged register was kept as %1."),
-                                    {VisibleText(outcome.DamagedRegisterKeptAs)}));
+                                    {FileNameText(outcome.DamagedRegisterKeptAs)}));
   }
   return text;
 }
+
+}  // namespace

@@ -18,11 +18,16 @@
 // visible symbols (platform/visible_text.h), since the text goes to a terminal or a window. A
 // refused run says why it did nothing: the register is in use by another run (with its process id),
 // or its lock file cannot be created.
+// A run that wrote an index ends with the line that names it: "一覧ページ: out/index.html".
 std::string OutcomeText(const RunOutcome& outcome, const Messages& messages);
 
 // Empty when the run had all its workers; else that it went on with those the system started:
 // "8 workers were asked for, but the system started only 2: the run went on with them."
 std::string WorkersNote(const RunOutcome& outcome, const Messages& messages);
+// The text of a window's closing box: the outcome, then how many reports went into which
+// folder: "レポート3件の出力先: /home/user/Documents/Corvane/".
+std::string ClosingText(const RunOutcome& outcome, const std::string& folder,
+                        const Messages& messages);
 
 // What failed and why, without the file: "PEDファイルを読み込めません（…）".
 std::string FailureSentence(const FileFailure& failure, const Messages& messages);

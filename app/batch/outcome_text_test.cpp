@@ -40,6 +40,7 @@ TEST(OutcomeText, SaysHowTheRunEndedInEitherLanguage) {
       {"all completed", Outcome(RunOutcome::Completed, 3, 3), "Completed.", "正常に終了しました。"},
       {"cancelled", Outcome(RunOutcome::Cancelled, 3, 1), "Cancelled by the user.",
        "ユーザーによって中断されました。"},
+      // The C library's English reason (EIO) is given in Japanese too.
       {"some failed", Outcome(RunOutcome::Failed, 3, 1, {gone, strange}),
        "1 of 3 horses got their report.\n"
        "These files failed:\n"
@@ -49,7 +50,7 @@ TEST(OutcomeText, SaysHowTheRunEndedInEitherLanguage) {
        "次のファイルでエラーが発生しました。\n"
        "in/B.PED: PEDファイルを読み込めません（ファイルまたはフォルダーがありません）\n"
        // No words of the program's own fit: the system's text.
-       "out/C.html: レポートを書き込めません（Input/output error）"},
+       "out/C.html: レポートを書き込めません（入出力エラーです）"},
       {"damaged register kept",
        Outcome(RunOutcome::Failed, 2, 2, {damaged}, "EqualData.dat.damaged"),
        "2 of 2 horses got their report.\n"
@@ -79,9 +80,9 @@ TEST(OutcomeText, FailuresOfOneStepAndCauseInOneFolderShareALine) {
   EXPECT_EQ(OutcomeText(Outcome(RunOutcome::Failed, 9, 1, failures), kEnglish),
             "1 of 9 horses got their report.\n"
             "These files failed:\n"
-            "in/ (3 files): not a PED file: the file is empty\n"
+            "in/ (3 files: a.PED, b.PED, d.PED): not a PED file: the file is empty\n"
             "other/c.PED: not a PED file: the file is empty\n" +
-                here + " (2 files): not a PED file: the file is empty\n" +
+                here + " (2 files: e.PED, f.PED): not a PED file: the file is empty\n" +
                 "in/g.PED: cannot read the PED file: Permission denied\n"
                 "in/h.PED: not a PED file: it holds NUL bytes, so it is no text");
 }

@@ -1,6 +1,8 @@
 #include "app/batch/ped_file_name.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/file_system.h"
 
@@ -66,4 +68,18 @@ std::string MatingReportFileName(std::string_view sireEntry, std::string_view da
   name += WithoutExtension(damEntry);
   name += ".html";
   return name;
+}
+
+std::vector<std::string> PedFilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  std::filesystem::directory_iterator it(PathOf(folder.empty() ? "." : folder), error);
+  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    std::string name = PathText(it->path().filename());
+    std::error_code ignored;
+    if (HasPedExtension(name) && !it->is_directory(ignored)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return PedFileNameLess(a, b); });
+  return names;
 }

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The part of an entry after its last folder separator: the file name itself.
 std::string_view FileNamePart(std::string_view entry);
@@ -25,3 +26,9 @@ std::string ReportFileName(std::string_view entry);
 // The report of the foal of a mating: each parent's file name without its last four bytes,
 // the sire's, "x", the dam's, then ".html".
 std::string MatingReportFileName(std::string_view sireEntry, std::string_view damEntry);
+
+// The *.PED files of `folder` ("" for the current folder), names as they are on disk, in the
+// order of the file list; folders named *.PED are left out, and a folder that cannot be read
+// lists nothing. Every window lists by it, so that a name that is not UTF-8 (the Shift-JIS
+// names of a Japanese system) is listed and opened by its bytes.
+std::vector<std::string> PedFilesIn(const std::string& folder);

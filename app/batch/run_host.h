@@ -27,22 +27,25 @@ enum class RunStep {
 
 // What went wrong, as far as the program itself can say it; the rest is in the system's text.
 enum class FailureKind {
-  Other,           // only the system's text says it
-  FileNotFound,    // the file or a folder of its path does not exist
-  BadPath,         // the path names no file (a folder, too long)
-  AccessDenied,    // no right to read or write it
-  DiskFull,        // the disk is full or the file too large
-  EndOfFile,       // a binary file ended before a field was complete
-  Damaged,         // a binary file holds what its format does not allow
-  EmptyFile,       // a PED file without a byte
-  NoHorse,         // a PED file that names no horse and no ancestor
-  NulBytes,        // a PED file with NUL bytes: not text
-  NotText,         // a PED file of which most bytes are not Shift-JIS text
-  NotPedName,      // a path that is neither a folder nor a *.PED file
-  NoPedInFolder,   // a folder without *.PED files
-  NotRegularFile,  // a FIFO, a device or a socket in a PED file's place
-  TooLarge,        // a PED file larger than any real one
-  UnnamedHorse,    // a PED file whose first entry, the horse itself, is empty or a placeholder
+  Other,            // only the system's text says it
+  FileNotFound,     // the file or a folder of its path does not exist
+  BadPath,          // the path names no file (a folder, too long)
+  AccessDenied,     // no right to read or write it
+  DiskFull,         // the disk is full or the file too large
+  EndOfFile,        // a binary file ended before a field was complete
+  Damaged,          // a binary file holds what its format does not allow
+  EmptyFile,        // a PED file without a byte
+  NoHorse,          // a PED file that names no horse and no ancestor
+  NulBytes,         // a PED file with NUL bytes: not text
+  NotText,          // a PED file of which most bytes are not Shift-JIS text
+  NotPedName,       // a path that is neither a folder nor a *.PED file
+  NoPedInFolder,    // a folder without *.PED files
+  NotRegularFile,   // a FIFO, a device or a socket in a PED file's place
+  TooLarge,         // a PED file larger than any real one
+  UnnamedHorse,     // a PED file whose first entry, the horse itself, is empty or a placeholder
+  NoEntryLine,      // a PED file whose second line is no entry line naming a horse
+  BadLines,         // a PED file of which many lines hold control bytes or bad Shift-JIS
+  NotShiftJisText,  // a UTF-8 PED file with a character that Shift-JIS does not have
 };
 
 struct FileFailure {
@@ -81,6 +84,9 @@ struct RunOutcome {
   // Where the damaged register file was kept before the new register replaced it; empty
   // when no damaged register was replaced.
   std::string DamagedRegisterKeptAs;
+  // The index page the run wrote (index.html, or "<stem>-matings.html" for matings); empty
+  // when it wrote none.
+  std::string IndexFile;
   RunRefusal Refusal;
   // The workers the run was to have, and the fewest that the system started in any stage
   // (the run's own thread counts as one); fewer started than asked is said once.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/console.h"
+#include "platform/file_name_text.h"
 #include "platform/file_system.h"
 #include "platform/visible_text.h"
 
@@ -11,11 +12,28 @@ namespace {
 
 constexpr int kBarWidth = 20;
 
-// The status on one line: its line feed becomes a space, and nothing trails.
-std::string OneLine(std::string text) {
-  std::replace(text.begin(), text.end(), '\n', ' ');
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
+// The status on one line: its line feed and the spaces that begin the next line become one
+// space (" から" begins the second line of the extraction's status), and nothing trails.
+std::string OneLine(const std::string& text) {
+  std::string line;
+  line.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\n') {
+      line += text[i];
+      continue;
+    }
+    line += ' ';
+    while (i + 1 < text.size() && text[i + 1] == ' ') ++i;
+  }
+  line.erase(line.find_last_not_of(' ') + 1);
+  return line;
+}
+
+// The files of a stage at which a line says how far it has come: the first, and each that
+// ends a tenth of the stage.
+bool EndsATenth(int file, int files) {
+  long long n = file + 1;
+  return n == 1 || (n * 10) / files != ((n - 1) * 10) / files;
 }
 
 // Cuts UTF-8 text to `columns` terminal columns, counting the characters from U+1100 on as
@@ -70,10 +88,32 @@ void CliRunHost::UnitBegins(const RunUnit& unit) {
   fileCount_ = std::to_string(unit.File + 1) + "/" + std::to_string(unit.FileCount);
 }
 
-void CliRunHost::UnitEnds(const RunUnit& /*unit*/) {
-  ShowPendingStatus();
+// A line for the set-up and the finish, and for a file stage one at its first file and at
+// every tenth of it: a log of a large run stays a few dozen lines.
+void CliRunHost::UnitEnds(const RunUnit& unit) {
+  if (unit.File < 0) {
+    ShowPendingStatus();
+  } else if (style_ == ProgressStyle::Lines && EndsATenth(unit.File, unit.FileCount)) {
+    std::fprintf(out_, "%s %s\n", fileCount_.c_str(), StageName(unit.Stage).c_str());
+  }
+  statusShown_ = true;
   fileCount_.clear();
   stageFile_ = -1;
+}
+
+std::string CliRunHost::StageName(RunStage stage) const {
+  switch (stage) {
+    case RunStage::Read:
+      return std::string(messages_.Translate("Reading the PED files"));
+    case RunStage::Extract:
+      return std::string(messages_.Translate("Extracting the equal-blood horses of every horse"));
+    case RunStage::Analyze:
+      return std::string(messages_.Translate("Analysing the crosses and writing the reports"));
+    case RunStage::SetUp:
+    case RunStage::Finish:
+      break;
+  }
+  return "";
 }
 
 void CliRunHost::EndRun(const RunOutcome& /*outcome*/) {
@@ -88,7 +128,7 @@ void CliRunHost::SetCurrentFolder(const std::string& folder) {
   if (!folder.empty() && ChangeFolder(folder) != 0) {
     std::fprintf(
         out_, "corvane: %s\n",
-        FillIn(messages_.Translate("cannot return to the folder %1"), {VisibleText(folder)})
+        FillIn(messages_.Translate("cannot return to the folder %1"), {FileNameText(folder)})
             .c_str());
   }
 }

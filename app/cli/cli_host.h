@@ -1,5 +1,7 @@
 // The command line's side of a run: the files from its arguments and the progress on
-// standard error, redrawn in place on a terminal, one line per unit otherwise.
+// standard error, redrawn in place on a terminal; otherwise (a pipe, a log file) a line for
+// each stage of the register and, for a stage that goes through the files, one at its first
+// file and at every tenth of it.
 #pragma once
 
 #include <cstdio>
@@ -29,6 +31,7 @@ class CliRunHost : public RunHost {
 
  private:
   void ShowPendingStatus();
+  std::string StageName(RunStage stage) const;
   void Redraw();
   int BarFilled() const;
 

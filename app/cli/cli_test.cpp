@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "corvane_version.h"
+#include "platform/visible_text.h"
 #include "tests/support/test_files.h"
 
 #include <algorithm>
@@ -34,6 +35,7 @@ using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using ::testing::IsSupersetOf;
 using ::testing::Not;
 using ::testing::StartsWith;
 
@@ -284,32 +286,53 @@ TEST_F(CommandLineTest, CompletedRunWritesReportsAndRegister) {
   // in/A.PED is taken once, though named twice.
   Finished f = Run({"-o", "out", "in", "in/A.PED"});
   EXPECT_EQ(f.status, 0);
-  EXPECT_EQ(f.out, "Completed.\n");
+  EXPECT_EQ(f.out, "Completed.\nThe index: out/index.html\n");
   EXPECT_THAT(FilesIn("out"), ElementsAre("A.html", "b.html", "index.csv", "index.html"));
   EXPECT_EQ(ReadBytes(dir_ / "EqualData.dat"), kRegisterXY);
-  // Without a terminal the progress is one line per unit.
-  EXPECT_THAT(f.err, StartsWith("Reading the register of equal-blood horses\n"
-                                "1/2 Reading the PED files Reading \"in" +
-                                Sep() + "A.PED\"\n" + "2/2 Reading the PED files Reading \"in" +
-                                Sep() + "b.ped\"\n" +
-                                "1/2 Extracting the equal-blood horses of every horse  from "
-                                "ホース\n"));
-  EXPECT_THAT(f.err, HasSubstr("\n2/2 H2 Looking up equal-blood horses → analysing the crosses "
-                               "→ writing the HTML file\n"
-                               "Writing the register of equal-blood horses\n"));
+  // Without a terminal the progress is a line per stage, counted for the file stages.
+  EXPECT_EQ(f.err,
+            "Reading the register of equal-blood horses\n"
+            "1/2 Reading the PED files\n"
+            "2/2 Reading the PED files\n"
+            "1/2 Extracting the equal-blood horses of every horse\n"
+            "2/2 Extracting the equal-blood horses of every horse\n"
+            "1/2 Analysing the crosses and writing the reports\n"
+            "2/2 Analysing the crosses and writing the reports\n"
+            "Writing the register of equal-blood horses\n");
+}
+
+// A log of a large run: a line at the first file and at every tenth of each file stage.
+TEST_F(CommandLineTest, PipedProgressCountsEachTenthOfAStage) {
+  fs::create_directories(dir_ / "many");
+  for (int i = 0; i < 25; ++i) {
+    fs::copy_file(kTestData + "earlier.PED", dir_ / "many" / ("H" + std::to_string(i) + ".PED"));
+  }
+  Finished f = Run({"-o", "out", "many"});
+  EXPECT_EQ(f.status, 0);
+  std::string expected = "Reading the register of equal-blood horses\n";
+  for (const char* stage :
+       {"Reading the PED files", "Extracting the equal-blood horses of every horse",
+        "Analysing the crosses and writing the reports"}) {
+    for (int n : {1, 3, 5, 8, 10, 13, 15, 18, 20, 23, 25}) {
+      expected += std::to_string(n) + "/25 " + stage + "\n";
+    }
+  }
+  EXPECT_EQ(f.err, expected + "Writing the register of equal-blood horses\n");
 }
 
 TEST_F(CommandLineTest, JapaneseLocaleShowsTheWindowsTexts) {
   Finished f = RunJapanese({"-o", "out", "in"});
   EXPECT_EQ(f.status, 0);
-  EXPECT_EQ(f.out, "正常に終了しました。\n");
-  EXPECT_THAT(f.err, StartsWith("同血馬情報読み込み中\n"
-                                "1/2 お馬の親子ファイル読み込み中 \"in/A.PED\"を読み込み中\n"
-                                "2/2 お馬の親子ファイル読み込み中 \"in/b.ped\"を読み込み中\n"
-                                "1/2 指定全馬からの同血馬抽出処理  ホース から、同血馬を抽出中\n"));
-  EXPECT_THAT(f.err,
-              HasSubstr("\n2/2 H2 同血馬を検索中 → クロス馬を解析中 → ＨＴＭＬファイル出力中\n"
-                        "同血馬情報書き込み中\n"));
+  EXPECT_EQ(f.out, "正常に終了しました。\n一覧ページ: out/index.html\n");
+  EXPECT_EQ(f.err,
+            "同血馬情報読み込み中\n"
+            "1/2 お馬の親子ファイル読み込み中\n"
+            "2/2 お馬の親子ファイル読み込み中\n"
+            "1/2 指定全馬からの同血馬抽出処理\n"
+            "2/2 指定全馬からの同血馬抽出処理\n"
+            "1/2 クロス馬の解析とＨＴＭＬファイル出力中\n"
+            "2/2 クロス馬の解析とＨＴＭＬファイル出力中\n"
+            "同血馬情報書き込み中\n");
 
   f = RunJapanese({"--help"});
   EXPECT_THAT(f.out, StartsWith("使い方: corvane [オプション] PATH...\n"));
@@ -413,7 +436,7 @@ TEST_F(CommandLineTest, FailuresAreNamedAndTheOtherFilesProcessed) {
             "2 of 4 horses got their report.\n"
             "These files failed:\n"
             "in/B.PED: cannot read the PED file: No such file or directory\n"
-            "out/C.html: cannot write the report: Is a directory\n");
+            "out/C.html: cannot write the report: Is a directory\nThe index: out/index.html\n");
   EXPECT_THAT(FilesIn("out"), ElementsAre("A.html", "C.html", "b.html", "index.csv", "index.html"));
   EXPECT_EQ(ReadBytes(dir_ / "EqualData.dat"), kRegisterXY);
 
@@ -422,7 +445,8 @@ TEST_F(CommandLineTest, FailuresAreNamedAndTheOtherFilesProcessed) {
             "4頭中2頭のレポートを出力しました。\n"
             "次のファイルでエラーが発生しました。\n"
             "in/B.PED: PEDファイルを読み込めません（ファイルまたはフォルダーがありません）\n"
-            "out/C.html: レポートを書き込めません（ファイルを指していないパスです）\n");
+            "out/C.html: レポートを書き込めません（ファイルを指していないパスです）\n一覧ページ: "
+            "out/index.html\n");
 }
 
 // A path that gives no PED file is a failure of its own; the other paths are run.
@@ -434,7 +458,7 @@ TEST_F(CommandLineTest, PathsWithoutPedFilesAmongGoodOnesAreFailures) {
             "These files failed:\n"
             "missing.PED: not taken: No such file or directory\n"
             "notes.txt: not taken: only *.PED files and folders are taken\n"
-            "empty: not taken: the folder holds no *.PED file\n");
+            "empty: not taken: the folder holds no *.PED file\nThe index: out/index.html\n");
   EXPECT_THAT(FilesIn("out"), ElementsAre("A.html", "b.html", "index.csv", "index.html"));
   std::string csv = ReadBytes(dir_ / "out" / "index.csv");
   EXPECT_THAT(csv,
@@ -461,7 +485,8 @@ TEST_F(CommandLineTest, FilesThatAreNoPedigreesAreRefused) {
                 "d_nameless.PED: not a PED file: it names no horse and no ancestor\n" + "in" +
                 Sep() + "e_nul.PED: not a PED file: it holds NUL bytes, so it is no text\n" + "in" +
                 Sep() +
-                "f_garbage.PED: not a PED file: most of its bytes are not Shift-JIS text\n");
+                "f_garbage.PED: not a PED file: most of its bytes are not Shift-JIS text\nThe "
+                "index: out/index.html\n");
   EXPECT_THAT(FilesIn("out"), ElementsAre("A.html", "b.html", "index.csv", "index.html"));
   EXPECT_THAT(ReadBytes(dir_ / "out" / "index.html"),
               HasSubstr("<td>f_garbage.PED</td><td class=\"n\" data-key=\"-1\"></td>"
@@ -477,7 +502,9 @@ TEST_F(CommandLineTest, FailuresOfOneCauseInOneFolderShareALine) {
             "5頭中2頭のレポートを出力しました。\n"
             "次のファイルでエラーが発生しました。\n"
             "in" +
-                Sep() + " の3ファイル: PEDファイルではありません（空のファイルです）\n");
+                Sep() +
+                " の3ファイル（c.PED、d.PED、e.PED）: "
+                "PEDファイルではありません（空のファイルです）\n一覧ページ: out/index.html\n");
 }
 
 TEST_F(CommandLineTest, FifoAmongThePedFilesIsAFailureOfItsOwn) {
@@ -487,12 +514,13 @@ TEST_F(CommandLineTest, FifoAmongThePedFilesIsAFailureOfItsOwn) {
   EXPECT_EQ(f.err,
             "2 of 3 horses got their report.\n"
             "These files failed:\n"
-            "in/X.PED: cannot read the PED file: Not a regular file\n");
+            "in/X.PED: cannot read the PED file: Not a regular file\nThe index: out/index.html\n");
   EXPECT_EQ(RunJapanese({"-q", "-o", "out", "in"}).err,
             "3頭中2頭のレポートを出力しました。\n"
             "次のファイルでエラーが発生しました。\n"
             "in/X.PED: PEDファイルを読み込めません"
-            "（通常のファイルではなく、FIFO・デバイス・ソケットのいずれかです）\n");
+            "（通常のファイルではなく、FIFO・デバイス・ソケットのいずれかです）\n一覧ページ: "
+            "out/index.html\n");
   EXPECT_THAT(FilesIn("out"), ElementsAre("A.html", "b.html", "index.csv", "index.html"));
 }
 
@@ -500,12 +528,18 @@ TEST_F(CommandLineTest, FifoAmongThePedFilesIsAFailureOfItsOwn) {
 // are shown with their control characters as symbols.
 TEST_F(CommandLineTest, ControlCharactersOfNamesReachTheTerminalAsSymbols) {
   fs::create_directories(dir_ / "esc");
-  WriteBytes(dir_ / "esc" / "A.PED", "header\r\n \x1B]0;PWNED\x07\r\n    Sire\r\n    Dam\r\n");
+  // One line in ten may hold control characters and the file is still a pedigree.
+  std::string ancestors;
+  for (int i = 0; i < 9; ++i) ancestors += "    Sire" + std::to_string(i) + "\r\n";
+  WriteBytes(dir_ / "esc" / "A.PED", "header\r\n \x1B]0;PWNED\x07\r\n" + ancestors);
   WriteBytes(dir_ / "esc" / "\x1B[2J.PED", "");
-  Finished f = Run({"-o", "out", "esc"});
+  Finished f = Child({"-o", "out", "esc"}, dir_, Child::ErrorTo::Terminal).Wait();
   EXPECT_EQ(f.status, 1);
-  EXPECT_EQ(f.err.find('\x1B'), std::string::npos) << f.err;
-  EXPECT_EQ(f.err.find('\x07'), std::string::npos) << f.err;
+  // No ESC but those of the program's own redrawing of the line.
+  std::string shown = f.err;
+  for (size_t at; (at = shown.find("\x1b[K")) != std::string::npos;) shown.erase(at, 3);
+  EXPECT_EQ(shown.find('\x1B'), std::string::npos) << f.err;
+  EXPECT_EQ(shown.find('\x07'), std::string::npos) << f.err;
   EXPECT_THAT(f.err, HasSubstr("\xE2\x90\x9B]0;PWNED\xE2\x90\x87"));  // ␛]0;PWNED␇
   EXPECT_THAT(f.err, HasSubstr("esc/\xE2\x90\x9B[2J.PED: "));         // ␛[2J.PED
 }
@@ -518,7 +552,7 @@ TEST_F(CommandLineTest, DamagedRegisterIsKeptAndNamed) {
   EXPECT_THAT(f.err, StartsWith("2 of 2 horses got their report.\nThese files failed:\n"
                                 "EqualData.dat: cannot read the register: "));
   EXPECT_THAT(f.err, ::testing::EndsWith("\nThe damaged register was kept as "
-                                         "EqualData.dat.damaged.\n"));
+                                         "EqualData.dat.damaged.\nThe index: out/index.html\n"));
   EXPECT_EQ(ReadBytes(dir_ / "EqualData.dat.damaged"), damaged);
   EXPECT_THAT(FilesIn("out"), ElementsAre("A.html", "b.html", "index.csv", "index.html"));
 }
@@ -554,20 +588,26 @@ TEST_F(CommandLineTest, CtrlCCancelsBetweenUnitsAndKeepsTheRegister) {
   const std::string stored = kRegisterXY;
   WriteBytes(dir_ / "EqualData.dat", stored);
 
-  Child child({"-o", "out", "many"}, dir_);
-  ASSERT_TRUE(child.ReadErrorUntil("writing the HTML file\n"));
+  // On a terminal, whose small buffer makes the run wait for its reader, so that it is
+  // stopped midway.
+  Child child({"-o", "out", "many"}, dir_, Child::ErrorTo::Terminal);
+  ASSERT_TRUE(child.ReadErrorUntil("Looking up equal-blood horses"));
   child.Signal(SIGINT);
   Finished f = child.Wait();
   EXPECT_EQ(f.status, 130);
-  EXPECT_THAT(f.err, ::testing::EndsWith("\nCancelled by the user.\n"));
+  EXPECT_THAT(f.err, ::testing::HasSubstr("Cancelled by the user.\r\n"));
   EXPECT_EQ(f.out, "");
   EXPECT_FALSE(fs::exists(dir_ / "out" / "index.html"));
-  // Exactly the reports whose units were shown: none that a worker had written ahead.
+  // The reports of the units that were shown, none that a worker had written ahead; the last
+  // one shown may have been cancelled before its report was put in place.
   std::vector<std::string> reports = FilesIn("out");
-  size_t shown = 0;
-  for (size_t at = 0; (at = f.err.find("writing the HTML file\n", at)) != std::string::npos; ++at)
-    ++shown;
-  EXPECT_EQ(reports.size(), shown);
+  const std::string lookingUp = " Looking up equal-blood horses";
+  size_t last = f.err.rfind(lookingUp);
+  ASSERT_NE(last, std::string::npos);
+  size_t count = f.err.rfind("] ", last) + 2;
+  size_t shown = std::stoul(f.err.substr(count, f.err.find('/', count) - count));
+  EXPECT_LE(reports.size(), shown);
+  EXPECT_GE(reports.size() + 1, shown);
   EXPECT_THAT(reports, Each(EndsWith(".html")));
   EXPECT_GE(reports.size(), 1u);
   EXPECT_LT(reports.size(), static_cast<size_t>(kFiles));
@@ -580,8 +620,8 @@ TEST_F(CommandLineTest, SecondRunOnTheSameRegisterIsRefusedBeforeAnyWork) {
   for (int i = 0; i < 300; ++i) {
     fs::copy_file(kTestData + "earlier.PED", dir_ / "many" / ("H" + std::to_string(i) + ".PED"));
   }
-  Child first({"-o", "out", "many"}, dir_);
-  ASSERT_TRUE(first.ReadErrorUntil("writing the HTML file\n"));
+  Child first({"-o", "out", "many"}, dir_, Child::ErrorTo::Terminal);
+  ASSERT_TRUE(first.ReadErrorUntil("Looking up equal-blood horses"));
 
   Finished second = Run({"-q", "-o", "second", "in"});
   EXPECT_EQ(second.status, 3);
@@ -866,9 +906,11 @@ TEST_F(CommandLineTest, TerminalShowsOneLineRedrawnInPlace) {
   // The count and the bar are those of the stage: the second file of two, half done.
   EXPECT_THAT(f.err, HasSubstr("\r[##########..........] 2/2 お馬の親子ファイル読み込み中 "
                                "\"in/b.ped\"を読み込み中\x1b[K"));
+  // The status's second line begins with a space: joined to the first, one space remains.
   EXPECT_THAT(f.err, HasSubstr("\r[....................] 1/2 指定全馬からの同血馬抽出処理"));
+  EXPECT_THAT(f.err, HasSubstr("] 2/2 指定全馬からの同血馬抽出処理 H2 から、同血馬を抽出中\x1b[K"));
   EXPECT_THAT(f.err, ::testing::EndsWith("\x1b[K\r\n"));  // the terminal makes LF into CR LF
-  EXPECT_EQ(f.out, "正常に終了しました。\n");
+  EXPECT_EQ(f.out, "正常に終了しました。\n一覧ページ: out/index.html\n");
 }
 
 // Runs of matings on the files of a horse's parents (FoalSire.PED, FoalDam.PED, written for
@@ -925,12 +967,12 @@ TEST_F(MatingCommandLineTest, IndexRanksTheMatingsAndFailedOnesComeLast) {
             "2 of 4 horses got their report.\nThese files failed:\n"
             "dams/Gone.PED: cannot read the PED file: No such file or directory\n"
             "dams/NoHorse.PED: no foal can be planned from the PED file: its first entry names "
-            "no horse (it is empty or 未登録)\n");
-  EXPECT_THAT(FilesIn("out"), ElementsAre("FoalSirexFoalDam.html", "FoalSirexShallowDam.html",
-                                          "index.csv", "index.html"));
+            "no horse (it is empty or 未登録)\nThe index: out/FoalSire-matings.html\n");
+  EXPECT_THAT(FilesIn("out"), ElementsAre("FoalSire-matings.csv", "FoalSire-matings.html",
+                                          "FoalSirexFoalDam.html", "FoalSirexShallowDam.html"));
   // The fewest 弱点 and 欠点 first; No. is the place in the run.
   EXPECT_EQ(
-      ReadBytes(dir_ / "out" / "index.csv"),
+      ReadBytes(dir_ / "out" / "FoalSire-matings.csv"),
       "\xEF\xBB\xBFNo.,馬名,繁殖牝馬,種類・数,クロス,弱点・欠点,影響度バランス,PEDファイル,"
       "エラー\r\n"
       "1,Papa×Mama,Mama  (7 f),3,\"クロスオー 3×4 (18.750 %) / Brother, Sister 4×4 "
@@ -940,7 +982,7 @@ TEST_F(MatingCommandLineTest, IndexRanksTheMatingsAndFailedOnesComeLast) {
       "\r\n"
       "3,,,,,,,NoHorse.PED,このPEDファイルからは配合の仔を作れません（最初の行が空欄か未登録で、"
       "馬名がありません）\r\n");
-  std::string page = ReadBytes(dir_ / "out" / "index.html");
+  std::string page = ReadBytes(dir_ / "out" / "FoalSire-matings.html");
   EXPECT_THAT(page, HasSubstr("<title>Papa (12 c) の配合一覧</title>"));
   EXPECT_THAT(page, HasSubstr("<h1>Papa (12 c) の配合一覧</h1>"));
   EXPECT_THAT(page, HasSubstr("<thead><tr><th>No.</th><th>馬名</th><th>繁殖牝馬</th><th>種類・数"
@@ -1009,9 +1051,53 @@ TEST_F(MatingCommandLineTest, SameFileOnBothSidesAndAMatingNamedIndex) {
   fs::copy_file(dir_ / "FoalSire.PED", dir_ / "inde.PED");
   fs::copy_file(dir_ / "dams" / "FoalDam.PED", dir_ / ".PED");
   ASSERT_EQ(Run({"-q", "-o", "out", "--sire", "inde.PED", "--dam", ".PED"}).status, 0);
-  EXPECT_THAT(FilesIn("out"), ElementsAre("_index.csv", "_index.html", "index.html"));
+  EXPECT_THAT(FilesIn("out"), ElementsAre("inde-matings.csv", "inde-matings.html", "index.html"));
   ASSERT_EQ(Run({"-q", "-o", "self", "--dam", "FoalSire.PED", "FoalSire.PED"}).status, 0);
-  EXPECT_THAT(ReadBytes(dir_ / "self" / "index.csv"), HasSubstr("\r\n1,Papa×Papa,Papa (12 c),"));
+  EXPECT_THAT(ReadBytes(dir_ / "self" / "FoalSire-matings.csv"),
+              HasSubstr("\r\n1,Papa×Papa,Papa (12 c),"));
+}
+
+// Two mares' matings and a run of their stallions into one folder: each keeps its index.
+TEST_F(MatingCommandLineTest, IndexesOfSeveralRunsStandSideBySide) {
+  fs::copy_file(dir_ / "dams" / "FoalDam.PED", dir_ / "MareB.PED");
+  ASSERT_EQ(Run({"-q", "-o", "out", "--dam", "dams/FoalDam.PED", "FoalSire.PED"}).status, 0);
+  ASSERT_EQ(Run({"-q", "-o", "out", "--dam", "MareB.PED", "FoalSire.PED"}).status, 0);
+  ASSERT_EQ(Run({"-q", "-o", "out", "FoalSire.PED"}).status, 0);
+  EXPECT_THAT(FilesIn("out"),
+              IsSupersetOf({"FoalDam-matings.html", "FoalDam-matings.csv", "MareB-matings.html",
+                            "MareB-matings.csv", "index.html", "index.csv"}));
+  EXPECT_THAT(ReadBytes(dir_ / "out" / "FoalDam-matings.html"), HasSubstr("の配合一覧"));
+  EXPECT_THAT(ReadBytes(dir_ / "out" / "MareB-matings.html"), HasSubstr("の配合一覧"));
+  EXPECT_THAT(ReadBytes(dir_ / "out" / "index.html"), Not(HasSubstr("の配合一覧")));
+}
+
+}  // namespace
+
+namespace {
+
+// Shift-JIS file names, as a Japanese system writes them, are shown decoded in every text.
+TEST_F(CommandLineTest, ShiftJisFileNamesAreShownDecoded) {
+  fs::create_directories(dir_ / "sjis");
+  fs::copy_file(dir_ / "in" / "A.PED", dir_ / "sjis" / "\x83\x41\x83\x43.PED");  // アイ.PED
+  WriteBytes(dir_ / "sjis" / "\x8b\xf3.PED", "");                                // 空.PED
+  WriteBytes(dir_ / "sjis" / "\x8b\xf3\x82\xcc.PED", "");                        // 空の.PED
+  Finished f = Run({"-q", "-o", "out", "sjis"});
+  EXPECT_EQ(f.status, 1);
+  // The failing files are named, in a group line too.
+  EXPECT_EQ(f.err,
+            "1 of 3 horses got their report.\nThese files failed:\n"
+            "sjis/ (2 files: 空.PED, 空の.PED): not a PED file: the file is empty\n"
+            "The index: out/index.html\n");
+  const std::string page = ReadBytes(dir_ / "out" / "index.html");
+  const std::string table = ReadBytes(dir_ / "out" / "index.csv");
+  EXPECT_TRUE(IsValidUtf8(page));
+  EXPECT_TRUE(IsValidUtf8(table));
+  EXPECT_THAT(page, HasSubstr("<td class=\"file\">アイ.PED</td>"));
+  EXPECT_THAT(page, HasSubstr("<td class=\"file\">空.PED</td>"));
+  // The link is the report's name as it is on disk.
+  EXPECT_THAT(page, HasSubstr("href=\"%83A%83C.html\""));
+  EXPECT_THAT(table, HasSubstr(",アイ.PED,"));
+  EXPECT_TRUE(fs::exists(dir_ / "out" / "\x83\x41\x83\x43.html"));
 }
 
 }  // namespace

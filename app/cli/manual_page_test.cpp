@@ -103,4 +103,32 @@ TEST(ManualPage, ListsTheOptionsAndExitStatusesOfTheHelp) {
   }
 }
 
+// A terminal that shows only ASCII (man under LANG=C) gets the readings of the Japanese
+// terms, a UTF-8 one the terms themselves; none is dropped.
+TEST(ManualPage, KeepsTheJapaneseTermsOnEveryTerminal) {
+  auto render = [](const char* device) {
+    std::string command = std::string("LC_ALL=C groff -k -man -rLL=300n -P-cbou -T") + device +
+                          " " + CORVANE_MAN_PAGE + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string text;
+    char buffer[4096];
+    for (size_t n; pipe != nullptr && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+      text.append(buffer, n);
+    }
+    if (pipe != nullptr) ::pclose(pipe);
+    return text;
+  };
+  std::string ascii = render("ascii");
+  if (ascii.find("CORVANE(1)") == std::string::npos) GTEST_SKIP() << "no groff: " << ascii;
+  EXPECT_EQ(ascii.find("warning"), std::string::npos) << ascii;
+  for (const char* term :
+       {"theory I-riron:", "jakuten (weak points)", "Pattern 1 to Pattern 3", "jakuten/ketten"}) {
+    EXPECT_NE(ascii.find(term), std::string::npos) << term;
+  }
+  std::string utf8 = render("utf8");
+  for (const char* term : {"theory I理論:", "弱点", "パターン１ to パターン３", "影響度バランス"}) {
+    EXPECT_NE(utf8.find(term), std::string::npos) << term;
+  }
+}
+
 }  // namespace

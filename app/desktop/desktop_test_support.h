@@ -6,13 +6,16 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/desktop/main_app.h"
@@ -27,6 +30,7 @@ struct SeenWindow {
   QString text;  // a message box's text
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QMessageBox::StandardButtons buttons;
+  QString openFolderButton;  // the text of a box's button that opens the reports' folder
 };
 
 class ModalRecorder {
@@ -43,6 +47,9 @@ class ModalRecorder {
       seen.text = box->text();
       seen.icon = box->icon();
       seen.buttons = box->standardButtons();
+      if (auto* open = box->findChild<QAbstractButton*>("openFolder")) {
+        seen.openFolderButton = open->text();
+      }
     }
     seen_.push_back(seen);
     if (answer) return answer(dialog);
@@ -76,12 +83,19 @@ class DesktopTest : public testing::Test {
     app_.StartFolder = WithTrailingSlash(CurrentFolder());
     // The user's data folder, where a register without a place of its own goes.
     ::setenv("XDG_DATA_HOME", Path("data").c_str(), 1);
+    // The output folder of a new profile: never the tester's own documents.
+    ::setenv("XDG_DOCUMENTS_DIR", Path("documents").c_str(), 1);
     QDir fixtures(CORVANE_SOURCE_DIR "/app/desktop/testdata/peds");
     for (const QString& name : fixtures.entryList(QDir::Files)) {
       QFile::copy(fixtures.filePath(name), QString::fromStdString(Path("peds/")) + name);
     }
   }
-  void TearDown() override { ASSERT_EQ(::chdir(oldFolder_.c_str()), 0); }
+  // Removed by its bytes: QTemporaryDir cannot name the files that are not UTF-8.
+  void TearDown() override {
+    ASSERT_EQ(::chdir(oldFolder_.c_str()), 0);
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch_.path().toStdString(), ignored);
+  }
 
   // A path inside the scratch folder.
   std::string Path(const std::string& relative) const {

@@ -1,7 +1,11 @@
 #include "app/desktop/main_dialog.h"
 
+#include <QDesktopServices>
+#include <QUrl>
+
 #include <QAction>
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -12,6 +16,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdlib>
@@ -31,7 +36,9 @@
 #include "app/desktop/progress_dialog.h"
 #include "app/desktop/window_look.h"
 #include "platform/codepage.h"
+#include "platform/documents_folder.h"
 #include "platform/file_error.h"
+#include "platform/file_name_text.h"
 #include "platform/profile.h"
 #include "platform/visible_text.h"
 
@@ -190,15 +197,17 @@ void CMainDialog::OnInitDialog() {
   DoDataExchange(false);
 
   Source = profile_.GetString("Directory", "Source");
-  sourceLabel_->SetPath(Decode(Source));
+  sourceLabel_->SetPath(DisplayName(Source));
   RefreshFileList();
 
   Destination = profile_.GetString("Directory", "Destination");
-  destinationLabel_->SetPath(Decode(Destination));
+  // A new profile writes into the user's documents, never into the start folder.
+  if (Destination.empty()) Destination = DefaultOutputFolder();
+  destinationLabel_->SetPath(DisplayName(Destination));
 
   RegisterFile = profile_.GetString("Directory", "Register");
   if (RegisterFile.empty()) RegisterFile = DefaultRegisterFile(app_.StartFolder, UserDataFolder());
-  registerLabel_->SetPath(Decode(RegisterFile));
+  registerLabel_->SetPath(DisplayName(RegisterFile));
 
   Options = ReadStoredOptions(profile_);
   notEbCheck_->setChecked(Options.NotEBCheck != 0);
@@ -228,8 +237,8 @@ void CMainDialog::DoDataExchange(bool saving) {
     Options.NOWRAP = noWrap_->isChecked() ? 1 : 0;
     return;
   }
-  destinationLabel_->SetPath(Decode(Destination));
-  sourceLabel_->SetPath(Decode(Source));
+  destinationLabel_->SetPath(DisplayName(Destination));
+  sourceLabel_->SetPath(DisplayName(Source));
   notEbCheck_->setChecked(Options.NotEBCheck != 0);
   if (Options.UseCSS != 0) useCss_->setChecked(true);
   if (Options.UseDHTML != 0) useDhtml_->setChecked(true);
@@ -284,10 +293,15 @@ std::string UserDataFolder() {
 }
 
 QString DisplayName(const std::string& bytes) {
-  QByteArray raw = QByteArray::fromStdString(bytes);
-  QString utf8 = QString::fromUtf8(raw);
-  if (utf8.toUtf8() == raw) return QString::fromStdString(VisibleText(bytes));
-  return QString::fromStdString(VisibleText(SjisToUtf8(bytes)));
+  return QString::fromStdString(FileNameText(bytes));
+}
+
+void FillFileList(QListWidget* list, const std::string& folder) {
+  list->clear();
+  for (const std::string& name : PedFilesIn(folder)) {
+    auto* item = new QListWidgetItem(DisplayName(name), list);
+    item->setData(Qt::UserRole, QByteArray::fromStdString(name));
+  }
 }
 
 void CMainDialog::OnSelectSource() {
@@ -296,7 +310,7 @@ void CMainDialog::OnSelectSource() {
   if (RunModal(picker) != QDialog::Accepted || picker.selectedFiles().isEmpty()) return;
   std::string path = Encode(picker.selectedFiles().first());
   Source = FolderOfPath(path);
-  sourceLabel_->SetPath(Decode(Source));
+  sourceLabel_->SetPath(DisplayName(Source));
   WriteFolder("Source", Source);
   RefreshFileList();
   SelectEntryStartingWith(DisplayName(NameOfPath(path)));
@@ -320,7 +334,7 @@ void CMainDialog::OnSelectDestination() {
   COutputDialog picker(this, kDummyName, kHtmlFilter, Decode(Destination));
   if (RunModal(picker) != QDialog::Accepted || picker.selectedFiles().isEmpty()) return;
   Destination = FolderOfPath(Encode(picker.selectedFiles().first()));
-  destinationLabel_->SetPath(Decode(Destination));
+  destinationLabel_->SetPath(DisplayName(Destination));
   WriteFolder("Destination", Destination);
 }
 
@@ -332,29 +346,14 @@ void CMainDialog::OnSelectRegister() {
   picker.setOption(QFileDialog::DontConfirmOverwrite);
   if (RunModal(picker) != QDialog::Accepted || picker.selectedFiles().isEmpty()) return;
   RegisterFile = Encode(picker.selectedFiles().first());
-  registerLabel_->SetPath(Decode(RegisterFile));
+  registerLabel_->SetPath(DisplayName(RegisterFile));
   WriteFolder("Register", RegisterFile);
 }
 
 // The folder is read as bytes, so that names that are not UTF-8 are listed and run too.
 void CMainDialog::RefreshFileList() {
   ReadControlsBack();
-  std::vector<std::string> names;
-  std::error_code error;
-  // A missing or unreadable folder lists nothing.
-  std::filesystem::directory_iterator it(Source.empty() ? std::string(".") : Source, error);
-  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-    std::string name = it->path().filename().string();
-    std::error_code ignored;
-    if (HasPedExtension(name) && !it->is_directory(ignored)) names.push_back(name);
-  }
-  std::sort(names.begin(), names.end(),
-            [](const std::string& a, const std::string& b) { return PedFileNameLess(a, b); });
-  fileList_->clear();
-  for (const std::string& name : names) {
-    auto* item = new QListWidgetItem(DisplayName(name), fileList_);
-    item->setData(Qt::UserRole, QByteArray::fromStdString(name));
-  }
+  FillFileList(fileList_, Source);
 }
 
 std::string CMainDialog::EntryText(int row) const {
@@ -395,11 +394,11 @@ bool CMainDialog::CreateDestination() {
   if (!error && std::filesystem::is_directory(Destination, error)) return true;
   Messages japanese(Language::Japanese);
   std::string reason =
-      error ? error.message() : std::string(japanese.Translate("the path names no file"));
+      std::string(japanese.Translate(error ? error.message() : "the path names no file"));
   ShowMessage(
       QMessageBox::Warning, kCaptionError,
       QString::fromStdString(FillIn(japanese.Translate("cannot create the output folder %1: %2"),
-                                    {Decode(Destination).toStdString(), reason})));
+                                    {FileNameText(Destination), reason})));
   return false;
 }
 
@@ -429,15 +428,27 @@ void CMainDialog::RunMatings(const MatingSettings& matings, const std::string& s
   ReportOutcome(progress.Outcome());
 }
 
+// The box names the reports' folder, and a button opens it in the file manager.
 void CMainDialog::ReportOutcome(const RunOutcome& outcome) {
   bool failed = outcome.Value != RunOutcome::Completed && outcome.Value != RunOutcome::Cancelled;
   failed = failed || !outcome.Failures.empty();
-  ShowMessage(failed ? QMessageBox::Warning : QMessageBox::NoIcon,
-              failed ? kCaptionError : kCaptionInfo, OutcomeMessage(outcome));
+  QMessageBox box(failed ? QMessageBox::Warning : QMessageBox::NoIcon,
+                  failed ? kCaptionError : kCaptionInfo, OutcomeMessage(outcome, Destination),
+                  QMessageBox::Ok, this);
+  box.setFont(font());
+  QPushButton* open = nullptr;
+  if (outcome.Value == RunOutcome::Completed || outcome.Value == RunOutcome::Failed) {
+    open = box.addButton("フォルダーを開く", QMessageBox::ActionRole);
+    open->setObjectName("openFolder");
+  }
+  RunModal(box);
+  if (open != nullptr && box.clickedButton() == open) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(Decode(Destination.empty() ? "." : Destination)));
+  }
 }
 
-QString OutcomeMessage(const RunOutcome& outcome) {
-  return QString::fromStdString(OutcomeText(outcome, Messages(Language::Japanese)));
+QString OutcomeMessage(const RunOutcome& outcome, const std::string& destination) {
+  return QString::fromStdString(ClosingText(outcome, destination, Messages(Language::Japanese)));
 }
 
 void CMainDialog::OnSysCommand(int command) {

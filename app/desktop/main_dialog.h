@@ -117,5 +117,9 @@ std::string UserDataFolder();
 // the Shift-JIS names of archives made on Windows) decoded from Shift-JIS.
 QString DisplayName(const std::string& bytes);
 
+// Fills a window's file list with the *.PED files of `folder` as PedFilesIn lists them: each
+// entry shows its DisplayName and keeps the name's bytes (Qt::UserRole), by which it is run.
+void FillFileList(QListWidget* list, const std::string& folder);
+
 // The text of the box that tells how a run ended.
-QString OutcomeMessage(const RunOutcome& outcome);
+QString OutcomeMessage(const RunOutcome& outcome, const std::string& destination);

@@ -142,7 +142,8 @@ TEST_F(DesktopTest, FirstStartWithoutProfileShowsTheDefaultsAndTheCurrentFolder)
   ModalRecorder recorder;
   auto dialog = OpenMainWindow(recorder);
   EXPECT_EQ(Control<QLabel>(*dialog, "1011")->text(), "");
-  EXPECT_EQ(Control<QLabel>(*dialog, "1012")->text(), "");
+  // The output folder starts in the user's documents, not in the start folder.
+  EXPECT_EQ(Control<QLabel>(*dialog, "1012")->text().toStdString(), Path("documents/Corvane/"));
   EXPECT_EQ(ListTexts(*dialog), QStringList{"Here.PED"});
   EXPECT_TRUE(dialog->SelectedRows().empty());
   EXPECT_EQ(CheckedIds(*dialog), (QStringList{"1017", "1023"}));
@@ -394,7 +395,7 @@ TEST_F(DesktopTest, ShiftJisFileNamesAreListedDecodedAndRun) {
 
   dialog->FileList()->item(3)->setSelected(true);
   dialog->OnRunAnalysis();
-  EXPECT_EQ(recorder.Boxes().at(0).text, "正常に終了しました。");
+  EXPECT_TRUE(recorder.Boxes().at(0).text.startsWith("正常に終了しました。\n"));
   EXPECT_TRUE(std::filesystem::exists(Path("out/") + "\x83\x7a\x81\x5b\x83\x58.html"));
 }
 

@@ -1,6 +1,5 @@
 #include "app/desktop/mating_dialog.h"
 
-#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,8 +14,9 @@
 #include "app/batch/ped_file_name.h"
 #include "app/desktop/dir_dialog.h"
 #include "app/desktop/main_dialog.h"
+#include "app/desktop/ped_file_picker.h"
 #include "app/desktop/window_look.h"
-#include "platform/visible_text.h"
+#include "platform/file_name_text.h"
 
 namespace {
 
@@ -29,9 +29,7 @@ QString Decode(const std::string& bytes) {
 std::string Encode(const QString& text) { return QFile::encodeName(text).toStdString(); }
 
 // A path as a label shows it: its control characters as symbols.
-QString Shown(const std::string& bytes) {
-  return QString::fromStdString(VisibleText(Decode(bytes).toStdString()));
-}
+QString Shown(const std::string& bytes) { return QString::fromStdString(FileNameText(bytes)); }
 
 QLabel* MakePathLabel(QWidget* parent, const char* id) {
   auto* label = new QLabel(parent);
@@ -40,18 +38,6 @@ QLabel* MakePathLabel(QWidget* parent, const char* id) {
   label->setTextFormat(Qt::PlainText);
   return label;
 }
-
-// The picker of the fixed parent: one existing PED file.
-class CParentFileDialog : public QFileDialog {
- public:
-  CParentFileDialog(QWidget* parent, const QString& initialFolder) : QFileDialog(parent) {
-    setOption(QFileDialog::DontUseNativeDialog);
-    setAcceptMode(AcceptOpen);
-    setFileMode(ExistingFile);
-    setNameFilter(kPedFileFilter);
-    if (!initialFolder.isEmpty()) setDirectory(initialFolder);
-  }
-};
 
 }  // namespace
 
@@ -138,11 +124,13 @@ void CMatingDialog::OnFixedRoleChanged() {
 
 void CMatingDialog::OnSelectFixedParent() {
   std::string folder = Matings.FixedParent.empty() ? Source : FolderOfPath(Matings.FixedParent);
-  CParentFileDialog picker(this, Decode(folder));
-  if (mainWindow_.RunModal(picker) != QDialog::Accepted || picker.selectedFiles().isEmpty()) {
-    return;
-  }
-  SetFixedParent(Encode(picker.selectedFiles().first()));
+  CPedFilePicker picker(
+      this, Matings.FixedIsSire ? "固定する種牡馬のPEDファイル" : "固定する繁殖牝馬のPEDファイル",
+      folder, mainWindow_.RunModal);
+  if (!Matings.FixedParent.empty()) picker.SelectEntry(NameOfPath(Matings.FixedParent));
+  if (mainWindow_.RunModal(picker) != QDialog::Accepted) return;
+  std::string path = picker.PickedPath();
+  if (!path.empty()) SetFixedParent(path);
 }
 
 void CMatingDialog::SetFixedParent(const std::string& path) {
@@ -164,21 +152,7 @@ void CMatingDialog::SetSource(const std::string& folder) {
   RefreshFileList();
 }
 
-void CMatingDialog::RefreshFileList() {
-  QDir folder(Source.empty() ? QString(".") : Decode(Source));
-  std::vector<std::string> names;
-  for (const QString& entry : folder.entryList(QDir::Files | QDir::Hidden)) {
-    std::string name = Encode(entry);
-    if (HasPedExtension(name)) names.push_back(name);
-  }
-  std::sort(names.begin(), names.end(),
-            [](const std::string& a, const std::string& b) { return PedFileNameLess(a, b); });
-  fileList_->clear();
-  for (const std::string& name : names) {
-    auto* item = new QListWidgetItem(DisplayName(name), fileList_);
-    item->setData(Qt::UserRole, QByteArray::fromStdString(name));
-  }
-}
+void CMatingDialog::RefreshFileList() { FillFileList(fileList_, Source); }
 
 std::vector<std::string> CMatingDialog::SelectedEntries() const {
   std::vector<std::string> entries;

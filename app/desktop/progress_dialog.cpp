@@ -14,8 +14,6 @@
 #include "analysis/corvane_analyze.h"
 #include "app/desktop/main_dialog.h"
 #include "app/desktop/window_look.h"
-#include "platform/codepage.h"
-#include "platform/visible_text.h"
 
 namespace {
 
@@ -37,11 +35,6 @@ std::vector<std::string> SelectedEntries(const CMainDialog& mainWindow) {
 
 // Often enough for the eye, seldom enough to cost the run nothing.
 constexpr int kShowEveryMs = 40;
-
-// "2 / 3　ベータ": a full-width space keeps the name apart from the count.
-std::string CountText(const std::string& count, const std::string& horseName) {
-  return count + "　" + horseName;
-}
 
 }  // namespace
 
@@ -203,15 +196,12 @@ int CProgressDialog::NextSelected(int afterIndex) const {
 
 std::string CProgressDialog::EntryText(int index) const { return entries_.at(index); }
 
-// "n / N" and the horse's name while a stage goes through the files: the name once the file
-// has been read, its file's name before.
+// "n / N" while a stage goes through the files; the file or the horse is named once, by the
+// status above it.
 void CProgressDialog::UnitBegins(const RunUnit& unit) {
   if (unit.File < 0) return;
-  std::string name =
-      unit.Horse != nullptr ? VisibleText(SjisToUtf8(unit.Horse->GetHorseName())) : "";
-  if (name.empty()) name = DisplayName(entries_.at(unit.File)).toStdString();
   std::string count = std::to_string(unit.File + 1) + " / " + std::to_string(unit.FileCount);
-  ChangeShown([&](ShownState& shown) { shown.Count = CountText(count, name); });
+  ChangeShown([&](ShownState& shown) { shown.Count = count; });
 }
 
 void CProgressDialog::UnitEnds(const RunUnit& unit) { emit UnitHandled(unit.Stage, unit.File); }
@@ -232,8 +222,8 @@ void CProgressDialog::ShowProgressRange(int maximum) {
   progress_->setValue(0);
 }
 
-void CProgressDialog::ShowCount(const std::string& count, const std::string& horseName) {
-  count_->setText(QString::fromStdString(CountText(count, horseName)));
+void CProgressDialog::ShowCount(const std::string& count) {
+  count_->setText(QString::fromStdString(count));
 }
 
 void CProgressDialog::ShowStep() { progress_->setValue(progress_->value() + 1); }

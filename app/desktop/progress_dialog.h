@@ -57,7 +57,7 @@ class CProgressDialog : public QDialog, public RunHost {
   void ShowProgressRange(int maximum);
   void ShowStep();
   void ShowStatus(const std::string& utf8);
-  void ShowCount(const std::string& count, const std::string& horseName);
+  void ShowCount(const std::string& count);
   // Shows at once what the run has asked for and the controls do not show yet, for a
   // watcher that looks at them between two units.
   void ShowPendingChanges();

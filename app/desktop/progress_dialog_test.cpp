@@ -103,10 +103,14 @@ TEST_F(RunTest, WholeRunWritesTheReportsAndSaysSo) {
     EXPECT_EQ(Exists(DataRegisterPath()), c.registerWritten);
     EXPECT_FALSE(Exists(Path("start/EqualData.dat")));
     // n / N and the horse's name, for every file stage.
-    EXPECT_TRUE(seen.countTexts.contains("1 / 3　アルファ"))
-        << seen.countTexts.join("|").toStdString();
+    // The count alone: the status names the horse, once.
+    EXPECT_TRUE(seen.countTexts.contains("1 / 3")) << seen.countTexts.join("|").toStdString();
     ASSERT_EQ(recorder.Boxes().size(), 1u);
-    EXPECT_EQ(recorder.Boxes()[0].text, "正常に終了しました。");
+    // How many reports went where, and which index: the user finds them with the button.
+    EXPECT_EQ(recorder.Boxes()[0].text.toStdString(),
+              "正常に終了しました。\n一覧ページ: " + Path("out/index.html") +
+                  "\nレポート3件の出力先: " + Path("out/"));
+    EXPECT_EQ(recorder.Boxes()[0].openFolderButton, "フォルダーを開く");
     EXPECT_EQ(recorder.Boxes()[0].caption, "確認メッセージ");
     EXPECT_EQ(recorder.Boxes()[0].icon, QMessageBox::NoIcon);
     EXPECT_EQ(recorder.Boxes()[0].buttons, QMessageBox::Ok);
@@ -153,7 +157,7 @@ TEST_F(RunTest, CancelKeepsTheRegisterAndTheReportsWrittenSoFar) {
   ModalRecorder completed;
   completed.answer = RunProgress(seen);
   OpenWithAllSelected(completed, Path("out/"))->OnRunAnalysis();
-  EXPECT_EQ(completed.Boxes().at(0).text, "正常に終了しました。");
+  EXPECT_TRUE(completed.Boxes().at(0).text.startsWith("正常に終了しました。\n"));
   EXPECT_NE(ReadFile(registerFile), stored);
 }
 
@@ -199,7 +203,10 @@ TEST_F(RunTest, RunWithFailuresNamesTheFilesAndTheirCauses) {
             "2頭中0頭のレポートを出力しました。\n"
             "次のファイルでエラーが発生しました。\n" +
                 Path("out/") +
-                " の2ファイル: レポートを書き込めません（ファイルを指していないパスです）");
+                " の2ファイル（Alpha.html、Beta.html）: "
+                "レポートを書き込めません（ファイルを指していないパスです）\n"
+                "一覧ページ: " +
+                Path("out/index.html") + "\nレポート0件の出力先: " + Path("out/"));
 }
 
 TEST_F(RunTest, MissingOutputFolderIsCreated) {
@@ -208,6 +215,19 @@ TEST_F(RunTest, MissingOutputFolderIsCreated) {
   recorder.answer = RunProgress(seen);
   OpenWithAllSelected(recorder, Path("no/such/folder/"))->OnRunAnalysis();
   ASSERT_EQ(recorder.Boxes().size(), 1u);
-  EXPECT_EQ(recorder.Boxes()[0].text, "正常に終了しました。");
+  EXPECT_TRUE(recorder.Boxes()[0].text.startsWith("正常に終了しました。\n"));
   EXPECT_TRUE(Exists(Path("no/such/folder/Alpha.html")));
+}
+
+// A profile without an output folder runs into the user's documents, made when it starts.
+TEST_F(RunTest, NewProfileWritesIntoTheDocumentsFolder) {
+  ModalRecorder recorder;
+  RunSeen seen;
+  recorder.answer = RunProgress(seen);
+  OpenWithAllSelected(recorder, "")->OnRunAnalysis();
+  EXPECT_TRUE(Exists(Path("documents/Corvane/Alpha.html")));
+  EXPECT_FALSE(Exists(Path("start/Alpha.html")));
+  ASSERT_EQ(recorder.Boxes().size(), 1u);
+  EXPECT_TRUE(recorder.Boxes()[0].text.endsWith(
+      QString::fromStdString("レポート3件の出力先: " + Path("documents/Corvane/"))));
 }

@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
   progress.ShowProgressRange(17);
   for (int i = 0; i < 11; ++i) progress.ShowStep();
   progress.ShowStatus("ベータ\n同血馬を検索中 → クロス馬を解析中");
-  progress.ShowCount("2 / 3", "ベータ");
+  progress.ShowCount("2 / 3");
   progress.setAttribute(Qt::WA_DontShowOnScreen);
   QApplication::processEvents();
   ok = progress.grab().save(output + "/progress-window.png") && ok;

@@ -1,6 +1,7 @@
 #include "app/windows/main_window.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 #include <shlobj.h>
 #include <shobjidl.h>
 
@@ -17,10 +18,11 @@
 #include "app/windows/mating_window.h"
 #include "app/windows/progress_window.h"
 #include "app/windows/resource.h"
+#include "platform/documents_folder.h"
 #include "platform/file_error.h"
+#include "platform/file_name_text.h"
 #include "platform/file_system.h"
 #include "platform/profile.h"
-#include "platform/visible_text.h"
 #include "platform/wide_text_windows.h"
 
 namespace {
@@ -154,6 +156,40 @@ void MessageBoxOf(HWND owner, const std::string& caption, const std::string& tex
                 MB_OK | (error ? MB_ICONEXCLAMATION : MB_ICONINFORMATION));
 }
 
+constexpr int kOpenFolderButton = 100;
+
+// A task dialog with the button that opens the folder. Version 6 of the common controls has
+// it, which the program's manifest asks for; without it the box has the OK button alone.
+bool ClosingBoxOf(HWND owner, const std::string& caption, const std::string& text, bool error) {
+  using TaskDialogIndirectFunction = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
+  HMODULE controls = ::GetModuleHandleW(L"comctl32.dll");
+  FARPROC found = controls == nullptr ? nullptr : ::GetProcAddress(controls, "TaskDialogIndirect");
+  // Through void (*)(), the one function type that any other may be cast to without warning.
+  auto taskDialog =
+      reinterpret_cast<TaskDialogIndirectFunction>(reinterpret_cast<void (*)()>(found));
+  if (taskDialog == nullptr) {
+    MessageBoxOf(owner, caption, text, error);
+    return false;
+  }
+  std::wstring wideText = WideOf(text);
+  std::wstring wideCaption = WideOf(caption);
+  TASKDIALOG_BUTTON open{kOpenFolderButton, L"フォルダーを開く"};
+  TASKDIALOGCONFIG config{};
+  config.cbSize = sizeof config;
+  config.hwndParent = owner;
+  config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
+  config.dwCommonButtons = TDCBF_OK_BUTTON;
+  config.pszWindowTitle = wideCaption.c_str();
+  config.pszMainIcon = error ? TD_WARNING_ICON : nullptr;
+  config.pszContent = wideText.c_str();
+  config.cButtons = 1;
+  config.pButtons = &open;
+  config.nDefaultButton = IDOK;
+  int pressed = 0;
+  if (taskDialog(&config, &pressed, nullptr, nullptr) != S_OK) return false;
+  return pressed == kOpenFolderButton;
+}
+
 }  // namespace
 
 std::string UserDataFolder() {
@@ -170,24 +206,10 @@ std::string FolderText(std::string folder) {
   return folder;
 }
 
-std::vector<std::string> PedFilesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code error;
-  std::filesystem::directory_iterator it(PathOf(folder.empty() ? "." : folder), error);
-  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-    std::string name = PathText(it->path().filename());
-    std::error_code ignored;
-    if (HasPedExtension(name) && !it->is_directory(ignored)) names.push_back(name);
-  }
-  std::sort(names.begin(), names.end(),
-            [](const std::string& a, const std::string& b) { return PedFileNameLess(a, b); });
-  return names;
-}
-
 void FillFileList(HWND list, const std::vector<std::string>& entries) {
   ListView_DeleteAllItems(list);
   for (size_t i = 0; i < entries.size(); ++i) {
-    std::wstring text = WideOf(VisibleText(entries[i]));
+    std::wstring text = WideOf(FileNameText(entries[i]));
     LVITEMW item{};
     item.mask = LVIF_TEXT;
     item.iItem = static_cast<int>(i);
@@ -210,6 +232,7 @@ MainWindow::MainWindow(Profile& profile, std::string startFolder)
       PickRegister(BrowseForRegister),
       PickPedFile(BrowseForPedFile),
       ShowMessage(MessageBoxOf),
+      ShowClosingBox(ClosingBoxOf),
       profile_(profile),
       startFolder_(std::move(startFolder)) {}
 
@@ -276,6 +299,8 @@ void MainWindow::OnInitDialog() {
 
   Source = profile_.GetString("Directory", "Source");
   Destination = profile_.GetString("Directory", "Destination");
+  // A new profile writes into the user's documents, never into the start folder.
+  if (Destination.empty()) Destination = DefaultOutputFolder();
   RegisterFile = profile_.GetString("Directory", "Register");
   if (RegisterFile.empty()) RegisterFile = DefaultRegisterFile(startFolder_, UserDataFolder());
   CreateToolTips();
@@ -345,7 +370,7 @@ void MainWindow::CreateToolTips() {
 void MainWindow::ShowFolders() {
   auto show = [this](int id, const std::string& path) {
     // Control characters of names are shown as visible symbols.
-    std::wstring text = WideOf(VisibleText(path));
+    std::wstring text = WideOf(FileNameText(path));
     ::SetDlgItemTextW(window_, id, text.c_str());
     TOOLINFOW tool{};
     tool.cbSize = sizeof tool;
@@ -469,8 +494,8 @@ bool MainWindow::CreateDestination() {
   std::filesystem::create_directories(PathOf(Destination), error);
   if (!error && std::filesystem::is_directory(PathOf(Destination), error)) return true;
   Messages japanese(Language::Japanese);
-  std::string reason = error ? error.default_error_condition().message()
-                             : std::string(japanese.Translate("the path names no file"));
+  std::string reason = std::string(japanese.Translate(
+      error ? error.default_error_condition().message() : "the path names no file"));
   ShowMessage(
       window_, kCaptionError,
       FillIn(japanese.Translate("cannot create the output folder %1: %2"), {Destination, reason}),
@@ -478,11 +503,21 @@ bool MainWindow::CreateDestination() {
   return false;
 }
 
+// The box names the reports' folder, and its button opens it in the Explorer.
 void MainWindow::ReportOutcome(const RunOutcome& outcome, HWND owner) {
   bool failed = outcome.Value != RunOutcome::Completed && outcome.Value != RunOutcome::Cancelled;
   failed = failed || !outcome.Failures.empty();
-  ShowMessage(owner, failed ? kCaptionError : kCaptionInfo,
-              OutcomeText(outcome, Messages(Language::Japanese)), failed);
+  const char* caption = failed ? kCaptionError : kCaptionInfo;
+  std::string text = ClosingText(outcome, Destination, Messages(Language::Japanese));
+  bool wroteReports = outcome.Value == RunOutcome::Completed || outcome.Value == RunOutcome::Failed;
+  if (!wroteReports) {
+    ShowMessage(owner, caption, text, failed);
+    return;
+  }
+  if (ShowClosingBox(owner, caption, text, failed)) {
+    std::wstring folder = WideOf(Destination.empty() ? startFolder_ : Destination);
+    ::ShellExecuteW(owner, L"open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  }
 }
 
 void MainWindow::OnClose() {

@@ -46,6 +46,10 @@ class MainWindow {
   Picker PickPedFile;
   std::function<void(HWND owner, const std::string& caption, const std::string& text, bool error)>
       ShowMessage;
+  // The box that ends a run that wrote reports, with a button that opens their folder: true
+  // when the user pressed it.
+  std::function<bool(HWND owner, const std::string& caption, const std::string& text, bool error)>
+      ShowClosingBox;
   // Called with the progress window once it shows, before its run starts, and with the
   // mating window once it shows.
   std::function<void(HWND progress)> ProgressShown;
@@ -109,9 +113,6 @@ std::string UserDataFolder();
 
 // A folder as a folder text: ending with a backslash.
 std::string FolderText(std::string folder);
-// The *.PED files of a folder text ("" for the current folder), in the file list's order; a
-// missing or unreadable folder has none.
-std::vector<std::string> PedFilesIn(const std::string& folder);
 // A list view shows `entries`, their control characters as symbols.
 void FillFileList(HWND list, const std::vector<std::string>& entries);
 std::vector<int> SelectedRowsOf(HWND list);

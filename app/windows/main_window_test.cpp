@@ -53,6 +53,11 @@ class MainWindowTest : public testing::Test {
                                   bool error) {
       messages_.push_back({caption, text, error});
     };
+    window_->ShowClosingBox = [this](HWND, const std::string& caption, const std::string& text,
+                                     bool error) {
+      messages_.push_back({caption, text, error});
+      return false;
+    };
     ASSERT_NE(window_->Create(), nullptr);
   }
   // A run ends in its start folder, and Windows removes no folder that is a current one.
@@ -133,6 +138,9 @@ TEST_F(MainWindowTest, RunWritesTheReportsAndTheRegisterAndSaysSo) {
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].Caption, "確認メッセージ");
   EXPECT_FALSE(messages_[0].Error);
+  const std::string out = PathText(root_ / "out") + "\\";
+  EXPECT_EQ(messages_[0].Text,
+            "正常に終了しました。\n一覧ページ: " + out + "index.html\nレポート3件の出力先: " + out);
   for (const char* report : {"Sample.html", "Siblings.html", "Unknown.html", "index.html"}) {
     EXPECT_TRUE(fs::exists(root_ / "out" / report)) << report;
   }
@@ -191,7 +199,7 @@ TEST_F(MainWindowTest, MatingWindowRunsTheFixedMareAgainstTheSelectedStallions) 
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].Caption, "確認メッセージ");
   for (const char* report : {"AkebonoxHarunokaze.html", "AmakazexHarunokaze.html",
-                             "KazamidorixHarunokaze.html", "index.html"}) {
+                             "KazamidorixHarunokaze.html", "Harunokaze-matings.html"}) {
     EXPECT_TRUE(fs::exists(root_ / "out" / report)) << report;
   }
 }

@@ -2,9 +2,10 @@
 
 #include <commctrl.h>
 
+#include "app/batch/ped_file_name.h"
 #include "app/windows/main_window.h"
 #include "app/windows/resource.h"
-#include "platform/visible_text.h"
+#include "platform/file_name_text.h"
 #include "platform/wide_text_windows.h"
 
 MatingWindow::MatingWindow(MainWindow& mainWindow)
@@ -31,7 +32,7 @@ INT_PTR CALLBACK MatingWindow::DialogProc(HWND window, UINT message, WPARAM wPar
 
 void MatingWindow::OnInitDialog() {
   ::CheckRadioButton(window_, IDC_FIXED_MARE, IDC_FIXED_STALLION, IDC_FIXED_MARE);
-  ::SetDlgItemTextW(window_, IDC_OTHERS_SOURCE, WideOf(VisibleText(Source)).c_str());
+  ::SetDlgItemTextW(window_, IDC_OTHERS_SOURCE, WideOf(FileNameText(Source)).c_str());
   RefreshFileList();
   OnFixedRoleChanged();
   if (mainWindow_.MatingShown) mainWindow_.MatingShown(window_);
@@ -70,7 +71,7 @@ void MatingWindow::OnSelectFixedParent() {
   std::optional<std::string> file = mainWindow_.PickPedFile(window_, Matings.FixedParent, title);
   if (!file) return;
   Matings.FixedParent = *file;
-  ::SetDlgItemTextW(window_, IDC_FIXED_FILE, WideOf(VisibleText(*file)).c_str());
+  ::SetDlgItemTextW(window_, IDC_FIXED_FILE, WideOf(FileNameText(*file)).c_str());
 }
 
 void MatingWindow::OnSelectSource() {
@@ -79,7 +80,7 @@ void MatingWindow::OnSelectSource() {
   std::optional<std::string> folder = mainWindow_.PickFolder(window_, Source, title);
   if (!folder) return;
   Source = FolderText(*folder);
-  ::SetDlgItemTextW(window_, IDC_OTHERS_SOURCE, WideOf(VisibleText(Source)).c_str());
+  ::SetDlgItemTextW(window_, IDC_OTHERS_SOURCE, WideOf(FileNameText(Source)).c_str());
   RefreshFileList();
 }
 

@@ -6,9 +6,7 @@
 
 #include "analysis/corvane_analyze.h"
 #include "app/windows/resource.h"
-#include "platform/codepage.h"
 #include "platform/file_system.h"
-#include "platform/visible_text.h"
 #include "platform/wide_text_windows.h"
 
 namespace {
@@ -100,15 +98,12 @@ int ProgressWindow::NextSelected(int afterIndex) const {
   return next < SelectedCount() ? next : -1;
 }
 
-// "n / N" and the horse's name while a stage goes through the files: the name once the file
-// has been read, its file's name before. A full-width space keeps the name apart.
+// "n / N" while a stage goes through the files; the file or the horse is named once, by the
+// status above it.
 void ProgressWindow::UnitBegins(const RunUnit& unit) {
   if (unit.File < 0) return;
-  std::string name =
-      unit.Horse != nullptr ? VisibleText(SjisToUtf8(unit.Horse->GetHorseName())) : "";
-  if (name.empty()) name = VisibleText(entries_.at(static_cast<size_t>(unit.File)));
   std::string count = std::to_string(unit.File + 1) + " / " + std::to_string(unit.FileCount);
-  ChangeShown([&](ShownState& shown) { shown.Count = count + "　" + name; });
+  ChangeShown([&](ShownState& shown) { shown.Count = count; });
 }
 
 // The run's last call; the window reads the outcome only after the run's thread has ended.

@@ -433,8 +433,7 @@ TEST_F(FaultRun, DiskFillsWhileReportsAndRegisterAreWritten) {
     }
     // Failures of one cause in one folder are counted on one line; a single one is named.
     if (tooLarge > 1) {
-      EXPECT_NE(child.errors.find("out/ (" + std::to_string(tooLarge) +
-                                  " files): cannot write the report"),
+      EXPECT_NE(child.errors.find("out/ (" + std::to_string(tooLarge) + " files: "),
                 std::string::npos)
           << child.errors;
     }

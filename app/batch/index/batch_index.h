@@ -47,8 +47,9 @@ struct IndexHorse {
 
 // A run of matings: every foal has the one fixed parent; each file of the run is the other.
 struct IndexMatings {
-  std::string_view FixedParent;  // its name, Shift-JIS, as its file gives it
-  bool FixedIsSire = false;      // the other parents are then mares, else stallions
+  std::string_view FixedParent;      // its name, Shift-JIS, as its file gives it
+  bool FixedIsSire = false;          // the other parents are then mares, else stallions
+  std::string_view FixedParentFile;  // its PED file, which names the index
 };
 
 // How a matings' index ranks a mating.
@@ -86,15 +87,24 @@ std::string IndexCsv(const std::vector<IndexRow>& rows);
 // "index", or as many "_" before it as keep "<name>.html" from being one of the reports.
 std::string IndexBaseName(const std::vector<IndexRow>& rows);
 
+// The name of an index's two files without ".html" and ".csv": "index" for a run's index,
+// "<stem>-matings" for the matings of the fixed parent's "<stem>.PED" (its file name without
+// the last four bytes, as a report's name takes it), so that the indexes of several mares and
+// of a run stand side by side in one folder; with as many "_" before it as keep
+// "<name>.html" from being one of `reportFiles`.
+std::string IndexFileBase(const std::vector<std::string>& reportFiles,
+                          const IndexMatings* matings = nullptr);
+
 // Writes FOLDER<base>.html and FOLDER<base>.csv, each whole through a temporary file, with
-// CR LF line ends. Raises FileError with the path of the file that failed.
-void WriteBatchIndex(const std::string& folder, const std::vector<IndexRow>& rows);
+// CR LF line ends, and gives back the page's path. Raises FileError with the path of the file
+// that failed.
+std::string WriteBatchIndex(const std::string& folder, const std::vector<IndexRow>& rows);
 // The same for the horses of a run, each row read from its analysis while it is written.
-void WriteBatchIndex(const std::string& folder, const std::vector<IndexHorse>& horses);
+std::string WriteBatchIndex(const std::string& folder, const std::vector<IndexHorse>& horses);
 // The same for the foals of a run of matings, in MatingOrder, headed by the fixed parent's
 // name, with the other parent in a column of its own.
-void WriteMatingIndex(const std::string& folder, const std::vector<IndexHorse>& horses,
-                      const IndexMatings& matings);
+std::string WriteMatingIndex(const std::string& folder, const std::vector<IndexHorse>& horses,
+                             const IndexMatings& matings);
 
 // The index of a run, made a row at a time while each horse is at hand, so that a run need
 // not keep its horses for the index; the rows go to new files beside the old ones at once.
@@ -108,9 +118,10 @@ class BatchIndexBuilder {
 
   // The next horse in run order; its analysis is read now and not kept.
   void AddHorse(const IndexHorse& horse);
-  // Puts FOLDER<base>.html and FOLDER<base>.csv in place as WriteBatchIndex does. Raises
-  // FileError with the path of the file that failed. Without it nothing is left behind.
-  void Write();
+  // Puts FOLDER<base>.html and FOLDER<base>.csv in place as WriteBatchIndex does and gives
+  // back the page's path. Raises FileError with the path of the file that failed. Without it
+  // nothing is left behind.
+  std::string Write();
 
  private:
   struct Rows;

@@ -51,6 +51,26 @@ TEST(IndexBaseName, NeverTheNameOfAReport) {
   EXPECT_EQ(IndexBaseName(rows({"index.html", "_Index.html"})), "__index");
 }
 
+// A matings index takes its name from the fixed parent's file, as the reports take theirs.
+TEST(IndexFileBase, MatingsAreNamedForTheFixedParent) {
+  struct Case {
+    std::string_view fixedFile;
+    std::vector<std::string> reports;
+    std::string base;
+  } cases[] = {
+      {"mares/Mama.PED", {"PapaxMama.html"}, "Mama-matings"},
+      {"Mama.ped", {}, "Mama-matings"},
+      // The stem's bytes as they are: a Shift-JIS name stays Shift-JIS.
+      {"\x83\x41.PED", {}, "\x83\x41-matings"},
+      {"Mama.PED", {"mama-MATINGS.html"}, "_Mama-matings"},
+  };
+  for (const Case& c : cases) {
+    IndexMatings matings{"Mama", false, c.fixedFile};
+    EXPECT_EQ(IndexFileBase(c.reports, &matings), c.base) << c.fixedFile;
+  }
+  EXPECT_EQ(IndexFileBase({"PapaxMama.html"}), "index");
+}
+
 TEST(IndexCsv, QuotesFieldsWhereTheyNeedIt) {
   struct Case {
     std::string failure;

@@ -5,6 +5,7 @@
 
 #include "app/batch/index/batch_index.h"
 #include "app/batch/index/index_text.h"
+#include "platform/file_name_text.h"
 #include "report/page_rules.h"
 
 namespace {
@@ -73,7 +74,7 @@ void IndexCsvWriter::AddRow(const IndexRowText& row) {
   } else {
     out_ += ",,,,";
   }
-  AppendField(out_, row.PedFile);
+  AppendField(out_, FileNameText(row.PedFile));
   out_ += ',';
   AppendField(out_, row.Failure);
   out_ += '\n';

@@ -8,6 +8,7 @@
 #include "app/batch/index/batch_index.h"
 #include "app/batch/index/index_text.h"
 #include "platform/file_error.h"
+#include "platform/file_system.h"
 #include "platform/replace_file.h"
 #include "platform/text_file_writer.h"
 
@@ -35,13 +36,21 @@ IndexTextSink FileSink(std::FILE* file, const std::string& path, std::string& li
 
 // A report named "index.html" (from "index.PED") is never overwritten; folders that are not
 // case-sensitive are allowed for.
-std::string IndexBaseNameAmong(const std::vector<std::string>& reportFiles) {
+std::string IndexFileBase(const std::vector<std::string>& reportFiles,
+                          const IndexMatings* matings) {
   auto isAReport = [&reportFiles](const std::string& name) {
     return std::any_of(reportFiles.begin(), reportFiles.end(), [&name](const std::string& report) {
       return SameNameIgnoringAsciiCase(report, name);
     });
   };
   std::string base = "index";
+  if (matings != nullptr) {
+    std::string_view name = matings->FixedParentFile;
+    size_t slash = name.find_last_of(kFolderSeparators);
+    if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+    name.remove_suffix(std::min<size_t>(name.size(), 4));
+    base = std::string(name) + "-matings";
+  }
   while (isAReport(base + ".html")) base = "_" + base;
   return base;
 }
@@ -50,7 +59,7 @@ std::string IndexBaseName(const std::vector<IndexRow>& rows) {
   std::vector<std::string> reportFiles;
   reportFiles.reserve(rows.size());
   for (const IndexRow& row : rows) reportFiles.push_back(row.ReportFile);
-  return IndexBaseNameAmong(reportFiles);
+  return IndexFileBase(reportFiles);
 }
 
 namespace {
@@ -61,8 +70,8 @@ namespace {
 // a page that cannot be written leaves the old table as it was too. `readRow(i, texts, row)`
 // makes row i, once per row and in order.
 template <typename ReadRow>
-void WriteIndexFiles(const std::string& base, size_t rowCount, ReadRow readRow,
-                     const IndexMatings* matings = nullptr) {
+std::string WriteIndexFiles(const std::string& base, size_t rowCount, ReadRow readRow,
+                            const IndexMatings* matings = nullptr) {
   std::string pagePath = base + ".html";
   IndexNameTexts texts;
   std::optional<MatingIndexText> matingText;
@@ -84,40 +93,42 @@ void WriteIndexFiles(const std::string& base, size_t rowCount, ReadRow readRow,
     csv.Finish();
   });
   ReplaceFile(base + ".csv", table);
+  return pagePath;
 }
 
 }  // namespace
 
-void WriteBatchIndex(const std::string& folder, const std::vector<IndexRow>& rows) {
-  WriteIndexFiles(folder + IndexBaseName(rows), rows.size(),
-                  [&rows](size_t i, IndexNameTexts& texts, IndexRowText& row) {
-                    ReadRowText(rows[i], texts, row);
-                  });
+std::string WriteBatchIndex(const std::string& folder, const std::vector<IndexRow>& rows) {
+  return WriteIndexFiles(folder + IndexBaseName(rows), rows.size(),
+                         [&rows](size_t i, IndexNameTexts& texts, IndexRowText& row) {
+                           ReadRowText(rows[i], texts, row);
+                         });
 }
 
 namespace {
 
-std::string IndexBaseNameOf(const std::vector<IndexHorse>& horses) {
+std::string IndexBaseNameOf(const std::vector<IndexHorse>& horses,
+                            const IndexMatings* matings = nullptr) {
   std::vector<std::string> reportFiles;
   reportFiles.reserve(horses.size());
   for (const IndexHorse& horse : horses) reportFiles.emplace_back(horse.ReportFile);
-  return IndexBaseNameAmong(reportFiles);
+  return IndexFileBase(reportFiles, matings);
 }
 
 }  // namespace
 
-void WriteBatchIndex(const std::string& folder, const std::vector<IndexHorse>& horses) {
-  WriteIndexFiles(folder + IndexBaseNameOf(horses), horses.size(),
-                  [&horses](size_t i, IndexNameTexts& texts, IndexRowText& row) {
-                    ReadRowText(horses[i], texts, row);
-                  });
+std::string WriteBatchIndex(const std::string& folder, const std::vector<IndexHorse>& horses) {
+  return WriteIndexFiles(folder + IndexBaseNameOf(horses), horses.size(),
+                         [&horses](size_t i, IndexNameTexts& texts, IndexRowText& row) {
+                           ReadRowText(horses[i], texts, row);
+                         });
 }
 
-void WriteMatingIndex(const std::string& folder, const std::vector<IndexHorse>& horses,
-                      const IndexMatings& matings) {
+std::string WriteMatingIndex(const std::string& folder, const std::vector<IndexHorse>& horses,
+                             const IndexMatings& matings) {
   const std::vector<size_t> order = MatingOrder(MatingRanks(horses));
-  WriteIndexFiles(
-      folder + IndexBaseNameOf(horses), horses.size(),
+  return WriteIndexFiles(
+      folder + IndexBaseNameOf(horses, &matings), horses.size(),
       [&horses, &order](size_t i, IndexNameTexts& texts, IndexRowText& row) {
         ReadRowText(horses[order[i]], texts, row);
         row.Number = order[i] + 1;
@@ -162,10 +173,11 @@ void BatchIndexBuilder::AddHorse(const IndexHorse& horse) {
 }
 
 // The page first, then the table: a page that cannot be written leaves the old table too.
-void BatchIndexBuilder::Write() {
+std::string BatchIndexBuilder::Write() {
   rows_->pageWriter.Finish();
   rows_->csvWriter.Finish();
-  std::string base = folder_ + IndexBaseNameAmong(rows_->reportFiles);
+  std::string base = folder_ + IndexFileBase(rows_->reportFiles);
   rows_->pageFile.ReplaceAs(base + ".html");
   rows_->tableFile.ReplaceAs(base + ".csv");
+  return base + ".html";
 }

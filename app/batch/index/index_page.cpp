@@ -7,6 +7,7 @@
 
 #include "app/batch/index/batch_index.h"
 #include "app/batch/index/index_text.h"
+#include "platform/file_name_text.h"
 #include "report/page_rules.h"
 
 namespace {
@@ -175,7 +176,7 @@ void IndexPageWriter::AppendLink(const IndexRowText& row) {
     links_ += "\">";
   }
   if (row.HorseName->Page.empty()) {
-    AppendEscapedUtf8Html(links_, row.PedFile);
+    AppendEscapedUtf8Html(links_, FileNameText(row.PedFile));
   } else {
     links_ += row.HorseName->Page;
   }
@@ -217,7 +218,7 @@ void IndexPageWriter::AppendHorseRow(const IndexRowText& row, std::string_view l
     out_.append(row.InfluenceBalance).append("</td>");
   }
   out_ += "<td class=\"file\">";
-  AppendEscapedUtf8Html(out_, row.PedFile);
+  AppendEscapedUtf8Html(out_, FileNameText(row.PedFile));
   out_ += "</td>";
   out_ += "</tr>\n";
 }

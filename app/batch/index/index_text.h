@@ -178,6 +178,3 @@ class IndexCsvWriter {
 
 // Each mating's rank, read from its analysis object.
 std::vector<MatingRank> MatingRanks(const std::vector<IndexHorse>& horses);
-
-// "index", or as many "_" before it as keep "<name>.html" from being one of `reportFiles`.
-std::string IndexBaseNameAmong(const std::vector<std::string>& reportFiles);

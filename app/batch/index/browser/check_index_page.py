@@ -92,11 +92,11 @@ MATING_EXPECTED = {
 }
 
 
-def write_index(corvane, peds, folder, options=()):
+def write_index(corvane, peds, folder, options=(), page="index.html"):
     out = Path(folder) / "out"
     subprocess.run([str(Path(corvane).resolve()), "-q", "-o", str(out), *options,
                     str(Path(peds).resolve())], cwd=folder, check=True)
-    return out / "index.html"
+    return out / page
 
 
 def main(argv):
@@ -116,7 +116,8 @@ def main(argv):
         mating_folder.mkdir()
         dam = str(Path(testdata, "B.PED").resolve())
         mating_seen = chromium.probe(
-            write_index(corvane, testdata, mating_folder, ["--dam", dam]), MATING_CLICKS)
+            write_index(corvane, testdata, mating_folder, ["--dam", dam], "B-matings.html"),
+            MATING_CLICKS)
     failures = [f"{key}: {seen.get(key)!r}, expected {value!r}"
                 for key, value in EXPECTED.items() if seen.get(key) != value]
     failures += [f"matings {key}: {mating_seen.get(key)!r}, expected {value!r}"
