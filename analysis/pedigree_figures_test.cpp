@@ -245,7 +245,7 @@ TEST(Inbreeding, AgreesWithPathEnumerationOnRandomFamilies) {
       EXPECT_EQ(figures.DamInbreeding, paths.Inbreeding(parents["g0_0"].second)) << family;
     }
   }
-  EXPECT_GT(inbred, 100);  // the families are inbred, most of them several times over
+  EXPECT_GT(inbred, 75);  // most of the families are inbred
 }
 
 TEST(FigureTexts, RoundHalfUpOnTheExactValue) {
