@@ -9,17 +9,17 @@
 namespace {
 
 const std::string kTestData = CORVANE_SOURCE_DIR "/report/testdata/";
-const std::string kSectionHeading = "<H3>\x8C\x8C\x93\x9D\x82\xCC\x8E\x77\x95\x57</H3>";  // 血統の指標
+const std::string kSectionHeading =
+    "<H3>\x8C\x8C\x93\x9D\x82\xCC\x8E\x77\x95\x57</H3>";  // 血統の指標
 
 // X is the sire and the dam's sire's dam (1x3, 62.5 %, F 12.5 %), and a homonym: its second
 // position gives other parents. Generation 5 holds two names, and only "Near" has an
 // ancestor; the names hold characters that HTML escapes.
 void FillFiguresPedigree(ReportHorse& a) {
   const std::pair<SlotPos, const char*> horses[] = {
-      {{0, 0}, "Foal"}, {{1, 0}, "X"},      {{1, 1}, "D"},     {{2, 0}, "SS"},
-      {{2, 1}, "SD"},   {{2, 2}, "A&B"},    {{2, 3}, "DD"},    {{3, 5}, "X"},
-      {{4, 10}, "P1"},  {{4, 11}, "Q\"1"},  {{5, 0}, "<Far>"}, {{5, 1}, "Near"},
-      {{9, 16}, "Deep"}};
+      {{0, 0}, "Foal"},  {{1, 0}, "X"},    {{1, 1}, "D"},    {{2, 0}, "SS"},  {{2, 1}, "SD"},
+      {{2, 2}, "A&B"},   {{2, 3}, "DD"},   {{3, 5}, "X"},    {{4, 10}, "P1"}, {{4, 11}, "Q\"1"},
+      {{5, 0}, "<Far>"}, {{5, 1}, "Near"}, {{9, 16}, "Deep"}};
   for (const auto& [p, name] : horses) SetHorse(a, p, name);
   CrossWorkspace crosses;
   a.AnalyzeCrosses(crosses);
