@@ -37,9 +37,11 @@ struct FigureWorkspace::Graph {
   std::array<uint8_t, kSlotCount> Shared;  // an ancestor of the node has two children
   std::array<uint8_t, kSlotCount> Known;   // Inbreeding holds the node's coefficient
   std::array<double, kSlotCount> Inbreeding;
-  std::array<double, kSlotCount> SireShare;  // shares in the sire's and the dam's genes;
-  std::array<double, kSlotCount> DamShare;   // zeros between two uses
-  std::array<uint64_t, kSlotCount / 64 + 1> Pending;
+  // Shares in the sire's and the dam's genes, and the nodes still to be taken: zeros from
+  // the start and after every walk, which clears what it used.
+  std::array<double, kSlotCount> SireShare{};
+  std::array<double, kSlotCount> DamShare{};
+  std::array<uint64_t, kSlotCount / 64 + 1> Pending{};
   // Per number, the ancestors (the node included) that have two children, as bits of
   // MeetingWords words: two horses are related exactly when they share one.
   size_t MeetingWords = 0;

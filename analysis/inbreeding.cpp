@@ -151,9 +151,6 @@ double KinshipOfParents(Graph& graph, int x) {
 void PrepareInbreeding(Graph& graph) {
   MarkSharedAncestry(graph);
   std::fill_n(graph.Known.begin(), graph.Reached, 0);
-  std::fill_n(graph.SireShare.begin(), graph.Reached, 0.0);
-  std::fill_n(graph.DamShare.begin(), graph.Reached, 0.0);
-  graph.Pending.fill(0);
   graph.Common.clear();
 }
 
