@@ -39,12 +39,11 @@ void AddNodes(const CorvaneAnalyze& a, Graph& graph) {
     graph.Count = 1;
     graph.NodeOfSlot[0] = 0;
   }
-  for (int g = 0; g < kGenerations; ++g) {
-    for (int k = 0; k < PositionsIn(g); ++k) {
-      const PooledName& name = a.Slots[g][k].Name;
-      if (g == 0 && name.empty()) continue;
-      graph.NodeOfSlot[FlatIndex({g, k})] = name.empty() ? Graph::kNone : NodeOf(graph, name);
-    }
+  // The positions lie in one array in FlatIndex order.
+  const PedigreeSlot* slots = a.Slots[0].data();
+  for (int flat = horse.empty() ? 1 : 0; flat < kSlotCount; ++flat) {
+    const PooledName& name = slots[flat].Name;
+    graph.NodeOfSlot[flat] = name.empty() ? Graph::kNone : NodeOf(graph, name);
   }
 }
 
@@ -58,14 +57,13 @@ void RecordParent(Graph& graph, int16_t node, int16_t parent, std::array<int16_t
   }
 }
 
+// The parents of the position at FlatIndex f stand at 2f + 1 and 2f + 2.
 void RecordParents(Graph& graph) {
-  for (int g = 0; g < kLastGeneration; ++g) {
-    for (int k = 0; k < PositionsIn(g); ++k) {
-      int16_t node = graph.NodeOfSlot[FlatIndex({g, k})];
-      if (node == Graph::kNone) continue;
-      RecordParent(graph, node, graph.NodeOfSlot[FlatIndex(SireOf({g, k}))], graph.Sire);
-      RecordParent(graph, node, graph.NodeOfSlot[FlatIndex(DamOf({g, k}))], graph.Dam);
-    }
+  for (int flat = 0; flat < FlatIndex({kLastGeneration, 0}); ++flat) {
+    const int16_t node = graph.NodeOfSlot[flat];
+    if (node == Graph::kNone) continue;
+    RecordParent(graph, node, graph.NodeOfSlot[2 * flat + 1], graph.Sire);
+    RecordParent(graph, node, graph.NodeOfSlot[2 * flat + 2], graph.Dam);
   }
 }
 

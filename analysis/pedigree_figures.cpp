@@ -13,10 +13,14 @@ using Graph = FigureWorkspace::Graph;
 
 constexpr int kFifth = 5;
 
-void CountKnown(const CorvaneAnalyze& a, PedigreeFigures& figures) {
-  for (int g = 0; g < kGenerations; ++g) {
+// The graph has a node for every named position (and for the horse itself, named or not).
+void CountKnown(const CorvaneAnalyze& a, const Graph& graph, PedigreeFigures& figures) {
+  figures.Known[0] = a.Slots[0][0].Name.empty() ? 0 : 1;
+  for (int g = 1; g < kGenerations; ++g) {
     int32_t known = 0;
-    for (const PedigreeSlot& slot : a.Slots[g]) known += slot.Name.empty() ? 0 : 1;
+    for (int flat = FlatIndex({g, 0}); flat < FlatIndex({g + 1, 0}); ++flat) {
+      known += graph.NodeOfSlot[flat] == Graph::kNone ? 0 : 1;
+    }
     figures.Known[g] = known;
   }
   figures.Known1To5 = 0;
@@ -40,20 +44,20 @@ void CountDistinctAncestors(const Graph& graph, PedigreeFigures& figures) {
   figures.DistinctAncestors1To5 = distinct;
 }
 
-bool NoNameBehind(const CorvaneAnalyze& a, SlotPos q) {
+bool NoNameBehind(const Graph& graph, SlotPos q) {
   for (int g = q.Generation + 1; g < kGenerations; ++g) {
-    const int first = FirstAncestorIndex(q, g);
-    for (int k = first; k < first + AncestorCount(q, g); ++k) {
-      if (!a.Slots[g][k].Name.empty()) return false;
+    const int first = FlatIndex({g, FirstAncestorIndex(q, g)});
+    for (int flat = first; flat < first + AncestorCount(q, g); ++flat) {
+      if (graph.NodeOfSlot[flat] != Graph::kNone) return false;
     }
   }
   return true;
 }
 
-void FindUnknownBlocks(const CorvaneAnalyze& a, PedigreeFigures& figures) {
+void FindUnknownBlocks(const Graph& graph, PedigreeFigures& figures) {
   figures.UnknownBlocks.clear();
   for (int k = 0; k < PositionsIn(kFifth); ++k) {
-    if (NoNameBehind(a, {kFifth, k})) figures.UnknownBlocks.push_back(k);
+    if (NoNameBehind(graph, {kFifth, k})) figures.UnknownBlocks.push_back(k);
   }
 }
 
@@ -145,9 +149,9 @@ void ComputePedigreeFigures(const CorvaneAnalyze& a, PedigreeFigures& figures,
                             FigureWorkspace& workspace) {
   Graph& graph = workspace.Work();
   BuildHorseGraph(a, graph);
-  CountKnown(a, figures);
+  CountKnown(a, graph, figures);
   CountDistinctAncestors(graph, figures);
-  FindUnknownBlocks(a, figures);
+  FindUnknownBlocks(graph, figures);
   ListHomonyms(a, graph, figures);
   RateCrosses(a, graph, figures);
   ReadInbreeding(graph, figures);
