@@ -12,8 +12,9 @@
 // F(dam)) / 4 with both parents known, 3/4 - F(parent) / 4 with one, 1 with none. An ancestor
 // whose own ancestry meets no horse twice is not followed further: all of that ancestry is
 // reached through it alone, and adds up to v = 1 + F(a) = 1 there. Only the coefficients the
-// sums ask for are worked out. Every term is a power of 1/2 times a small integer, so the
-// sums are exact in binary, as the table's would be.
+// sums ask for are worked out, and none whose parents share no ancestor with two children
+// (two lines of ancestry can only meet in such a horse). Every term is a power of 1/2 times a small
+// integer, so the sums are exact in binary, as the table's would be.
 #include <algorithm>
 #include <bit>
 

@@ -51,7 +51,7 @@ void AppendCompletenessRow(std::string& out, const PedigreeFigures& f) {
   out += "<TABLE BORDER=0 CELLSPACING=0 CELLPADDING=2><TR>";
   for (int g = 1; g < kGenerations; ++g) {
     out += "<TD ALIGN=RIGHT>";
-    AppendNumber(out, g);
+    out += static_cast<char>('0' + g);  // generations are single digits
     out += SJIS("代</TD>");
   }
   out += SJIS("<TD ALIGN=RIGHT>1-5代</TD><TD ALIGN=RIGHT>1-9代</TD></TR>\n<TR>");
