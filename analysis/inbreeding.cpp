@@ -3,8 +3,8 @@
 // The kinship of two horses is f(x, x) = (1 + F(x)) / 2 and, for x no ancestor of y,
 // f(x, y) = (f(sire x, y) + f(dam x, y)) / 2, with 0 for an unknown horse; a horse's
 // coefficient F is the kinship of its sire s and dam d. Filled for every pair of a pedigree's
-// few hundred horses, that table would take some hundred thousand steps a horse. It factors as
-// L D L' (Henderson; Meuwissen and Luo), which gives one entry alone:
+// few hundred horses, that table would take some hundred thousand steps a horse. The table of
+// twice the kinships factors as L D L', which gives one entry alone:
 //   F(x) = f(s, d) = 1/2 * sum over the common ancestors a of s and d (s and d included)
 //                    of q_s(a) * q_d(a) * v(a),
 // where q_s(a) is the share of s's genes that comes from a (1/2 per generation, summed over
@@ -13,8 +13,8 @@
 // whose own ancestry meets no horse twice is not followed further: all of that ancestry is
 // reached through it alone, and adds up to v = 1 + F(a) = 1 there. Only the coefficients the
 // sums ask for are worked out, and none whose parents share no ancestor with two children
-// (two lines of ancestry can only meet in such a horse). Every term is a power of 1/2 times a small
-// integer, so the sums are exact in binary, as the table's would be.
+// (two lines of ancestry can only meet in such a horse). Every term is a power of 1/2 times a
+// small integer, so the sums are exact in binary, as the table's would be.
 #include <algorithm>
 #include <bit>
 
