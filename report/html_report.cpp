@@ -14,6 +14,11 @@
 // composed with bare LF, are converted as they are appended. They are short.
 void ComposeHtmlReport(std::string& page, const CorvaneAnalyze& a, const RunOptions& options,
                        ReportWorkspace& workspace) {
+  ComposeHtmlReport(page, a, options, workspace, nullptr);
+}
+
+void ComposeHtmlReport(std::string& page, const CorvaneAnalyze& a, const RunOptions& options,
+                       ReportWorkspace& workspace, const PedigreeFigures* figures) {
   PageCaches& caches = workspace.Caches();
   const HeadAroundTitle& head = caches.StaticHead(options.UseCSS != 0);
   AppendWithCrLf(page, head.BeforeTitle);
@@ -31,8 +36,7 @@ void ComposeHtmlReport(std::string& page, const CorvaneAnalyze& a, const RunOpti
   lf.clear();
   AppendAnalysisTable(lf, a, counts.Weak, counts.Defect, PageKind::Static);
   if (options.Classic == 0) {
-    ComputePedigreeFigures(a, caches.Figures, caches.FigureWork);
-    AppendFiguresSection(lf, a, caches.Figures, counts.Defect, options.UseCSS != 0);
+    AppendFiguresSection(lf, a, caches.FiguresOf(a, figures), counts.Defect, options.UseCSS != 0);
   }
   lf += FooterCredit();
   lf += ClosingComment();

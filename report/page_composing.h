@@ -136,6 +136,8 @@ struct PageCaches {
   // The figures of the page's horse, worked out in working storage kept for the next page.
   FigureWorkspace FigureWork;
   PedigreeFigures Figures;
+  // `given`, or the figures of `a` worked out into Figures.
+  const PedigreeFigures& FiguresOf(const CorvaneAnalyze& a, const PedigreeFigures* given);
 
  private:
   std::array<std::unique_ptr<CellFrames>, kTableStyles> frames_;
