@@ -14,6 +14,11 @@
 // composed with bare LF, are converted as they are appended. They are short.
 void ComposeHtmlReport(std::string& page, const CorvaneAnalyze& a, const RunOptions& options,
                        ReportWorkspace& workspace) {
+  ComposeHtmlReport(page, a, options, workspace, nullptr);
+}
+
+void ComposeHtmlReport(std::string& page, const CorvaneAnalyze& a, const RunOptions& options,
+                       ReportWorkspace& workspace, const PedigreeFigures* figures) {
   PageCaches& caches = workspace.Caches();
   const HeadAroundTitle& head = caches.StaticHead(options.UseCSS != 0);
   AppendWithCrLf(page, head.BeforeTitle);
@@ -30,6 +35,9 @@ void ComposeHtmlReport(std::string& page, const CorvaneAnalyze& a, const RunOpti
   std::string& lf = caches.LfPiece;
   lf.clear();
   AppendAnalysisTable(lf, a, counts.Weak, counts.Defect, PageKind::Static);
+  if (options.Classic == 0) {
+    AppendFiguresSection(lf, a, caches.FiguresOf(a, figures), counts.Defect, options.UseCSS != 0);
+  }
   lf += FooterCredit();
   lf += ClosingComment();
   AppendWithCrLf(page, lf);

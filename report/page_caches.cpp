@@ -32,3 +32,10 @@ ReportWorkspace::ReportWorkspace() : caches_(std::make_unique<PageCaches>()) {}
 ReportWorkspace::~ReportWorkspace() = default;
 
 void ReportWorkspace::Restart() { caches_->Names.Clear(); }
+
+const PedigreeFigures& PageCaches::FiguresOf(const CorvaneAnalyze& a,
+                                             const PedigreeFigures* given) {
+  if (given != nullptr) return *given;
+  ComputePedigreeFigures(a, Figures, FigureWork);
+  return Figures;
+}

@@ -136,6 +136,11 @@ struct PageCaches {
   PooledNameMap<int32_t> CrossNumberOf;  // scratch of CrossNumbersOfSlots
   PooledNameMap<int32_t> FirstMarkedAt;  // scratch of the script page's index table
   std::string LfPiece;  // a piece composed with bare LF, before it goes into a page with CR LF
+  // The figures of the page's horse, worked out in working storage kept for the next page.
+  FigureWorkspace FigureWork;
+  PedigreeFigures Figures;
+  // `given`, or the figures of `a` worked out into Figures.
+  const PedigreeFigures& FiguresOf(const CorvaneAnalyze& a, const PedigreeFigures* given);
 
  private:
   std::array<std::unique_ptr<CellFrames>, kTableStyles> frames_;

@@ -175,7 +175,7 @@ class BatchRun {
   void ExtractUnit(RunFile& file);
   void AnalyzeUnit(RunFile& file);
   PendingReplacement WritePage(const CorvaneAnalyze& analysis, const std::string& path,
-                               Worker& worker) const;
+                               Worker& worker, const PedigreeFigures* figures) const;
   void Finish();
   void WriteIndex();
 
@@ -576,8 +576,14 @@ AnalyzeResult BatchRun::AnalyzeFile(int i, Worker& worker) const {
   FindEqualBlood(horse, state_->Register, worker.State.Lookup);
   horse.AnalyzeCrosses(worker.State.Crosses);
   if (MakesIndexRows()) ReadIndexFigures(horse, result.Figures);
+  // Worked out once for whatever shows them.
+  const PedigreeFigures* figures = nullptr;
+  if (settings_.Options->Classic == 0) {
+    ComputePedigreeFigures(horse, worker.State.Figures, worker.State.FigureWork);
+    figures = &worker.State.Figures;
+  }
   try {
-    result.Report.emplace(WritePage(horse, ReportPath(file), worker));
+    result.Report.emplace(WritePage(horse, ReportPath(file), worker, figures));
   } catch (const FileError& error) {
     result.Failure = error;
   }
@@ -625,13 +631,13 @@ void BatchRun::AddIndexRow(const RunFile& file, const AnalyzeResult& analysed) {
 }
 
 PendingReplacement BatchRun::WritePage(const CorvaneAnalyze& analysis, const std::string& path,
-                                       Worker& worker) const {
+                                       Worker& worker, const PedigreeFigures* figures) const {
   std::string& page = worker.State.Page;
   page.clear();
   if (settings_.Options->UseDHTML != 0) {
-    ComposeScriptReport(page, analysis, *settings_.Options, worker.State.Pages);
+    ComposeScriptReport(page, analysis, *settings_.Options, worker.State.Pages, figures);
   } else {
-    ComposeHtmlReport(page, analysis, *settings_.Options, worker.State.Pages);
+    ComposeHtmlReport(page, analysis, *settings_.Options, worker.State.Pages, figures);
   }
   return WriteReportBeside(path, page);
 }

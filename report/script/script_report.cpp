@@ -12,6 +12,11 @@
 // LF, then appended with the CR LF of its file.
 void ComposeScriptReport(std::string& page, const CorvaneAnalyze& a, const RunOptions& options,
                          ReportWorkspace& workspace) {
+  ComposeScriptReport(page, a, options, workspace, nullptr);
+}
+
+void ComposeScriptReport(std::string& page, const CorvaneAnalyze& a, const RunOptions& options,
+                         ReportWorkspace& workspace, const PedigreeFigures* figures) {
   PageCaches& caches = workspace.Caches();
   std::string& lf = caches.LfPiece;
   lf.clear();
@@ -28,6 +33,9 @@ void ComposeScriptReport(std::string& page, const CorvaneAnalyze& a, const RunOp
   const int weak = static_cast<int>(std::count(bad.begin(), bad.end(), 2));
   const int defect = static_cast<int>(std::count(bad.begin(), bad.end(), 1));
   AppendAnalysisTable(lf, a, weak, defect, PageKind::Script);
+  // Static HTML below what the script draws: the script has no part in it.
+  if (options.Classic == 0)
+    AppendFiguresSection(lf, a, caches.FiguresOf(a, figures), defect, false);
   lf += FooterCredit();
   lf += ClosingComment();
   lf += "</BODY>\n</HTML>\n";
