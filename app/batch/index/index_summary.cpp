@@ -2,6 +2,8 @@
 // reports use.
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <string_view>
 
 #include "analysis/pedigree_position.h"
@@ -63,7 +65,8 @@ void AddCrosses(const CorvaneAnalyze& a, const IndexFigures& figures, IndexNameT
   size_t start = 0;
   for (int i = 0; i < row.Kinds; ++i) {
     size_t end = figures.NotationEnds[i];
-    row.Crosses.push_back({&texts.Of(a.CrossList[i].Name), 0, 0, start, end - start});
+    row.Crosses.push_back({&texts.Of(a.CrossList[i].Name), 0, 0, start, end - start,
+                           figures.CrossBlood[i], figures.CrossCautions[i]});
     start = end;
   }
 }
@@ -83,6 +86,53 @@ void AddCrossNames(const CorvaneAnalyze& a, IndexNameTexts& texts, IndexRowText&
   }
 }
 
+// A share 0 to 1 in % with `decimals` decimals, rounded half up: exact for the shares here,
+// which are sums of powers of 1/2 or counts over 1022.
+void AppendPercent(std::string& out, double share, int decimals) {
+  double scale = decimals == 2 ? 100 : 10;
+  auto scaled = static_cast<int64_t>(std::floor(share * 100 * scale + 0.5));
+  AppendNumber(out, scaled / static_cast<int64_t>(scale));
+  out += '.';
+  std::string digits = std::to_string(scaled % static_cast<int64_t>(scale));
+  out.append(static_cast<size_t>(decimals) - digits.size(), '0').append(digits);
+}
+
+// Whether a cross's horse is one of the pedigree's homonyms, by the names at its positions.
+bool IsHomonymCross(const CorvaneAnalyze& a, const CrossEntry& e,
+                    const std::vector<std::string>& homonyms) {
+  return std::ranges::any_of(e.Positions, [&](SlotPos p) {
+    return std::ranges::find(homonyms, a.Slots[p].Name.View()) != homonyms.end();
+  });
+}
+
+// The figures of the pedigree the index shows beside those of the analysis table.
+void ReadPedigreeFigures(const CorvaneAnalyze& a, IndexFigures& figures) {
+  StandInFigures& pedigree = figures.Pedigree;
+  ComputeStandInFigures(a, pedigree);
+  figures.Inbreeding = pedigree.Inbreeding;
+  figures.InbreedingText.clear();
+  AppendPercent(figures.InbreedingText, pedigree.Inbreeding, 2);
+  figures.CompletenessText.clear();
+  AppendPercent(figures.CompletenessText, pedigree.KnownPositions / 1022.0, 1);
+  figures.Unknown = pedigree.UnknownBlocks;
+  figures.CrossBlood.clear();
+  figures.CrossCautions.clear();
+  figures.Strongest = -1;
+  figures.Caution = pedigree.Homonyms.empty() ? kCautionNone : kCautionHomonym;
+  for (int i = 0; i < figures.Kinds; ++i) {
+    const CrossEntry& e = a.CrossList[i];
+    int blood = BloodUnits(e);
+    uint8_t caution = blood > kCloseBloodUnits ? kCautionClose : kCautionNone;
+    if (IsHomonymCross(a, e, pedigree.Homonyms)) caution |= kCautionHomonym;
+    figures.CrossBlood.push_back(blood);
+    figures.CrossCautions.push_back(caution);
+    figures.Caution |= caution & kCautionClose;
+    if (figures.Strongest < 0 || blood > figures.CrossBlood[figures.Strongest]) {
+      figures.Strongest = i;
+    }
+  }
+}
+
 void ClearRowText(IndexRowText& row) {
   row.OtherParent = nullptr;
   row.Number = 0;
@@ -94,6 +144,11 @@ void ClearRowText(IndexRowText& row) {
   row.Notations.clear();
   row.WeakAndDefect.clear();
   row.InfluenceBalance.clear();
+  row.InbreedingText.clear();
+  row.CompletenessText.clear();
+  row.Unknown = 0;
+  row.Strongest = -1;
+  row.Caution = kCautionNone;
 }
 
 void ReadFigures(const CorvaneAnalyze& a, const IndexFigures& figures, IndexNameTexts& texts,
@@ -105,6 +160,11 @@ void ReadFigures(const CorvaneAnalyze& a, const IndexFigures& figures, IndexName
   row.Defect = figures.Defect;
   row.WeakAndDefect = figures.WeakAndDefect;
   row.InfluenceBalance = figures.InfluenceBalance;
+  row.InbreedingText = figures.InbreedingText;
+  row.CompletenessText = figures.CompletenessText;
+  row.Unknown = figures.Unknown;
+  row.Strongest = figures.Strongest;
+  row.Caution = figures.Caution;
 }
 
 }  // namespace
@@ -143,6 +203,25 @@ void ReadIndexFigures(const CorvaneAnalyze& a, IndexFigures& figures) {
   figures.WeakAndDefect.clear();
   AppendWeakAndDefectUtf8(figures.WeakAndDefect, figures.Weak, figures.Defect);
   figures.InfluenceBalance = InfluenceBalance(a);
+  ReadPedigreeFigures(a, figures);
+}
+
+int BloodUnits(const CrossEntry& e) {
+  int units = 0;
+  for (SlotPos p : e.Positions) units += 1 << (kLastGeneration - p.Generation);
+  return units;
+}
+
+void AppendCautionText(std::string& out, uint8_t caution) {
+  if ((caution & kCautionClose) != 0) out += "近親";
+  if ((caution & kCautionClose) != 0 && (caution & kCautionHomonym) != 0) out += "・";
+  if ((caution & kCautionHomonym) != 0) out += kHomonymMark;
+}
+
+NotationParts SplitNotation(std::string_view notation) {
+  size_t open = notation.rfind(" (");
+  if (open == std::string_view::npos || notation.back() != ')') return {notation, {}};
+  return {notation.substr(0, open), notation.substr(open + 2, notation.size() - open - 3)};
 }
 
 std::string CrossNotation(const CrossEntry& e) {
@@ -178,10 +257,17 @@ void ReadRowText(const IndexRow& source, IndexNameTexts& texts, IndexRowText& ro
   row.Kinds = source.Kinds;
   for (const IndexCross& cross : source.Crosses) {
     AddCross(row, texts.Of(cross.Head));
+    row.Crosses.back().Blood = cross.Blood;
+    row.Crosses.back().Caution = cross.Caution;
     for (const std::string& name : cross.HorseNames) row.Names.push_back(texts.Of(name).Text);
     row.Notations += cross.Notation;
     EndCross(row);
   }
   row.WeakAndDefect = source.WeakAndDefect;
   row.InfluenceBalance = source.InfluenceBalance;
+  row.InbreedingText = source.Inbreeding;
+  row.CompletenessText = source.Completeness;
+  row.Unknown = source.Unknown;
+  row.Strongest = source.Strongest;
+  row.Caution = source.Caution;
 }
