@@ -28,13 +28,14 @@ struct FigureWorkspace::Graph {
 
   // After OrderHorseGraph: the nodes the horse reaches, numbered parents before children.
   int32_t Reached = 0;
-  std::array<int16_t, kSlotCount> Order;  // node to its number; kNone: not reached
+  std::array<int16_t, kSlotCount> Order;        // node to its number; kNone: not reached
   std::array<int16_t, kSlotCount> OrderedSire;  // by number, of the graph without loops
   std::array<int16_t, kSlotCount> OrderedDam;
 
   // After ComputeInbreeding, by number.
   std::array<double, kSlotCount> Inbreeding;
-  std::array<double, kSlotCount> Sampling;      // the share of a horse's genes not from its parents' mean
+  std::array<double, kSlotCount>
+      Sampling;  // the share of a horse's genes not from its parents' mean
   std::array<double, kSlotCount> Contribution;  // zeros between two uses
   size_t Words = 0;                             // of a set of nodes
   std::vector<uint64_t> Ancestors;              // per number, the node and its ancestors

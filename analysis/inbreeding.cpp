@@ -18,7 +18,9 @@ namespace {
 
 using Graph = FigureWorkspace::Graph;
 
-uint64_t* AncestorsOf(Graph& graph, int node) { return graph.Ancestors.data() + node * graph.Words; }
+uint64_t* AncestorsOf(Graph& graph, int node) {
+  return graph.Ancestors.data() + node * graph.Words;
+}
 
 // Each node with its ancestors, parents being numbered before their children.
 void CollectAncestors(Graph& graph) {

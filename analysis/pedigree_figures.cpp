@@ -179,8 +179,8 @@ void AppendInbreedingPercent(std::string& out, double coefficient) {
     const int shift = 53 - 4 - exponent;  // coefficient * 16 = mantissa * 2^-shift
     if (shift < 64) {
       const uint64_t scaled = mantissa * 625;
-      hundredths = shift <= 0 ? scaled << -shift
-                              : (scaled >> shift) + ((scaled >> (shift - 1)) & 1);
+      hundredths =
+          shift <= 0 ? scaled << -shift : (scaled >> shift) + ((scaled >> (shift - 1)) & 1);
     }
   }
   AppendFixed(out, hundredths, 2);

@@ -129,19 +129,38 @@ TEST(Inbreeding, HandWorkedPedigrees) {
   const Case cases[] = {
       {"no common ancestor", {{"Foal", {"S", "D"}}, {"S", {"A", "B"}}, {"D", {"C", "E"}}}, 0, 0, 0},
       {"3x3 of a non-inbred ancestor",
-       {{"Foal", {"S", "D"}}, {"S", {"SS", "SD"}}, {"D", {"DS", "DD"}}, {"SS", {"X", "a"}},
+       {{"Foal", {"S", "D"}},
+        {"S", {"SS", "SD"}},
+        {"D", {"DS", "DD"}},
+        {"SS", {"X", "a"}},
         {"DS", {"X", "b"}}},
-       1.0 / 32, 0, 0},
+       1.0 / 32,
+       0,
+       0},
       {"2x2: full siblings mated", kFullSiblings, 0.25, 0, 0},
       {"1x2: the sire is the dam's sire", {{"Foal", {"S", "D"}}, {"D", {"S", "M"}}}, 0.25, 0, 0},
       {"3x3 of an ancestor itself out of full siblings",
-       {{"Foal", {"S", "D"}}, {"S", {"SS", "SD"}}, {"D", {"DS", "DD"}}, {"SS", {"X", "a"}},
-        {"DS", {"X", "b"}}, {"X", {"P", "Q"}}, {"P", {"G", "H"}}, {"Q", {"G", "H"}}},
-       1.0 / 32 * 1.25, 0, 0},
+       {{"Foal", {"S", "D"}},
+        {"S", {"SS", "SD"}},
+        {"D", {"DS", "DD"}},
+        {"SS", {"X", "a"}},
+        {"DS", {"X", "b"}},
+        {"X", {"P", "Q"}},
+        {"P", {"G", "H"}},
+        {"Q", {"G", "H"}}},
+       1.0 / 32 * 1.25,
+       0,
+       0},
       {"the sire inbred, the dam not",
-       {{"Foal", {"S", "D"}}, {"S", {"P", "Q"}}, {"P", {"G", "H"}}, {"Q", {"G", "H"}}}, 0, 0.25, 0},
+       {{"Foal", {"S", "D"}}, {"S", {"P", "Q"}}, {"P", {"G", "H"}}, {"Q", {"G", "H"}}},
+       0,
+       0.25,
+       0},
       {"the dam out of her sire's daughter",
-       {{"Foal", {"S", "D"}}, {"D", {"X", "M"}}, {"M", {"X", "N"}}}, 0, 0, 0.25},
+       {{"Foal", {"S", "D"}}, {"D", {"X", "M"}}, {"M", {"X", "N"}}},
+       0,
+       0,
+       0.25},
   };
   for (const Case& c : cases) {
     auto a = PedigreeOf("Foal", c.parents);
@@ -156,10 +175,14 @@ TEST(Inbreeding, HandWorkedPedigrees) {
 }
 
 // A's parents come from its position in generation 2, where the file gives them; at (9, 256),
-// at the end of a line of the dam's sires, the file ends. A is out of full siblings, which its cross counts: (1 + 1/4) / 2^10.
+// at the end of a line of the dam's sires, the file ends. A is out of full siblings, which its
+// cross counts: (1 + 1/4) / 2^10.
 TEST(Inbreeding, AHorseWhoseDeeperPositionIsCutOffKeepsItsAncestry) {
-  Parents parents = {{"Foal", {"S", "D"}}, {"S", {"A", "SD"}}, {"A", {"P", "Q"}},
-                     {"P", {"G", "H"}},    {"Q", {"G", "H"}}};
+  Parents parents = {{"Foal", {"S", "D"}},
+                     {"S", {"A", "SD"}},
+                     {"A", {"P", "Q"}},
+                     {"P", {"G", "H"}},
+                     {"Q", {"G", "H"}}};
   auto a = PedigreeOf("Foal", parents);
   for (int g = 2; g < kLastGeneration; ++g) a->Set({g, 256 >> (9 - g)}, "L" + std::to_string(g));
   a->Set({9, 256}, "A");
@@ -254,12 +277,12 @@ TEST(FigureTexts, RoundHalfUpOnTheExactValue) {
     const char* text;
   };
   for (const Case& c : {Case{0, "0.00"}, Case{1, "100.00"}, Case{0.25, "25.00"},
-                        Case{1.0 / 32, "3.13"},       // 3.125: a tie, up
-                        Case{3.0 / 32, "9.38"},       // 9.375: a tie, up
-                        Case{1.0 / 64, "1.56"},       // 1.5625
-                        Case{1.0 / 1024, "0.10"},     // 0.09765625
-                        Case{1.0 / 16384, "0.01"},    // 0.006103515625
-                        Case{1.0 / 32768, "0.00"},    // 0.0030517578125
+                        Case{1.0 / 32, "3.13"},     // 3.125: a tie, up
+                        Case{3.0 / 32, "9.38"},     // 9.375: a tie, up
+                        Case{1.0 / 64, "1.56"},     // 1.5625
+                        Case{1.0 / 1024, "0.10"},   // 0.09765625
+                        Case{1.0 / 16384, "0.01"},  // 0.006103515625
+                        Case{1.0 / 32768, "0.00"},  // 0.0030517578125
                         Case{0.375 + 1.0 / 512, "37.70"}}) {
     EXPECT_EQ(Percent(c.coefficient), c.text) << c.coefficient;
   }
@@ -297,8 +320,7 @@ TEST(PedigreeCounts, CompletenessDistinctAncestorsAndUnknownBlocks) {
   a->Set({3, 5}, "DSD");
   a->Set({9, 300}, "Far");  // behind fifth-generation position 18 only
   PedigreeFigures figures = FiguresOf(*a);
-  EXPECT_THAT(figures.Known,
-              testing::ElementsAre(1, 2, 3, 5, 8, 16, 32, 64, 128, 257));
+  EXPECT_THAT(figures.Known, testing::ElementsAre(1, 2, 3, 5, 8, 16, 32, 64, 128, 257));
   EXPECT_EQ(figures.Known1To5, 2 + 3 + 5 + 8 + 16);
   EXPECT_EQ(figures.Known1To9, 2 + 3 + 5 + 8 + 16 + 32 + 64 + 128 + 257);
   EXPECT_EQ(figures.NamedPositions1To5, 34);

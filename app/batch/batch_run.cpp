@@ -486,7 +486,10 @@ AnalyzeResult BatchRun::AnalyzeFile(int i, Worker& worker) const {
   file.Names->FillSlots(horse.Slots, state_->Names);
   FindEqualBlood(horse, state_->Register, worker.State.Lookup);
   horse.AnalyzeCrosses(worker.State.Crosses);
-  if (settings_.WriteIndex) ReadIndexFigures(horse, result.Figures);
+  if (settings_.WriteIndex) {
+    ComputePedigreeFigures(horse, worker.State.Pedigree, worker.State.Figures);
+    ReadIndexFigures(horse, worker.State.Pedigree, result.Figures);
+  }
   try {
     result.Report.emplace(WritePage(horse, ReportPath(file), worker));
   } catch (const FileError& error) {

@@ -683,7 +683,7 @@ TEST_F(MatingCommandLineTest, IndexRanksTheMatingsAndFailedOnesComeLast) {
       "不明,最も濃いクロス,注意,PEDファイル,エラー\r\n"
       "4,Papa×Shallow,Shallow (20 c),0,,無し・32,0-0-0-0,0.00,52.9,16,,,ShallowDam.ped,\r\n"
       "1,Papa×Mama,Mama  (7 f),3,\"クロスオー 3×4 (18.750 %) / Brother, Sister 4×4 "
-      "(12.500 %) / Deep One 5×6 (4.688 %)\",無し・31,4-5-3-4,2.44,87.6,4,クロスオー 3×4 "
+      "(12.500 %) / Deep One 5×6 (4.688 %)\",無し・31,4-5-3-4,2.05,87.6,4,クロスオー 3×4 "
       "(18.750 %),,FoalDam.PED,\r\n"
       "2,,,,,,,,,,,,Gone.PED,PEDファイルを読み込めません（ファイルまたはフォルダーがありません）"
       "\r\n"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "analysis/corvane_analyze.h"
-#include "app/batch/index/figures_stand_in.h"
+#include "analysis/pedigree_figures.h"
 
 // What the index warns of, of a horse or of one of its crosses.
 enum IndexCaution : uint8_t {
@@ -19,17 +19,12 @@ enum IndexCaution : uint8_t {
   kCautionHomonym = 2,  // 同名異馬: a name that stands for two horses
 };
 
-// A cross's blood quantity in 1/512ths: 2^(9 - g) for each occurrence in generation g, so
-// that crosses compare exactly.
-int BloodUnits(const CrossEntry& e);
-constexpr int kCloseBloodUnits = 128;  // 25 %: a close cross has more
-
 // One cross of a horse, as its row of the index shows it.
 struct IndexCross {
   std::string Head;                     // the name the cross counts under (its register head)
   std::vector<std::string> HorseNames;  // the report's horse names of the cross
   std::string Notation;                 // UTF-8: "4・5×5 (12.500 %)"
-  int Blood = 0;                        // BloodUnits
+  int Blood = 0;                        // BloodUnitsOf the cross
   uint8_t Caution = kCautionNone;       // of this cross: close, its horse a homonym
 };
 
@@ -49,12 +44,15 @@ struct IndexFigures {
   int Unknown = 0;                     // 不明: the 欠点 that stand for no ancestor known
   int Strongest = -1;                  // the place of the strongest of the crosses; -1: none
   uint8_t Caution = kCautionNone;      // of the horse
-  std::vector<int> CrossBlood;         // of each of the first Kinds crosses: BloodUnits
+  std::vector<int> CrossBlood;         // of each of the first Kinds crosses: BloodUnitsOf
   std::vector<uint8_t> CrossCautions;  // and what the index warns of
-  StandInFigures Pedigree;             // the figures the above are read from
 };
 
-// The figures of an analysed horse, into buffers that the next horse may reuse.
+// The figures of an analysed horse, into buffers that the next horse may reuse; `pedigree`
+// holds the horse's ComputePedigreeFigures.
+void ReadIndexFigures(const CorvaneAnalyze& a, const PedigreeFigures& pedigree,
+                      IndexFigures& figures);
+// The same where the pedigree's figures are not at hand.
 void ReadIndexFigures(const CorvaneAnalyze& a, IndexFigures& figures);
 
 // One horse of a run as the index reads it: its analysis object and the names the run knows.

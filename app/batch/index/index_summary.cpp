@@ -2,8 +2,6 @@
 // reports use.
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <cstdint>
 #include <string_view>
 
 #include "analysis/pedigree_position.h"
@@ -86,51 +84,31 @@ void AddCrossNames(const CorvaneAnalyze& a, IndexNameTexts& texts, IndexRowText&
   }
 }
 
-// A share 0 to 1 in % with `decimals` decimals, rounded half up: exact for the shares here,
-// which are sums of powers of 1/2 or counts over 1022.
-void AppendPercent(std::string& out, double share, int decimals) {
-  double scale = decimals == 2 ? 100 : 10;
-  auto scaled = static_cast<int64_t>(std::floor(share * 100 * scale + 0.5));
-  AppendNumber(out, scaled / static_cast<int64_t>(scale));
-  out += '.';
-  std::string digits = std::to_string(scaled % static_cast<int64_t>(scale));
-  out.append(static_cast<size_t>(decimals) - digits.size(), '0').append(digits);
-}
-
-// Whether a cross's horse is one of the pedigree's homonyms, by the names at its positions.
-bool IsHomonymCross(const CorvaneAnalyze& a, const CrossEntry& e,
-                    const std::vector<std::string>& homonyms) {
-  return std::ranges::any_of(e.Positions, [&](SlotPos p) {
-    return std::ranges::find(homonyms, a.Slots[p].Name.View()) != homonyms.end();
-  });
-}
-
 // The figures of the pedigree the index shows beside those of the analysis table.
-void ReadPedigreeFigures(const CorvaneAnalyze& a, IndexFigures& figures) {
-  StandInFigures& pedigree = figures.Pedigree;
-  ComputeStandInFigures(a, pedigree);
+void ReadPedigreeFigures(const CorvaneAnalyze& a, const PedigreeFigures& pedigree,
+                         IndexFigures& figures) {
   figures.Inbreeding = pedigree.Inbreeding;
   figures.InbreedingText.clear();
-  AppendPercent(figures.InbreedingText, pedigree.Inbreeding, 2);
+  AppendInbreedingPercent(figures.InbreedingText, pedigree.Inbreeding);
   figures.CompletenessText.clear();
-  AppendPercent(figures.CompletenessText, pedigree.KnownPositions / 1022.0, 1);
-  figures.Unknown = pedigree.UnknownBlocks;
+  AppendCompletenessPercent(figures.CompletenessText, pedigree.Known1To9,
+                            PositionsOfGenerations(1, 9));
+  figures.Unknown = static_cast<int>(pedigree.UnknownBlocks.size());
+  figures.Caution = pedigree.CloseCrosses.empty() ? kCautionNone : kCautionClose;
+  if (!pedigree.Homonyms.empty()) figures.Caution |= kCautionHomonym;
   figures.CrossBlood.clear();
   figures.CrossCautions.clear();
-  figures.Strongest = -1;
-  figures.Caution = pedigree.Homonyms.empty() ? kCautionNone : kCautionHomonym;
   for (int i = 0; i < figures.Kinds; ++i) {
-    const CrossEntry& e = a.CrossList[i];
-    int blood = BloodUnits(e);
-    uint8_t caution = blood > kCloseBloodUnits ? kCautionClose : kCautionNone;
-    if (IsHomonymCross(a, e, pedigree.Homonyms)) caution |= kCautionHomonym;
+    int blood = BloodUnitsOf(a.CrossList[i]);
+    uint8_t caution = IsCloseCross(blood) ? kCautionClose : kCautionNone;
+    if (pedigree.CrossIsHomonym[i] != 0) caution |= kCautionHomonym;
     figures.CrossBlood.push_back(blood);
     figures.CrossCautions.push_back(caution);
-    figures.Caution |= caution & kCautionClose;
-    if (figures.Strongest < 0 || blood > figures.CrossBlood[figures.Strongest]) {
-      figures.Strongest = i;
-    }
   }
+  // Of more than 128 crosses the index lists the first 128 only; the strongest is one of them
+  // but for a pedigree made to be otherwise.
+  int strongest = pedigree.StrongestCross.Entry;
+  figures.Strongest = strongest < figures.Kinds ? strongest : -1;
 }
 
 void ClearRowText(IndexRowText& row) {
@@ -189,7 +167,8 @@ void AppendCrossNotation(std::string& out, const CrossEntry& e) {
   out += ')';
 }
 
-void ReadIndexFigures(const CorvaneAnalyze& a, IndexFigures& figures) {
+void ReadIndexFigures(const CorvaneAnalyze& a, const PedigreeFigures& pedigree,
+                      IndexFigures& figures) {
   figures.Kinds = static_cast<int>(KindCount(a, PageKind::Static));
   figures.Notations.clear();
   figures.NotationEnds.clear();
@@ -203,13 +182,13 @@ void ReadIndexFigures(const CorvaneAnalyze& a, IndexFigures& figures) {
   figures.WeakAndDefect.clear();
   AppendWeakAndDefectUtf8(figures.WeakAndDefect, figures.Weak, figures.Defect);
   figures.InfluenceBalance = InfluenceBalance(a);
-  ReadPedigreeFigures(a, figures);
+  ReadPedigreeFigures(a, pedigree, figures);
 }
 
-int BloodUnits(const CrossEntry& e) {
-  int units = 0;
-  for (SlotPos p : e.Positions) units += 1 << (kLastGeneration - p.Generation);
-  return units;
+void ReadIndexFigures(const CorvaneAnalyze& a, IndexFigures& figures) {
+  PedigreeFigures pedigree;
+  ComputePedigreeFigures(a, pedigree);
+  ReadIndexFigures(a, pedigree, figures);
 }
 
 void AppendCautionText(std::string& out, uint8_t caution) {

@@ -64,7 +64,7 @@ struct IndexRowText {
     size_t NameCount = 0;
     size_t NotationStart = 0;  // its notation in Notations
     size_t NotationSize = 0;
-    int Blood = 0;  // BloodUnits
+    int Blood = 0;  // BloodUnitsOf the cross
     uint8_t Caution = kCautionNone;
   };
 
@@ -158,7 +158,7 @@ class CrossGrid {
     const IndexName* Head = nullptr;
     std::vector<const IndexNameText*> HorseNames;
     std::vector<Cell> Cells;  // by column, one per column at most
-    int Blood = 0;            // the largest of its crosses, in BloodUnits
+    int Blood = 0;            // the largest of its crosses, in BloodUnitsOf
   };
 
   // The next mating in index order, its column headed by `heading` (HTML). Failed matings

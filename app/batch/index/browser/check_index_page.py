@@ -64,13 +64,13 @@ EXPECTED = {
     "kindsDown": [COMMA, "<B&>", "Eve", "ディー"],
     "byName": ["<B&>", COMMA, "Eve", "ディー"],
     "balanceUp": ["ディー", "<B&>", "Eve", COMMA],  # 0-0-0-0, 3-0-5-3, 4-0-0-4, 9-5-4-7
-    "inbreedingUp": ["ディー", "Eve", COMMA, "<B&>"],  # 0.00, 3.13, 4.69, 13.48 %
+    "inbreedingUp": ["ディー", "Eve", COMMA, "<B&>"],  # 0.00, 3.13, 4.39, 13.28 %
     "completenessUp": ["Eve", "ディー", COMMA, "<B&>"],  # 11.7 %, the rest 12.3 % in order
     "unknownDown": ["Eve", "ディー", COMMA, "<B&>"],  # 2, then 0 in the order before
     "strongestUp": ["ディー", "Eve", COMMA, "<B&>"],  # none, 25, 25, 62.5 %
     "cautionUp": ["ディー", COMMA, "<B&>", "Eve"],  # empty first
-    "figures": ["0.00 %|12.3 %|0||", "4.69 %|12.3 %|0|Hyperion 3×3 (25.000 %)|",
-                "13.48 %|12.3 %|0|S&am 1×3 (62.500 %)|近親",
+    "figures": ["0.00 %|12.3 %|0||", "4.39 %|12.3 %|0|Hyperion 3×3 (25.000 %)|",
+                "13.28 %|12.3 %|0|S&am 1×3 (62.500 %)|近親",
                 "3.13 %|11.7 %|2|Sarita 3×3 (25.000 %) 同名異馬|同名異馬"],
     "backToRunOrder": [COMMA, "<B&>", "ディー", "Eve"],
     "crossHorses": ["Hyperion", "Pharos", "S&am", "Sarita", "Tourbillon", "Xenon, Xenia"],
@@ -122,7 +122,7 @@ MATING_EXPECTED = {
     "badUp": [A_B, E_B, D_B, B_B],
     "badDown": [D_B, E_B, A_B, B_B],
     "byStallion": [A_B, E_B, D_B, B_B],
-    "inbreedingUp": [E_B, D_B, A_B, B_B],  # 0.00, 0.00 in the order before, 0.88 %
+    "inbreedingUp": [E_B, D_B, A_B, B_B],  # 0.00, 0.00 in the order before, 0.77 %
     "backToRunOrder": [A_B, D_B, E_B, B_B],
     "groups": ["近親（血量が 25 % を超えるクロス）のある配合"],
     "gridHeadings": ["クロス馬", COMMA, "Eve", "ディー", "<B&>"],
