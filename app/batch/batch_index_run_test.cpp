@@ -220,6 +220,38 @@ TEST_F(BatchIndexTest, FiguresAgreeWithEveryReportLayout) {
   }
 }
 
+// The No. of each line of a table, one after the other.
+std::string Numbers(const std::string& csv) {
+  std::string numbers;
+  for (size_t line = csv.find("\r\n"); line + 2 < csv.size(); line = csv.find("\r\n", line + 2)) {
+    numbers += csv.substr(line + 2, csv.find(',', line) - line - 2) + " ";
+  }
+  return numbers;
+}
+
+// The foals of B with each fixture horse as their sire, ranked by the figures their workers
+// read, on one worker and on several.
+TEST_F(BatchIndexTest, MatingIndexRanksTheFoalsByFiguresReadOnAnyNumberOfWorkers) {
+  settings_.Matings = MatingSettings{kTestData + "B.PED", false};
+  const std::vector<std::string> sires = {"A.PED", "B.PED", "D.PED", "E.PED"};
+  settings_.Jobs = 1;
+  ASSERT_EQ(Run(sires).Value, RunOutcome::Completed);
+  const std::string page = Out("index.html");
+  const std::string table = Out("index.csv");
+  const std::string crosses = Out("index-crosses.csv");
+  // 29, 32 less E's 1 不明, and 32 弱点・欠点; then B with itself, S&am 2・4×2・4.
+  EXPECT_EQ(Numbers(table), "1 4 3 2 ");
+  EXPECT_EQ(Numbers(crosses), "1 2 2 ");
+  // The foal of B with itself has F = (1 + F of B) / 2, F of B 13.28125 %.
+  EXPECT_THAT(table, HasSubstr(",7-5-7-5,56.64,24.9,0,S&am 2・4×2・4 (62.500 %),近親,B.PED,"));
+  EXPECT_THAT(page, HasSubstr("<th><a href=\"ExB.html\">Eve</a></th>"));
+  settings_.Jobs = 4;
+  ASSERT_EQ(Run(sires).Value, RunOutcome::Completed);
+  EXPECT_EQ(Out("index.html"), page);
+  EXPECT_EQ(Out("index.csv"), table);
+  EXPECT_EQ(Out("index-crosses.csv"), crosses);
+}
+
 TEST_F(BatchIndexTest, CancelledOrTurnedOffRunWritesNoIndex) {
   EXPECT_EQ(Run({"A.PED", "B.PED"}, true).Value, RunOutcome::Cancelled);
   EXPECT_THAT(FilesIn(root_ / "out"), ElementsAre("A.html", "B.html"));

@@ -95,6 +95,7 @@ struct IndexRow {
   std::string PedFile;              // the PED file's name as on disk
   std::string ReportFile;           // the report beside the index; empty when none was written
   std::string HorseName;            // normalised; empty when the file could not be read
+  std::string OtherParent;          // of a mating: the other parent's name
   std::string Failure;              // the failure's sentence; when set, the figures are left empty
   int Kinds = 0;                    // 種類・数 as the static page counts it
   std::vector<IndexCross> Crosses;  // the first Kinds entries of the cross list
@@ -111,9 +112,12 @@ struct IndexRow {
 // blood quantity in brackets: "4・5×5 (12.500 %)".
 std::string CrossNotation(const CrossEntry& e);
 
-// The two files' texts with bare LF line ends; the CSV begins with the byte-order mark.
-std::string IndexPage(const std::vector<IndexRow>& rows);
-std::string IndexCsv(const std::vector<IndexRow>& rows);
+// The two files' texts with bare LF line ends; the CSV begins with the byte-order mark. With
+// `matings`, those of a run of matings, whose rows are in the order of the index; and the
+// table of their crosses.
+std::string IndexPage(const std::vector<IndexRow>& rows, const IndexMatings* matings = nullptr);
+std::string IndexCsv(const std::vector<IndexRow>& rows, const IndexMatings* matings = nullptr);
+std::string IndexCrossesCsv(const std::vector<IndexRow>& rows, const IndexMatings& matings);
 
 // "index", or as many "_" before it as keep "<name>.html" from being one of the reports.
 std::string IndexBaseName(const std::vector<IndexRow>& rows);

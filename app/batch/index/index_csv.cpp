@@ -1,5 +1,6 @@
 // index.csv: the rows of the index page's first table, one column per figure, for
 // spreadsheet programs. UTF-8 with a byte-order mark, fields quoted where RFC 4180 asks.
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -131,11 +132,14 @@ void IndexCsvWriter::FlushWhenFull() {
   out_.clear();
 }
 
-std::string IndexCsv(const std::vector<IndexRow>& rows) {
+std::string IndexCsv(const std::vector<IndexRow>& rows, const IndexMatings* matings) {
   std::string table;
   IndexNameTexts texts;
   IndexRowText rowText;
-  IndexCsvWriter writer([&table](std::string_view text) { table += text; });
+  std::optional<MatingIndexText> matingText;
+  if (matings != nullptr) matingText = MatingIndexTextOf(*matings, texts);
+  IndexCsvWriter writer([&table](std::string_view text) { table += text; },
+                        matingText ? &*matingText : nullptr);
   for (const IndexRow& row : rows) {
     ReadRowText(row, texts, rowText);
     writer.AddRow(rowText);
@@ -182,4 +186,18 @@ void IndexCrossesCsvWriter::AddRow(const IndexRowText& row) {
 void IndexCrossesCsvWriter::Finish() {
   sink_(out_);
   out_.clear();
+}
+
+std::string IndexCrossesCsv(const std::vector<IndexRow>& rows, const IndexMatings& matings) {
+  std::string table;
+  IndexNameTexts texts;
+  IndexRowText rowText;
+  const MatingIndexText matingText = MatingIndexTextOf(matings, texts);
+  IndexCrossesCsvWriter writer([&table](std::string_view text) { table += text; }, matingText);
+  for (const IndexRow& row : rows) {
+    ReadRowText(row, texts, rowText);
+    writer.AddRow(rowText);
+  }
+  writer.Finish();
+  return table;
 }

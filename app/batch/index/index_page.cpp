@@ -2,6 +2,7 @@
 // horses in which it is a cross. Plain HTML that reads without scripting; a few lines of
 // script sort a table by the column whose header is clicked.
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -390,11 +391,14 @@ void IndexPageWriter::FlushWhenFull() {
   out_.clear();
 }
 
-std::string IndexPage(const std::vector<IndexRow>& rows) {
+std::string IndexPage(const std::vector<IndexRow>& rows, const IndexMatings* matings) {
   std::string page;
   IndexNameTexts texts;
   IndexRowText rowText;
-  IndexPageWriter writer([&page](std::string_view text) { page += text; });
+  std::optional<MatingIndexText> matingText;
+  if (matings != nullptr) matingText = MatingIndexTextOf(*matings, texts);
+  IndexPageWriter writer([&page](std::string_view text) { page += text; },
+                         matingText ? &*matingText : nullptr);
   for (const IndexRow& row : rows) {
     ReadRowText(row, texts, rowText);
     writer.AddRow(rowText);

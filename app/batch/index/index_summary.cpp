@@ -233,6 +233,7 @@ void ReadRowText(const IndexRow& source, IndexNameTexts& texts, IndexRowText& ro
   row.ReportFile = source.ReportFile;
   row.Failure = source.Failure;
   row.HorseName = texts.Of(source.HorseName).Text;
+  if (!source.OtherParent.empty()) row.OtherParent = texts.Of(source.OtherParent).Text;
   row.Kinds = source.Kinds;
   for (const IndexCross& cross : source.Crosses) {
     AddCross(row, texts.Of(cross.Head));
