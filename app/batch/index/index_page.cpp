@@ -32,7 +32,7 @@ constexpr std::string_view kPageHeadToHeading =
     "th.sortable { cursor: pointer; }\n"
     "th[aria-sort=ascending]::after { content: \" \\25B2\"; }\n"
     "th[aria-sort=descending]::after { content: \" \\25BC\"; }\n"
-    "td.n { text-align: right; }\n"
+    "td.n { text-align: right; white-space: nowrap; }\n"
     "td.failure { color: #C00000; }\n"
     "td.file { overflow-wrap: anywhere; }\n"
     "td.caution, span.caution { color: #C00000; }\n"
