@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "analysis/corvane_analyze.h"
+#include "analysis/pedigree_figures.h"
 #include "report/run_options.h"
 
 // The decimal digits of `n`.
@@ -137,6 +138,12 @@ size_t KindCount(const CorvaneAnalyze& a, PageKind page);
 // three filled rows. `weak` and `defect` are the numbers of BadPos values 2 and 1.
 void AppendAnalysisTable(std::string& out, const CorvaneAnalyze& a, int weak, int defect,
                          PageKind page);
+
+// "<H3>血統の指標</H3>" and the table of the pedigree's figures, ending in "<HR>" and a line
+// end: below the analysis table of every page but the classic one. `defect` is the number of
+// BadPos values 1; `styled` the page with a style sheet.
+void AppendFiguresSection(std::string& out, const CorvaneAnalyze& a, const PedigreeFigures& f,
+                          int defect, bool styled);
 
 // One generation's cell in a pedigree-table layout: the cell of ancestor (g, k) occupies rows
 // k * Period + Start to k * Period + Start + RowSpan - 1 and ColSpan columns.
