@@ -36,6 +36,8 @@ constexpr const char* kUsagePieces[] = {
                    "with a style sheet, or a page drawn by a\n                        script "
                    "(default: plain)\n"),
     TranslateLater("      --nowrap          do not break horse names in the pedigree table\n"),
+    TranslateLater("      --classic         write the reports as earlier versions did, without the "
+                   "section\n                        of figures (inbreeding, completeness ...)\n"),
     TranslateLater("      --no-extract      use the register of equal-blood horses, but do not "
                    "extend or\n                        write it\n"),
     TranslateLater("      --register FILE   the register of equal-blood horses (default: "
@@ -147,6 +149,8 @@ void ParseOption(const std::string& option, const std::string* inlineValue, Argu
     options.Jobs = ParseJobs(args.ValueOf(option, inlineValue), messages);
   } else if (option == "--nowrap") {
     options.Run.NOWRAP = 1;
+  } else if (option == "--classic") {
+    options.Run.Classic = 1;
   } else if (option == "--no-extract") {
     options.Run.NotEBCheck = 1;
   } else if (option == "--no-index") {

@@ -141,10 +141,14 @@ void CMainDialog::BuildControls() {
       AddChoice<QCheckBox>(options, checkRow, "1015", "同血馬抽出処理を行わない", u.X(115));
   noWrap_ = AddChoice<QCheckBox>(options, checkRow, "1022", "馬名の改行を行わない", u.X(92));
   checkRow->addStretch(1);
+  auto* classicRow = new QHBoxLayout;
+  classic_ = AddChoice<QCheckBox>(options, classicRow, "1026", "従来の形式で出力", u.X(115));
+  classicRow->addStretch(1);
   auto* optionBox = new QVBoxLayout(options);
   optionBox->addWidget(format);
   optionBox->addWidget(pattern);
   optionBox->addLayout(checkRow);
+  optionBox->addLayout(classicRow);
 
   auto* run = MakeButton(this, "1009", "I理論解析出力", u.Size(50, 15));
   run->setDefault(true);
@@ -217,6 +221,7 @@ void CMainDialog::OnInitDialog() {
   }
 
   noWrap_->setChecked(Options.NOWRAP != 0);
+  classic_->setChecked(Options.Classic != 0);
 }
 
 // The folder labels cannot be edited, so the fields stay their source in both directions.
@@ -226,6 +231,7 @@ void CMainDialog::DoDataExchange(bool saving) {
     Options.UseCSS = useCss_->isChecked() ? 1 : 0;
     Options.UseDHTML = useDhtml_->isChecked() ? 1 : 0;
     Options.NOWRAP = noWrap_->isChecked() ? 1 : 0;
+    Options.Classic = classic_->isChecked() ? 1 : 0;
     return;
   }
   destinationLabel_->SetPath(Decode(Destination));
@@ -234,6 +240,7 @@ void CMainDialog::DoDataExchange(bool saving) {
   if (Options.UseCSS != 0) useCss_->setChecked(true);
   if (Options.UseDHTML != 0) useDhtml_->setChecked(true);
   noWrap_->setChecked(Options.NOWRAP != 0);
+  classic_->setChecked(Options.Classic != 0);
 }
 
 void CMainDialog::ReadPatternRadios() {

@@ -106,6 +106,7 @@ class CMainDialog : public QDialog {
   QRadioButton* patterns_[3] = {};
   QCheckBox* notEbCheck_ = nullptr;
   QCheckBox* noWrap_ = nullptr;
+  QCheckBox* classic_ = nullptr;
   QAction* about_ = nullptr;
   bool profileFailureShown_ = false;  // a profile that cannot be written is said once
 };

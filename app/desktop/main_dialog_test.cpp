@@ -160,7 +160,8 @@ TEST_F(DesktopTest, StoredStyleSheetWinsAndAPatternOutOfRangeReadsBackAsZero) {
 
   dialog->OnCancel();
   EXPECT_EQ(ProfileText(),
-            "[Options]\r\nUseCSS=1\r\nUseDHTML=0\r\nOutPattern=0\r\nNotEBCheck=0\r\nNOWRAP=0\r\n");
+            "[Options]\r\nUseCSS=1\r\nUseDHTML=0\r\nOutPattern=0\r\nNotEBCheck=0\r\nNOWRAP=0\r\n"
+            "Classic=0\r\n");
 }
 
 TEST_F(DesktopTest, OptionsClosedWithExitAreStoredInOrderAndShownAtTheNextStart) {
@@ -171,15 +172,17 @@ TEST_F(DesktopTest, OptionsClosedWithExitAreStoredInOrderAndShownAtTheNextStart)
     Control<QRadioButton>(*dialog, "1019")->click();
     Control<QCheckBox>(*dialog, "1015")->click();
     Control<QCheckBox>(*dialog, "1022")->click();
+    Control<QCheckBox>(*dialog, "1026")->click();
     Control<QPushButton>(*dialog, "1016")->click();
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
   }
   EXPECT_EQ(ProfileText(),
-            "[Options]\nNotEBCheck=1\nOutPattern=2\nUseCSS=0\nUseDHTML=1\nNOWRAP=1\n");
+            "[Options]\nNotEBCheck=1\nOutPattern=2\nUseCSS=0\nUseDHTML=1\nNOWRAP=1\nClassic=1\n");
   auto again = OpenMainWindow(recorder);
-  EXPECT_EQ(CheckedIds(*again), (QStringList{"1015", "1019", "1022", "1025"}));
+  EXPECT_EQ(CheckedIds(*again), (QStringList{"1015", "1019", "1022", "1025", "1026"}));
   EXPECT_EQ(again->Options.UseDHTML, 1);
   EXPECT_EQ(again->Options.OutPattern, 2);
+  EXPECT_EQ(again->Options.Classic, 1);
 }
 
 // Enter starts the run and leaves the window open; every way of closing stores the options.

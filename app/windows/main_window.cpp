@@ -263,6 +263,7 @@ void MainWindow::OnInitDialog() {
                                        : IDC_PLAIN_HTML;
   ::SendDlgItemMessageW(window_, format, BM_SETCHECK, BST_CHECKED, 0);
   ::CheckDlgButton(window_, IDC_NOWRAP, Options.NOWRAP != 0 ? BST_CHECKED : 0);
+  ::CheckDlgButton(window_, IDC_CLASSIC, Options.Classic != 0 ? BST_CHECKED : 0);
   RememberLayout();
 }
 
@@ -293,6 +294,7 @@ void MainWindow::ReadControlsBack() {
   Options.UseCSS = checked(IDC_USE_CSS);
   Options.UseDHTML = checked(IDC_USE_DHTML);
   Options.NOWRAP = checked(IDC_NOWRAP);
+  Options.Classic = checked(IDC_CLASSIC);
   Options.OutPattern = checked(IDC_PATTERN2) ? 1 : checked(IDC_PATTERN3) ? 2 : 0;
 }
 

@@ -149,10 +149,12 @@ TEST_F(MainWindowTest, CancelledRunStoresNoRegisterAndSaysSo) {
 TEST_F(MainWindowTest, ClosingStoresTheOptions) {
   Click(IDC_PATTERN3);
   Click(IDC_NOWRAP);
+  Click(IDC_CLASSIC);
   Click(IDC_USE_DHTML);
   Click(IDC_EXIT);
   EXPECT_EQ(profile_->GetInt("Options", "OutPattern", -1), 2);
   EXPECT_EQ(profile_->GetInt("Options", "NOWRAP", -1), 1);
+  EXPECT_EQ(profile_->GetInt("Options", "Classic", -1), 1);
   EXPECT_EQ(profile_->GetInt("Options", "UseDHTML", -1), 1);
   EXPECT_EQ(profile_->GetInt("Options", "UseCSS", -1), 0);
   EXPECT_EQ(profile_->GetInt("Options", "NotEBCheck", -1), 0);
