@@ -17,7 +17,7 @@
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::string_view kFullWidthSpace = "\x81\x40";  // 　
+constexpr std::string_view kFullWidthSpace = "\x81\x40";    // 　
 constexpr std::string_view kIdeographicComma = "\x81\x41";  // 、
 // A notebook is a few hundred lines; a larger file is no notebook.
 constexpr uint64_t kMaxNotebookBytes = 16 * 1024 * 1024;
@@ -25,8 +25,11 @@ constexpr uint64_t kMaxNotebookBytes = 16 * 1024 * 1024;
 // The length of the UTF-8 character at the start of `s`, or 0 when it is none.
 size_t Utf8CharLength(std::string_view s) {
   auto b = static_cast<unsigned char>(s[0]);
-  size_t n = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3
-                         : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+  size_t n = b < 0x80                 ? 1
+             : b >= 0xC2 && b <= 0xDF ? 2
+             : b >= 0xE0 && b <= 0xEF ? 3
+             : b >= 0xF0 && b <= 0xF4 ? 4
+                                      : 0;
   if (n == 0 || s.size() < n) return 0;
   for (size_t i = 1; i < n; ++i) {
     if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0;
@@ -189,7 +192,10 @@ const char* NotebookFailureText(NotebookFailure failure) {
 
 NotebookError::NotebookError(NotebookFailure failure, int line, std::string detail)
     : std::runtime_error(std::string(line > 0 ? "line " + std::to_string(line) + ": " : "") +
-                         NotebookFailureText(failure) + (detail.empty() ? "" : ": " + detail)),
+                         NotebookFailureText(failure) +
+                         (detail.empty()                          ? ""
+                          : failure == NotebookFailure::NameTwice ? " (line " + detail + ")"
+                                                                  : ": " + detail)),
       failure_(failure),
       line_(line),
       detail_(std::move(detail)) {}
@@ -243,8 +249,7 @@ AncestorNotebook AncestorNotebook::Parse(std::string_view bytes) {
     if (auto found = notebook.byKey_.find(key); found != notebook.byKey_.end()) {
       const NotebookEntry& earlier = notebook.entries_[found->second];
       if (!SameContents(earlier, entry)) {
-        throw NotebookError(NotebookFailure::NameTwice, lineNumber,
-                            "line " + std::to_string(earlier.Line));
+        throw NotebookError(NotebookFailure::NameTwice, lineNumber, std::to_string(earlier.Line));
       }
       continue;
     }
@@ -291,9 +296,9 @@ AncestorNotebook LoadAncestorNotebook(const std::string& path) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(OpenRegularFile(path, size), &std::fclose);
   if (!in) {
     const int osError = errno;
-    throw NotebookError(NotebookFailure::Unreadable, 0,
-                        osError == 0 ? "not a regular file"
-                                     : FileError::FromErrno(osError, path).Reason());
+    throw NotebookError(
+        NotebookFailure::Unreadable, 0,
+        osError == 0 ? "not a regular file" : FileError::FromErrno(osError, path).Reason());
   }
   if (size > kMaxNotebookBytes) {
     throw NotebookError(NotebookFailure::Unreadable, 0, "larger than a notebook can be");

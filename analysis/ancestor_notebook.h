@@ -45,7 +45,7 @@ const char* NotebookFailureText(NotebookFailure failure);
 // A line that cannot be read, or a notebook file that cannot be opened or read.
 class NotebookError : public std::runtime_error {
  public:
-  // `detail`: the system's reason for Unreadable, the earlier line for NameTwice.
+  // `detail`: the system's reason for Unreadable, the earlier line's number for NameTwice.
   NotebookError(NotebookFailure failure, int line, std::string detail = {});
   NotebookFailure Failure() const { return failure_; }
   int Line() const { return line_; }  // from 1; 0 for the file itself

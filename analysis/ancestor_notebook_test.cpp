@@ -77,10 +77,12 @@ TEST(AncestorNotebook, NamesEveryFailureWithItsLine) {
       {"name twice after folding", "\xB6\xDE\t*\n\x83\x4B\t+\n", NotebookFailure::NameTwice, 2},
       {"control character", "A\t*\nB\x01\t*\n", NotebookFailure::NotText, 2},
       {"lone lead byte", "A\t*\nB\t\x83\n", NotebookFailure::NotText, 2},
-      {"bad UTF-8 after a byte-order mark", "\xEF\xBB\xBF" "A\nB\xFF\n",
+      {"bad UTF-8 after a byte-order mark",
+       "\xEF\xBB\xBF"
+       "A\nB\xFF\n",
        NotebookFailure::NotText, 2},
-      {"UTF-8 character without Shift-JIS code", "A\t★\nB\t\U0001F600\n",
-       NotebookFailure::NotText, 2},
+      {"UTF-8 character without Shift-JIS code", "A\t★\nB\t\U0001F600\n", NotebookFailure::NotText,
+       2},
       {"mark of three characters", "A\t***\n", NotebookFailure::LongMark, 1},
   };
   for (const FailureCase& c : cases) {
@@ -97,9 +99,8 @@ TEST(AncestorNotebook, NamesEveryFailureWithItsLine) {
 }
 
 TEST(AncestorNotebook, TakesTheSameLineTwiceAndTwoCharacterMarks) {
-  const AncestorNotebook notebook =
-      AncestorNotebook::Parse("A\t" + kStarSjis + kTriangleSjis + "\tx\nA\t" + kStarSjis +
-                              kTriangleSjis + "\tx\n");
+  const AncestorNotebook notebook = AncestorNotebook::Parse(
+      "A\t" + kStarSjis + kTriangleSjis + "\tx\nA\t" + kStarSjis + kTriangleSjis + "\tx\n");
   ASSERT_EQ(notebook.Entries().size(), 1u);
 }
 
@@ -108,7 +109,7 @@ TEST(AncestorNotebook, NameTwiceNamesTheEarlierLine) {
     AncestorNotebook::Parse("A\t*\nA\t+\n");
     FAIL();
   } catch (const NotebookError& e) {
-    EXPECT_STREQ(e.what(), "line 2: a name given before with other contents: line 1");
+    EXPECT_STREQ(e.what(), "line 2: a name given before with other contents (line 1)");
   }
 }
 

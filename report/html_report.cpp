@@ -13,8 +13,10 @@
 // cross list directly; the head and the pieces shared with the script page, which are
 // composed with bare LF, are converted as they are appended. They are short.
 void ComposeHtmlReport(std::string& page, const CorvaneAnalyze& a, const RunOptions& options,
-                       ReportWorkspace& workspace) {
+                       ReportWorkspace& workspace, const AncestorNotebook* notebook) {
   PageCaches& caches = workspace.Caches();
+  if (options.Classic != 0) notebook = nullptr;
+  caches.Notes.Use(notebook);
   const HeadAroundTitle& head = caches.StaticHead(options.UseCSS != 0);
   AppendWithCrLf(page, head.BeforeTitle);
   // The title, the horse's name escaped, stands where the head template has its "%s".
@@ -26,10 +28,10 @@ void ComposeHtmlReport(std::string& page, const CorvaneAnalyze& a, const RunOpti
   const SlotCrossNumbers crossNumbers = CrossNumbersOfSlots(a, caches.CrossNumberOf);
   BadPosCounts counts;
   AppendPedigreeTableRows(page, a, options, crossNumbers, caches, counts);
-  AppendStaticCrossList(page, a, crossNumbers);
+  AppendStaticCrossList(page, a, crossNumbers, notebook);
   std::string& lf = caches.LfPiece;
   lf.clear();
-  AppendAnalysisTable(lf, a, counts.Weak, counts.Defect, PageKind::Static);
+  AppendAnalysisTable(lf, a, counts.Weak, counts.Defect, PageKind::Static, notebook);
   lf += FooterCredit();
   lf += ClosingComment();
   AppendWithCrLf(page, lf);

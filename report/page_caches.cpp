@@ -31,4 +31,7 @@ const HeadAroundTitle& PageCaches::StaticHead(bool styled) {
 ReportWorkspace::ReportWorkspace() : caches_(std::make_unique<PageCaches>()) {}
 ReportWorkspace::~ReportWorkspace() = default;
 
-void ReportWorkspace::Restart() { caches_->Names.Clear(); }
+void ReportWorkspace::Restart() {
+  caches_->Names.Clear();
+  caches_->Notes.Clear();
+}

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/ancestor_notebook.h"
 #include "analysis/corvane_analyze.h"
 #include "report/run_options.h"
 
@@ -99,6 +100,9 @@ void AppendBloodQuantity(std::string& out, const CrossEntry& e);
 // The same written at `to`, kLongestBloodQuantity bytes at most; returns its end.
 constexpr size_t kLongestBloodQuantity = 32;
 char* WriteBloodQuantity(char* to, const CrossEntry& e);
+// The blood quantity of Positions in units of 1 / 2^9 (exact), and such a sum written as above.
+int64_t BloodUnits(const CrossEntry& e);
+char* WriteBloodUnits(char* to, int64_t units);
 
 // The occurrence with the smallest generation (the first of equal ones); with
 // `includeOthers`, OtherPositions are considered after Positions.
@@ -135,8 +139,10 @@ size_t KindCount(const CorvaneAnalyze& a, PageKind page);
 
 // "<BR><HR>" ... "</TABLE>\n空欄は各自で埋めてください<BR>\n<HR>\n": the analysis table with its
 // three filled rows. `weak` and `defect` are the numbers of BadPos values 2 and 1.
+// With `notebook`, the rows of judgement 質・傾向 to 距離適性 carry the notebook's aids
+// (NotebookAids, report/notebook_marks.h) in their wide cell.
 void AppendAnalysisTable(std::string& out, const CorvaneAnalyze& a, int weak, int defect,
-                         PageKind page);
+                         PageKind page, const AncestorNotebook* notebook = nullptr);
 
 // One generation's cell in a pedigree-table layout: the cell of ancestor (g, k) occupies rows
 // k * Period + Start to k * Period + Start + RowSpan - 1 and ColSpan columns.

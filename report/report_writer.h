@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "analysis/ancestor_notebook.h"
 #include "analysis/corvane_analyze.h"
 #include "platform/replace_file.h"
 #include "report/run_options.h"
@@ -32,11 +33,12 @@ class ReportWorkspace {
 
 // The pages are appended to `page` as their files hold them, with CR LF line ends: the static
 // page, plain or with a style sheet, and the page whose pedigree table and cross list a
-// script draws.
+// script draws. With the run's notebook (not in the classic form), the marked horses show
+// their marks and the analysis table the notebook's aids.
 void ComposeHtmlReport(std::string& page, const CorvaneAnalyze& a, const RunOptions& options,
-                       ReportWorkspace& workspace);
+                       ReportWorkspace& workspace, const AncestorNotebook* notebook = nullptr);
 void ComposeScriptReport(std::string& page, const CorvaneAnalyze& a, const RunOptions& options,
-                         ReportWorkspace& workspace);
+                         ReportWorkspace& workspace, const AncestorNotebook* notebook = nullptr);
 
 // Writes a composed page to `path` as it stands: beside it under a temporary name, then
 // renamed over it (platform/replace_file.h), without a flush to the disk. Raises FileError

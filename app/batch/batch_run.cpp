@@ -139,6 +139,7 @@ class BatchRun {
   void Finish();
   void WriteIndex();
 
+  bool LoadNotes();
   bool LockRegisterForTheRun();
   void TakeSelection();
   bool ReadFixedParent();
@@ -178,6 +179,7 @@ class BatchRun {
   const std::atomic<bool>& cancel_;
   std::vector<RunFile> files_;
   // From the start of the run to its end; the worker's names are of the run's pool.
+  std::optional<AncestorNotebook> notes_;  // the run's notebook, read before any work
   std::unique_ptr<RunState> state_;
   std::unique_ptr<WorkerState> worker_;  // of the run's own thread: fixed parent, extraction
   std::vector<PathRow> pathRows_;
@@ -207,8 +209,10 @@ BatchRun::BatchRun(const BatchSettings& settings, RunHost& host, const std::atom
 }
 
 RunOutcome BatchRun::Run() {
+  if (!LoadNotes()) return End(RunOutcome::Refused);
   if (Extracting() && !LockRegisterForTheRun()) return End(RunOutcome::Refused);
   state_ = std::make_unique<RunState>(*settings_.Options);
+  if (notes_) state_->Notes = &*notes_;
   worker_ = std::make_unique<WorkerState>(*state_);
   if (!Unit(RunStage::SetUp, &BatchRun::SetUp)) return Cancel();
   if (settings_.Matings && !fixedParent_) return Abandon();
@@ -322,6 +326,22 @@ void BatchRun::SetUp() {
   ShowStatus(std::string(Translate("Reading the register of equal-blood horses\n")));
   LoadRegister();
   host_.StepProgress();
+}
+
+// The whole notebook or none: a run is refused rather than apply half of it.
+bool BatchRun::LoadNotes() {
+  if (settings_.NotesFile.empty()) return true;
+  try {
+    notes_ = LoadAncestorNotebook(settings_.NotesFile);
+    return true;
+  } catch (const NotebookError& error) {
+    RunRefusal& refusal = outcome_.Refusal;
+    refusal.NotesFile = settings_.NotesFile;
+    refusal.NotesLine = error.Line();
+    refusal.NotesFailure = error.Failure();
+    refusal.NotesDetail = error.Detail();
+    return false;
+  }
 }
 
 // Held until the run ends, so that no other run extends the register meanwhile and one run's
@@ -538,9 +558,9 @@ PendingReplacement BatchRun::WritePage(const CorvaneAnalyze& analysis, const std
   std::string& page = worker.State.Page;
   page.clear();
   if (settings_.Options->UseDHTML != 0) {
-    ComposeScriptReport(page, analysis, *settings_.Options, worker.State.Pages);
+    ComposeScriptReport(page, analysis, *settings_.Options, worker.State.Pages, state_->Notes);
   } else {
-    ComposeHtmlReport(page, analysis, *settings_.Options, worker.State.Pages);
+    ComposeHtmlReport(page, analysis, *settings_.Options, worker.State.Pages, state_->Notes);
   }
   return WriteReportBeside(path, page);
 }
