@@ -25,8 +25,8 @@ std::string_view NotebookMarks::LookUp(const PooledName& name) {
   uint32_t id = name.Id();
   if (id >= placeOf_.size()) placeOf_.resize(std::max<size_t>(2 * placeOf_.size(), id + 1024));
   const NotebookEntry* entry = notebook_->Find(name.View());
-  placeOf_[id] = entry == nullptr ? kNoEntry
-                                  : static_cast<int32_t>(entry - notebook_->Entries().data()) + 1;
+  placeOf_[id] =
+      entry == nullptr ? kNoEntry : static_cast<int32_t>(entry - notebook_->Entries().data()) + 1;
   return MarkAt(placeOf_[id]);
 }
 
