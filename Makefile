@@ -22,7 +22,7 @@ release: deps
 	cmake --build --preset release
 
 run: release
-	build/release/bin/corvane --output out --register out/EqualData.dat examples
+	build/release/bin/corvane --output out --register out/EqualData.dat --notes examples/notes.txt examples
 	@echo "Open out/Sample.html in a browser."
 
 test: deps format-check

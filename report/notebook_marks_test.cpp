@@ -127,11 +127,11 @@ TEST(NotebookAids, EachRowFromTheCrossesCarryingItsTags) {
   AddEntry(a, {{5, 2}, {5, 30}});
   AddEntry(a, {}, {{5, 4}, {6, 60}});
   a.EqualEntries = {{"C", "C"}, {"C", "C2"}};
-  const AncestorNotebook notebook = AncestorNotebook::Parse(
-      SJIS("A\t*\tスタミナ 晩成 底力\n"
-           "B\t+\tスピード、スタミナ 早熟 短距離 米国型\n"
-           "C2\t-\tスタミナ マイル 日本向き 底力\n"
-           "D\t!\tスピード 長距離 欧州型 気性\n"));
+  const AncestorNotebook notebook =
+      AncestorNotebook::Parse(SJIS("A\t*\tスタミナ 晩成 底力\n"
+                                   "B\t+\tスピード、スタミナ 早熟 短距離 米国型\n"
+                                   "C2\t-\tスタミナ マイル 日本向き 底力\n"
+                                   "D\t!\tスピード 長距離 欧州型 気性\n"));
   const std::array<std::string, kNotebookRows> aids = NotebookAids(a, notebook);
   EXPECT_EQ(aids[size_t(NotebookRow::Quality)], SJIS("底力 25.000 % (A, C2)"));
   EXPECT_EQ(aids[size_t(NotebookRow::Speed)],
