@@ -33,12 +33,15 @@ class MainWindow {
   std::string Source;
   std::string Destination;
   std::string RegisterFile;
+  std::string NotesFile;  // the breeder's notebook; empty for none
   RunOptions Options;
 
   // The pickers and the message box, which tests replace to answer them. A picker gives the
   // chosen path, or nothing when the user cancelled.
   std::function<std::optional<std::string>(HWND owner, const std::string& folder)> PickFolder;
   std::function<std::optional<std::string>(HWND owner, const std::string& file)> PickRegister;
+  // The breeder's notebook: one existing file.
+  std::function<std::optional<std::string>(HWND owner, const std::string& file)> PickNotes;
   // The fixed parent of a run of matings: one existing PED file.
   std::function<std::optional<std::string>(HWND owner, const std::string& file)> PickPedFile;
   std::function<void(HWND owner, const std::string& caption, const std::string& text, bool error)>
@@ -72,6 +75,8 @@ class MainWindow {
   void OnSelectSource();
   void OnSelectDestination();
   void OnSelectRegister();
+  void OnSelectNotes();
+  void OnNoNotes();
   void OnRunAnalysis();
   void OnPlanMatings();
   bool PrepareRun();
