@@ -32,6 +32,10 @@ void ComposeHtmlReport(std::string& page, const CorvaneAnalyze& a, const RunOpti
   std::string& lf = caches.LfPiece;
   lf.clear();
   AppendAnalysisTable(lf, a, counts.Weak, counts.Defect, PageKind::Static, notebook);
+  if (options.Classic == 0) {
+    ComputePedigreeFigures(a, caches.Figures, caches.FigureWork);
+    AppendFiguresSection(lf, a, caches.Figures, counts.Defect, options.UseCSS != 0);
+  }
   lf += FooterCredit();
   lf += ClosingComment();
   AppendWithCrLf(page, lf);

@@ -33,15 +33,15 @@ struct GoldenCase {
 
 TEST_F(HtmlReport, GoldenFiles) {
   const GoldenCase cases[] = {
-      {"tiny", {0, 0, 0, 0, 0}, "tiny.layout0.html"},
-      {"tiny", {0, 1, 0, 0, 0}, "tiny.layout0.css.html"},
-      {"tiny", {1, 0, 1, 0, 0}, "tiny.layout1.nowrap.html"},
-      {"tiny", {1, 1, 0, 0, 0}, "tiny.layout1.css.html"},
-      {"tiny", {2, 0, 0, 0, 0}, "tiny.layout2.html"},
-      {"tiny", {2, 1, 1, 0, 0}, "tiny.layout2.css.nowrap.html"},
-      {"full", {0, 0, 1, 0, 0}, "full.layout0.nowrap.html"},
-      {"full", {1, 1, 0, 0, 0}, "full.layout1.css.html"},
-      {"full", {2, 0, 0, 0, 0}, "full.layout2.html"},
+      {"tiny", {0, 0, 0, 0, 0, 1}, "tiny.layout0.html"},
+      {"tiny", {0, 1, 0, 0, 0, 1}, "tiny.layout0.css.html"},
+      {"tiny", {1, 0, 1, 0, 0, 1}, "tiny.layout1.nowrap.html"},
+      {"tiny", {1, 1, 0, 0, 0, 1}, "tiny.layout1.css.html"},
+      {"tiny", {2, 0, 0, 0, 0, 1}, "tiny.layout2.html"},
+      {"tiny", {2, 1, 1, 0, 0, 1}, "tiny.layout2.css.nowrap.html"},
+      {"full", {0, 0, 1, 0, 0, 1}, "full.layout0.nowrap.html"},
+      {"full", {1, 1, 0, 0, 0, 1}, "full.layout1.css.html"},
+      {"full", {2, 0, 0, 0, 0, 1}, "full.layout2.html"},
   };
   for (const GoldenCase& c : cases) {
     ReportHorse a;

@@ -135,6 +135,9 @@ struct PageCaches {
   PooledNameMap<int32_t> CrossNumberOf;  // scratch of CrossNumbersOfSlots
   PooledNameMap<int32_t> FirstMarkedAt;  // scratch of the script page's index table
   std::string LfPiece;  // a piece composed with bare LF, before it goes into a page with CR LF
+  // The figures of the page's horse, worked out in working storage kept for the next page.
+  FigureWorkspace FigureWork;
+  PedigreeFigures Figures;
 
  private:
   std::array<std::unique_ptr<CellFrames>, kTableStyles> frames_;

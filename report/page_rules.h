@@ -19,6 +19,7 @@
 
 #include "analysis/ancestor_notebook.h"
 #include "analysis/corvane_analyze.h"
+#include "analysis/pedigree_figures.h"
 #include "report/run_options.h"
 
 // The decimal digits of `n`.
@@ -143,6 +144,12 @@ size_t KindCount(const CorvaneAnalyze& a, PageKind page);
 // (NotebookAids, report/notebook_marks.h) in their wide cell.
 void AppendAnalysisTable(std::string& out, const CorvaneAnalyze& a, int weak, int defect,
                          PageKind page, const AncestorNotebook* notebook = nullptr);
+
+// "<H3>血統の指標</H3>" and the table of the pedigree's figures, ending in "<HR>" and a line
+// end: below the analysis table of every page but the classic one. `defect` is the number of
+// BadPos values 1; `styled` the page with a style sheet.
+void AppendFiguresSection(std::string& out, const CorvaneAnalyze& a, const PedigreeFigures& f,
+                          int defect, bool styled);
 
 // One generation's cell in a pedigree-table layout: the cell of ancestor (g, k) occupies rows
 // k * Period + Start to k * Period + Start + RowSpan - 1 and ColSpan columns.

@@ -42,6 +42,11 @@ void ComposeScriptReport(std::string& page, const CorvaneAnalyze& a, const RunOp
   const int weak = static_cast<int>(std::count(bad.begin(), bad.end(), 2));
   const int defect = static_cast<int>(std::count(bad.begin(), bad.end(), 1));
   AppendAnalysisTable(lf, a, weak, defect, PageKind::Script, notebook);
+  // Static HTML below what the script draws: the script has no part in it.
+  if (options.Classic == 0) {
+    ComputePedigreeFigures(a, caches.Figures, caches.FigureWork);
+    AppendFiguresSection(lf, a, caches.Figures, defect, false);
+  }
   lf += FooterCredit();
   lf += ClosingComment();
   lf += "</BODY>\n</HTML>\n";
