@@ -22,6 +22,7 @@ void ComposeHtmlReport(std::string& page, const CorvaneAnalyze& a, const RunOpti
   // The title, the horse's name escaped, stands where the head template has its "%s".
   if (head.HasTitle) AppendHtmlName(page, a.Slots[0][0].Name, LineEnds::CrLf);
   AppendWithCrLf(page, head.AfterTitle);
+  if (options.Classic == 0) AppendWithCrLf(page, PrintStyle());
   page += "</HEAD>\r\n<BODY BGCOLOR=\"#FFFFFF\">\r\n<H1 ALIGN=CENTER>";
   AppendHtmlName(page, a.Slots[0][0].Name, LineEnds::CrLf);
   page += "</H1>\r\n<HR>\r\n<TABLE BORDER=1 CELLPADDING=0 CELLSPACING=0>\r\n";

@@ -173,5 +173,9 @@ struct HeadAroundTitle {
   bool HasTitle = false;  // a template without "%s" shows no title
 };
 HeadAroundTitle SplitHeadTemplate(std::string_view headTemplate);
-std::string_view FooterCredit();    // no line end
+std::string_view FooterCredit();  // no line end
+// The style for printing that every page but a classic one carries in its head, with LF: the
+// pedigree table on one A4 landscape page, the cross list and the analysis table after it,
+// no row cut in two and no name broken inside a word.
+std::string_view PrintStyle();
 std::string_view ClosingComment();  // the generator comment and a line end

@@ -23,6 +23,7 @@ void ComposeScriptReport(std::string& page, const CorvaneAnalyze& a, const RunOp
   lf += "\n<SCRIPT LANGUAGE=\"JavaScript\">\n";
   AppendScriptDataVariables(lf, a, options, caches, notebook);
   lf += "</SCRIPT>\n";
+  if (options.Classic == 0) lf += PrintStyle();
   // Written as stored: its "%" characters are the script's own operators.
   const std::string body = LoadHtmlTemplate(kScriptBodyTemplate, "HtmlText");
   if (notebook == nullptr) {

@@ -35,6 +35,13 @@ constexpr std::string_view kPageHeadToHeading =
     "td.failure { color: #C00000; }\n"
     "td.file { overflow-wrap: anywhere; }\n"
     "summary { cursor: pointer; }\n"
+    // Printed: landscape, the header on every page, no row cut in two.
+    "@media print {\n"
+    "@page { size: A4 landscape; margin: 10mm; }\n"
+    "body { margin: 0; font-size: 9pt; }\n"
+    "thead { display: table-header-group; }\n"
+    "tr { break-inside: avoid; page-break-inside: avoid; }\n"
+    "}\n"
     "</style>\n"
     "</head>\n"
     "<body>\n"
