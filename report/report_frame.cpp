@@ -35,7 +35,7 @@ std::string_view FooterCredit() {
 }
 
 // The pedigree table has 128 rows: on the 200 mm of a landscape page a row is one line of
-// 3.5 pt, and the cells that span rows take a larger type where their rows leave room for
+// 3.2 pt, and the cells that span rows take a larger type where their rows leave room for
 // two lines (name and annotation). Borders are hairlines, as 128 pixels of border would take
 // a tenth of the page.
 std::string_view PrintStyle() {
@@ -50,8 +50,8 @@ std::string_view PrintStyle() {
          "\tTD, TH { border: 0.3pt solid #808080; word-break: keep-all; }\n"
          "\tTR { break-inside: avoid; page-break-inside: avoid; }\n"
          "\tTABLE:first-of-type { width: 100%; break-after: page; page-break-after: always; }\n"
-         "\tTABLE:first-of-type TD, TABLE:first-of-type TH { padding: 0 0.5mm; font-size: 3.5pt;"
-         " line-height: 1.05; }\n"
+         "\tTABLE:first-of-type TD, TABLE:first-of-type TH { padding: 0 0.5mm; font-size: 3.2pt;"
+         " line-height: 1; }\n"
          "\tTABLE:first-of-type TH { font-size: 5pt; }\n"
          "\tTABLE:first-of-type FONT { font-size: inherit; }\n"
          "\tTABLE:first-of-type TD[ROWSPAN=\"4\"], TABLE:first-of-type TD[ROWSPAN=\"6\"] {"
