@@ -35,7 +35,7 @@ void ComposeHtmlReport(std::string& page, const CorvaneAnalyze& a, const RunOpti
   AppendAnalysisTable(lf, a, counts.Weak, counts.Defect, PageKind::Static, notebook);
   if (options.Classic == 0) {
     ComputePedigreeFigures(a, caches.Figures, caches.FigureWork);
-    AppendFiguresSection(lf, a, caches.Figures, counts.Defect, options.UseCSS != 0);
+    AppendFiguresSection(lf, a, caches.Figures, counts.Defect, options.UseCSS != 0, notebook);
   }
   lf += FooterCredit();
   lf += ClosingComment();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/codepage.h"
 #include "report/page_rules.h"
 
 void NotebookMarks::Use(const AncestorNotebook* notebook) {
@@ -77,6 +78,73 @@ bool Carries(const NotebookEntry& entry, const std::string& tag) {
 }
 
 }  // namespace
+
+std::vector<NotedAncestor> NotedAncestors(const CorvaneAnalyze& a,
+                                          const AncestorNotebook& notebook) {
+  std::vector<NotedAncestor> noted;
+  auto listed = [&noted](const NotebookEntry* entry) {
+    return std::any_of(noted.begin(), noted.end(),
+                       [entry](const NotedAncestor& n) { return n.Entry == entry; });
+  };
+  const size_t count = ListedCrossCount(a);
+  const CrossMembers members(a);
+  for (size_t i = 0; i < count; ++i) {
+    const CrossEntry& e = a.CrossList[i];
+    if ((e.Flags & kFlagCross) == 0) continue;
+    auto note = [&](std::string_view name) {
+      const NotebookEntry* entry = notebook.Find(name);
+      if (entry != nullptr && !listed(entry)) noted.push_back({entry, name, e.Positions, true});
+    };
+    int m = members.First(i);
+    if (m == CrossMembers::kNone) note(e.Name);
+    for (; m != CrossMembers::kNone; m = members.Next(m)) {
+      note(a.EqualEntries[static_cast<size_t>(m)].Member);
+    }
+  }
+  const size_t crosses = noted.size();
+  for (int g = 1; g <= kLastGeneration; ++g) {
+    for (int k = 0; k < PositionsIn(g); ++k) {
+      const PooledName& name = a.Slots[g][static_cast<size_t>(k)].Name;
+      if (name.empty()) continue;
+      const NotebookEntry* entry = notebook.Find(name.View());
+      if (entry == nullptr) continue;
+      auto found = std::find_if(noted.begin(), noted.end(),
+                                [entry](const NotedAncestor& n) { return n.Entry == entry; });
+      if (found == noted.end()) {
+        noted.push_back({entry, name.View(), {{g, k}}, false});
+      } else if (found - noted.begin() >= static_cast<ptrdiff_t>(crosses)) {
+        found->Positions.push_back({g, k});
+      }
+    }
+  }
+  return noted;
+}
+
+void AppendNotedAncestorsRow(std::string& out, const CorvaneAnalyze& a,
+                             const AncestorNotebook& notebook) {
+  out += SJIS("<TR><TH ALIGN=LEFT NOWRAP>注目馬</TH><TD>");
+  const std::vector<NotedAncestor> noted = NotedAncestors(a, notebook);
+  if (noted.empty()) out += SJIS("無し");
+  for (size_t i = 0; i < noted.size(); ++i) {
+    const NotedAncestor& n = noted[i];
+    if (i > 0) out += "<BR>";
+    AppendEscapedHtml(out, n.Entry->Mark);
+    AppendHtmlName(out, n.Name);
+    out += ' ';
+    AppendGenerations(out, n.Positions);
+    out += " (";
+    char quantity[kLongestBloodQuantity];
+    int64_t units = 0;
+    for (SlotPos p : n.Positions) units += int64_t{1} << (kLastGeneration - p.Generation);
+    out.append(quantity, WriteBloodUnits(quantity, units));
+    out += ')';
+    if (!n.Entry->Note.empty()) {
+      out += ' ';
+      AppendEscapedHtml(out, n.Entry->Note);
+    }
+  }
+  out += "</TD></TR>\n";
+}
 
 std::array<std::string, kNotebookRows> NotebookAids(const CorvaneAnalyze& a,
                                                     const AncestorNotebook& notebook) {

@@ -45,6 +45,23 @@ class NotebookMarks {
 // The mark of a name escaped for HTML, empty when it has none.
 std::string HtmlMarkOf(const AncestorNotebook* notebook, std::string_view name);
 
+// The marked ancestors of a pedigree, crosses first in the order of the cross list, then the
+// others in the order of the pedigree (generation, then position); each with the entry that
+// marks it, the name it stands under and its positions.
+struct NotedAncestor {
+  const NotebookEntry* Entry;
+  std::string_view Name;
+  std::vector<SlotPos> Positions;
+  bool Cross;
+};
+std::vector<NotedAncestor> NotedAncestors(const CorvaneAnalyze& a,
+                                          const AncestorNotebook& notebook);
+
+// "<TR><TH ...>注目馬</TH><TD>" and one line per marked ancestor: mark and name, generations,
+// blood quantity and note, "★シラナミ 3・5×4・6 (23.438 %) 粘り強い"; 無し when there is none.
+void AppendNotedAncestorsRow(std::string& out, const CorvaneAnalyze& a,
+                             const AncestorNotebook& notebook);
+
 // The aids of the rows 質・傾向, スピード／スタミナ, 日本向き適性, 成長力 and 距離適性 (in that
 // order, NotebookRow), from the crosses of the list and the notebook: per tag of the row that
 // a cross carries, the tag, the summed blood quantity of the crosses carrying it and their

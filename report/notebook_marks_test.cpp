@@ -151,6 +151,37 @@ TEST(NotebookAids, EachRowFromTheCrossesCarryingItsTags) {
                              "C2)</TD></TR>\r\n")));
 }
 
+// Crosses first as the cross list has them, then the other marked horses as the pedigree has
+// them, each once with all its positions; the row of the section shows mark, generations,
+// blood quantity and note.
+TEST(NotedAncestors, CrossesFirstThenThePedigreesOrder) {
+  ReportHorse a;
+  SetHorse(a, {0, 0}, "Foal");
+  SetHorse(a, {6, 40}, "Late");
+  SetHorse(a, {2, 3}, "Late (GB)");
+  SetHorse(a, {3, 0}, "A");
+  SetHorse(a, {4, 12}, "A");
+  SetHorse(a, {4, 1}, "B");
+  SetHorse(a, {5, 1}, "B");
+  AddEntry(a, {{4, 1}, {5, 1}});
+  AddEntry(a, {{3, 0}, {4, 12}});
+  const AncestorNotebook notebook =
+      AncestorNotebook::Parse("Late\t!\t\tlate & strong\nA\t*\nB\t+\nNowhere\t?\n");
+  const std::vector<NotedAncestor> noted = NotedAncestors(a, notebook);
+  ASSERT_EQ(noted.size(), 3u);
+  EXPECT_EQ(noted[0].Name, "B");
+  EXPECT_EQ(noted[1].Name, "A");
+  EXPECT_TRUE(noted[1].Cross);
+  EXPECT_EQ(noted[2].Name, "Late (GB)");
+  EXPECT_FALSE(noted[2].Cross);
+  EXPECT_EQ(noted[2].Positions, (std::vector<SlotPos>{{2, 3}, {6, 40}}));
+  std::string row;
+  AppendNotedAncestorsRow(row, a, notebook);
+  EXPECT_EQ(row, SJIS("<TR><TH ALIGN=LEFT NOWRAP>注目馬</TH><TD>+B 4・5× (9.375 %)<BR>*A 3×4 "
+                      "(18.750 %)<BR>!Late (GB) ×2・6 (26.563 %) late &amp; strong</TD></TR>\n"));
+  EXPECT_THAT(StaticPageWith(a, &notebook), HasSubstr(row.substr(0, 40)));
+}
+
 TEST(NotebookAids, StrongestFirstAndRoundedAsTheCrossList) {
   ReportHorse a;
   SetHorse(a, {0, 0}, "Foal");

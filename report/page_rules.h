@@ -148,8 +148,12 @@ void AppendAnalysisTable(std::string& out, const CorvaneAnalyze& a, int weak, in
 // "<H3>血統の指標</H3>" and the table of the pedigree's figures, ending in "<HR>" and a line
 // end: below the analysis table of every page but the classic one. `defect` is the number of
 // BadPos values 1; `styled` the page with a style sheet.
+// With a notebook, a last row 注目馬 lists the marked ancestors (AppendNotedAncestorsRow).
 void AppendFiguresSection(std::string& out, const CorvaneAnalyze& a, const PedigreeFigures& f,
-                          int defect, bool styled);
+                          int defect, bool styled, const AncestorNotebook* notebook = nullptr);
+// The generations of `positions` on each side, the sire's first, as the index writes them:
+// "1×3", "2・4×3".
+void AppendGenerations(std::string& out, const std::vector<SlotPos>& positions);
 
 // One generation's cell in a pedigree-table layout: the cell of ancestor (g, k) occupies rows
 // k * Period + Start to k * Period + Start + RowSpan - 1 and ColSpan columns.

@@ -46,7 +46,7 @@ void ComposeScriptReport(std::string& page, const CorvaneAnalyze& a, const RunOp
   // Static HTML below what the script draws: the script has no part in it.
   if (options.Classic == 0) {
     ComputePedigreeFigures(a, caches.Figures, caches.FigureWork);
-    AppendFiguresSection(lf, a, caches.Figures, defect, false);
+    AppendFiguresSection(lf, a, caches.Figures, defect, false, notebook);
   }
   lf += FooterCredit();
   lf += ClosingComment();
