@@ -102,8 +102,13 @@ TEST(NotebookMarks, NoneWithoutANotebookOrAMatchOrInTheClassicForm) {
       return script ? ScriptPageWith(a, n) : StaticPageWith(a, n);
     };
     const std::string without = page(nullptr);
+    // A notebook that marks no horse of the pedigree adds only its row of the section.
+    std::string withNobody = page(&nobody);
+    const std::string row = SJIS("<TR><TH ALIGN=LEFT NOWRAP>注目馬</TH><TD>無し</TD></TR>\r\n");
+    const size_t at = withNobody.find(row);
+    ASSERT_NE(at, std::string::npos);
     if (!script) {
-      EXPECT_EQ(page(&nobody), without);
+      EXPECT_EQ(withNobody.erase(at, row.size()), without);
     }
     a.Options.Classic = 1;
     EXPECT_EQ(page(&notebook), page(nullptr)) << script;
