@@ -110,8 +110,10 @@ class BatchRun {
     bool Failed = false;
     std::string Failure;      // its failure's sentence, for the index
     std::string OtherParent;  // of a mating: the name of the file's horse, once read
-    // A foal of a run of matings, kept for the index, which orders the foals by their crosses.
+    // A foal of a run of matings, kept for the index, which orders the foals by their crosses,
+    // and the figures of its row, read on its worker.
     std::unique_ptr<CorvaneAnalyze> Foal;
+    std::unique_ptr<IndexFigures> FoalFigures;
   };
   // A worker's own state, and the analysis object it reads its files into.
   struct Worker {
@@ -367,7 +369,7 @@ bool BatchRun::LockRegisterForTheRun() {
 void BatchRun::TakeSelection() {
   int count = host_.SelectedCount();
   for (int i = host_.NextSelected(-1); i >= 0 && FileCount() < count; i = host_.NextSelected(i)) {
-    files_.push_back({host_.EntryText(i), nullptr, false, {}, {}, nullptr});
+    files_.push_back({host_.EntryText(i), nullptr, false, {}, {}, nullptr, nullptr});
   }
   std::stable_sort(files_.begin(), files_.end(), [](const RunFile& a, const RunFile& b) {
     return PedFileNameLess(a.Entry, b.Entry);
@@ -504,7 +506,10 @@ AnalyzeResult BatchRun::AnalyzeFile(int i, Worker& worker) const {
   file.Names->FillSlots(horse.Slots, state_->Names);
   FindEqualBlood(horse, state_->Register, worker.State.Lookup);
   horse.AnalyzeCrosses(worker.State.Crosses);
-  if (MakesIndexRows()) ReadIndexFigures(horse, result.Figures);
+  if (settings_.WriteIndex) {
+    ComputePedigreeFigures(horse, worker.State.Pedigree, worker.State.Figures);
+    ReadIndexFigures(horse, worker.State.Pedigree, result.Figures);
+  }
   try {
     result.Report.emplace(WritePage(horse, ReportPath(file), worker));
   } catch (const FileError& error) {
@@ -537,7 +542,12 @@ void BatchRun::AnalyzeUnit(RunFile& file) {
     }
   }
   if (batchIndex_) AddIndexRow(file, analysed_);
-  if (settings_.Matings) file.Foal = std::move(analysed_.Horse);
+  if (settings_.Matings) {
+    file.Foal = std::move(analysed_.Horse);
+    if (file.Foal && settings_.WriteIndex) {
+      file.FoalFigures = std::make_unique<IndexFigures>(std::move(analysed_.Figures));
+    }
+  }
   file.Names.reset();
   // A failed or skipped unit still moves the bar, so that it ends at its maximum.
   for (; steps < kAnalyzeSteps; ++steps) host_.StepProgress();
@@ -607,7 +617,8 @@ void BatchRun::WriteMatingIndex() {
     const RunFile& file = files_[i];
     std::string_view failure = file.Failed ? std::string_view(file.Failure) : std::string_view();
     const CorvaneAnalyze* foal = file.Foal ? file.Foal.get() : noHorse_.get();
-    horses.push_back({foal, FileNamePart(file.Entry), reportFiles[i], failure, file.OtherParent});
+    horses.push_back({foal, FileNamePart(file.Entry), reportFiles[i], failure, file.OtherParent,
+                      file.FoalFigures.get()});
   }
   std::string fixedName = fixedParent_->GetHorseName();
   ::WriteMatingIndex(settings_.Destination, horses, {fixedName, settings_.Matings->FixedIsSire});

@@ -316,9 +316,10 @@ TEST_F(CommandLineTest, IndexIsWrittenUnlessTurnedOff) {
   ASSERT_EQ(Run({"-q", "--no-index", "-o", "out", "in"}).status, 0);
   EXPECT_THAT(FilesIn("out"), ElementsAre("A.html", "b.html"));
   ASSERT_EQ(Run({"-q", "-o", "out", "in"}).status, 0);
-  EXPECT_THAT(ReadBytes(dir_ / "out" / "index.csv"),
-              StartsWith("\xEF\xBB\xBFNo.,馬名,種類・数,クロス,弱点・欠点,影響度バランス,"
-                         "PEDファイル,エラー\r\n1,ホース,"));
+  EXPECT_THAT(
+      ReadBytes(dir_ / "out" / "index.csv"),
+      StartsWith("\xEF\xBB\xBFNo.,馬名,種類・数,クロス,弱点・欠点,影響度バランス,"
+                 "近交係数,充実度,不明,最も濃いクロス,注意,PEDファイル,エラー\r\n1,ホース,"));
   EXPECT_THAT(ReadBytes(dir_ / "out" / "index.html"),
               HasSubstr("<td><a href=\"b.html\">H2</a></td>"));
 }
@@ -406,10 +407,10 @@ TEST_F(CommandLineTest, PathsWithoutPedFilesAmongGoodOnesAreFailures) {
             "empty: not taken: the folder holds no *.PED file\n");
   EXPECT_THAT(FilesIn("out"), ElementsAre("A.html", "b.html", "index.csv", "index.html"));
   std::string csv = ReadBytes(dir_ / "out" / "index.csv");
-  EXPECT_THAT(csv,
-              HasSubstr("\r\n1,,,,,,missing.PED,処理の対象になりません（ファイルまたはフォルダー"
-                        "がありません）\r\n"));
-  EXPECT_THAT(csv, HasSubstr("\r\n3,,,,,,empty,処理の対象になりません（フォルダーに *.PED "
+  EXPECT_THAT(
+      csv, HasSubstr("\r\n1,,,,,,,,,,,missing.PED,処理の対象になりません（ファイルまたはフォルダー"
+                     "がありません）\r\n"));
+  EXPECT_THAT(csv, HasSubstr("\r\n3,,,,,,,,,,,empty,処理の対象になりません（フォルダーに *.PED "
                              "ファイルがありません）\r\n"));
 }
 
@@ -717,19 +718,26 @@ TEST_F(MatingCommandLineTest, IndexRanksTheMatingsAndFailedOnesComeLast) {
             "dams/NoHorse.PED: no foal can be planned from the PED file: its first entry names "
             "no horse (it is empty or 未登録)\n");
   EXPECT_THAT(FilesIn("out"), ElementsAre("FoalSirexFoalDam.html", "FoalSirexShallowDam.html",
-                                          "index.csv", "index.html"));
-  // The fewest 弱点 and 欠点 first; No. is the place in the run.
+                                          "index-crosses.csv", "index.csv", "index.html"));
+  // The fewest 弱点 and 欠点 first, less the blocks of 不明: the shallow dam's gaps are no
+  // defect of the mating. No. is the place in the run.
   EXPECT_EQ(
       ReadBytes(dir_ / "out" / "index.csv"),
-      "\xEF\xBB\xBFNo.,馬名,繁殖牝馬,種類・数,クロス,弱点・欠点,影響度バランス,PEDファイル,"
-      "エラー\r\n"
+      "\xEF\xBB\xBFNo.,馬名,繁殖牝馬,種類・数,クロス,弱点・欠点,影響度バランス,近交係数,充実度,"
+      "不明,最も濃いクロス,注意,PEDファイル,エラー\r\n"
+      "4,Papa×Shallow,Shallow (20 c),0,,無し・32,0-0-0-0,0.00,52.9,16,,,ShallowDam.ped,\r\n"
       "1,Papa×Mama,Mama  (7 f),3,\"クロスオー 3×4 (18.750 %) / Brother, Sister 4×4 "
-      "(12.500 %) / Deep One 5×6 (4.688 %)\",無し・31,4-5-3-4,FoalDam.PED,\r\n"
-      "4,Papa×Shallow,Shallow (20 c),0,,無し・32,0-0-0-0,ShallowDam.ped,\r\n"
-      "2,,,,,,,Gone.PED,PEDファイルを読み込めません（ファイルまたはフォルダーがありません）"
+      "(12.500 %) / Deep One 5×6 (4.688 %)\",無し・31,4-5-3-4,2.05,87.6,4,クロスオー 3×4 "
+      "(18.750 %),,FoalDam.PED,\r\n"
+      "2,,,,,,,,,,,,Gone.PED,PEDファイルを読み込めません（ファイルまたはフォルダーがありません）"
       "\r\n"
-      "3,,,,,,,NoHorse.PED,このPEDファイルからは配合の仔を作れません（最初の行が空欄か未登録で、"
-      "馬名がありません）\r\n");
+      "3,,,,,,,,,,,,NoHorse.PED,このPEDファイルからは配合の仔を作れません（最初の行が空欄か未登録"
+      "で、馬名がありません）\r\n");
+  EXPECT_EQ(ReadBytes(dir_ / "out" / "index-crosses.csv"),
+            "\xEF\xBB\xBFNo.,馬名,繁殖牝馬,クロス馬,クロス,血量,注意\r\n"
+            "1,Papa×Mama,Mama  (7 f),クロスオー,3×4,18.750,\r\n"
+            "1,Papa×Mama,Mama  (7 f),\"Brother, Sister\",4×4,12.500,\r\n"
+            "1,Papa×Mama,Mama  (7 f),Deep One,5×6,4.688,\r\n");
   std::string page = ReadBytes(dir_ / "out" / "index.html");
   EXPECT_THAT(page, HasSubstr("<title>Papa (12 c) の配合一覧</title>"));
   EXPECT_THAT(page, HasSubstr("<h1>Papa (12 c) の配合一覧</h1>"));
@@ -738,7 +746,7 @@ TEST_F(MatingCommandLineTest, IndexRanksTheMatingsAndFailedOnesComeLast) {
   EXPECT_THAT(page, HasSubstr("<tr><td class=\"n\" data-key=\"4\">4</td><td><a "
                               "href=\"FoalSirexShallowDam.html\">Papa×Shallow</a></td><td>Shallow "
                               "(20 c)</td><td class=\"n\" data-key=\"0\">0</td><td></td><td "
-                              "data-key=\"32\">無し・32</td>"));
+                              "data-key=\"16\">無し・32</td>"));
 }
 
 TEST_F(MatingCommandLineTest, FixedParentThatFailsStopsTheRunBeforeAnyMating) {
@@ -799,7 +807,8 @@ TEST_F(MatingCommandLineTest, SameFileOnBothSidesAndAMatingNamedIndex) {
   fs::copy_file(dir_ / "FoalSire.PED", dir_ / "inde.PED");
   fs::copy_file(dir_ / "dams" / "FoalDam.PED", dir_ / ".PED");
   ASSERT_EQ(Run({"-q", "-o", "out", "--sire", "inde.PED", "--dam", ".PED"}).status, 0);
-  EXPECT_THAT(FilesIn("out"), ElementsAre("_index.csv", "_index.html", "index.html"));
+  EXPECT_THAT(FilesIn("out"),
+              ElementsAre("_index-crosses.csv", "_index.csv", "_index.html", "index.html"));
   ASSERT_EQ(Run({"-q", "-o", "self", "--dam", "FoalSire.PED", "FoalSire.PED"}).status, 0);
   EXPECT_THAT(ReadBytes(dir_ / "self" / "index.csv"), HasSubstr("\r\n1,Papa×Papa,Papa (12 c),"));
 }

@@ -69,21 +69,31 @@ void WriteIndexFiles(const std::string& base, size_t rowCount, ReadRow readRow,
   if (matings != nullptr) matingText = MatingIndexTextOf(*matings, texts);
   const MatingIndexText* matingTextOrNull = matingText ? &*matingText : nullptr;
   std::string table;
+  std::string crosses;
   ReplaceFileWith(pagePath, [&](std::FILE* file) {
     std::string lines;
     IndexPageWriter page(FileSink(file, pagePath, lines), matingTextOrNull);
     IndexCsvWriter csv([&table](std::string_view text) { AppendWithCrLf(table, text); },
                        matingTextOrNull);
+    std::optional<IndexCrossesCsvWriter> crossesCsv;
+    if (matingText) {
+      crossesCsv.emplace([&crosses](std::string_view text) { AppendWithCrLf(crosses, text); },
+                         *matingText);
+    }
     IndexRowText row;
     for (size_t i = 0; i < rowCount; ++i) {
       readRow(i, texts, row);
       page.AddRow(row);
       csv.AddRow(row);
+      if (crossesCsv) crossesCsv->AddRow(row);
     }
     page.Finish();
     csv.Finish();
+    if (crossesCsv) crossesCsv->Finish();
   });
-  ReplaceFile(base + ".csv", table);
+  const std::string tablePath = base + ".csv";
+  ReplaceFile(tablePath, table);
+  if (matingText) ReplaceFile(CrossesTableName(tablePath), crosses);
 }
 
 }  // namespace
@@ -113,13 +123,27 @@ void WriteBatchIndex(const std::string& folder, const std::vector<IndexHorse>& h
                   });
 }
 
+std::string CrossesTableName(std::string_view tableName) {
+  if (tableName.ends_with(".csv")) tableName.remove_suffix(4);
+  return std::string(tableName) + "-crosses.csv";
+}
+
 void WriteMatingIndex(const std::string& folder, const std::vector<IndexHorse>& horses,
                       const IndexMatings& matings) {
-  const std::vector<size_t> order = MatingOrder(MatingRanks(horses));
+  // The figures of a horse whose run did not read them, once for its rank and its row.
+  std::vector<IndexFigures> read;
+  read.reserve(horses.size());
+  std::vector<IndexHorse> figured = horses;
+  for (IndexHorse& horse : figured) {
+    if (horse.Figures != nullptr || horse.Analysis == nullptr || !horse.Failure.empty()) continue;
+    ReadIndexFigures(*horse.Analysis, read.emplace_back());
+    horse.Figures = &read.back();
+  }
+  const std::vector<size_t> order = MatingOrder(MatingRanks(figured));
   WriteIndexFiles(
-      folder + IndexBaseNameOf(horses), horses.size(),
-      [&horses, &order](size_t i, IndexNameTexts& texts, IndexRowText& row) {
-        ReadRowText(horses[order[i]], texts, row);
+      folder + IndexBaseNameOf(figured), figured.size(),
+      [&figured, &order](size_t i, IndexNameTexts& texts, IndexRowText& row) {
+        ReadRowText(figured[order[i]], texts, row);
         row.Number = order[i] + 1;
       },
       &matings);

@@ -63,7 +63,8 @@ void AddCrosses(const CorvaneAnalyze& a, const IndexFigures& figures, IndexNameT
   size_t start = 0;
   for (int i = 0; i < row.Kinds; ++i) {
     size_t end = figures.NotationEnds[i];
-    row.Crosses.push_back({&texts.Of(a.CrossList[i].Name), 0, 0, start, end - start});
+    row.Crosses.push_back({&texts.Of(a.CrossList[i].Name), 0, 0, start, end - start,
+                           figures.CrossBlood[i], figures.CrossCautions[i]});
     start = end;
   }
 }
@@ -83,6 +84,33 @@ void AddCrossNames(const CorvaneAnalyze& a, IndexNameTexts& texts, IndexRowText&
   }
 }
 
+// The figures of the pedigree the index shows beside those of the analysis table.
+void ReadPedigreeFigures(const CorvaneAnalyze& a, const PedigreeFigures& pedigree,
+                         IndexFigures& figures) {
+  figures.Inbreeding = pedigree.Inbreeding;
+  figures.InbreedingText.clear();
+  AppendInbreedingPercent(figures.InbreedingText, pedigree.Inbreeding);
+  figures.CompletenessText.clear();
+  AppendCompletenessPercent(figures.CompletenessText, pedigree.Known1To9,
+                            PositionsOfGenerations(1, 9));
+  figures.Unknown = static_cast<int>(pedigree.UnknownBlocks.size());
+  figures.Caution = pedigree.CloseCrosses.empty() ? kCautionNone : kCautionClose;
+  if (!pedigree.Homonyms.empty()) figures.Caution |= kCautionHomonym;
+  figures.CrossBlood.clear();
+  figures.CrossCautions.clear();
+  for (int i = 0; i < figures.Kinds; ++i) {
+    int blood = BloodUnitsOf(a.CrossList[i]);
+    uint8_t caution = IsCloseCross(blood) ? kCautionClose : kCautionNone;
+    if (pedigree.CrossIsHomonym[i] != 0) caution |= kCautionHomonym;
+    figures.CrossBlood.push_back(blood);
+    figures.CrossCautions.push_back(caution);
+  }
+  // Of more than 128 crosses the index lists the first 128 only; the strongest is one of them
+  // but for a pedigree made to be otherwise.
+  int strongest = pedigree.StrongestCross.Entry;
+  figures.Strongest = strongest < figures.Kinds ? strongest : -1;
+}
+
 void ClearRowText(IndexRowText& row) {
   row.OtherParent = nullptr;
   row.Number = 0;
@@ -94,6 +122,11 @@ void ClearRowText(IndexRowText& row) {
   row.Notations.clear();
   row.WeakAndDefect.clear();
   row.InfluenceBalance.clear();
+  row.InbreedingText.clear();
+  row.CompletenessText.clear();
+  row.Unknown = 0;
+  row.Strongest = -1;
+  row.Caution = kCautionNone;
 }
 
 void ReadFigures(const CorvaneAnalyze& a, const IndexFigures& figures, IndexNameTexts& texts,
@@ -105,6 +138,11 @@ void ReadFigures(const CorvaneAnalyze& a, const IndexFigures& figures, IndexName
   row.Defect = figures.Defect;
   row.WeakAndDefect = figures.WeakAndDefect;
   row.InfluenceBalance = figures.InfluenceBalance;
+  row.InbreedingText = figures.InbreedingText;
+  row.CompletenessText = figures.CompletenessText;
+  row.Unknown = figures.Unknown;
+  row.Strongest = figures.Strongest;
+  row.Caution = figures.Caution;
 }
 
 }  // namespace
@@ -129,7 +167,8 @@ void AppendCrossNotation(std::string& out, const CrossEntry& e) {
   out += ')';
 }
 
-void ReadIndexFigures(const CorvaneAnalyze& a, IndexFigures& figures) {
+void ReadIndexFigures(const CorvaneAnalyze& a, const PedigreeFigures& pedigree,
+                      IndexFigures& figures) {
   figures.Kinds = static_cast<int>(KindCount(a, PageKind::Static));
   figures.Notations.clear();
   figures.NotationEnds.clear();
@@ -143,6 +182,25 @@ void ReadIndexFigures(const CorvaneAnalyze& a, IndexFigures& figures) {
   figures.WeakAndDefect.clear();
   AppendWeakAndDefectUtf8(figures.WeakAndDefect, figures.Weak, figures.Defect);
   figures.InfluenceBalance = InfluenceBalance(a);
+  ReadPedigreeFigures(a, pedigree, figures);
+}
+
+void ReadIndexFigures(const CorvaneAnalyze& a, IndexFigures& figures) {
+  PedigreeFigures pedigree;
+  ComputePedigreeFigures(a, pedigree);
+  ReadIndexFigures(a, pedigree, figures);
+}
+
+void AppendCautionText(std::string& out, uint8_t caution) {
+  if ((caution & kCautionClose) != 0) out += "近親";
+  if ((caution & kCautionClose) != 0 && (caution & kCautionHomonym) != 0) out += "・";
+  if ((caution & kCautionHomonym) != 0) out += kHomonymMark;
+}
+
+NotationParts SplitNotation(std::string_view notation) {
+  size_t open = notation.rfind(" (");
+  if (open == std::string_view::npos || notation.back() != ')') return {notation, {}};
+  return {notation.substr(0, open), notation.substr(open + 2, notation.size() - open - 3)};
 }
 
 std::string CrossNotation(const CrossEntry& e) {
@@ -175,13 +233,21 @@ void ReadRowText(const IndexRow& source, IndexNameTexts& texts, IndexRowText& ro
   row.ReportFile = source.ReportFile;
   row.Failure = source.Failure;
   row.HorseName = texts.Of(source.HorseName).Text;
+  if (!source.OtherParent.empty()) row.OtherParent = texts.Of(source.OtherParent).Text;
   row.Kinds = source.Kinds;
   for (const IndexCross& cross : source.Crosses) {
     AddCross(row, texts.Of(cross.Head));
+    row.Crosses.back().Blood = cross.Blood;
+    row.Crosses.back().Caution = cross.Caution;
     for (const std::string& name : cross.HorseNames) row.Names.push_back(texts.Of(name).Text);
     row.Notations += cross.Notation;
     EndCross(row);
   }
   row.WeakAndDefect = source.WeakAndDefect;
   row.InfluenceBalance = source.InfluenceBalance;
+  row.InbreedingText = source.Inbreeding;
+  row.CompletenessText = source.Completeness;
+  row.Unknown = source.Unknown;
+  row.Strongest = source.Strongest;
+  row.Caution = source.Caution;
 }
