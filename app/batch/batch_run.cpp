@@ -318,7 +318,7 @@ void BatchRun::SetUp() {
                          FailureSentence(failure, Messages(Language::Japanese))});
   }
   if (MakesIndexRows()) {
-    batchIndex_ = std::make_unique<BatchIndexBuilder>(settings_.Destination);
+    batchIndex_ = std::make_unique<BatchIndexBuilder>(settings_.Destination, notes_.has_value());
     for (const PathRow& row : pathRows_) {
       batchIndex_->AddHorse({nullptr, row.Name, {}, row.Failure, {}});
     }
@@ -508,7 +508,7 @@ AnalyzeResult BatchRun::AnalyzeFile(int i, Worker& worker) const {
   horse.AnalyzeCrosses(worker.State.Crosses);
   if (settings_.WriteIndex) {
     ComputePedigreeFigures(horse, worker.State.Pedigree, worker.State.Figures);
-    ReadIndexFigures(horse, worker.State.Pedigree, result.Figures);
+    ReadIndexFigures(horse, worker.State.Pedigree, result.Figures, state_->Notes);
   }
   try {
     result.Report.emplace(WritePage(horse, ReportPath(file), worker));
@@ -621,7 +621,8 @@ void BatchRun::WriteMatingIndex() {
                       file.FoalFigures.get()});
   }
   std::string fixedName = fixedParent_->GetHorseName();
-  ::WriteMatingIndex(settings_.Destination, horses, {fixedName, settings_.Matings->FixedIsSire});
+  ::WriteMatingIndex(settings_.Destination, horses, {fixedName, settings_.Matings->FixedIsSire},
+                     notes_.has_value());
 }
 
 void BatchRun::StoreRegister() {

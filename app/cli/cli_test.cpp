@@ -618,6 +618,14 @@ TEST_F(CommandLineTest, NotebookMarksTheReportsButNotWithClassic) {
   Finished f = Run({"-q", "--notes", "marks.txt", "-o", "out", "in"});
   EXPECT_EQ(f.status, 0) << f.err;
   EXPECT_THAT(ReadBytes(dir_ / "out" / "A.html"), HasSubstr("\x81\x9AX"));
+  // The index's column of the marked crosses, on the page and in the table.
+  EXPECT_THAT(ReadBytes(dir_ / "out" / "index.html"),
+              HasSubstr("<th>注目馬</th><th>PEDファイル</th>"));
+  EXPECT_THAT(ReadBytes(dir_ / "out" / "index.html"), HasSubstr("<td>★X</td><td class=\"file\">"));
+  EXPECT_THAT(ReadBytes(dir_ / "out" / "index.csv"), HasSubstr(",エラー,注目馬\r\n"));
+  EXPECT_THAT(ReadBytes(dir_ / "out" / "index.csv"), HasSubstr(",★X\r\n"));
+  EXPECT_EQ(Run({"-q", "-o", "plain", "in"}).status, 0);
+  EXPECT_THAT(ReadBytes(dir_ / "plain" / "index.html"), Not(HasSubstr("注目馬")));
   f = Run({"-q", "--notes", "marks.txt", "--classic", "-o", "classic", "in"});
   EXPECT_EQ(f.status, 2);
   EXPECT_EQ(f.err, "corvane: --notes and --classic cannot be used together\n" + kTryHelp);

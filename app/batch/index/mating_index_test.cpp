@@ -16,8 +16,8 @@ namespace {
 
 const IndexMatings kMare = {"Mare", false};  // the stallions are the other parents
 
-IndexCross Cross(std::string name, std::string notation, int blood,
-                 uint8_t caution = kCautionNone, std::vector<std::string> names = {}) {
+IndexCross Cross(std::string name, std::string notation, int blood, uint8_t caution = kCautionNone,
+                 std::vector<std::string> names = {}) {
   if (names.empty()) names = {name};
   return {std::move(name), std::move(names), std::move(notation), blood, caution};
 }
@@ -56,8 +56,7 @@ std::string Between(const std::string& text, const std::string& start, const std
 }
 
 std::string Grid(const std::vector<IndexRow>& rows) {
-  return Between(IndexPage(rows, &kMare), "<table id=\"cross-grid\" class=\"grid\">\n",
-                 "</table>");
+  return Between(IndexPage(rows, &kMare), "<table id=\"cross-grid\" class=\"grid\">\n", "</table>");
 }
 
 TEST(MatingIndexGrid, RowsByMatingsThenBloodQuantityThenNameWithEmptyCells) {
@@ -65,12 +64,13 @@ TEST(MatingIndexGrid, RowsByMatingsThenBloodQuantityThenNameWithEmptyCells) {
       Mating("S1", {Cross("X", "3×4 (18.750 %)", 96), Cross("Y", "4×4 (12.500 %)", 64),
                     Cross("Z", "5×5 (6.250 %)", 32)}),
       // X's full sister counts as X and is named in its row; B is met before A.
-      Mating("S2", {Cross("X", "4×4 (12.500 %)", 64, kCautionNone, {"X", "Xsister"}),
-                    Cross("Y", "2×3 (37.500 %)", 192, kCautionClose),
-                    Cross("B", "4×4 (12.500 %)", 64)}),
+      Mating("S2",
+             {Cross("X", "4×4 (12.500 %)", 64, kCautionNone, {"X", "Xsister"}),
+              Cross("Y", "2×3 (37.500 %)", 192, kCautionClose), Cross("B", "4×4 (12.500 %)", 64)}),
       // Two bands of one horse share its cell.
-      Mating("S3", {Cross("Z", "4×5 (9.375 %)", 48), Cross("A", "4×4 (12.500 %)", 64, kCautionHomonym),
-                    Cross("Z", "8×8 (0.781 %)", 4)}),
+      Mating("S3",
+             {Cross("Z", "4×5 (9.375 %)", 48), Cross("A", "4×4 (12.500 %)", 64, kCautionHomonym),
+              Cross("Z", "8×8 (0.781 %)", 4)}),
       FailedMating("S4"),  // no column
   };
   EXPECT_EQ(Grid(rows),
@@ -131,8 +131,8 @@ TEST(MatingIndexPage, CloseAndFailedMatingsUnderHeadingsOfTheirOwn) {
   } cases[] = {
       {{plain, close, close, FailedMating("S3")},
        "<tbody>\n[S1]" + closeHeading + "[S2][S2]" + failedHeading + "[S3]</tbody>\n"},
-      {{close, FailedMating("S3")}, "<tbody>\n" + closeHeading + "[S2]" + failedHeading +
-                                        "[S3]</tbody>\n"},
+      {{close, FailedMating("S3")},
+       "<tbody>\n" + closeHeading + "[S2]" + failedHeading + "[S3]</tbody>\n"},
       {{plain, plain}, "<tbody>\n[S1][S1]</tbody>\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(Groups(c.rows), c.groups);
