@@ -85,10 +85,9 @@ void OrderHorseGraph(Graph& graph) {
   };
   std::array<Step, kSlotCount> path;
   std::array<uint8_t, kSlotCount> onPath{};
-  std::array<int16_t, kSlotCount> sire;
-  std::array<int16_t, kSlotCount> dam;
-  std::copy_n(graph.Sire.begin(), graph.Count, sire.begin());
-  std::copy_n(graph.Dam.begin(), graph.Count, dam.begin());
+  // The links to horses on the path are dropped from the graph itself.
+  std::array<int16_t, kSlotCount>& sire = graph.Sire;
+  std::array<int16_t, kSlotCount>& dam = graph.Dam;
   std::fill_n(graph.Order.begin(), graph.Count, Graph::kNone);
   graph.Reached = 0;
   std::array<uint8_t, kSlotCount> met{};

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "analysis/corvane_analyze.h"
@@ -32,14 +33,22 @@ struct FigureWorkspace::Graph {
   std::array<int16_t, kSlotCount> OrderedSire;  // by number, of the graph without loops
   std::array<int16_t, kSlotCount> OrderedDam;
 
-  // After ComputeInbreeding, by number.
+  // The coefficients of inbreeding, worked out when asked for, by number.
+  std::array<uint8_t, kSlotCount> Shared;  // an ancestor of the node has two children
+  std::array<uint8_t, kSlotCount> Known;   // Inbreeding holds the node's coefficient
   std::array<double, kSlotCount> Inbreeding;
-  std::array<double, kSlotCount>
-      Sampling;  // the share of a horse's genes not from its parents' mean
-  std::array<double, kSlotCount> Contribution;  // zeros between two uses
-  size_t Words = 0;                             // of a set of nodes
-  std::vector<uint64_t> Ancestors;              // per number, the node and its ancestors
-  std::vector<uint64_t> Pending;
+  // Shares in the sire's and the dam's genes, and the nodes still to be taken: zeros from
+  // the start and after every walk, which clears what it used.
+  std::array<double, kSlotCount> SireShare{};
+  std::array<double, kSlotCount> DamShare{};
+  std::array<uint64_t, kSlotCount / 64 + 1> Pending{};
+  // Per number, the ancestors (the node included) that have two children, as bits of
+  // MeetingWords words: two horses are related exactly when they share one.
+  size_t MeetingWords = 0;
+  std::vector<uint64_t> Meetings;
+  // What the coefficients being worked out still have to add up: the common ancestors
+  // and the products of their shares, one run per coefficient, like a stack.
+  std::vector<std::pair<int16_t, double>> Common;
 };
 
 // Nodes, recorded parents and homonym marks of `a`'s pedigree.
@@ -47,5 +56,7 @@ void BuildHorseGraph(const CorvaneAnalyze& a, FigureWorkspace::Graph& graph);
 // Follows the graph from the horse, sires before dams, drops every parent link to a horse on
 // the path being followed and numbers the reached nodes parents first.
 void OrderHorseGraph(FigureWorkspace::Graph& graph);
-// The coefficient of inbreeding of every reached node.
-void ComputeInbreeding(FigureWorkspace::Graph& graph);
+// Makes ready for InbreedingOf, after OrderHorseGraph.
+void PrepareInbreeding(FigureWorkspace::Graph& graph);
+// The coefficient of inbreeding of the node numbered `number`.
+double InbreedingOf(FigureWorkspace::Graph& graph, int number);

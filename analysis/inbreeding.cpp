@@ -1,15 +1,20 @@
 // Wright's coefficients of inbreeding of the horses of one pedigree graph.
 //
-// The kinship of two horses is f(x, x) = (1 + f(sire x, dam x)) / 2 and, for x no ancestor of
-// y, f(x, y) = (f(sire x, y) + f(dam x, y)) / 2, with 0 for an unknown horse; a horse's
-// coefficient is the kinship of its parents. Its table, filled for every pair of a pedigree's
-// few hundred horses, would take a hundred thousand steps a horse. Only its diagonal is needed,
-// and the table factors as L D L' (Henderson; Meuwissen and Luo): 1 + F(x) is the sum over x
-// and its ancestors a of q(a)^2 d(a), where q(a) is the share of x's genes that comes from a
-// (1/2 per generation, summed over the lines) and d(a) the variance of what a does not take
-// from its parents' mean: 1/2 - (F(sire) + F(dam)) / 4 with both parents known, 3/4 - F(p) / 4
-// with one, 1 with none. Every term is a power of 1/2 times a small integer, so the sums are
-// exact in binary as the table's would be.
+// The kinship of two horses is f(x, x) = (1 + F(x)) / 2 and, for x no ancestor of y,
+// f(x, y) = (f(sire x, y) + f(dam x, y)) / 2, with 0 for an unknown horse; a horse's
+// coefficient F is the kinship of its sire s and dam d. Filled for every pair of a pedigree's
+// few hundred horses, that table would take some hundred thousand steps a horse. It factors as
+// L D L' (Henderson; Meuwissen and Luo), which gives one entry alone:
+//   F(x) = f(s, d) = 1/2 * sum over the common ancestors a of s and d (s and d included)
+//                    of q_s(a) * q_d(a) * v(a),
+// where q_s(a) is the share of s's genes that comes from a (1/2 per generation, summed over
+// the lines) and v(a) the part of a's own genes not from its parents' mean: 1/2 - (F(sire) +
+// F(dam)) / 4 with both parents known, 3/4 - F(parent) / 4 with one, 1 with none. An ancestor
+// whose own ancestry meets no horse twice is not followed further: all of that ancestry is
+// reached through it alone, and adds up to v = 1 + F(a) = 1 there. Only the coefficients the
+// sums ask for are worked out. Every term is a power of 1/2 times a small integer, so the
+// sums are exact in binary, as the table's would be.
+#include <algorithm>
 #include <bit>
 
 #include "analysis/horse_graph.h"
@@ -18,83 +23,141 @@ namespace {
 
 using Graph = FigureWorkspace::Graph;
 
-uint64_t* AncestorsOf(Graph& graph, int node) {
-  return graph.Ancestors.data() + node * graph.Words;
-}
-
-// Each node with its ancestors, parents being numbered before their children.
-void CollectAncestors(Graph& graph) {
-  graph.Words = (static_cast<size_t>(graph.Reached) + 63) / 64;
-  graph.Ancestors.assign(graph.Words * graph.Reached, 0);
-  graph.Pending.assign(graph.Words, 0);
+// Two lines of ancestry that reach one horse meet in a horse with two children (a horse that
+// is an ancestor of the other is one itself): each node's such ancestors, the node included.
+void CollectMeetings(Graph& graph, const std::array<uint16_t, kSlotCount + 1>& children,
+                     size_t meetings) {
+  const size_t words = meetings / 64 + 1;
+  graph.MeetingWords = words;
+  graph.Meetings.assign(words * static_cast<size_t>(graph.Reached), 0);
+  size_t next = 0;
   for (int x = 0; x < graph.Reached; ++x) {
-    uint64_t* mine = AncestorsOf(graph, x);
-    mine[x / 64] |= uint64_t{1} << (x % 64);
+    uint64_t* mine = graph.Meetings.data() + static_cast<size_t>(x) * words;
     for (int parent : {graph.OrderedSire[x], graph.OrderedDam[x]}) {
       if (parent == Graph::kNone) continue;
-      const uint64_t* theirs = AncestorsOf(graph, parent);
-      for (size_t w = 0; w <= static_cast<size_t>(parent) / 64; ++w) mine[w] |= theirs[w];
+      const uint64_t* theirs = graph.Meetings.data() + static_cast<size_t>(parent) * words;
+      for (size_t w = 0; w < words; ++w) mine[w] |= theirs[w];
+    }
+    if (children[x] >= 2) {
+      mine[next / 64] |= uint64_t{1} << (next % 64);
+      ++next;
     }
   }
 }
 
-// Parents without a common ancestor are unrelated: their child is not inbred.
-bool ParentsRelated(Graph& graph, int x) {
-  int sire = graph.OrderedSire[x];
-  int dam = graph.OrderedDam[x];
-  if (sire == Graph::kNone || dam == Graph::kNone) return false;
-  const uint64_t* a = AncestorsOf(graph, sire);
-  const uint64_t* b = AncestorsOf(graph, dam);
-  const size_t words = static_cast<size_t>(std::min(sire, dam)) / 64 + 1;
-  for (size_t w = 0; w < words; ++w) {
-    if ((a[w] & b[w]) != 0) return true;
+bool Related(const Graph& graph, int a, int b) {
+  const uint64_t* x = graph.Meetings.data() + static_cast<size_t>(a) * graph.MeetingWords;
+  const uint64_t* y = graph.Meetings.data() + static_cast<size_t>(b) * graph.MeetingWords;
+  for (size_t w = 0; w < graph.MeetingWords; ++w) {
+    if ((x[w] & y[w]) != 0) return true;
   }
   return false;
 }
 
-double SamplingVariance(const Graph& graph, int x) {
-  int sire = graph.OrderedSire[x];
-  int dam = graph.OrderedDam[x];
-  if (sire != Graph::kNone && dam != Graph::kNone) {
-    return 0.5 - 0.25 * (graph.Inbreeding[sire] + graph.Inbreeding[dam]);
+// Shared[x]: some ancestor of x has two children (counting a horse that is sire and dam of one
+// foal twice); only through such an ancestor can two lines of x's ancestry meet.
+void MarkSharedAncestry(Graph& graph) {
+  // Counted in a table one place longer, whose last place stands for the unknown parent.
+  std::array<uint16_t, kSlotCount + 1> children{};
+  auto place = [](int parent) { return parent == Graph::kNone ? kSlotCount : parent; };
+  for (int x = 0; x < graph.Reached; ++x) {
+    ++children[place(graph.OrderedSire[x])];
+    ++children[place(graph.OrderedDam[x])];
   }
-  if (sire != Graph::kNone) return 0.75 - 0.25 * graph.Inbreeding[sire];
-  if (dam != Graph::kNone) return 0.75 - 0.25 * graph.Inbreeding[dam];
-  return 1.0;
+  // Parents are numbered before their children. reachedTwice: x or one of its ancestors has
+  // two children; never for the unknown parent.
+  std::array<uint8_t, kSlotCount + 1> reachedTwice{};
+  size_t meetings = 0;
+  for (int x = 0; x < graph.Reached; ++x) {
+    const uint8_t shared =
+        reachedTwice[place(graph.OrderedSire[x])] | reachedTwice[place(graph.OrderedDam[x])];
+    graph.Shared[x] = shared;
+    reachedTwice[x] = shared | (children[x] >= 2 ? 1 : 0);
+    meetings += children[x] >= 2 ? 1 : 0;
+  }
+  CollectMeetings(graph, children, meetings);
 }
 
-// 1 + F(x): x's ancestors are taken from the highest number down, so that each one's share is
-// complete (all its children among them taken) before it is passed on to its parents.
-double SelfKinshipTwice(Graph& graph, int x) {
+inline void PassOn(Graph& graph, int parent, double sireShare, double damShare) {
+  if (parent == Graph::kNone) return;
+  graph.SireShare[parent] += sireShare;
+  graph.DamShare[parent] += damShare;
+  graph.Pending[parent / 64] |= uint64_t{1} << (parent % 64);
+}
+
+// The shares of the sire's and the dam's genes in their ancestors, in one walk from the highest
+// number down, so that each share is complete (every child of the ancestor on the way taken)
+// before it is passed on to the parents. Ancestries that meet nothing twice are not entered.
+// Appends the common ancestors, with the products of their two shares, to Common.
+void CollectCommonAncestors(Graph& graph, int sire, int dam) {
   uint64_t* pending = graph.Pending.data();
-  pending[x / 64] |= uint64_t{1} << (x % 64);
-  graph.Contribution[x] = 1.0;
-  double sum = 0;
-  for (size_t w = static_cast<size_t>(x) / 64 + 1; w-- > 0;) {
+  std::array<double, kSlotCount>& ofSire = graph.SireShare;
+  std::array<double, kSlotCount>& ofDam = graph.DamShare;
+  pending[sire / 64] |= uint64_t{1} << (sire % 64);
+  pending[dam / 64] |= uint64_t{1} << (dam % 64);
+  ofSire[sire] = 1.0;
+  ofDam[dam] += 1.0;
+  for (int w = std::max(sire, dam) / 64; w >= 0; --w) {
     while (pending[w] != 0) {
       const int bit = 63 - std::countl_zero(pending[w]);
       pending[w] &= ~(uint64_t{1} << bit);
-      const int a = static_cast<int>(w) * 64 + bit;
-      const double q = graph.Contribution[a];
-      graph.Contribution[a] = 0;
-      sum += q * q * graph.Sampling[a];
-      for (int parent : {graph.OrderedSire[a], graph.OrderedDam[a]}) {
-        if (parent == Graph::kNone) continue;
-        graph.Contribution[parent] += q / 2;
-        pending[parent / 64] |= uint64_t{1} << (parent % 64);
-      }
+      const int a = w * 64 + bit;
+      const double s = ofSire[a];
+      const double d = ofDam[a];
+      ofSire[a] = ofDam[a] = 0;
+      // Shares are powers of 1/2 far above the smallest double: a product is 0 only when one
+      // of them is.
+      if (s * d != 0) graph.Common.push_back({static_cast<int16_t>(a), s * d});
+      if (!graph.Shared[a]) continue;
+      PassOn(graph, graph.OrderedSire[a], s / 2, d / 2);
+      PassOn(graph, graph.OrderedDam[a], s / 2, d / 2);
     }
   }
-  return sum;
+}
+
+double OwnPart(Graph& graph, int a) {
+  if (!graph.Shared[a]) return 1.0;  // the whole ancestry behind a, which meets nothing twice
+  const int sire = graph.OrderedSire[a];
+  const int dam = graph.OrderedDam[a];
+  if (sire != Graph::kNone && dam != Graph::kNone) {
+    return 0.5 - 0.25 * (InbreedingOf(graph, sire) + InbreedingOf(graph, dam));
+  }
+  if (sire != Graph::kNone) return 0.75 - 0.25 * InbreedingOf(graph, sire);
+  if (dam != Graph::kNone) return 0.75 - 0.25 * InbreedingOf(graph, dam);
+  return 1.0;
+}
+
+double KinshipOfParents(Graph& graph, int x) {
+  const int sire = graph.OrderedSire[x];
+  const int dam = graph.OrderedDam[x];
+  if (sire == Graph::kNone || dam == Graph::kNone || !graph.Shared[x]) return 0.0;
+  if (!Related(graph, sire, dam)) return 0.0;
+  const size_t first = graph.Common.size();
+  CollectCommonAncestors(graph, sire, dam);
+  const size_t end = graph.Common.size();
+  double sum = 0;
+  // The own parts ask for coefficients of ancestors, which add runs of their own beyond `end`
+  // and take them away again.
+  for (size_t i = first; i < end; ++i) {
+    const auto [a, product] = graph.Common[i];
+    sum += product * OwnPart(graph, a);
+  }
+  graph.Common.resize(first);
+  return sum / 2;
 }
 
 }  // namespace
 
-void ComputeInbreeding(Graph& graph) {
-  CollectAncestors(graph);
-  std::fill_n(graph.Contribution.begin(), graph.Reached, 0.0);
-  for (int x = 0; x < graph.Reached; ++x) {
-    graph.Sampling[x] = SamplingVariance(graph, x);
-    graph.Inbreeding[x] = ParentsRelated(graph, x) ? SelfKinshipTwice(graph, x) - 1.0 : 0.0;
+void PrepareInbreeding(Graph& graph) {
+  MarkSharedAncestry(graph);
+  std::fill_n(graph.Known.begin(), graph.Reached, 0);
+  graph.Common.clear();
+}
+
+double InbreedingOf(Graph& graph, int number) {
+  if (!graph.Known[number]) {
+    graph.Inbreeding[number] = KinshipOfParents(graph, number);
+    graph.Known[number] = 1;
   }
+  return graph.Inbreeding[number];
 }

@@ -113,21 +113,17 @@ void RateCrosses(const CorvaneAnalyze& a, const Graph& graph, PedigreeFigures& f
   }
 }
 
-double InbreedingOfNode(const Graph& graph, int16_t node) {
-  return graph.Inbreeding[graph.Order[node]];
-}
-
 void ReadInbreeding(Graph& graph, PedigreeFigures& figures) {
   OrderHorseGraph(graph);
-  ComputeInbreeding(graph);
+  PrepareInbreeding(graph);
   const int root = graph.Order[0];
   const int sire = graph.OrderedSire[root];
   const int dam = graph.OrderedDam[root];
-  figures.Inbreeding = InbreedingOfNode(graph, 0);
+  figures.Inbreeding = InbreedingOf(graph, root);
   figures.HasSire = sire != Graph::kNone;
   figures.HasDam = dam != Graph::kNone;
-  figures.SireInbreeding = figures.HasSire ? graph.Inbreeding[sire] : 0.0;
-  figures.DamInbreeding = figures.HasDam ? graph.Inbreeding[dam] : 0.0;
+  figures.SireInbreeding = figures.HasSire ? InbreedingOf(graph, sire) : 0.0;
+  figures.DamInbreeding = figures.HasDam ? InbreedingOf(graph, dam) : 0.0;
 }
 
 void AppendFixed(std::string& out, uint64_t scaled, int decimals) {

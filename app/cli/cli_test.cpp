@@ -339,7 +339,8 @@ TEST_F(CommandLineTest, ReportOptionsReachTheWriters) {
                                            {"--format=script"},
                                            {"--layout", "2"},
                                            {"--layout=3"},
-                                           {"--nowrap"}}) {
+                                           {"--nowrap"},
+                                           {"--classic"}}) {
     options.insert(options.end(), {"-q", "-o", "variant", "in"});
     ASSERT_EQ(Run(options).status, 0) << options[0];
     EXPECT_NE(ReadBytes(dir_ / "variant" / "A.html"), plain) << options[0];
