@@ -252,6 +252,32 @@ TEST_F(BatchIndexTest, MatingIndexRanksTheFoalsByFiguresReadOnAnyNumberOfWorkers
   EXPECT_EQ(Out("index-crosses.csv"), crosses);
 }
 
+// The classic pages show no figures, and the index shows the same ones: the figures of every
+// horse, not those of the horse before it.
+TEST_F(BatchIndexTest, IndexIsTheSameForClassicPages) {
+  const std::vector<std::string> horses = {"E.PED", "A.PED", "D.PED", "B.PED"};
+  for (int script = 0; script <= 1; ++script) {
+    SCOPED_TRACE(script);
+    options_.UseDHTML = script;
+    options_.Classic = 0;
+    Run(horses);
+    const std::string page = Out("index.html");
+    const std::string table = Out("index.csv");
+    options_.Classic = 1;
+    Run(horses);
+    EXPECT_EQ(Out("index.html"), page);
+    EXPECT_EQ(Out("index.csv"), table);
+    EXPECT_THAT(table, HasSubstr(",4-0-0-4,3.13,11.7,2,"));
+  }
+  settings_.Matings = MatingSettings{kTestData + "B.PED", false};
+  options_.Classic = 0;
+  Run(horses);
+  const std::string matings = Out("index.csv");
+  options_.Classic = 1;
+  Run(horses);
+  EXPECT_EQ(Out("index.csv"), matings);
+}
+
 TEST_F(BatchIndexTest, CancelledOrTurnedOffRunWritesNoIndex) {
   EXPECT_EQ(Run({"A.PED", "B.PED"}, true).Value, RunOutcome::Cancelled);
   EXPECT_THAT(FilesIn(root_ / "out"), ElementsAre("A.html", "B.html"));

@@ -22,6 +22,7 @@
 #include "platform/usable_cores.h"
 #include "platform/visible_text.h"
 #include "register/equal_blood.h"
+#include "report/page_composing.h"
 
 namespace {
 
@@ -136,8 +137,8 @@ class BatchRun {
   void ReadUnit(RunFile& file);
   void ExtractUnit(RunFile& file);
   void AnalyzeUnit(RunFile& file);
-  PendingReplacement WritePage(const CorvaneAnalyze& analysis, const std::string& path,
-                               Worker& worker) const;
+  void ComposePage(const CorvaneAnalyze& analysis, Worker& worker) const;
+  const PedigreeFigures& FiguresOfThePage(const CorvaneAnalyze& analysis, Worker& worker) const;
   void Finish();
   void WriteIndex();
 
@@ -506,12 +507,11 @@ AnalyzeResult BatchRun::AnalyzeFile(int i, Worker& worker) const {
   file.Names->FillSlots(horse.Slots, state_->Names);
   FindEqualBlood(horse, state_->Register, worker.State.Lookup);
   horse.AnalyzeCrosses(worker.State.Crosses);
-  if (settings_.WriteIndex) {
-    ComputePedigreeFigures(horse, worker.State.Pedigree, worker.State.Figures);
-    ReadIndexFigures(horse, worker.State.Pedigree, result.Figures, state_->Notes);
-  }
+  ComposePage(horse, worker);
+  if (settings_.WriteIndex)
+    ReadIndexFigures(horse, FiguresOfThePage(horse, worker), result.Figures, state_->Notes);
   try {
-    result.Report.emplace(WritePage(horse, ReportPath(file), worker));
+    result.Report.emplace(WriteReportBeside(ReportPath(file), worker.State.Page));
   } catch (const FileError& error) {
     result.Failure = error;
   }
@@ -563,8 +563,8 @@ void BatchRun::AddIndexRow(const RunFile& file, const AnalyzeResult& analysed) {
       {analysis, FileNamePart(file.Entry), reportFile, failure, file.OtherParent, figures});
 }
 
-PendingReplacement BatchRun::WritePage(const CorvaneAnalyze& analysis, const std::string& path,
-                                       Worker& worker) const {
+// Into the worker's page; only the writing of a page can fail.
+void BatchRun::ComposePage(const CorvaneAnalyze& analysis, Worker& worker) const {
   std::string& page = worker.State.Page;
   page.clear();
   if (settings_.Options->UseDHTML != 0) {
@@ -572,7 +572,19 @@ PendingReplacement BatchRun::WritePage(const CorvaneAnalyze& analysis, const std
   } else {
     ComposeHtmlReport(page, analysis, *settings_.Options, worker.State.Pages, state_->Notes);
   }
-  return WriteReportBeside(path, page);
+}
+
+// The figures of the horse whose page the worker composed last. A page with the section of
+// figures worked them out in the worker's page caches; for a classic page they are worked
+// out there now, so that the index is the same either way and each horse's are worked out
+// once.
+const PedigreeFigures& BatchRun::FiguresOfThePage(const CorvaneAnalyze& analysis,
+                                                  Worker& worker) const {
+  PageCaches& caches = worker.State.Pages.Caches();
+  if (settings_.Options->Classic != 0) {
+    ComputePedigreeFigures(analysis, caches.Figures, caches.FigureWork);
+  }
+  return caches.Figures;
 }
 
 void BatchRun::Finish() {

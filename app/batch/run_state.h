@@ -9,7 +9,6 @@
 #include "analysis/ancestor_notebook.h"
 #include "analysis/cross_analysis.h"
 #include "analysis/ped_reader.h"
-#include "analysis/pedigree_figures.h"
 #include "analysis/pooled_name.h"
 #include "register/equal_blood.h"
 #include "register/equal_blood_lookup.h"
@@ -33,11 +32,9 @@ struct WorkerState {
   WorkerState(const WorkerState&) = delete;
   WorkerState& operator=(const WorkerState&) = delete;
 
-  PedReader Reader;          // the lines of PED files taken apart last
-  RegisterLookup Lookup;     // the register's answers while it is unchanged, the scan's tables
-  CrossWorkspace Crosses;    // the cross analysis's tables
-  FigureWorkspace Figures;   // the graph of the horses of a pedigree
-  PedigreeFigures Pedigree;  // the figures of the horse analysed last
-  ReportWorkspace Pages;     // the texts of the cells and names, the table plans
-  std::string Page;          // the page being composed, reused horse after horse
+  PedReader Reader;        // the lines of PED files taken apart last
+  RegisterLookup Lookup;   // the register's answers while it is unchanged, the scan's tables
+  CrossWorkspace Crosses;  // the cross analysis's tables
+  ReportWorkspace Pages;   // the texts of the cells and names, the table plans
+  std::string Page;        // the page being composed, reused horse after horse
 };

@@ -119,8 +119,8 @@ void IndexCsvWriter::AppendFigureFields(const IndexRowText& row) {
   AppendNumber(out_, row.Unknown);
   out_ += ',';
   field_.clear();
-  if (row.Strongest >= 0) {
-    const IndexRowText::Cross& cross = row.Crosses[static_cast<size_t>(row.Strongest)];
+  if (const IndexRowText::Cross* strongest = row.StrongestCross()) {
+    const IndexRowText::Cross& cross = *strongest;
     AppendPlainNames(field_, row.NamesOf(cross));
     field_.append(" ").append(row.NotationOf(cross));
     if ((cross.Caution & kCautionHomonym) != 0) field_.append(" ").append(kHomonymMark);

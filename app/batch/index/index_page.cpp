@@ -99,6 +99,8 @@ constexpr size_t kFlushSize = 1 << 16;
 constexpr std::string_view kFigureHeadings =
     "<th>近交係数</th><th>充実度</th><th>不明</th><th>最も濃いクロス</th><th>注意</th>";
 constexpr int kFigureColumns = 5;
+// No., the two names, the four of the analysis table, the figures and the file.
+constexpr int kMatingColumns = 3 + 4 + kFigureColumns + 1;
 
 // The headings of a group of matings of its own, by the group.
 constexpr std::string_view kGroupHeadings[] = {"", "近親（血量が 25 % を超えるクロス）のある配合",
@@ -294,7 +296,7 @@ void IndexPageWriter::AppendGroupHeading(const IndexRowText& row) {
   if (group == group_) return;
   group_ = group;
   out_ += "</tbody>\n<tbody class=\"group\"><tr><th colspan=\"";
-  AppendNumber(out_, 8 + kFigureColumns + (notedColumn_ ? 1 : 0));
+  AppendNumber(out_, kMatingColumns + (notedColumn_ ? 1 : 0));
   out_.append("\">").append(kGroupHeadings[group]).append("</th></tr></tbody>\n<tbody>\n");
 }
 
@@ -302,8 +304,8 @@ void IndexPageWriter::AppendFigureCells(const IndexRowText& row) {
   AppendPercentCell(out_, row.InbreedingText);
   AppendPercentCell(out_, row.CompletenessText);
   AppendNumberCell(out_, row.Unknown);
-  if (row.Strongest >= 0) {
-    const IndexRowText::Cross& cross = row.Crosses[static_cast<size_t>(row.Strongest)];
+  if (const IndexRowText::Cross* strongest = row.StrongestCross()) {
+    const IndexRowText::Cross& cross = *strongest;
     // Sorted by its blood quantity.
     out_.append("<td data-key=\"").append(std::to_string(cross.Blood)).append("\">");
     AppendCrossText(row, cross);

@@ -76,6 +76,12 @@ struct IndexRowText {
   }
   bool Failed() const { return !Failure.empty(); }
   bool Close() const { return (Caution & kCautionClose) != 0; }
+  // Null when the row has no cross.
+  const Cross* StrongestCross() const {
+    return Strongest >= 0 && static_cast<size_t>(Strongest) < Crosses.size()
+               ? &Crosses[static_cast<size_t>(Strongest)]
+               : nullptr;
+  }
 
   std::string_view PedFile;
   std::string_view ReportFile;
