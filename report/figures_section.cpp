@@ -5,6 +5,7 @@
 
 #include "analysis/pedigree_figures.h"
 #include "platform/codepage.h"
+#include "report/notebook_marks.h"
 #include "report/page_rules.h"
 
 namespace {
@@ -129,11 +130,12 @@ void AppendHomonymRow(std::string& out, const PedigreeFigures& f) {
   out += "</TD></TR>\n";
 }
 
-// The generations on each side, the sire's first, as the index writes them: "1×3", "2・4×3".
-void AppendGenerations(std::string& out, const CrossEntry& e) {
+}  // namespace
+
+void AppendGenerations(std::string& out, const std::vector<SlotPos>& positions) {
   for (bool sireSide : {true, false}) {
     std::array<int, kGenerations> counts{};
-    for (SlotPos p : e.Positions) {
+    for (SlotPos p : positions) {
       if (OnSireSide(p) == sireSide) ++counts[static_cast<size_t>(p.Generation)];
     }
     bool first = true;
@@ -148,6 +150,8 @@ void AppendGenerations(std::string& out, const CrossEntry& e) {
   }
 }
 
+namespace {
+
 // "name 1×3 (62.500 %)", with 同名異馬 after a homonym's.
 void AppendCross(std::string& out, const CorvaneAnalyze& a, const CrossMembers& members,
                  const FigureCross& cross) {
@@ -160,7 +164,7 @@ void AppendCross(std::string& out, const CorvaneAnalyze& a, const CrossMembers& 
     AppendHtmlName(out, a.EqualEntries[static_cast<size_t>(member)].Member);
   }
   out += ' ';
-  AppendGenerations(out, e);
+  AppendGenerations(out, e.Positions);
   out += " (";
   AppendBloodQuantity(out, e);
   out += ")";
@@ -189,7 +193,7 @@ void AppendStrongestRow(std::string& out, const CorvaneAnalyze& a, const CrossMe
 }  // namespace
 
 void AppendFiguresSection(std::string& out, const CorvaneAnalyze& a, const PedigreeFigures& f,
-                          int defect, bool styled) {
+                          int defect, bool styled, const AncestorNotebook* notebook) {
   out += SJIS("<H3>血統の指標</H3>\n<TABLE BORDER=1 CELLSPACING=0 CELLPADDING=3>\n");
   AppendInbreedingRow(out, f, styled);
   AppendCompletenessRow(out, f);
@@ -199,5 +203,6 @@ void AppendFiguresSection(std::string& out, const CorvaneAnalyze& a, const Pedig
   const CrossMembers members(a);
   AppendCloseRow(out, a, members, f);
   AppendStrongestRow(out, a, members, f);
+  if (notebook != nullptr) AppendNotedAncestorsRow(out, a, *notebook);
   out += "</TABLE>\n<HR>\n";
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "analysis/cross_analysis.h"
+#include "platform/text_file_writer.h"
 #include "report/report_test_support.h"
 #include "tests/support/test_files.h"
 
@@ -33,7 +34,11 @@ struct PageParts {
   std::string After;
 };
 
-PageParts SplitAtSection(const std::string& page, const std::string& classic) {
+// The print style that a page without --classic carries in its head is left out.
+PageParts SplitAtSection(std::string page, const std::string& classic) {
+  std::string style;
+  AppendWithCrLf(style, PrintStyle());
+  if (size_t at = page.find(style); at != std::string::npos) page.erase(at, style.size());
   const size_t footer = classic.rfind("<font size=-1>");
   const size_t added = page.size() > classic.size() ? page.size() - classic.size() : 0;
   return {page.substr(0, footer), page.substr(footer, added), page.substr(footer + added)};

@@ -182,6 +182,7 @@ class BatchRun {
   void Finish();
   void WriteIndex();
 
+  bool LoadNotes();
   bool LockRegisterForTheRun();
   bool MakeDestination();
   void RemoveMadeFolders();
@@ -226,6 +227,7 @@ class BatchRun {
   const std::atomic<bool>& cancel_;
   std::vector<RunFile> files_;
   // From the start of the run to its end; the worker's names are of the run's pool.
+  std::optional<AncestorNotebook> notes_;  // the run's notebook, read before any work
   std::unique_ptr<RunState> state_;
   std::unique_ptr<WorkerState> worker_;  // of the run's own thread: fixed parent, extraction
   std::vector<PathRow> pathRows_;
@@ -259,12 +261,14 @@ BatchRun::BatchRun(const BatchSettings& settings, RunHost& host, const std::atom
 }
 
 RunOutcome BatchRun::Run() {
+  if (!LoadNotes()) return End(RunOutcome::Refused);
   if (settings_.MakeDestination && !MakeDestination()) return End(RunOutcome::Refused);
   if (Extracting() && !LockRegisterForTheRun()) {
     RemoveMadeFolders();
     return End(RunOutcome::Refused);
   }
   state_ = std::make_unique<RunState>(*settings_.Options);
+  if (notes_) state_->Notes = &*notes_;
   worker_ = std::make_unique<WorkerState>(*state_);
   if (!Unit(RunStage::SetUp, &BatchRun::SetUp)) return Cancel();
   if (settings_.Matings && !fixedParent_) return Abandon();
@@ -371,7 +375,7 @@ void BatchRun::SetUp() {
                          FailureSentence(failure, Messages(Language::Japanese))});
   }
   if (MakesIndexRows()) {
-    batchIndex_ = std::make_unique<BatchIndexBuilder>(settings_.Destination);
+    batchIndex_ = std::make_unique<BatchIndexBuilder>(settings_.Destination, notes_.has_value());
     for (const PathRow& row : pathRows_) {
       batchIndex_->AddHorse({nullptr, row.Name, {}, row.Failure, {}});
     }
@@ -381,6 +385,22 @@ void BatchRun::SetUp() {
   ShowStatus(std::string(Translate("Reading the register of equal-blood horses\n")));
   LoadRegister();
   host_.StepProgress();
+}
+
+// The whole notebook or none: a run is refused rather than apply half of it.
+bool BatchRun::LoadNotes() {
+  if (settings_.NotesFile.empty()) return true;
+  try {
+    notes_ = LoadAncestorNotebook(settings_.NotesFile);
+    return true;
+  } catch (const NotebookError& error) {
+    RunRefusal& refusal = outcome_.Refusal;
+    refusal.NotesFile = settings_.NotesFile;
+    refusal.NotesLine = error.Line();
+    refusal.NotesFailure = error.Failure();
+    refusal.NotesDetail = error.Detail();
+    return false;
+  }
 }
 
 // Held until the run ends, so that no other run extends the register meanwhile and one run's
@@ -583,7 +603,8 @@ AnalyzeResult BatchRun::AnalyzeFile(int i, Worker& worker) const {
   if (pageShowsFigures || settings_.WriteIndex) {
     ComputePedigreeFigures(horse, worker.State.Figures, worker.State.FigureWork);
   }
-  if (settings_.WriteIndex) ReadIndexFigures(horse, worker.State.Figures, result.Figures);
+  if (settings_.WriteIndex)
+    ReadIndexFigures(horse, worker.State.Figures, result.Figures, state_->Notes);
   const PedigreeFigures* figures = pageShowsFigures ? &worker.State.Figures : nullptr;
   try {
     result.Report.emplace(WritePage(horse, ReportPath(file), worker, figures));
@@ -643,9 +664,11 @@ PendingReplacement BatchRun::WritePage(const CorvaneAnalyze& analysis, const std
   std::string& page = worker.State.Page;
   page.clear();
   if (settings_.Options->UseDHTML != 0) {
-    ComposeScriptReport(page, analysis, *settings_.Options, worker.State.Pages, figures);
+    ComposeScriptReport(page, analysis, *settings_.Options, worker.State.Pages, figures,
+                        state_->Notes);
   } else {
-    ComposeHtmlReport(page, analysis, *settings_.Options, worker.State.Pages, figures);
+    ComposeHtmlReport(page, analysis, *settings_.Options, worker.State.Pages, figures,
+                      state_->Notes);
   }
   return WriteReportBeside(path, page);
 }
@@ -698,7 +721,8 @@ std::string BatchRun::WriteMatingIndex() {
   std::string fixedName = fixedParent_->GetHorseName();
   return ::WriteMatingIndex(
       settings_.Destination, horses,
-      {fixedName, settings_.Matings->FixedIsSire, settings_.Matings->FixedParent});
+      {fixedName, settings_.Matings->FixedIsSire, settings_.Matings->FixedParent},
+      notes_.has_value());
 }
 
 void BatchRun::StoreRegister() {

@@ -6,6 +6,7 @@
 // names came into the pool.
 #pragma once
 
+#include "analysis/ancestor_notebook.h"
 #include "analysis/cross_analysis.h"
 #include "analysis/ped_reader.h"
 #include "analysis/pedigree_figures.h"
@@ -23,6 +24,7 @@ struct RunState {
   NamePool Names;  // safe to intern into from several workers
   EqualBlood Register;
   const RunOptions& Options;
+  const AncestorNotebook* Notes = nullptr;  // the run's notebook, read-only; null for none
 };
 
 // The names a worker keeps are of its run's pool: a worker state never outlives its run.

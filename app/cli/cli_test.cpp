@@ -653,6 +653,58 @@ TEST_F(CommandLineTest, RegisterFolderThatCannotTakeTheRegisterIsRefusedAtTheSta
   EXPECT_FALSE(fs::exists(dir_ / "out"));
 }
 
+// A notebook that cannot be used refuses the run before any work: no report, no register.
+TEST_F(CommandLineTest, NotebookThatCannotBeReadRefusesTheRunBeforeAnyWork) {
+  WriteBytes(dir_ / "twice.txt", "# marks\nX\t*\n\nX\t+\n");
+  WriteBytes(dir_ / "noname.txt", "X\t*\n\t+\n");
+  const RefusalCase cases[] = {
+      {{"--notes", "missing.txt"},
+       "The notebook missing.txt cannot be read (No such file or directory): the run was "
+       "refused before any work."},
+      {{"--notes", "in"},
+       "The notebook in cannot be read (Is a directory): the run was refused before any work."},
+      {{"--notes=twice.txt"},
+       "The notebook twice.txt, line 4: a name given before with other contents (line 2): the "
+       "run was refused before any work."},
+      {{"--notes", "noname.txt", "--no-extract"},
+       "The notebook noname.txt, line 2: no name: the run was refused before any work."},
+  };
+  for (const RefusalCase& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-q", "-o", "out", "in"});
+    Finished f = Run(args);
+    EXPECT_EQ(f.status, 3) << c.message;
+    EXPECT_EQ(f.err, c.message + "\n");
+    EXPECT_FALSE(fs::exists(dir_ / "out" / "A.html")) << c.message;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "EqualData.dat"));
+  Finished f = RunJapanese({"-q", "--notes", "noname.txt", "-o", "out", "in"});
+  EXPECT_EQ(f.status, 3);
+  EXPECT_EQ(
+      f.err,
+      "注目馬の覚え書き noname.txt の 2 行目: 馬名がありません。処理を始めずに終了しました。\n");
+}
+
+TEST_F(CommandLineTest, NotebookMarksTheReportsButNotWithClassic) {
+  WriteBytes(dir_ / "marks.txt", "\xEF\xBB\xBFX\t\xE2\x98\x85\tstamina\n");  // X ★
+  Finished f = Run({"-q", "--notes", "marks.txt", "-o", "out", "in"});
+  EXPECT_EQ(f.status, 0) << f.err;
+  EXPECT_THAT(ReadBytes(dir_ / "out" / "A.html"), HasSubstr("\x81\x9AX"));
+  // The index's column of the marked crosses, on the page and in the table.
+  EXPECT_THAT(ReadBytes(dir_ / "out" / "index.html"),
+              HasSubstr("<th>注目馬</th><th>PEDファイル</th>"));
+  EXPECT_THAT(ReadBytes(dir_ / "out" / "index.html"), HasSubstr("<td>★X</td><td class=\"file\">"));
+  EXPECT_THAT(ReadBytes(dir_ / "out" / "index.csv"), HasSubstr(",エラー,注目馬\r\n"));
+  EXPECT_THAT(ReadBytes(dir_ / "out" / "index.csv"), HasSubstr(",★X\r\n"));
+  EXPECT_EQ(Run({"-q", "-o", "plain", "in"}).status, 0);
+  EXPECT_THAT(ReadBytes(dir_ / "plain" / "index.html"), Not(HasSubstr("注目馬")));
+  f = Run({"-q", "--notes", "marks.txt", "--classic", "-o", "classic", "in"});
+  EXPECT_EQ(f.status, 2);
+  EXPECT_EQ(f.err, "corvane: --notes and --classic cannot be used together\n" + kTryHelp);
+  EXPECT_FALSE(fs::exists(dir_ / "classic"));
+  EXPECT_EQ(Run({"--notes=", "in"}).status, 2);
+}
+
 // The standard error, the output folder, the register and the exit status of a run with
 // failing files are the same on one worker and on eight.
 // Limits and another user for a child, set between fork and exec.

@@ -37,6 +37,9 @@
 #define IDC_USE_DHTML 1025
 #define IDC_SELECT_REGISTER 1030
 #define IDC_REGISTER 1031
+#define IDC_SELECT_NOTES 1032
+#define IDC_NOTES 1033
+#define IDC_NO_NOTES 1034
 #define IDC_PLAN_MATINGS 1049
 
 // The mating window.

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/ancestor_notebook.h"
 #include "analysis/corvane_analyze.h"
 #include "analysis/pedigree_figures.h"
 
@@ -46,12 +47,15 @@ struct IndexFigures {
   uint8_t Caution = kCautionNone;      // of the horse
   std::vector<int> CrossBlood;         // of each of the first Kinds crosses: BloodUnitsOf
   std::vector<uint8_t> CrossCautions;  // and what the index warns of
+  // UTF-8: the crosses the breeder's notebook marks, each with its mark: "★シラナミ、▽ミカゼオー".
+  std::string Noted;
 };
 
 // The figures of an analysed horse, into buffers that the next horse may reuse; `pedigree`
 // holds the horse's ComputePedigreeFigures.
+// With the run's notebook, Noted too.
 void ReadIndexFigures(const CorvaneAnalyze& a, const PedigreeFigures& pedigree,
-                      IndexFigures& figures);
+                      IndexFigures& figures, const AncestorNotebook* notebook = nullptr);
 // The same where the pedigree's figures are not at hand.
 void ReadIndexFigures(const CorvaneAnalyze& a, IndexFigures& figures);
 
@@ -107,6 +111,7 @@ struct IndexRow {
   int Unknown = 0;                  // 不明
   int Strongest = -1;               // the place of the strongest cross in Crosses; -1: none
   uint8_t Caution = kCautionNone;   // of the horse
+  std::string Noted;                // UTF-8: the crosses the notebook marks, with their marks
 };
 
 // The sire's side generations, "×", the dam's side ones, each side's joined by "・", then the
@@ -145,15 +150,17 @@ std::string CrossesTableName(std::string_view tableName);
 // name, with the other parent in a column of its own, the close matings and the failed ones
 // in groups of their own, and a grid of the crosses of the first matings; and beside the
 // table, CrossesTableName of it, every mating's crosses.
+// With `notedColumn` (a run with a notebook), the column 注目馬 of the figures' Noted.
 std::string WriteMatingIndex(const std::string& folder, const std::vector<IndexHorse>& horses,
-                             const IndexMatings& matings);
+                             const IndexMatings& matings, bool notedColumn = false);
 
 // The index of a run, made a row at a time while each horse is at hand, so that a run need
 // not keep its horses for the index; the rows go to new files beside the old ones at once.
 class BatchIndexBuilder {
  public:
   // The index files go into `folder` (a folder text: "" or ending with "/").
-  explicit BatchIndexBuilder(const std::string& folder);
+  // With `notedColumn` (a run with a notebook), the column 注目馬 of the figures' Noted.
+  explicit BatchIndexBuilder(const std::string& folder, bool notedColumn = false);
   ~BatchIndexBuilder();
   BatchIndexBuilder(const BatchIndexBuilder&) = delete;
   BatchIndexBuilder& operator=(const BatchIndexBuilder&) = delete;

@@ -55,13 +55,14 @@ void AppendField(std::string& out, std::string_view text) {
 
 }  // namespace
 
-IndexCsvWriter::IndexCsvWriter(IndexTextSink sink, const MatingIndexText* matings)
-    : sink_(std::move(sink)), matings_(matings != nullptr) {
+IndexCsvWriter::IndexCsvWriter(IndexTextSink sink, const MatingIndexText* matings, bool notedColumn)
+    : sink_(std::move(sink)), matings_(matings != nullptr), notedColumn_(notedColumn) {
   out_.reserve(kFlushSize + kFlushSize / 4);
   out_ += kByteOrderMark;
   out_ += kNameHeadings;
   if (matings != nullptr) out_.append(matings->OtherParentHeading).append(",");
   out_ += kFigureHeadings;
+  if (notedColumn_) out_.insert(out_.size() - 1, ",注目馬");
 }
 
 void IndexCsvWriter::AddRow(const IndexRowText& row) {
@@ -90,6 +91,10 @@ void IndexCsvWriter::AddRow(const IndexRowText& row) {
   AppendField(out_, FileNameText(row.PedFile));
   out_ += ',';
   AppendField(out_, row.Failure);
+  if (notedColumn_) {
+    out_ += ',';
+    AppendField(out_, row.Noted);
+  }
   out_ += '\n';
   FlushWhenFull();
 }

@@ -71,7 +71,7 @@ namespace {
 // makes row i, once per row and in order.
 template <typename ReadRow>
 std::string WriteIndexFiles(const std::string& base, size_t rowCount, ReadRow readRow,
-                            const IndexMatings* matings = nullptr) {
+                            const IndexMatings* matings = nullptr, bool notedColumn = false) {
   std::string pagePath = base + ".html";
   IndexNameTexts texts;
   std::optional<MatingIndexText> matingText;
@@ -81,9 +81,9 @@ std::string WriteIndexFiles(const std::string& base, size_t rowCount, ReadRow re
   std::string crosses;
   ReplaceFileWith(pagePath, [&](std::FILE* file) {
     std::string lines;
-    IndexPageWriter page(FileSink(file, pagePath, lines), matingTextOrNull);
+    IndexPageWriter page(FileSink(file, pagePath, lines), matingTextOrNull, notedColumn);
     IndexCsvWriter csv([&table](std::string_view text) { AppendWithCrLf(table, text); },
-                       matingTextOrNull);
+                       matingTextOrNull, notedColumn);
     std::optional<IndexCrossesCsvWriter> crossesCsv;
     if (matingText) {
       crossesCsv.emplace([&crosses](std::string_view text) { AppendWithCrLf(crosses, text); },
@@ -140,7 +140,7 @@ std::string CrossesTableName(std::string_view tableName) {
 }
 
 std::string WriteMatingIndex(const std::string& folder, const std::vector<IndexHorse>& horses,
-                             const IndexMatings& matings) {
+                             const IndexMatings& matings, bool notedColumn) {
   // The figures of a horse whose run did not read them, once for its rank and its row.
   std::vector<IndexFigures> read;
   read.reserve(horses.size());
@@ -157,14 +157,17 @@ std::string WriteMatingIndex(const std::string& folder, const std::vector<IndexH
         ReadRowText(figured[order[i]], texts, row);
         row.Number = order[i] + 1;
       },
-      &matings);
+      &matings, notedColumn);
 }
 
 // The page and the table go to new files beside the old ones as the rows come, each row in
 // CR LF line ends as the reports have them, so that a run of any size holds no row for long.
 struct BatchIndexBuilder::Rows {
-  explicit Rows(const std::string& folder)
-      : pageFile(folder + "index.html"), tableFile(folder + "index.csv") {}
+  Rows(const std::string& folder, bool notedColumn)
+      : pageFile(folder + "index.html"),
+        tableFile(folder + "index.csv"),
+        pageWriter(SinkTo(pageFile, lines), nullptr, notedColumn),
+        csvWriter(SinkTo(tableFile, lines), nullptr, notedColumn) {}
 
   static IndexTextSink SinkTo(ReplacementFile& file, std::string& lines) {
     return [&file, &lines](std::string_view text) {
@@ -179,13 +182,13 @@ struct BatchIndexBuilder::Rows {
   std::string lines;
   IndexNameTexts texts;
   IndexRowText row;
-  IndexPageWriter pageWriter{SinkTo(pageFile, lines), nullptr};
-  IndexCsvWriter csvWriter{SinkTo(tableFile, lines), nullptr};
+  IndexPageWriter pageWriter;
+  IndexCsvWriter csvWriter;
   std::vector<std::string> reportFiles;
 };
 
-BatchIndexBuilder::BatchIndexBuilder(const std::string& folder)
-    : folder_(folder), rows_(std::make_unique<Rows>(folder)) {}
+BatchIndexBuilder::BatchIndexBuilder(const std::string& folder, bool notedColumn)
+    : folder_(folder), rows_(std::make_unique<Rows>(folder, notedColumn)) {}
 
 BatchIndexBuilder::~BatchIndexBuilder() = default;
 

@@ -41,6 +41,13 @@ constexpr std::string_view kPageHeadToHeading =
     "table.grid td { text-align: center; white-space: nowrap; }\n"
     "table.grid td.close { color: #C00000; font-weight: bold; }\n"
     "summary { cursor: pointer; }\n"
+    // Printed: landscape, the header on every page, no row cut in two.
+    "@media print {\n"
+    "@page { size: A4 landscape; margin: 10mm; }\n"
+    "body { margin: 0; font-size: 9pt; }\n"
+    "thead { display: table-header-group; }\n"
+    "tr { break-inside: avoid; page-break-inside: avoid; }\n"
+    "}\n"
     "</style>\n"
     "</head>\n"
     "<body>\n"
@@ -172,8 +179,9 @@ MatingIndexText MatingIndexTextOf(const IndexMatings& matings, IndexNameTexts& t
           matings.FixedIsSire ? "繁殖牝馬" : "種牡馬"};
 }
 
-IndexPageWriter::IndexPageWriter(IndexTextSink sink, const MatingIndexText* matings)
-    : sink_(std::move(sink)), matings_(matings) {
+IndexPageWriter::IndexPageWriter(IndexTextSink sink, const MatingIndexText* matings,
+                                 bool notedColumn)
+    : sink_(std::move(sink)), matings_(matings), notedColumn_(notedColumn) {
   out_.reserve(kFlushSize + kFlushSize / 4);
   std::string_view heading = matings_ != nullptr ? matings_->Heading : kPlainHeading;
   out_.append(kPageHeadToTitle).append(heading).append(kPageHeadToHeading);
@@ -183,10 +191,12 @@ IndexPageWriter::IndexPageWriter(IndexTextSink sink, const MatingIndexText* mati
     AppendHeaderRow(out_,
                     {"No.", "馬名", matings_->OtherParentHeading, "種類・数", "クロス",
                      "弱点・欠点", "影響度バランス"},
-                    std::string(kFigureHeadings) + "<th>PEDファイル</th>");
+                    std::string(kFigureHeadings) + (notedColumn_ ? "<th>注目馬</th>" : "") +
+                        "<th>PEDファイル</th>");
   } else {
     AppendHeaderRow(out_, {"No.", "馬名", "種類・数", "クロス", "弱点・欠点", "影響度バランス"},
-                    std::string(kFigureHeadings) + "<th>PEDファイル</th>");
+                    std::string(kFigureHeadings) + (notedColumn_ ? "<th>注目馬</th>" : "") +
+                        "<th>PEDファイル</th>");
   }
 }
 
@@ -257,6 +267,7 @@ void IndexPageWriter::AppendHorseRow(const IndexRowText& row, std::string_view l
     out_ += "</td><td></td><td data-key=\"-1\"></td>";
     for (int i = 0; i + 1 < kFigureColumns; ++i) out_ += "<td data-key=\"-1\"></td>";
     out_ += "<td></td>";
+    if (notedColumn_) out_ += "<td></td>";
   } else {
     AppendNumberCell(out_, row.Kinds);
     AppendCrossesCell(row);
@@ -272,6 +283,7 @@ void IndexPageWriter::AppendHorseRow(const IndexRowText& row, std::string_view l
     out_.append("<td data-key=\"").append(BalanceKey(row.InfluenceBalance)).append("\">");
     out_.append(row.InfluenceBalance).append("</td>");
     AppendFigureCells(row);
+    if (notedColumn_) AppendEscapedCell(out_, row.Noted);
   }
   out_ += "<td class=\"file\">";
   AppendEscapedUtf8Html(out_, FileNameText(row.PedFile));
@@ -285,7 +297,7 @@ void IndexPageWriter::AppendGroupHeading(const IndexRowText& row) {
   if (group == group_) return;
   group_ = group;
   out_ += "</tbody>\n<tbody class=\"group\"><tr><th colspan=\"";
-  AppendNumber(out_, kMatingColumns);
+  AppendNumber(out_, kMatingColumns + (notedColumn_ ? 1 : 0));
   out_.append("\">").append(kGroupHeadings[group]).append("</th></tr></tbody>\n<tbody>\n");
 }
 

@@ -7,6 +7,7 @@
 #include "analysis/pedigree_position.h"
 #include "app/batch/index/batch_index.h"
 #include "app/batch/index/index_text.h"
+#include "platform/codepage.h"
 #include "report/page_rules.h"
 
 namespace {
@@ -124,6 +125,7 @@ void ClearRowText(IndexRowText& row) {
   row.InfluenceBalance.clear();
   row.InbreedingText.clear();
   row.CompletenessText.clear();
+  row.Noted = {};
   row.Unknown = 0;
   row.Strongest = -1;
   row.Caution = kCautionNone;
@@ -143,6 +145,7 @@ void ReadFigures(const CorvaneAnalyze& a, const IndexFigures& figures, IndexName
   row.Unknown = figures.Unknown;
   row.Strongest = figures.Strongest;
   row.Caution = figures.Caution;
+  row.Noted = figures.Noted;
 }
 
 }  // namespace
@@ -167,8 +170,30 @@ void AppendCrossNotation(std::string& out, const CrossEntry& e) {
   out += ')';
 }
 
+// Each horse of the crosses once, as its report's cross list shows it with its mark.
+void ReadNotedCrosses(const CorvaneAnalyze& a, int kinds, const AncestorNotebook& notebook,
+                      std::string& noted) {
+  const CrossMembers members(a);
+  std::vector<const NotebookEntry*> seen;
+  auto note = [&](std::string_view name) {
+    const NotebookEntry* entry = notebook.Find(name);
+    if (entry == nullptr || std::find(seen.begin(), seen.end(), entry) != seen.end()) return;
+    seen.push_back(entry);
+    if (!noted.empty()) noted += "、";
+    noted += SjisToUtf8(entry->Mark);
+    noted += SjisToUtf8(CorvaneAnalyze::NormalizeHorseName(name));
+  };
+  for (size_t i = 0; i < static_cast<size_t>(kinds); ++i) {
+    int m = members.First(i);
+    if (m == CrossMembers::kNone) note(a.CrossList[i].Name);
+    for (; m != CrossMembers::kNone; m = members.Next(m)) {
+      note(a.EqualEntries[static_cast<size_t>(m)].Member);
+    }
+  }
+}
+
 void ReadIndexFigures(const CorvaneAnalyze& a, const PedigreeFigures& pedigree,
-                      IndexFigures& figures) {
+                      IndexFigures& figures, const AncestorNotebook* notebook) {
   figures.Kinds = static_cast<int>(KindCount(a, PageKind::Static));
   figures.Notations.clear();
   figures.NotationEnds.clear();
@@ -183,6 +208,8 @@ void ReadIndexFigures(const CorvaneAnalyze& a, const PedigreeFigures& pedigree,
   AppendWeakAndDefectUtf8(figures.WeakAndDefect, figures.Weak, figures.Defect);
   figures.InfluenceBalance = InfluenceBalance(a);
   ReadPedigreeFigures(a, pedigree, figures);
+  figures.Noted.clear();
+  if (notebook != nullptr) ReadNotedCrosses(a, figures.Kinds, *notebook, figures.Noted);
 }
 
 void ReadIndexFigures(const CorvaneAnalyze& a, IndexFigures& figures) {
@@ -250,4 +277,5 @@ void ReadRowText(const IndexRow& source, IndexNameTexts& texts, IndexRowText& ro
   row.Unknown = source.Unknown;
   row.Strongest = source.Strongest;
   row.Caution = source.Caution;
+  row.Noted = source.Noted;
 }

@@ -102,6 +102,7 @@ struct IndexRowText {
   int Unknown = 0;
   int Strongest = -1;  // the place of the strongest cross in Crosses; -1: none
   uint8_t Caution = kCautionNone;
+  std::string_view Noted;   // UTF-8: the crosses the notebook marks, with their marks
   IndexFigures OwnFigures;  // of a horse whose figures were not read before
 };
 
@@ -192,7 +193,9 @@ MatingIndexText MatingIndexTextOf(const IndexMatings& matings, IndexNameTexts& t
 // AddRow, the rest of the page at Finish. With `matings`, the page of a run of matings.
 class IndexPageWriter {
  public:
-  explicit IndexPageWriter(IndexTextSink sink, const MatingIndexText* matings = nullptr);
+  // With `notedColumn`, a column 注目馬 before the PED file's: the run has a notebook.
+  explicit IndexPageWriter(IndexTextSink sink, const MatingIndexText* matings = nullptr,
+                           bool notedColumn = false);
   void AddRow(const IndexRowText& row);
   void Finish();
 
@@ -211,6 +214,7 @@ class IndexPageWriter {
 
   IndexTextSink sink_;
   const MatingIndexText* matings_;
+  bool notedColumn_;
   std::string out_;
   // Each row's name as the tables show it, a link where the report was written, one after the
   // other; failed rows keep an empty one, as the cross horse table never shows them.
@@ -226,7 +230,9 @@ class IndexPageWriter {
 // index.csv: the byte-order mark and the heading line as soon as it is made, a line per AddRow.
 class IndexCsvWriter {
  public:
-  explicit IndexCsvWriter(IndexTextSink sink, const MatingIndexText* matings = nullptr);
+  // With `notedColumn`, a last column 注目馬.
+  explicit IndexCsvWriter(IndexTextSink sink, const MatingIndexText* matings = nullptr,
+                          bool notedColumn = false);
   void AddRow(const IndexRowText& row);
   void Finish();
 
@@ -237,6 +243,7 @@ class IndexCsvWriter {
 
   IndexTextSink sink_;
   bool matings_;
+  bool notedColumn_;
   std::string out_;
   std::string field_;  // the crosses of one row before they are quoted
   size_t rowCount_ = 0;
