@@ -898,22 +898,23 @@ TEST_F(CommandLineTest, FileSizeLimitFailsTheWritesBeyondItByName) {
   EXPECT_EQ(ReadBytes(dir_ / "EqualData.dat.lock"), "");
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
+// The address and thread sanitizers reserve address space of their own, far beyond a limit.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizerReservesMemory = true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitizerReservesMemory = true;
 #else
-constexpr bool kAddressSanitizer = false;
+constexpr bool kSanitizerReservesMemory = false;
 #endif
 #else
-constexpr bool kAddressSanitizer = false;
+constexpr bool kSanitizerReservesMemory = false;
 #endif
 
 // Under ever smaller limits of memory a run completes, or ends saying in the user's language
 // that memory ran out; it never aborts.
 TEST_F(CommandLineTest, RunningOutOfMemoryIsNamedInTheUsersLanguage) {
-  if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer needs its own address space";
+  if (kSanitizerReservesMemory) GTEST_SKIP() << "the sanitizer needs its own address space";
   bool named = false;
   for (rlim_t megabytes = 64; megabytes >= 4; megabytes -= 2) {
     Finished f = Child({"-q", "-j", "1", "-o", "out", "in"}, dir_, Child::ErrorTo::Pipe, kJapanese,
