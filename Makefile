@@ -34,7 +34,7 @@ release: deps-run
 	cmake --build --preset release
 
 run: release
-	build/release/bin/corvane --output out --register out/EqualData.dat examples
+	build/release/bin/corvane --output out --register out/EqualData.dat --notes examples/notes.txt examples
 	@echo "Open out/Sample.html in a browser."
 
 CTEST_JOBS ?= $(shell nproc)

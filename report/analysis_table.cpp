@@ -1,7 +1,9 @@
 // The analysis table (分析表) below the cross list: twelve rows, three of them filled.
 #include <algorithm>
+#include <array>
 
 #include "platform/codepage.h"
+#include "report/notebook_marks.h"
 #include "report/page_rules.h"
 
 namespace {
@@ -20,6 +22,15 @@ void AppendBlankRow(std::string& out, const std::string& heading) {
   out += "<TR><TH>";
   out += heading;
   out += SJIS("</TH><TD WIDTH=50>　</TD><TD>　</TD></TR>\n");
+}
+
+// An aid stands where the reader writes; the grade cell stays the reader's.
+void AppendAidRow(std::string& out, const std::string& heading, const std::string& aid) {
+  if (aid.empty()) {
+    AppendBlankRow(out, heading);
+  } else {
+    AppendFilledRow(out, heading, aid);
+  }
 }
 
 // "無し" stands for none; the weakness (弱点) count comes first.
@@ -59,7 +70,7 @@ size_t KindCount(const CorvaneAnalyze& a, PageKind page) {
 }
 
 void AppendAnalysisTable(std::string& out, const CorvaneAnalyze& a, int weak, int defect,
-                         PageKind page) {
+                         PageKind page, const AncestorNotebook* notebook) {
   out += SJIS("<BR><HR>\n<H3>分析表</H3>\n<TABLE BORDER=1>");
   out += SJIS("<TR><TH>主導勢力</TH><TD WIDTH=50>　</TD><TD WIDTH=300>　</TD></TR>\n");
   AppendBlankRow(out, SJIS("位置・配置"));
@@ -69,10 +80,13 @@ void AppendAnalysisTable(std::string& out, const CorvaneAnalyze& a, int weak, in
                   WeakAndDefect(weak, defect));
   AppendFilledRow(out, SJIS("影響度バランス"), InfluenceBalance(a));
   AppendFilledRow(out, SJIS("種類・数"), std::to_string(KindCount(a, page)));
-  for (const std::string* heading :
-       {&SJIS("質・傾向"), &SJIS("スピード／スタミナ"), &SJIS("日本向き適性"), &SJIS("成長力"),
-        &SJIS("距離適性"), &SJIS("血統評価")}) {
-    AppendBlankRow(out, *heading);
-  }
+  const std::array<std::string, kNotebookRows> aids =
+      notebook != nullptr ? NotebookAids(a, *notebook) : std::array<std::string, kNotebookRows>{};
+  // In the order of NotebookRow.
+  const std::array<const std::string*, kNotebookRows> headings = {
+      &SJIS("質・傾向"), &SJIS("スピード／スタミナ"), &SJIS("日本向き適性"), &SJIS("成長力"),
+      &SJIS("距離適性")};
+  for (size_t row = 0; row < kNotebookRows; ++row) AppendAidRow(out, *headings[row], aids[row]);
+  AppendBlankRow(out, SJIS("血統評価"));
   out += SJIS("</TABLE>\n空欄は各自で埋めてください<BR>\n<HR>\n");
 }

@@ -134,9 +134,17 @@ CrossMembers::CrossMembers(const CorvaneAnalyze& a) {
 
 // Every term 100 / 2^g is a multiple of 100 / 2^9, so the sum is exact in those units and the
 // rounding to three decimals can be done on integers, ties upwards.
-char* WriteBloodQuantity(char* to, const CrossEntry& e) {
-  int64_t units = 0;  // of 1 / 2^9
+int64_t BloodUnits(const CrossEntry& e) {
+  int64_t units = 0;
   for (SlotPos p : e.Positions) units += int64_t{1} << (kLastGeneration - p.Generation);
+  return units;
+}
+
+char* WriteBloodQuantity(char* to, const CrossEntry& e) {
+  return WriteBloodUnits(to, BloodUnits(e));
+}
+
+char* WriteBloodUnits(char* to, int64_t units) {
   int64_t thousandths = (units * 100'000 + 256) / 512;
   // "%2.3f" never pads: the text has at least five characters.
   char* const end = to + kLongestBloodQuantity;

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "platform/codepage.h"
+#include "report/notebook_marks.h"
 #include "report/page_composing.h"
 #include "report/page_rules.h"
 #include "report/static_page.h"
@@ -18,16 +19,20 @@ bool HasShiftColumn(const CorvaneAnalyze& a) {
 
 // The entry's horse names (CrossMembers), two to a line.
 void AppendHorseNames(PieceAppender& pieces, const CorvaneAnalyze& a, const CrossMembers& members,
-                      size_t entry) {
+                      size_t entry, const AncestorNotebook* notebook) {
   std::string& out = pieces.Text();
+  auto appendName = [&out, notebook](std::string_view name) {
+    if (notebook != nullptr) out += HtmlMarkOf(notebook, name);
+    AppendHtmlName(out, name, LineEnds::CrLf);
+  };
   int m = members.First(entry);
   if (m == CrossMembers::kNone) {
-    AppendHtmlName(out, a.CrossList[entry].Name, LineEnds::CrLf);
+    appendName(a.CrossList[entry].Name);
     return;
   }
   for (size_t i = 0; m != CrossMembers::kNone; m = members.Next(m), ++i) {
     if (i > 0) out += i % 2 == 1 ? "," : ",<BR>";
-    AppendHtmlName(out, a.EqualEntries[static_cast<size_t>(m)].Member, LineEnds::CrLf);
+    appendName(a.EqualEntries[static_cast<size_t>(m)].Member);
   }
 }
 
@@ -78,7 +83,7 @@ void AppendInnerCrosses(PieceAppender& out, const InnerCrossSet& numbers) {
 
 void AppendCrossRow(PieceAppender& out, const CorvaneAnalyze& a,
                     const SlotCrossNumbers& crossNumbers, const CrossMembers& members, size_t i,
-                    bool shiftColumn) {
+                    bool shiftColumn, const AncestorNotebook* notebook) {
   const CrossEntry& e = a.CrossList[i];
   bool repeatOnly = e.Flags == kRepeatOnly;
   if (repeatOnly) {
@@ -89,7 +94,7 @@ void AppendCrossRow(PieceAppender& out, const CorvaneAnalyze& a,
     AppendNumber(out, static_cast<int64_t>(i + 1));
     out.Append("</TD><TD>");
   }
-  AppendHorseNames(out, a, members, i);
+  AppendHorseNames(out, a, members, i, notebook);
   out.Append("</TD><TD></TD><TD>");
   for (int quarter = 0; quarter < 4; ++quarter) {
     if (quarter > 0) out.Append("</TD><TD>");
@@ -118,7 +123,7 @@ void AppendCrossRow(PieceAppender& out, const CorvaneAnalyze& a,
 }  // namespace
 
 void AppendStaticCrossList(std::string& out, const CorvaneAnalyze& a,
-                           const SlotCrossNumbers& crossNumbers) {
+                           const SlotCrossNumbers& crossNumbers, const AncestorNotebook* notebook) {
   bool shiftColumn = HasShiftColumn(a);
   PieceAppender pieces(out);
   pieces.Append(
@@ -130,7 +135,7 @@ void AppendStaticCrossList(std::string& out, const CorvaneAnalyze& a,
   size_t listed = ListedCrossCount(a);
   const CrossMembers members(a);
   for (size_t i = 0; i < listed; ++i) {
-    AppendCrossRow(pieces, a, crossNumbers, members, i, shiftColumn);
+    AppendCrossRow(pieces, a, crossNumbers, members, i, shiftColumn, notebook);
   }
   pieces.Append("</TABLE>");
 }

@@ -13,23 +13,31 @@
 // cross list directly; the head and the pieces shared with the script page, which are
 // composed with bare LF, are converted as they are appended. They are short.
 void ComposeHtmlReport(std::string& page, const CorvaneAnalyze& a, const RunOptions& options,
-                       ReportWorkspace& workspace) {
+                       ReportWorkspace& workspace, const PedigreeFigures* figures,
+                       const AncestorNotebook* notebook) {
   PageCaches& caches = workspace.Caches();
+  if (options.Classic != 0) notebook = nullptr;
+  caches.Notes.Use(notebook);
   const HeadAroundTitle& head = caches.StaticHead(options.UseCSS != 0);
   AppendWithCrLf(page, head.BeforeTitle);
   // The title, the horse's name escaped, stands where the head template has its "%s".
   if (head.HasTitle) AppendHtmlName(page, a.Slots[0][0].Name, LineEnds::CrLf);
   AppendWithCrLf(page, head.AfterTitle);
+  if (options.Classic == 0) AppendWithCrLf(page, PrintStyle());
   page += "</HEAD>\r\n<BODY BGCOLOR=\"#FFFFFF\">\r\n<H1 ALIGN=CENTER>";
   AppendHtmlName(page, a.Slots[0][0].Name, LineEnds::CrLf);
   page += "</H1>\r\n<HR>\r\n<TABLE BORDER=1 CELLPADDING=0 CELLSPACING=0>\r\n";
   const SlotCrossNumbers crossNumbers = CrossNumbersOfSlots(a, caches.CrossNumberOf);
   BadPosCounts counts;
   AppendPedigreeTableRows(page, a, options, crossNumbers, caches, counts);
-  AppendStaticCrossList(page, a, crossNumbers);
+  AppendStaticCrossList(page, a, crossNumbers, notebook);
   std::string& lf = caches.LfPiece;
   lf.clear();
-  AppendAnalysisTable(lf, a, counts.Weak, counts.Defect, PageKind::Static);
+  AppendAnalysisTable(lf, a, counts.Weak, counts.Defect, PageKind::Static, notebook);
+  if (options.Classic == 0) {
+    AppendFiguresSection(lf, a, caches.FiguresOf(a, figures), counts.Defect, options.UseCSS != 0,
+                         notebook);
+  }
   lf += FooterCredit();
   lf += ClosingComment();
   AppendWithCrLf(page, lf);

@@ -9,6 +9,9 @@ enum HtmlTemplateId : uint16_t {
   kScriptBodyTemplate = 134,
   kPlainHeadTemplate = 135,
   kStyledHeadTemplate = 136,
+  // Drawn after ScriptBody's first block when a notebook marks horses: its WriteHorse shows
+  // the marks.
+  kScriptMarksTemplate = 137,
 };
 
 // The stored bytes of a template (Shift-JIS, CR LF, no terminating zero); the type name

@@ -49,7 +49,7 @@ TEST(LoadHtmlTemplate, TypeMatchesRegardlessOfCaseAndUnknownGivesNothing) {
   EXPECT_EQ(LoadHtmlTemplate(kPlainHeadTemplate, "HtmlTextX"), "");
   EXPECT_EQ(LoadHtmlTemplate(kPlainHeadTemplate, ""), "");
   EXPECT_EQ(LoadHtmlTemplate(133, "HtmlText"), "");
-  EXPECT_EQ(LoadHtmlTemplate(137, "HtmlText"), "");
+  EXPECT_EQ(LoadHtmlTemplate(140, "HtmlText"), "");
 }
 
 // Whatever the script page's template holds, the program holds it as code page 932 with

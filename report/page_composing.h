@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "report/notebook_marks.h"
 #include "report/page_rules.h"
 
 // The options that change how the pedigree table looks (the layout, an unknown one counting
@@ -133,9 +134,15 @@ struct PageCaches {
   const HeadAroundTitle& StaticHead(bool styled);
 
   CellNameTexts Names;
+  NotebookMarks Notes;                   // of the run's notebook, or none
   PooledNameMap<int32_t> CrossNumberOf;  // scratch of CrossNumbersOfSlots
   PooledNameMap<int32_t> FirstMarkedAt;  // scratch of the script page's index table
   std::string LfPiece;  // a piece composed with bare LF, before it goes into a page with CR LF
+  // The figures of the page's horse, worked out in working storage kept for the next page.
+  FigureWorkspace FigureWork;
+  PedigreeFigures Figures;
+  // `given`, or the figures of `a` worked out into Figures.
+  const PedigreeFigures& FiguresOf(const CorvaneAnalyze& a, const PedigreeFigures* given);
 
  private:
   std::array<std::unique_ptr<CellFrames>, kTableStyles> frames_;
@@ -251,8 +258,10 @@ struct CellOpenings {
 // Appends the HTML of pedigree cells to one page.
 class PedigreeCellWriter {
  public:
+  // With `notes`, a horse the notebook marks shows its mark before its name.
   PedigreeCellWriter(PieceAppender& out, const CorvaneAnalyze& a, const SlotCrossNumbers& numbers,
-                     const CellFrames& frames, CellNameTexts& names);
+                     const CellFrames& frames, CellNameTexts& names,
+                     NotebookMarks* notes = nullptr);
   // The cell at `place` after the text in front of it, which `openings` begin with (a cell
   // with nothing in front of it has CellFrames::OpeningsOf). Defined here, as
   // the pedigree table appends a thousand cells a page: their loop may take it in whole.
@@ -275,6 +284,7 @@ class PedigreeCellWriter {
   const SlotCrossNumbers& numbers_;
   const CellFrames& frames_;
   CellNameTexts& names_;
+  NotebookMarks* notes_;
 };
 
 inline void PedigreeCellWriter::Append(CellPlace place, const CellOpenings& openings) {
@@ -314,9 +324,13 @@ inline void PedigreeCellWriter::Append(CellPlace place, const CellOpenings& open
   } else if (!place.NinthGenerationDam) {
     shownName = name.Head();
   }
-  char* to = out_.RoomFor(opening.size() + shownName.size() + number.size() + rest.size() +
-                          afterName.size());
-  to = Piece::Copy(Piece::Copy(to, opening), shownName);
+  // The mark stands before the name; a ninth-generation dam's cell shows no name.
+  const std::string_view noteMark = notes_ != nullptr && !place.NinthGenerationDam
+                                        ? notes_->HtmlMarkOf(s.Name)
+                                        : std::string_view();
+  char* to = out_.RoomFor(opening.size() + noteMark.size() + shownName.size() + number.size() +
+                          rest.size() + afterName.size());
+  to = Piece::Copy(Piece::Copy(Piece::Copy(to, opening), noteMark), shownName);
   if (marked) to = Piece::Copy(Piece::Copy(to, number), rest);
   out_.WrittenUpTo(Piece::Copy(to, afterName));
 }

@@ -17,7 +17,9 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/ancestor_notebook.h"
 #include "analysis/corvane_analyze.h"
+#include "analysis/pedigree_figures.h"
 #include "report/run_options.h"
 
 // The decimal digits of `n`.
@@ -99,6 +101,9 @@ void AppendBloodQuantity(std::string& out, const CrossEntry& e);
 // The same written at `to`, kLongestBloodQuantity bytes at most; returns its end.
 constexpr size_t kLongestBloodQuantity = 32;
 char* WriteBloodQuantity(char* to, const CrossEntry& e);
+// The blood quantity of Positions in units of 1 / 2^9 (exact), and such a sum written as above.
+int64_t BloodUnits(const CrossEntry& e);
+char* WriteBloodUnits(char* to, int64_t units);
 
 // The occurrence with the smallest generation (the first of equal ones); with
 // `includeOthers`, OtherPositions are considered after Positions.
@@ -135,8 +140,20 @@ size_t KindCount(const CorvaneAnalyze& a, PageKind page);
 
 // "<BR><HR>" ... "</TABLE>\n空欄は各自で埋めてください<BR>\n<HR>\n": the analysis table with its
 // three filled rows. `weak` and `defect` are the numbers of BadPos values 2 and 1.
+// With `notebook`, the rows of judgement 質・傾向 to 距離適性 carry the notebook's aids
+// (NotebookAids, report/notebook_marks.h) in their wide cell.
 void AppendAnalysisTable(std::string& out, const CorvaneAnalyze& a, int weak, int defect,
-                         PageKind page);
+                         PageKind page, const AncestorNotebook* notebook = nullptr);
+
+// "<H3>血統の指標</H3>" and the table of the pedigree's figures, ending in "<HR>" and a line
+// end: below the analysis table of every page but the classic one. `defect` is the number of
+// BadPos values 1; `styled` the page with a style sheet.
+// With a notebook, a last row 注目馬 lists the marked ancestors (AppendNotedAncestorsRow).
+void AppendFiguresSection(std::string& out, const CorvaneAnalyze& a, const PedigreeFigures& f,
+                          int defect, bool styled, const AncestorNotebook* notebook = nullptr);
+// The generations of `positions` on each side, the sire's first, as the index writes them:
+// "1×3", "2・4×3".
+void AppendGenerations(std::string& out, const std::vector<SlotPos>& positions);
 
 // One generation's cell in a pedigree-table layout: the cell of ancestor (g, k) occupies rows
 // k * Period + Start to k * Period + Start + RowSpan - 1 and ColSpan columns.
@@ -160,5 +177,9 @@ struct HeadAroundTitle {
   bool HasTitle = false;  // a template without "%s" shows no title
 };
 HeadAroundTitle SplitHeadTemplate(std::string_view headTemplate);
-std::string_view FooterCredit();    // no line end
+std::string_view FooterCredit();  // no line end
+// The style for printing that every page but a classic one carries in its head, with LF: the
+// pedigree table on one A4 landscape page, the cross list and the analysis table after it,
+// no row cut in two and no name broken inside a word.
+std::string_view PrintStyle();
 std::string_view ClosingComment();  // the generator comment and a line end

@@ -167,7 +167,7 @@ void PieceAppender::MakeRoom(size_t size) {
 
 PedigreeCellWriter::PedigreeCellWriter(PieceAppender& out, const CorvaneAnalyze& a,
                                        const SlotCrossNumbers& numbers, const CellFrames& frames,
-                                       CellNameTexts& names)
+                                       CellNameTexts& names, NotebookMarks* notes)
     : out_(out),
       a_(a),
       // The positions lie in one array in FlatIndex order, from position (0, 0) on.
@@ -175,7 +175,8 @@ PedigreeCellWriter::PedigreeCellWriter(PieceAppender& out, const CorvaneAnalyze&
       marks_(a.Slots.FlatMarks()),
       numbers_(numbers),
       frames_(frames),
-      names_(names) {}
+      names_(names),
+      notes_(notes != nullptr && notes->Notebook() != nullptr ? notes : nullptr) {}
 
 // The openings hold the text before the cell, then the frame's BeforeName.
 void PedigreeCellWriter::AppendEmpty(const CellFrames::Frame& frame, std::string_view opening) {

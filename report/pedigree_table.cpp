@@ -181,7 +181,8 @@ void AppendPedigreeTableRows(std::string& out, const CorvaneAnalyze& a, const Ru
   const TablePlan& plan = caches.PlanFor(options);
   const std::array<int, 32> badPos = ComputeBadPos(a);
   PieceAppender pieces(out);
-  PedigreeCellWriter cells(pieces, a, crossNumbers, caches.FramesFor(options), caches.Names);
+  PedigreeCellWriter cells(pieces, a, crossNumbers, caches.FramesFor(options), caches.Names,
+                           &caches.Notes);
   for (const TablePlan::Step& step : plan.Steps) {
     if (!step.MarkedPosition) {
       cells.Append(step.Cell, step.Openings);

@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "analysis/ancestor_notebook.h"
 #include "analysis/corvane_analyze.h"
+#include "analysis/pedigree_figures.h"
 #include "platform/replace_file.h"
 #include "report/run_options.h"
 
@@ -33,10 +35,16 @@ class ReportWorkspace {
 // The pages are appended to `page` as their files hold them, with CR LF line ends: the static
 // page, plain or with a style sheet, and the page whose pedigree table and cross list a
 // script draws.
+// Without the Classic option a page ends with the figures of the horse (血統の指標), and with
+// the run's notebook the marked horses show their marks and the analysis table the notebook's
+// aids. `figures` are those of `a` (ComputePedigreeFigures), or null for the workspace to work
+// them out; `notebook` is the run's, or null.
 void ComposeHtmlReport(std::string& page, const CorvaneAnalyze& a, const RunOptions& options,
-                       ReportWorkspace& workspace);
+                       ReportWorkspace& workspace, const PedigreeFigures* figures = nullptr,
+                       const AncestorNotebook* notebook = nullptr);
 void ComposeScriptReport(std::string& page, const CorvaneAnalyze& a, const RunOptions& options,
-                         ReportWorkspace& workspace);
+                         ReportWorkspace& workspace, const PedigreeFigures* figures = nullptr,
+                         const AncestorNotebook* notebook = nullptr);
 
 // Writes a composed page to `path` as it stands: beside it under a temporary name, then
 // renamed over it (platform/replace_file.h), without a flush to the disk. Raises FileError

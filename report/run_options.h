@@ -10,4 +10,5 @@ struct RunOptions {
   int32_t NOWRAP = 0;
   int32_t NotEBCheck = 0;  // no equal-blood extraction
   int32_t UseDHTML = 0;    // the script report
+  int32_t Classic = 0;     // per-horse reports as earlier versions wrote them, without the figures
 };

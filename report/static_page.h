@@ -38,5 +38,7 @@ void AppendPedigreeTableRows(std::string& out, const CorvaneAnalyze& a, const Ru
                              const SlotCrossNumbers& crossNumbers, PageCaches& caches,
                              BadPosCounts& counts);
 // "<BR><HR>\r\n<H2>クロス馬一覧</H2>\r\n" ... "</TABLE>" without a line end.
+// With a notebook, a marked horse's mark stands before its name.
 void AppendStaticCrossList(std::string& out, const CorvaneAnalyze& a,
-                           const SlotCrossNumbers& crossNumbers);
+                           const SlotCrossNumbers& crossNumbers,
+                           const AncestorNotebook* notebook = nullptr);

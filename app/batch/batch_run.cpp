@@ -27,6 +27,7 @@
 #include "platform/usable_cores.h"
 #include "platform/visible_text.h"
 #include "register/equal_blood.h"
+#include "report/page_composing.h"
 
 namespace {
 
@@ -150,8 +151,10 @@ class BatchRun {
     bool Failed = false;
     std::string Failure;      // its failure's sentence, for the index
     std::string OtherParent;  // of a mating: the name of the file's horse, once read
-    // A foal of a run of matings, kept for the index, which orders the foals by their crosses.
+    // A foal of a run of matings, kept for the index, which orders the foals by their crosses,
+    // and the figures of its row, read on its worker.
     std::unique_ptr<CorvaneAnalyze> Foal;
+    std::unique_ptr<IndexFigures> FoalFigures;
   };
   // A worker's own state, and the analysis object it reads its files into.
   struct Worker {
@@ -175,10 +178,11 @@ class BatchRun {
   void ExtractUnit(RunFile& file);
   void AnalyzeUnit(RunFile& file);
   PendingReplacement WritePage(const CorvaneAnalyze& analysis, const std::string& path,
-                               Worker& worker) const;
+                               Worker& worker, const PedigreeFigures* figures) const;
   void Finish();
   void WriteIndex();
 
+  bool LoadNotes();
   bool LockRegisterForTheRun();
   bool MakeDestination();
   void RemoveMadeFolders();
@@ -223,6 +227,7 @@ class BatchRun {
   const std::atomic<bool>& cancel_;
   std::vector<RunFile> files_;
   // From the start of the run to its end; the worker's names are of the run's pool.
+  std::optional<AncestorNotebook> notes_;  // the run's notebook, read before any work
   std::unique_ptr<RunState> state_;
   std::unique_ptr<WorkerState> worker_;  // of the run's own thread: fixed parent, extraction
   std::vector<PathRow> pathRows_;
@@ -256,12 +261,14 @@ BatchRun::BatchRun(const BatchSettings& settings, RunHost& host, const std::atom
 }
 
 RunOutcome BatchRun::Run() {
+  if (!LoadNotes()) return End(RunOutcome::Refused);
   if (settings_.MakeDestination && !MakeDestination()) return End(RunOutcome::Refused);
   if (Extracting() && !LockRegisterForTheRun()) {
     RemoveMadeFolders();
     return End(RunOutcome::Refused);
   }
   state_ = std::make_unique<RunState>(*settings_.Options);
+  if (notes_) state_->Notes = &*notes_;
   worker_ = std::make_unique<WorkerState>(*state_);
   if (!Unit(RunStage::SetUp, &BatchRun::SetUp)) return Cancel();
   if (settings_.Matings && !fixedParent_) return Abandon();
@@ -368,7 +375,7 @@ void BatchRun::SetUp() {
                          FailureSentence(failure, Messages(Language::Japanese))});
   }
   if (MakesIndexRows()) {
-    batchIndex_ = std::make_unique<BatchIndexBuilder>(settings_.Destination);
+    batchIndex_ = std::make_unique<BatchIndexBuilder>(settings_.Destination, notes_.has_value());
     for (const PathRow& row : pathRows_) {
       batchIndex_->AddHorse({nullptr, row.Name, {}, row.Failure, {}});
     }
@@ -378,6 +385,22 @@ void BatchRun::SetUp() {
   ShowStatus(std::string(Translate("Reading the register of equal-blood horses\n")));
   LoadRegister();
   host_.StepProgress();
+}
+
+// The whole notebook or none: a run is refused rather than apply half of it.
+bool BatchRun::LoadNotes() {
+  if (settings_.NotesFile.empty()) return true;
+  try {
+    notes_ = LoadAncestorNotebook(settings_.NotesFile);
+    return true;
+  } catch (const NotebookError& error) {
+    RunRefusal& refusal = outcome_.Refusal;
+    refusal.NotesFile = settings_.NotesFile;
+    refusal.NotesLine = error.Line();
+    refusal.NotesFailure = error.Failure();
+    refusal.NotesDetail = error.Detail();
+    return false;
+  }
 }
 
 // Held until the run ends, so that no other run extends the register meanwhile and one run's
@@ -437,7 +460,7 @@ void BatchRun::RemoveMadeFolders() {
 void BatchRun::TakeSelection() {
   int count = host_.SelectedCount();
   for (int i = host_.NextSelected(-1); i >= 0 && FileCount() < count; i = host_.NextSelected(i)) {
-    files_.push_back({host_.EntryText(i), nullptr, false, {}, {}, nullptr});
+    files_.push_back({host_.EntryText(i), nullptr, false, {}, {}, nullptr, nullptr});
   }
   std::stable_sort(files_.begin(), files_.end(), [](const RunFile& a, const RunFile& b) {
     return PedFileNameLess(a.Entry, b.Entry);
@@ -575,9 +598,16 @@ AnalyzeResult BatchRun::AnalyzeFile(int i, Worker& worker) const {
   file.Names->FillSlots(horse.Slots, state_->Names);
   FindEqualBlood(horse, state_->Register, worker.State.Lookup);
   horse.AnalyzeCrosses(worker.State.Crosses);
-  if (MakesIndexRows()) ReadIndexFigures(horse, result.Figures);
+  // Worked out once for whatever shows them: the page's section and the index.
+  const bool pageShowsFigures = settings_.Options->Classic == 0;
+  if (pageShowsFigures || settings_.WriteIndex) {
+    ComputePedigreeFigures(horse, worker.State.Figures, worker.State.FigureWork);
+  }
+  if (settings_.WriteIndex)
+    ReadIndexFigures(horse, worker.State.Figures, result.Figures, state_->Notes);
+  const PedigreeFigures* figures = pageShowsFigures ? &worker.State.Figures : nullptr;
   try {
-    result.Report.emplace(WritePage(horse, ReportPath(file), worker));
+    result.Report.emplace(WritePage(horse, ReportPath(file), worker, figures));
   } catch (const FileError& error) {
     result.Failure = error;
   }
@@ -608,7 +638,12 @@ void BatchRun::AnalyzeUnit(RunFile& file) {
     }
   }
   if (batchIndex_) AddIndexRow(file, analysed_);
-  if (settings_.Matings) file.Foal = std::move(analysed_.Horse);
+  if (settings_.Matings) {
+    file.Foal = std::move(analysed_.Horse);
+    if (file.Foal && settings_.WriteIndex) {
+      file.FoalFigures = std::make_unique<IndexFigures>(std::move(analysed_.Figures));
+    }
+  }
   file.Names.reset();
   // A failed or skipped unit still moves the bar, so that it ends at its maximum.
   for (; steps < kAnalyzeSteps; ++steps) host_.StepProgress();
@@ -625,13 +660,15 @@ void BatchRun::AddIndexRow(const RunFile& file, const AnalyzeResult& analysed) {
 }
 
 PendingReplacement BatchRun::WritePage(const CorvaneAnalyze& analysis, const std::string& path,
-                                       Worker& worker) const {
+                                       Worker& worker, const PedigreeFigures* figures) const {
   std::string& page = worker.State.Page;
   page.clear();
   if (settings_.Options->UseDHTML != 0) {
-    ComposeScriptReport(page, analysis, *settings_.Options, worker.State.Pages);
+    ComposeScriptReport(page, analysis, *settings_.Options, worker.State.Pages, figures,
+                        state_->Notes);
   } else {
-    ComposeHtmlReport(page, analysis, *settings_.Options, worker.State.Pages);
+    ComposeHtmlReport(page, analysis, *settings_.Options, worker.State.Pages, figures,
+                      state_->Notes);
   }
   return WriteReportBeside(path, page);
 }
@@ -678,12 +715,14 @@ std::string BatchRun::WriteMatingIndex() {
     const RunFile& file = files_[i];
     std::string_view failure = file.Failed ? std::string_view(file.Failure) : std::string_view();
     const CorvaneAnalyze* foal = file.Foal ? file.Foal.get() : noHorse_.get();
-    horses.push_back({foal, FileNamePart(file.Entry), reportFiles[i], failure, file.OtherParent});
+    horses.push_back({foal, FileNamePart(file.Entry), reportFiles[i], failure, file.OtherParent,
+                      file.FoalFigures.get()});
   }
   std::string fixedName = fixedParent_->GetHorseName();
   return ::WriteMatingIndex(
       settings_.Destination, horses,
-      {fixedName, settings_.Matings->FixedIsSire, settings_.Matings->FixedParent});
+      {fixedName, settings_.Matings->FixedIsSire, settings_.Matings->FixedParent},
+      notes_.has_value());
 }
 
 void BatchRun::StoreRegister() {

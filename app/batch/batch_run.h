@@ -52,6 +52,9 @@ struct BatchSettings {
   // read before any mating. A fixed parent that cannot be read or names no horse fails the
   // run before any mating.
   std::optional<MatingSettings> Matings = std::nullopt;
+  // The breeder's notebook (UTF-8 path); empty for none. A notebook that cannot be read, or
+  // a line of it, refuses the run before any work.
+  std::string NotesFile = {};
   // The workers that read the files and analyse and write the horses; 0 for one per core
   // the process may use (UsableCores()).
   int Jobs = 0;

@@ -170,8 +170,42 @@ std::string GroupLine(const FailureGroup& group, const Messages& messages) {
 
 std::string FailedRunText(const RunOutcome& outcome, const Messages& messages);
 
-// Why a run did nothing: the register is in use, or its lock file cannot be created.
+const char* NotebookFailureEnglish(NotebookFailure failure) {
+  switch (failure) {
+    case NotebookFailure::Unreadable:
+      return TranslateLater("the notebook cannot be read");
+    case NotebookFailure::NoName:
+      return TranslateLater("no name");
+    case NotebookFailure::NameTwice:
+      return TranslateLater("a name given before with other contents");
+    case NotebookFailure::NotText:
+      return TranslateLater("a field that is not text");
+    case NotebookFailure::LongMark:
+      return TranslateLater("a mark of more than two characters");
+  }
+  return "";
+}
+
+// The notebook and its line, or the file's own failure with the system's reason.
+std::string NotesRefusalText(const RunRefusal& refusal, const Messages& messages) {
+  if (refusal.NotesLine == 0) {
+    return FillIn(messages.Translate("The notebook %1 cannot be read (%2): the run was refused "
+                                     "before any work."),
+                  {FileNameText(refusal.NotesFile), refusal.NotesDetail});
+  }
+  std::string problem(messages.Translate(NotebookFailureEnglish(refusal.NotesFailure)));
+  if (refusal.NotesFailure == NotebookFailure::NameTwice && !refusal.NotesDetail.empty()) {
+    problem = FillIn(messages.Translate("%1 (line %2)"), {problem, refusal.NotesDetail});
+  }
+  return FillIn(messages.Translate("The notebook %1, line %2: %3: the run was refused before any "
+                                   "work."),
+                {FileNameText(refusal.NotesFile), std::to_string(refusal.NotesLine), problem});
+}
+
+// Why a run did nothing: the notebook cannot be used, the register is in use, or its lock
+// file cannot be created.
 std::string RefusalText(const RunRefusal& refusal, const Messages& messages) {
+  if (!refusal.NotesFile.empty()) return NotesRefusalText(refusal, messages);
   if (refusal.InUse && refusal.HolderPid > 0) {
     return FillIn(messages.Translate("The register %1 is in use by another run (process %2): the "
                                      "run was refused before any work."),

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <vector>
+#include "analysis/ancestor_notebook.h"
 
 class CorvaneAnalyze;
 
@@ -57,6 +58,11 @@ struct FileFailure {
 
 // Why a run was refused before any work.
 struct RunRefusal {
+  // The notebook could not be read, or a line of it (NotesLine from 1; 0 for the file).
+  std::string NotesFile;
+  int NotesLine = 0;
+  NotebookFailure NotesFailure = NotebookFailure::Unreadable;
+  std::string NotesDetail;  // the system's reason, or the earlier line of a name twice
   std::string RegisterFile;
   bool InUse = false;  // another run holds the register's lock
   long HolderPid = 0;  // that run's process id; 0 when it is not known

@@ -6,8 +6,10 @@
 // names came into the pool.
 #pragma once
 
+#include "analysis/ancestor_notebook.h"
 #include "analysis/cross_analysis.h"
 #include "analysis/ped_reader.h"
+#include "analysis/pedigree_figures.h"
 #include "analysis/pooled_name.h"
 #include "register/equal_blood.h"
 #include "register/equal_blood_lookup.h"
@@ -22,6 +24,7 @@ struct RunState {
   NamePool Names;  // safe to intern into from several workers
   EqualBlood Register;
   const RunOptions& Options;
+  const AncestorNotebook* Notes = nullptr;  // the run's notebook, read-only; null for none
 };
 
 // The names a worker keeps are of its run's pool: a worker state never outlives its run.
@@ -30,9 +33,11 @@ struct WorkerState {
   WorkerState(const WorkerState&) = delete;
   WorkerState& operator=(const WorkerState&) = delete;
 
-  PedReader Reader;        // the lines of PED files taken apart last
-  RegisterLookup Lookup;   // the register's answers while it is unchanged, the scan's tables
-  CrossWorkspace Crosses;  // the cross analysis's tables
-  ReportWorkspace Pages;   // the texts of the cells and names, the table plans
-  std::string Page;        // the page being composed, reused horse after horse
+  PedReader Reader;            // the lines of PED files taken apart last
+  RegisterLookup Lookup;       // the register's answers while it is unchanged, the scan's tables
+  CrossWorkspace Crosses;      // the cross analysis's tables
+  ReportWorkspace Pages;       // the texts of the cells and names, the table plans
+  FigureWorkspace FigureWork;  // the graph of a pedigree's horses
+  PedigreeFigures Figures;     // of the horse at hand
+  std::string Page;            // the page being composed, reused horse after horse
 };

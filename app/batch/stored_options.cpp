@@ -7,6 +7,7 @@ RunOptions ReadStoredOptions(const Profile& profile) {
   options.UseCSS = profile.GetInt("Options", "UseCSS", 0);
   options.UseDHTML = profile.GetInt("Options", "UseDHTML", 0);
   options.NOWRAP = profile.GetInt("Options", "NOWRAP", 0);
+  options.Classic = profile.GetInt("Options", "Classic", 0) != 0 ? 1 : 0;
   return options;
 }
 
@@ -16,4 +17,5 @@ void StoreOptions(Profile& profile, const RunOptions& options) {
   profile.WriteInt("Options", "UseCSS", options.UseCSS);
   profile.WriteInt("Options", "UseDHTML", options.UseDHTML);
   profile.WriteInt("Options", "NOWRAP", options.NOWRAP);
+  profile.WriteInt("Options", "Classic", options.Classic);
 }

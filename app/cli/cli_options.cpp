@@ -36,6 +36,11 @@ constexpr const char* kUsagePieces[] = {
                    "with a style sheet, or a page drawn by a\n                        script "
                    "(default: plain)\n"),
     TranslateLater("      --nowrap          do not break horse names in the pedigree table\n"),
+    TranslateLater("      --classic         write the reports as earlier versions did, without the "
+                   "section\n                        of figures (inbreeding, completeness ...)\n"),
+    TranslateLater("      --notes FILE      the breeder's notebook of key ancestors: their marks "
+                   "in every\n                        pedigree and their tags in the analysis "
+                   "table\n"),
     TranslateLater("      --no-extract      use the register of equal-blood horses, but do not "
                    "extend or\n                        write it\n"),
     TranslateLater("      --register FILE   the register of equal-blood horses (default: "
@@ -128,8 +133,8 @@ void ParseOption(const std::string& option, const std::string* inlineValue, Argu
                  CliOptions& options) {
   const Messages& messages = args.Texts();
   bool takesValue = option == "-o" || option == "--output" || option == "--layout" ||
-                    option == "--format" || option == "--register" || option == "--sire" ||
-                    option == "--dam" || option == "-j" || option == "--jobs";
+                    option == "--format" || option == "--register" || option == "--notes" ||
+                    option == "--sire" || option == "--dam" || option == "-j" || option == "--jobs";
   if (!takesValue && inlineValue != nullptr) {
     Refuse(messages, "option %1 takes no value", {option});
   }
@@ -143,6 +148,9 @@ void ParseOption(const std::string& option, const std::string* inlineValue, Argu
   } else if (option == "--register") {
     options.RegisterFile = args.ValueOf(option, inlineValue);
     if (options.RegisterFile.empty()) Refuse(messages, "option --register needs a file");
+  } else if (option == "--notes") {
+    options.NotesFile = args.ValueOf(option, inlineValue);
+    if (options.NotesFile.empty()) Refuse(messages, "option --notes needs a file");
   } else if (option == "--sire" || option == "--dam") {
     std::string& file = option == "--sire" ? options.Sire : options.Dam;
     file = args.ValueOf(option, inlineValue);
@@ -151,6 +159,8 @@ void ParseOption(const std::string& option, const std::string* inlineValue, Argu
     options.Jobs = ParseJobs(args.ValueOf(option, inlineValue), messages);
   } else if (option == "--nowrap") {
     options.Run.NOWRAP = 1;
+  } else if (option == "--classic") {
+    options.Run.Classic = 1;
   } else if (option == "--no-extract") {
     options.Run.NotEBCheck = 1;
   } else if (option == "--no-index") {
@@ -308,6 +318,10 @@ CliOptions ParseCommandLine(const std::vector<std::string>& arguments, const Mes
     Refuse(messages, "--sire and --dam together make one mating and take no PATH");
   }
   if (!oneMating && options.Paths.empty()) Refuse(messages, "no PATH given");
+  // The classic reports show nothing of a notebook: both together are a mistake.
+  if (!options.NotesFile.empty() && options.Run.Classic != 0) {
+    Refuse(messages, "--notes and --classic cannot be used together");
+  }
   return options;
 }
 

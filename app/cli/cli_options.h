@@ -35,6 +35,7 @@ struct CliOptions {
   std::string Dam;
   std::string Output;        // empty: the current folder
   std::string RegisterFile;  // empty: EqualData.dat in the current folder
+  std::string NotesFile;     // the breeder's notebook; empty: none
   RunOptions Run;
   bool WriteIndex = true;  // index.html and index.csv beside the reports
   int Jobs = 0;            // the run's workers; 0: one per core the process may use

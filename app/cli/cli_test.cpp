@@ -370,9 +370,10 @@ TEST_F(CommandLineTest, IndexIsWrittenUnlessTurnedOff) {
   ASSERT_EQ(Run({"-q", "--no-index", "-o", "out", "in"}).status, 0);
   EXPECT_THAT(FilesIn("out"), ElementsAre("A.html", "b.html"));
   ASSERT_EQ(Run({"-q", "-o", "out", "in"}).status, 0);
-  EXPECT_THAT(ReadBytes(dir_ / "out" / "index.csv"),
-              StartsWith("\xEF\xBB\xBFNo.,馬名,種類・数,クロス,弱点・欠点,影響度バランス,"
-                         "PEDファイル,エラー\r\n1,ホース,"));
+  EXPECT_THAT(
+      ReadBytes(dir_ / "out" / "index.csv"),
+      StartsWith("\xEF\xBB\xBFNo.,馬名,種類・数,クロス,弱点・欠点,影響度バランス,"
+                 "近交係数,充実度,不明,最も濃いクロス,注意,PEDファイル,エラー\r\n1,ホース,"));
   EXPECT_THAT(ReadBytes(dir_ / "out" / "index.html"),
               HasSubstr("<td><a href=\"b.html\">H2</a></td>"));
 }
@@ -392,7 +393,8 @@ TEST_F(CommandLineTest, ReportOptionsReachTheWriters) {
                                            {"--format=script"},
                                            {"--layout", "2"},
                                            {"--layout=3"},
-                                           {"--nowrap"}}) {
+                                           {"--nowrap"},
+                                           {"--classic"}}) {
     options.insert(options.end(), {"-q", "-o", "variant", "in"});
     ASSERT_EQ(Run(options).status, 0) << options[0];
     EXPECT_NE(ReadBytes(dir_ / "variant" / "A.html"), plain) << options[0];
@@ -461,10 +463,10 @@ TEST_F(CommandLineTest, PathsWithoutPedFilesAmongGoodOnesAreFailures) {
             "empty: not taken: the folder holds no *.PED file\nThe index: out/index.html\n");
   EXPECT_THAT(FilesIn("out"), ElementsAre("A.html", "b.html", "index.csv", "index.html"));
   std::string csv = ReadBytes(dir_ / "out" / "index.csv");
-  EXPECT_THAT(csv,
-              HasSubstr("\r\n1,,,,,,missing.PED,処理の対象になりません（ファイルまたはフォルダー"
-                        "がありません）\r\n"));
-  EXPECT_THAT(csv, HasSubstr("\r\n3,,,,,,empty,処理の対象になりません（フォルダーに *.PED "
+  EXPECT_THAT(
+      csv, HasSubstr("\r\n1,,,,,,,,,,,missing.PED,処理の対象になりません（ファイルまたはフォルダー"
+                     "がありません）\r\n"));
+  EXPECT_THAT(csv, HasSubstr("\r\n3,,,,,,,,,,,empty,処理の対象になりません（フォルダーに *.PED "
                              "ファイルがありません）\r\n"));
 }
 
@@ -649,6 +651,58 @@ TEST_F(CommandLineTest, RegisterFolderThatCannotTakeTheRegisterIsRefusedAtTheSta
       "同血馬ファイル notes.txt/EqualData.dat のロックファイル notes.txt/EqualData.dat.lock "
       "を作成できないため（ファイルまたはフォルダーがありません）、処理を始めずに終了しました。\n");
   EXPECT_FALSE(fs::exists(dir_ / "out"));
+}
+
+// A notebook that cannot be used refuses the run before any work: no report, no register.
+TEST_F(CommandLineTest, NotebookThatCannotBeReadRefusesTheRunBeforeAnyWork) {
+  WriteBytes(dir_ / "twice.txt", "# marks\nX\t*\n\nX\t+\n");
+  WriteBytes(dir_ / "noname.txt", "X\t*\n\t+\n");
+  const RefusalCase cases[] = {
+      {{"--notes", "missing.txt"},
+       "The notebook missing.txt cannot be read (No such file or directory): the run was "
+       "refused before any work."},
+      {{"--notes", "in"},
+       "The notebook in cannot be read (Is a directory): the run was refused before any work."},
+      {{"--notes=twice.txt"},
+       "The notebook twice.txt, line 4: a name given before with other contents (line 2): the "
+       "run was refused before any work."},
+      {{"--notes", "noname.txt", "--no-extract"},
+       "The notebook noname.txt, line 2: no name: the run was refused before any work."},
+  };
+  for (const RefusalCase& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-q", "-o", "out", "in"});
+    Finished f = Run(args);
+    EXPECT_EQ(f.status, 3) << c.message;
+    EXPECT_EQ(f.err, c.message + "\n");
+    EXPECT_FALSE(fs::exists(dir_ / "out" / "A.html")) << c.message;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "EqualData.dat"));
+  Finished f = RunJapanese({"-q", "--notes", "noname.txt", "-o", "out", "in"});
+  EXPECT_EQ(f.status, 3);
+  EXPECT_EQ(
+      f.err,
+      "注目馬の覚え書き noname.txt の 2 行目: 馬名がありません。処理を始めずに終了しました。\n");
+}
+
+TEST_F(CommandLineTest, NotebookMarksTheReportsButNotWithClassic) {
+  WriteBytes(dir_ / "marks.txt", "\xEF\xBB\xBFX\t\xE2\x98\x85\tstamina\n");  // X ★
+  Finished f = Run({"-q", "--notes", "marks.txt", "-o", "out", "in"});
+  EXPECT_EQ(f.status, 0) << f.err;
+  EXPECT_THAT(ReadBytes(dir_ / "out" / "A.html"), HasSubstr("\x81\x9AX"));
+  // The index's column of the marked crosses, on the page and in the table.
+  EXPECT_THAT(ReadBytes(dir_ / "out" / "index.html"),
+              HasSubstr("<th>注目馬</th><th>PEDファイル</th>"));
+  EXPECT_THAT(ReadBytes(dir_ / "out" / "index.html"), HasSubstr("<td>★X</td><td class=\"file\">"));
+  EXPECT_THAT(ReadBytes(dir_ / "out" / "index.csv"), HasSubstr(",エラー,注目馬\r\n"));
+  EXPECT_THAT(ReadBytes(dir_ / "out" / "index.csv"), HasSubstr(",★X\r\n"));
+  EXPECT_EQ(Run({"-q", "-o", "plain", "in"}).status, 0);
+  EXPECT_THAT(ReadBytes(dir_ / "plain" / "index.html"), Not(HasSubstr("注目馬")));
+  f = Run({"-q", "--notes", "marks.txt", "--classic", "-o", "classic", "in"});
+  EXPECT_EQ(f.status, 2);
+  EXPECT_EQ(f.err, "corvane: --notes and --classic cannot be used together\n" + kTryHelp);
+  EXPECT_FALSE(fs::exists(dir_ / "classic"));
+  EXPECT_EQ(Run({"--notes=", "in"}).status, 2);
 }
 
 // The standard error, the output folder, the register and the exit status of a run with
@@ -968,20 +1022,28 @@ TEST_F(MatingCommandLineTest, IndexRanksTheMatingsAndFailedOnesComeLast) {
             "dams/Gone.PED: cannot read the PED file: No such file or directory\n"
             "dams/NoHorse.PED: no foal can be planned from the PED file: its first entry names "
             "no horse (it is empty or 未登録)\nThe index: out/FoalSire-matings.html\n");
-  EXPECT_THAT(FilesIn("out"), ElementsAre("FoalSire-matings.csv", "FoalSire-matings.html",
-                                          "FoalSirexFoalDam.html", "FoalSirexShallowDam.html"));
-  // The fewest 弱点 and 欠点 first; No. is the place in the run.
+  EXPECT_THAT(FilesIn("out"), ElementsAre("FoalSire-matings-crosses.csv", "FoalSire-matings.csv",
+                                          "FoalSire-matings.html", "FoalSirexFoalDam.html",
+                                          "FoalSirexShallowDam.html"));
+  // The fewest 弱点 and 欠点 first, less the blocks of 不明: the shallow dam's gaps are no
+  // defect of the mating. No. is the place in the run.
   EXPECT_EQ(
       ReadBytes(dir_ / "out" / "FoalSire-matings.csv"),
-      "\xEF\xBB\xBFNo.,馬名,繁殖牝馬,種類・数,クロス,弱点・欠点,影響度バランス,PEDファイル,"
-      "エラー\r\n"
+      "\xEF\xBB\xBFNo.,馬名,繁殖牝馬,種類・数,クロス,弱点・欠点,影響度バランス,近交係数,充実度,"
+      "不明,最も濃いクロス,注意,PEDファイル,エラー\r\n"
+      "4,Papa×Shallow,Shallow (20 c),0,,無し・32,0-0-0-0,0.00,52.9,16,,,ShallowDam.ped,\r\n"
       "1,Papa×Mama,Mama  (7 f),3,\"クロスオー 3×4 (18.750 %) / Brother, Sister 4×4 "
-      "(12.500 %) / Deep One 5×6 (4.688 %)\",無し・31,4-5-3-4,FoalDam.PED,\r\n"
-      "4,Papa×Shallow,Shallow (20 c),0,,無し・32,0-0-0-0,ShallowDam.ped,\r\n"
-      "2,,,,,,,Gone.PED,PEDファイルを読み込めません（ファイルまたはフォルダーがありません）"
+      "(12.500 %) / Deep One 5×6 (4.688 %)\",無し・31,4-5-3-4,2.05,87.6,4,クロスオー 3×4 "
+      "(18.750 %),,FoalDam.PED,\r\n"
+      "2,,,,,,,,,,,,Gone.PED,PEDファイルを読み込めません（ファイルまたはフォルダーがありません）"
       "\r\n"
-      "3,,,,,,,NoHorse.PED,このPEDファイルからは配合の仔を作れません（最初の行が空欄か未登録で、"
-      "馬名がありません）\r\n");
+      "3,,,,,,,,,,,,NoHorse.PED,このPEDファイルからは配合の仔を作れません（最初の行が空欄か未登録"
+      "で、馬名がありません）\r\n");
+  EXPECT_EQ(ReadBytes(dir_ / "out" / "FoalSire-matings-crosses.csv"),
+            "\xEF\xBB\xBFNo.,馬名,繁殖牝馬,クロス馬,クロス,血量,注意\r\n"
+            "1,Papa×Mama,Mama  (7 f),クロスオー,3×4,18.750,\r\n"
+            "1,Papa×Mama,Mama  (7 f),\"Brother, Sister\",4×4,12.500,\r\n"
+            "1,Papa×Mama,Mama  (7 f),Deep One,5×6,4.688,\r\n");
   std::string page = ReadBytes(dir_ / "out" / "FoalSire-matings.html");
   EXPECT_THAT(page, HasSubstr("<title>Papa (12 c) の配合一覧</title>"));
   EXPECT_THAT(page, HasSubstr("<h1>Papa (12 c) の配合一覧</h1>"));
@@ -990,7 +1052,7 @@ TEST_F(MatingCommandLineTest, IndexRanksTheMatingsAndFailedOnesComeLast) {
   EXPECT_THAT(page, HasSubstr("<tr><td class=\"n\" data-key=\"4\">4</td><td><a "
                               "href=\"FoalSirexShallowDam.html\">Papa×Shallow</a></td><td>Shallow "
                               "(20 c)</td><td class=\"n\" data-key=\"0\">0</td><td></td><td "
-                              "data-key=\"32\">無し・32</td>"));
+                              "data-key=\"16\">無し・32</td>"));
 }
 
 TEST_F(MatingCommandLineTest, FixedParentThatFailsStopsTheRunBeforeAnyMating) {
@@ -1051,7 +1113,8 @@ TEST_F(MatingCommandLineTest, SameFileOnBothSidesAndAMatingNamedIndex) {
   fs::copy_file(dir_ / "FoalSire.PED", dir_ / "inde.PED");
   fs::copy_file(dir_ / "dams" / "FoalDam.PED", dir_ / ".PED");
   ASSERT_EQ(Run({"-q", "-o", "out", "--sire", "inde.PED", "--dam", ".PED"}).status, 0);
-  EXPECT_THAT(FilesIn("out"), ElementsAre("inde-matings.csv", "inde-matings.html", "index.html"));
+  EXPECT_THAT(FilesIn("out"), ElementsAre("inde-matings-crosses.csv", "inde-matings.csv",
+                                          "inde-matings.html", "index.html"));
   ASSERT_EQ(Run({"-q", "-o", "self", "--dam", "FoalSire.PED", "FoalSire.PED"}).status, 0);
   EXPECT_THAT(ReadBytes(dir_ / "self" / "FoalSire-matings.csv"),
               HasSubstr("\r\n1,Papa×Papa,Papa (12 c),"));

@@ -79,6 +79,7 @@ int Run(const CliOptions& options, const Messages& messages) {
   settings.RegisterFile = options.RegisterFile.empty() ? "EqualData.dat" : options.RegisterFile;
   CheckRegisterFile(settings.RegisterFile, messages);
   settings.Options = &options.Run;
+  settings.NotesFile = options.NotesFile;
   settings.WriteIndex = options.WriteIndex;
   settings.Texts = messages;
   settings.PathFailures = std::move(collected.Failures);

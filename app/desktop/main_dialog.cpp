@@ -129,6 +129,15 @@ void CMainDialog::BuildControls() {
   registerRow->addWidget(pickRegister);
   registerRow->addWidget(registerLabel_, 1);
 
+  auto* notesBox = new QGroupBox("注目馬の覚え書き", this);
+  auto* pickNotes = MakeButton(notesBox, "1032", "ファイル", u.Size(40, 10));
+  auto* noNotes = MakeButton(notesBox, "1034", "なし", u.Size(30, 10));
+  notesLabel_ = MakeFolderLabel(notesBox, "1033");
+  auto* notesRow = new QHBoxLayout(notesBox);
+  notesRow->addWidget(pickNotes);
+  notesRow->addWidget(noNotes);
+  notesRow->addWidget(notesLabel_, 1);
+
   auto* options = new QGroupBox("オプション", this);
   // Radio buttons switch automatically among the buttons of their own group box.
   auto* format = new QGroupBox("HTML出力形式", options);
@@ -148,10 +157,14 @@ void CMainDialog::BuildControls() {
       AddChoice<QCheckBox>(options, checkRow, "1015", "同血馬抽出処理を行わない", u.X(115));
   noWrap_ = AddChoice<QCheckBox>(options, checkRow, "1022", "馬名の改行を行わない", u.X(92));
   checkRow->addStretch(1);
+  auto* classicRow = new QHBoxLayout;
+  classic_ = AddChoice<QCheckBox>(options, classicRow, "1026", "従来の形式で出力", u.X(115));
+  classicRow->addStretch(1);
   auto* optionBox = new QVBoxLayout(options);
   optionBox->addWidget(format);
   optionBox->addWidget(pattern);
   optionBox->addLayout(checkRow);
+  optionBox->addLayout(classicRow);
 
   auto* run = MakeButton(this, "1009", "I理論解析出力", u.Size(50, 15));
   run->setDefault(true);
@@ -172,6 +185,7 @@ void CMainDialog::BuildControls() {
   layout->addWidget(source, 1);
   layout->addWidget(output);
   layout->addWidget(registerBox);
+  layout->addWidget(notesBox);
   layout->addWidget(options);
   layout->addLayout(buttonRow);
 
@@ -180,6 +194,8 @@ void CMainDialog::BuildControls() {
   connect(matings, &QPushButton::clicked, this, &CMainDialog::OnPlanMatings);
   connect(pickSource, &QPushButton::clicked, this, &CMainDialog::OnSelectSource);
   connect(pickRegister, &QPushButton::clicked, this, &CMainDialog::OnSelectRegister);
+  connect(pickNotes, &QPushButton::clicked, this, &CMainDialog::OnSelectNotes);
+  connect(noNotes, &QPushButton::clicked, this, &CMainDialog::OnNoNotes);
   connect(exit, &QPushButton::clicked, this, &CMainDialog::OnCancel);
 
   // The template's size is the smallest; the file list takes what the window grows by.
@@ -208,6 +224,8 @@ void CMainDialog::OnInitDialog() {
   RegisterFile = profile_.GetString("Directory", "Register");
   if (RegisterFile.empty()) RegisterFile = DefaultRegisterFile(app_.StartFolder, UserDataFolder());
   registerLabel_->SetPath(DisplayName(RegisterFile));
+  NotesFile = profile_.GetString("Directory", "Notes");
+  notesLabel_->SetPath(NotesFile.empty() ? QString("なし") : DisplayName(NotesFile));
 
   Options = ReadStoredOptions(profile_);
   notEbCheck_->setChecked(Options.NotEBCheck != 0);
@@ -226,6 +244,7 @@ void CMainDialog::OnInitDialog() {
   }
 
   noWrap_->setChecked(Options.NOWRAP != 0);
+  classic_->setChecked(Options.Classic != 0);
 }
 
 // The folder labels cannot be edited, so the fields stay their source in both directions.
@@ -235,6 +254,7 @@ void CMainDialog::DoDataExchange(bool saving) {
     Options.UseCSS = useCss_->isChecked() ? 1 : 0;
     Options.UseDHTML = useDhtml_->isChecked() ? 1 : 0;
     Options.NOWRAP = noWrap_->isChecked() ? 1 : 0;
+    Options.Classic = classic_->isChecked() ? 1 : 0;
     return;
   }
   destinationLabel_->SetPath(DisplayName(Destination));
@@ -243,6 +263,7 @@ void CMainDialog::DoDataExchange(bool saving) {
   if (Options.UseCSS != 0) useCss_->setChecked(true);
   if (Options.UseDHTML != 0) useDhtml_->setChecked(true);
   noWrap_->setChecked(Options.NOWRAP != 0);
+  classic_->setChecked(Options.Classic != 0);
 }
 
 void CMainDialog::ReadPatternRadios() {
@@ -350,6 +371,25 @@ void CMainDialog::OnSelectRegister() {
   WriteFolder("Register", RegisterFile);
 }
 
+// The notebook is only read by a run, never written.
+void CMainDialog::OnSelectNotes() {
+  ReadControlsBack();
+  QFileDialog picker(this, "注目馬の覚え書き", Decode(FolderOfPath(NotesFile)),
+                     "テキストファイル (*.txt);;すべてのファイル (*)");
+  picker.setFileMode(QFileDialog::ExistingFile);
+  picker.setAcceptMode(QFileDialog::AcceptOpen);
+  if (RunModal(picker) != QDialog::Accepted || picker.selectedFiles().isEmpty()) return;
+  NotesFile = Encode(picker.selectedFiles().first());
+  notesLabel_->SetPath(DisplayName(NotesFile));
+  WriteFolder("Notes", NotesFile);
+}
+
+void CMainDialog::OnNoNotes() {
+  NotesFile.clear();
+  notesLabel_->SetPath("なし");
+  WriteFolder("Notes", NotesFile);
+}
+
 // The folder is read as bytes, so that names that are not UTF-8 are listed and run too.
 void CMainDialog::RefreshFileList() {
   ReadControlsBack();
@@ -405,6 +445,12 @@ bool CMainDialog::CreateDestination() {
 // The controls read back and the folders the run writes into made where they are missing.
 bool CMainDialog::PrepareRun() {
   ReadControlsBack();
+  // The classic reports show nothing of a notebook.
+  if (!NotesFile.empty() && Options.Classic != 0) {
+    ShowMessage(QMessageBox::Warning, kCaptionError,
+                "注目馬の覚え書きは「従来の形式で出力」と同時には使えません。");
+    return false;
+  }
   if (!CreateDestination()) return false;
   // The user's data folder may not be there yet; a folder that cannot be made is the
   // register's failure, which the run reports.

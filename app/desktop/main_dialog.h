@@ -40,6 +40,8 @@ class CMainDialog : public QDialog {
   // The register of equal-blood horses: the profile's choice, else EqualData.dat in the start
   // folder when one is there, else in the user's data folder.
   std::string RegisterFile;
+  // The breeder's notebook of key ancestors; empty for none.
+  std::string NotesFile;
 
   // Runs every modal window that this window opens (message boxes, pickers, the About box,
   // the progress window) and returns its result. Tests replace it to read and answer them.
@@ -58,6 +60,8 @@ class CMainDialog : public QDialog {
   void OnSelectSource();
   void OnSelectDestination();
   void OnSelectRegister();
+  void OnSelectNotes();
+  void OnNoNotes();
   virtual void RefreshFileList();
   void OnRunAnalysis();
   // The mating window, and the run it asks for: with this window's output folder and options,
@@ -98,6 +102,7 @@ class CMainDialog : public QDialog {
   ElidedLabel* sourceLabel_ = nullptr;
   ElidedLabel* destinationLabel_ = nullptr;
   ElidedLabel* registerLabel_ = nullptr;
+  ElidedLabel* notesLabel_ = nullptr;
   QPushButton* run_ = nullptr;
   QRadioButton* plainHtml_ = nullptr;
   QRadioButton* useCss_ = nullptr;
@@ -105,6 +110,7 @@ class CMainDialog : public QDialog {
   QRadioButton* patterns_[3] = {};
   QCheckBox* notEbCheck_ = nullptr;
   QCheckBox* noWrap_ = nullptr;
+  QCheckBox* classic_ = nullptr;
   QAction* about_ = nullptr;
   bool profileFailureShown_ = false;  // a profile that cannot be written is said once
 };

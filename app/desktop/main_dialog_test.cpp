@@ -19,6 +19,7 @@
 #include "app/desktop/elided_label.h"
 #include "app/desktop/progress_dialog.h"
 #include "corvane_version.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -114,6 +115,8 @@ TEST_F(DesktopTest, TheWindowHasTheControlsAndTextsOfItsTemplate) {
       {"1009", "I理論解析出力"},
       {"1016", "終了"},
       {"1030", "ファイル"},
+      {"1032", "ファイル"},
+      {"1034", "なし"},
   };
   for (const Case& c : cases) {
     auto* button = Control<QAbstractButton>(*dialog, c.id);
@@ -124,8 +127,9 @@ TEST_F(DesktopTest, TheWindowHasTheControlsAndTextsOfItsTemplate) {
   QStringList frames;
   for (auto* box : dialog->findChildren<QGroupBox*>()) frames << box->title();
   frames.sort();
-  QStringList expected = {"HTML出力形式",  "お馬の親子W　PEDﾌｧｲﾙ", "オプション",
-                          "出力 HTMLﾌｧｲﾙ", "出力パターン",         "同血馬ファイル"};
+  QStringList expected = {"HTML出力形式",    "お馬の親子W　PEDﾌｧｲﾙ", "オプション",
+                          "出力 HTMLﾌｧｲﾙ",   "出力パターン",         "同血馬ファイル",
+                          "注目馬の覚え書き"};
   expected.sort();
   EXPECT_EQ(frames, expected);
   // The run button is the default, which Enter presses.
@@ -162,7 +166,8 @@ TEST_F(DesktopTest, StoredStyleSheetWinsAndAPatternOutOfRangeReadsBackAsZero) {
 
   dialog->OnCancel();
   EXPECT_EQ(ProfileText(),
-            "[Options]\r\nUseCSS=1\r\nUseDHTML=0\r\nOutPattern=0\r\nNotEBCheck=0\r\nNOWRAP=0\r\n");
+            "[Options]\r\nUseCSS=1\r\nUseDHTML=0\r\nOutPattern=0\r\nNotEBCheck=0\r\nNOWRAP=0\r\n"
+            "Classic=0\r\n");
 }
 
 TEST_F(DesktopTest, OptionsClosedWithExitAreStoredInOrderAndShownAtTheNextStart) {
@@ -173,15 +178,17 @@ TEST_F(DesktopTest, OptionsClosedWithExitAreStoredInOrderAndShownAtTheNextStart)
     Control<QRadioButton>(*dialog, "1019")->click();
     Control<QCheckBox>(*dialog, "1015")->click();
     Control<QCheckBox>(*dialog, "1022")->click();
+    Control<QCheckBox>(*dialog, "1026")->click();
     Control<QPushButton>(*dialog, "1016")->click();
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
   }
   EXPECT_EQ(ProfileText(),
-            "[Options]\nNotEBCheck=1\nOutPattern=2\nUseCSS=0\nUseDHTML=1\nNOWRAP=1\n");
+            "[Options]\nNotEBCheck=1\nOutPattern=2\nUseCSS=0\nUseDHTML=1\nNOWRAP=1\nClassic=1\n");
   auto again = OpenMainWindow(recorder);
-  EXPECT_EQ(CheckedIds(*again), (QStringList{"1015", "1019", "1022", "1025"}));
+  EXPECT_EQ(CheckedIds(*again), (QStringList{"1015", "1019", "1022", "1025", "1026"}));
   EXPECT_EQ(again->Options.UseDHTML, 1);
   EXPECT_EQ(again->Options.OutPattern, 2);
+  EXPECT_EQ(again->Options.Classic, 1);
 }
 
 // Enter starts the run and leaves the window open; every way of closing stores the options.
@@ -376,6 +383,44 @@ TEST_F(DesktopTest, RegisterIsTheChosenOneElseTheStartFoldersElseTheUsersData) {
   EXPECT_EQ(dialog->RegisterFile, Path("out/mine.dat"));
   EXPECT_EQ(Profile(ProfilePath()).GetString("Directory", "Register"), Path("out/mine.dat"));
   EXPECT_EQ(OpenMainWindow(recorder)->RegisterFile, Path("out/mine.dat"));
+}
+
+// The notebook is chosen among existing files, stored, and taken away with なし.
+TEST_F(DesktopTest, NotebookIsChosenStoredAndCanBeNone) {
+  WriteBytes(Path("out/notes.txt"), "Alpha\t*\n");
+  ModalRecorder recorder;
+  auto dialog = OpenMainWindow(recorder);
+  EXPECT_EQ(dialog->NotesFile, "");
+  EXPECT_EQ(Control<QLabel>(*dialog, "1033")->text(), "なし");
+  recorder.answer = ConfirmIn(Path("out"), "notes.txt");
+  dialog->OnSelectNotes();
+  EXPECT_EQ(dialog->NotesFile, Path("out/notes.txt"));
+  EXPECT_EQ(Profile(ProfilePath()).GetString("Directory", "Notes"), Path("out/notes.txt"));
+  EXPECT_EQ(OpenMainWindow(recorder)->NotesFile, Path("out/notes.txt"));
+  dialog->OnNoNotes();
+  EXPECT_EQ(dialog->NotesFile, "");
+  EXPECT_EQ(Profile(ProfilePath()).GetString("Directory", "Notes"), "");
+}
+
+// A notebook that cannot be read: a message box names its line, and no report is written.
+TEST_F(DesktopTest, RunWithABadNotebookIsRefusedInAMessageBox) {
+  WriteBytes(Path("out/notes.txt"), "Alpha\t*\n\t+\n");
+  WriteProfile("[Directory]\nSource=" + Path("peds/") + "\nDestination=" + Path("out/") +
+               "\nNotes=" + Path("out/notes.txt") + "\n");
+  ModalRecorder recorder;
+  recorder.answer = [](QDialog& dialog) {
+    auto* progress = qobject_cast<CProgressDialog*>(&dialog);
+    return progress != nullptr ? progress->exec() : int{QDialog::Rejected};
+  };
+  auto dialog = OpenMainWindow(recorder);
+  dialog->FileList()->item(0)->setSelected(true);
+  dialog->OnRunAnalysis();
+  ASSERT_EQ(recorder.Boxes().size(), 1u);
+  EXPECT_EQ(recorder.Boxes()[0].text.toStdString(),
+            "注目馬の覚え書き " + Path("out/notes.txt") +
+                " の 2 行目: 馬名がありません。処理を始めずに終了しました。");
+  EXPECT_EQ(recorder.Boxes()[0].caption, "エラーメッセージ");
+  EXPECT_FALSE(std::filesystem::exists(Path("out/Alpha.html")));
 }
 
 // Archives made on Windows unpack with Shift-JIS names.

@@ -23,6 +23,7 @@ BatchSettings SettingsFor(const CMainDialog& mainWindow, std::string startFolder
   settings.Destination = mainWindow.Destination;
   settings.StartFolder = std::move(startFolder);
   settings.RegisterFile = mainWindow.RegisterFile;
+  settings.NotesFile = mainWindow.NotesFile;
   settings.Options = &mainWindow.Options;
   return settings;
 }

@@ -33,6 +33,7 @@ const char kCaptionError[] = "エラーメッセージ";
 const char kSourceTitle[] = "PEDﾌｧｲﾙのあるフォルダーを選んでください";
 const char kDestinationTitle[] = "出力先のフォルダーを選んでください";
 const char kRegisterTitle[] = "同血馬ファイルを選んでください";
+const char kNotesTitle[] = "注目馬の覚え書きを選んでください";
 
 // How a control follows the window's size: the file list grows both ways, the texts and
 // boxes across; the controls below the list move down.
@@ -41,7 +42,8 @@ enum Follow : unsigned { kWider = 1, kTaller = 2, kDown = 4 };
 unsigned FollowOf(int id, const RECT& rect, int listBottom) {
   if (id == IDC_FILE_LIST) return kWider | kTaller;
   unsigned follow = rect.top >= listBottom ? unsigned{kDown} : 0u;
-  if (id == IDC_SOURCE || id == IDC_DESTINATION || id == IDC_REGISTER || id == -1) {
+  if (id == IDC_SOURCE || id == IDC_DESTINATION || id == IDC_REGISTER || id == IDC_NOTES ||
+      id == -1) {
     follow |= kWider;
   }
   if (id == -1 && rect.top < listBottom) follow |= kTaller;  // the source's group box
@@ -151,6 +153,13 @@ std::optional<std::string> BrowseForPedFile(HWND owner, const std::string& file,
                        OFN_FILEMUSTEXIST, false);
 }
 
+// The notebook is only read.
+std::optional<std::string> BrowseForNotes(HWND owner, const std::string& file,
+                                          const std::string& title) {
+  return BrowseForFile(owner, file, title, "テキストファイル (*.txt)", L"*.txt", OFN_FILEMUSTEXIST,
+                       false);
+}
+
 void MessageBoxOf(HWND owner, const std::string& caption, const std::string& text, bool error) {
   ::MessageBoxW(owner, WideOf(text).c_str(), WideOf(caption).c_str(),
                 MB_OK | (error ? MB_ICONEXCLAMATION : MB_ICONINFORMATION));
@@ -230,6 +239,7 @@ std::vector<int> SelectedRowsOf(HWND list) {
 MainWindow::MainWindow(Profile& profile, std::string startFolder)
     : PickFolder(BrowseForFolder),
       PickRegister(BrowseForRegister),
+      PickNotes(BrowseForNotes),
       PickPedFile(BrowseForPedFile),
       ShowMessage(MessageBoxOf),
       ShowClosingBox(ClosingBoxOf),
@@ -303,6 +313,7 @@ void MainWindow::OnInitDialog() {
   if (Destination.empty()) Destination = DefaultOutputFolder();
   RegisterFile = profile_.GetString("Directory", "Register");
   if (RegisterFile.empty()) RegisterFile = DefaultRegisterFile(startFolder_, UserDataFolder());
+  NotesFile = profile_.GetString("Directory", "Notes");
   CreateToolTips();
   ShowFolders();
   RefreshFileList();
@@ -318,6 +329,7 @@ void MainWindow::OnInitDialog() {
                                        : IDC_PLAIN_HTML;
   ::SendDlgItemMessageW(window_, format, BM_SETCHECK, BST_CHECKED, 0);
   ::CheckDlgButton(window_, IDC_NOWRAP, Options.NOWRAP != 0 ? BST_CHECKED : 0);
+  ::CheckDlgButton(window_, IDC_CLASSIC, Options.Classic != 0 ? BST_CHECKED : 0);
   RememberLayout();
 }
 
@@ -329,6 +341,10 @@ void MainWindow::OnCommand(int id) {
       return OnSelectDestination();
     case IDC_SELECT_REGISTER:
       return OnSelectRegister();
+    case IDC_SELECT_NOTES:
+      return OnSelectNotes();
+    case IDC_NO_NOTES:
+      return OnNoNotes();
     case IDC_RUN:
     case IDOK:  // Enter: the focused button is pressed by the dialog, else the run
       return OnRunAnalysis();
@@ -348,6 +364,7 @@ void MainWindow::ReadControlsBack() {
   Options.UseCSS = checked(IDC_USE_CSS);
   Options.UseDHTML = checked(IDC_USE_DHTML);
   Options.NOWRAP = checked(IDC_NOWRAP);
+  Options.Classic = checked(IDC_CLASSIC);
   Options.OutPattern = checked(IDC_PATTERN2) ? 1 : checked(IDC_PATTERN3) ? 2 : 0;
 }
 
@@ -355,7 +372,7 @@ void MainWindow::ReadControlsBack() {
 void MainWindow::CreateToolTips() {
   toolTips_ = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0,
                                 window_, nullptr, ::GetModuleHandleW(nullptr), nullptr);
-  for (int id : {IDC_SOURCE, IDC_DESTINATION, IDC_REGISTER}) {
+  for (int id : {IDC_SOURCE, IDC_DESTINATION, IDC_REGISTER, IDC_NOTES}) {
     TOOLINFOW tool{};
     tool.cbSize = sizeof tool;
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
@@ -382,6 +399,7 @@ void MainWindow::ShowFolders() {
   show(IDC_SOURCE, Source);
   show(IDC_DESTINATION, Destination);
   show(IDC_REGISTER, RegisterFile);
+  show(IDC_NOTES, NotesFile.empty() ? std::string("なし") : NotesFile);
 }
 
 std::string MainWindow::ToolTipText(int labelId) const {
@@ -432,6 +450,21 @@ void MainWindow::OnSelectRegister() {
   WriteFolder("Register", RegisterFile);
 }
 
+void MainWindow::OnSelectNotes() {
+  ReadControlsBack();
+  std::optional<std::string> file = PickNotes(window_, NotesFile, kNotesTitle);
+  if (!file) return;
+  NotesFile = *file;
+  ShowFolders();
+  WriteFolder("Notes", NotesFile);
+}
+
+void MainWindow::OnNoNotes() {
+  NotesFile.clear();
+  ShowFolders();
+  WriteFolder("Notes", NotesFile);
+}
+
 void MainWindow::OnRunAnalysis() {
   std::vector<int> rows = SelectedRows();
   if (rows.empty()) {
@@ -464,6 +497,12 @@ void MainWindow::RunMatings(const MatingSettings& matings, const std::string& so
 // The controls read back and the folders the run writes into made where they are missing.
 bool MainWindow::PrepareRun() {
   ReadControlsBack();
+  // The classic reports show nothing of a notebook.
+  if (!NotesFile.empty() && Options.Classic != 0) {
+    ShowMessage(window_, kCaptionError,
+                "注目馬の覚え書きは「従来の形式で出力」と同時には使えません。", true);
+    return false;
+  }
   if (!CreateDestination()) return false;
   // The user's data folder may not be there yet; a folder that cannot be made is the
   // register's failure, which the run reports.
@@ -479,6 +518,7 @@ void MainWindow::RunAndReport(BatchSettings settings, std::vector<std::string> e
   settings.Destination = Destination;
   settings.StartFolder = startFolder_;
   settings.RegisterFile = RegisterFile;
+  settings.NotesFile = NotesFile;
   settings.Options = &Options;
   ProgressWindow progress(std::move(settings), std::move(entries));
   progress.Shown = ProgressShown;

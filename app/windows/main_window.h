@@ -33,6 +33,7 @@ class MainWindow {
   std::string Source;
   std::string Destination;
   std::string RegisterFile;
+  std::string NotesFile;  // the breeder's notebook; empty for none
   RunOptions Options;
 
   // The pickers and the message box, which tests replace to answer them. A picker opens on
@@ -42,6 +43,8 @@ class MainWindow {
                                                           const std::string& title)>;
   Picker PickFolder;
   Picker PickRegister;
+  // The breeder's notebook: one existing file.
+  Picker PickNotes;
   // The fixed parent of a run of matings: one existing PED file.
   Picker PickPedFile;
   std::function<void(HWND owner, const std::string& caption, const std::string& text, bool error)>
@@ -79,6 +82,8 @@ class MainWindow {
   void OnSelectSource();
   void OnSelectDestination();
   void OnSelectRegister();
+  void OnSelectNotes();
+  void OnNoNotes();
   void OnRunAnalysis();
   void OnPlanMatings();
   bool PrepareRun();

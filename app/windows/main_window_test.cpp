@@ -116,6 +116,32 @@ TEST_F(MainWindowTest, ChosenFoldersAreShownListedAndKeptInTheProfile) {
   EXPECT_EQ(ControlText(IDC_SOURCE), PathText(root_ / "peds") + "\\");
 }
 
+// The notebook is chosen, kept in the profile, and taken away with なし; one that cannot be
+// read refuses the run in a message box that names its line.
+TEST_F(MainWindowTest, NotebookIsChosenKeptAndARunWithABadOneIsRefused) {
+  EXPECT_EQ(ControlText(IDC_NOTES), "なし");
+  WriteBytes(root_ / "notes.txt", "X\t*\n\t+\n");
+  window_->PickNotes = [this](HWND, const std::string&, const std::string&) {
+    return std::optional<std::string>(PathText(root_ / "notes.txt"));
+  };
+  Click(IDC_SELECT_NOTES);
+  EXPECT_EQ(ControlText(IDC_NOTES), PathText(root_ / "notes.txt"));
+  EXPECT_EQ(profile_->GetString("Directory", "Notes"), PathText(root_ / "notes.txt"));
+  ChooseFolder(IDC_SELECT_SOURCE, root_ / "peds");
+  ChooseFolder(IDC_SELECT_DESTINATION, root_ / "out");
+  Click(IDC_SELECT_REGISTER);
+  SelectAll();
+  Click(IDC_RUN);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].Caption, "エラーメッセージ");
+  EXPECT_EQ(messages_[0].Text, "注目馬の覚え書き " + PathText(root_ / "notes.txt") +
+                                   " の 2 行目: 馬名がありません。処理を始めずに終了しました。");
+  EXPECT_FALSE(fs::exists(root_ / "out" / "Sample.html"));
+  Click(IDC_NO_NOTES);
+  EXPECT_EQ(ControlText(IDC_NOTES), "なし");
+  EXPECT_EQ(profile_->GetString("Directory", "Notes"), "");
+}
+
 TEST_F(MainWindowTest, RunWithoutSelectionIsRefused) {
   ChooseFolder(IDC_SELECT_SOURCE, root_ / "peds");
   Click(IDC_RUN);
@@ -163,10 +189,12 @@ TEST_F(MainWindowTest, CancelledRunStoresNoRegisterAndSaysSo) {
 TEST_F(MainWindowTest, ClosingStoresTheOptions) {
   Click(IDC_PATTERN3);
   Click(IDC_NOWRAP);
+  Click(IDC_CLASSIC);
   Click(IDC_USE_DHTML);
   Click(IDC_EXIT);
   EXPECT_EQ(profile_->GetInt("Options", "OutPattern", -1), 2);
   EXPECT_EQ(profile_->GetInt("Options", "NOWRAP", -1), 1);
+  EXPECT_EQ(profile_->GetInt("Options", "Classic", -1), 1);
   EXPECT_EQ(profile_->GetInt("Options", "UseDHTML", -1), 1);
   EXPECT_EQ(profile_->GetInt("Options", "UseCSS", -1), 0);
   EXPECT_EQ(profile_->GetInt("Options", "NotEBCheck", -1), 0);

@@ -54,6 +54,12 @@ def screenshot(page, png, width=1200, height=900):
           f"--screenshot={Path(png).resolve()}", Path(page).resolve().as_uri()])
 
 
+def print_to_pdf(page, pdf):
+    """Prints `page` as the browser's print command does, without header and footer."""
+    _run(["--no-pdf-header-footer", f"--print-to-pdf={Path(pdf).resolve()}",
+          Path(page).resolve().as_uri()])
+
+
 def probe(page, script):
     """Runs `script` (JavaScript whose last expression is a value for JSON) at the end of a
     copy of `page`, and returns that value. The page itself is left as it is."""

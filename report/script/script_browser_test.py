@@ -408,13 +408,19 @@ def compare_cross_lists(static_table, script_table, where):
 def compare_pages(static_dom, script_dom, script_source, layout, nowrap, where):
     static_doc, script_doc = parse(static_dom), parse(script_dom)
     static_tables, script_tables = static_doc.find_all("table"), script_doc.find_all("table")
-    check(len(static_tables) == 3 and len(script_tables) == 3,
+    # The pedigree table, the cross list, the analysis table, and the figures' table with the
+    # completeness table inside it.
+    check(len(static_tables) == 5 and len(script_tables) == 5,
           "%s: %d and %d tables" % (where, len(static_tables), len(script_tables)))
     check([h.text() for h in static_doc.find_all("h1")] ==
           [h.text() for h in script_doc.find_all("h1")], "%s: headings differ" % where)
     compare_pedigree_tables(static_tables[0], script_tables[0], layout, nowrap,
                             data_origins(script_source), where)
     compare_cross_lists(static_tables[1], script_tables[1], where)
+    # The figures are static HTML on both pages: the script draws nothing of them.
+    check([cross_row_texts(r) for r in rows_of(static_tables[3])] ==
+          [cross_row_texts(r) for r in rows_of(script_tables[3])],
+          "%s: the figures differ" % where)
     crosses = len(rows_of(script_tables[1])) - 2
     return crosses
 
@@ -427,10 +433,15 @@ def check_without_scripting(plain_dom, scripted_dom, where):
     notices = [n.text() for n in plain.find_all("noscript")]
     check(notices == [NOTICE], "%s: NOSCRIPT shows %s" % (where, notices))
     tables = plain.find_all("table")
-    check(len(tables) == 1, "%s: %d tables without scripting" % (where, len(tables)))
+    check(len(tables) == 3, "%s: %d tables without scripting" % (where, len(tables)))
     check(not plain.find_all("h1") and not plain.find_all("h2"),
           "%s: headings drawn without scripting" % where)
-    analysis = scripted.find_all("table")[-1]
+    check([h.text() for h in plain.find_all("h3")] == ["分析表", "血統の指標"],
+          "%s: the analysis table and the figures are not both shown" % where)
+    check([cross_row_texts(r) for r in rows_of(tables[1])] ==
+          [cross_row_texts(r) for r in rows_of(scripted.find_all("table")[-2])],
+          "%s: the figures differ without scripting" % where)
+    analysis = scripted.find_all("table")[-3]
     check([cross_row_texts(r) for r in rows_of(tables[0])] ==
           [cross_row_texts(r) for r in rows_of(analysis)] and
           len(rows_of(tables[0])) == 12, "%s: the analysis table differs" % where)

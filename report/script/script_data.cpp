@@ -78,28 +78,67 @@ void AppendJoinedNumbers(std::string& out, const std::vector<int>& numbers,
 }
 
 // The normalised Member names, or the entry's own name when it has none.
+// With a notebook, a marked horse's mark stands before its name.
 void AppendCrossHorseNames(std::string& out, const CorvaneAnalyze& a, const CrossMembers& members,
-                           size_t entry) {
+                           size_t entry, const AncestorNotebook* notebook) {
+  auto appendName = [&out, notebook](std::string_view name) {
+    if (notebook != nullptr) {
+      if (const NotebookEntry* noted = notebook->Find(name)) {
+        AppendEscapedScriptString(out, noted->Mark);
+      }
+    }
+    AppendScriptName(out, name);
+  };
   int place = members.First(entry);
   if (place == CrossMembers::kNone) {
-    AppendScriptName(out, a.CrossList[entry].Name);
+    appendName(a.CrossList[entry].Name);
     return;
   }
   for (bool first = true; place != CrossMembers::kNone;
        place = members.Next(place), first = false) {
     if (!first) out += ", <WBR>";
-    AppendScriptName(out, a.EqualEntries[static_cast<size_t>(place)].Member);
+    appendName(a.EqualEntries[static_cast<size_t>(place)].Member);
   }
+}
+
+// "var MarkNames" and "var Marks": each marked horse of the pedigree once, its name as the
+// name arrays hold it and its mark.
+void AppendMarkArrays(std::string& out, const CorvaneAnalyze& a, const AncestorNotebook& notebook) {
+  std::vector<uint32_t> seen;
+  std::string names;
+  std::string marks;
+  for (int g = 1; g <= kLastGeneration; ++g) {
+    for (const PedigreeSlot& s : a.Slots[g]) {
+      if (s.Name.empty() || std::find(seen.begin(), seen.end(), s.Name.Id()) != seen.end()) {
+        continue;
+      }
+      seen.push_back(s.Name.Id());
+      const NotebookEntry* noted = notebook.Find(s.Name.View());
+      if (noted == nullptr) continue;
+      if (!names.empty()) {
+        names += ',';
+        marks += ',';
+      }
+      names += '"';
+      AppendScriptName(names, s.Name.View());
+      names += '"';
+      marks += '"';
+      AppendEscapedScriptString(marks, noted->Mark);
+      marks += '"';
+    }
+  }
+  out += "var MarkNames = new Array(" + names + ");\n";
+  out += "var Marks = new Array(" + marks + ");\n";
 }
 
 void AppendCrossArray(std::string& out, const CorvaneAnalyze& a,
                       const SlotCrossNumbers& crossNumbers, const CrossMembers& members,
-                      size_t entry) {
+                      size_t entry, const AncestorNotebook* notebook) {
   const CrossEntry& e = a.CrossList[entry];
   out += "var Cross";
   AppendNumber(out, static_cast<int64_t>(entry + 1));
   out += " = new Array(\"";
-  AppendCrossHorseNames(out, a, members, entry);
+  AppendCrossHorseNames(out, a, members, entry, notebook);
   out += "\",";
   for (int quarter = 0; quarter < 4; ++quarter) {
     out += '"';
@@ -194,7 +233,7 @@ ScriptIndexTable BuildScriptIndexTable(const CorvaneAnalyze& a,
 }
 
 void AppendScriptDataVariables(std::string& out, const CorvaneAnalyze& a, const RunOptions& options,
-                               PageCaches& caches) {
+                               PageCaches& caches, const AncestorNotebook* notebook) {
   const SlotCrossNumbers crossNumbers = CrossNumbersOfSlots(a, caches.CrossNumberOf);
   const ScriptIndexTable table = BuildScriptIndexTable(a, crossNumbers, caches.FirstMarkedAt);
   for (int g = 0; g <= kLastGeneration; ++g) {
@@ -209,7 +248,9 @@ void AppendScriptDataVariables(std::string& out, const CorvaneAnalyze& a, const 
   AppendBadPosArray(out, a);
   const size_t crosses = ScriptCrossCount(a);
   const CrossMembers members(a);
-  for (size_t i = 0; i < crosses; ++i) AppendCrossArray(out, a, crossNumbers, members, i);
+  for (size_t i = 0; i < crosses; ++i) {
+    AppendCrossArray(out, a, crossNumbers, members, i, notebook);
+  }
   AppendCrossesArray(out, crosses);
   out += "var crosscount = ";
   AppendNumber(out, static_cast<int64_t>(crosses));
@@ -219,4 +260,5 @@ void AppendScriptDataVariables(std::string& out, const CorvaneAnalyze& a, const 
   AppendNumber(out, DrawnPattern(options));
   out += ";\n";
   out += "var crosscolor = \"#7FFF7F\";\n";
+  if (notebook != nullptr) AppendMarkArrays(out, a, *notebook);
 }

@@ -42,6 +42,7 @@ ScriptIndexTable BuildScriptIndexTable(const CorvaneAnalyze& a,
                                        const SlotCrossNumbers& crossNumbers,
                                        PooledNameMap<int32_t>& firstAt);
 
-// The script variables from "var Name0" to "var crosscolor".
+// The script variables from "var Name0" to "var crosscolor"; with a notebook, the cross
+// arrays' names carry the marks, and "var MarkNames" and "var Marks" follow.
 void AppendScriptDataVariables(std::string& out, const CorvaneAnalyze& a, const RunOptions& options,
-                               PageCaches& caches);
+                               PageCaches& caches, const AncestorNotebook* notebook = nullptr);

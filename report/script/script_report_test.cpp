@@ -43,6 +43,7 @@ std::unique_ptr<ReportHorse> TwoCrossesAndARepeat() {
 // Read with bare LF, as the page is composed before its LFs become CR LF.
 TEST(ScriptReportPage, PiecesStandInOrder) {
   auto a = TwoCrossesAndARepeat();
+  a->Options.Classic = 1;
   std::string page = WithLfLineEnds(ScriptPage(*a));
   ASSERT_THAT(ScriptBody(), StartsWith("<SCRIPT LANGUAGE=\"JavaScript\">\r\n"));
 
@@ -75,8 +76,8 @@ TEST(ScriptReportPage, RendererIsStoredAsShiftJisWithCrLf) {
 
 TEST(ScriptReportPage, StyleSheetOptionHasNoEffect) {
   auto a = TwoCrossesAndARepeat();
-  RunOptions plain{1, 0, 1, 0, 1};
-  RunOptions styled{1, 1, 1, 0, 1};
+  RunOptions plain{1, 0, 1, 0, 1, 1};
+  RunOptions styled{1, 1, 1, 0, 1, 1};
   a->Options = plain;
   std::string withoutCss = ScriptPage(*a);
   a->Options = styled;
@@ -84,6 +85,17 @@ TEST(ScriptReportPage, StyleSheetOptionHasNoEffect) {
   EXPECT_EQ(withCss, withoutCss);
   EXPECT_THAT(withCss, Not(HasSubstr("<STYLE")));
   EXPECT_THAT(withCss, Not(HasSubstr("CLASS=")));
+}
+
+// Not in the classic form: the print style after the data, still in the head.
+TEST(ScriptReportPage, PrintStyleFollowsTheDataUnlessClassic) {
+  auto a = TwoCrossesAndARepeat();
+  a->Options.UseDHTML = 1;
+  EXPECT_THAT(WithLfLineEnds(ScriptPage(*a)),
+              HasSubstr("var crosscolor = \"#7FFF7F\";\n</SCRIPT>\n" + std::string(PrintStyle()) +
+                        ScriptBody()));
+  a->Options.Classic = 1;
+  EXPECT_THAT(ScriptPage(*a), Not(HasSubstr("@media print")));
 }
 
 // The static page counts only the crosses; this one every entry. The weakness count comes

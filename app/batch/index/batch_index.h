@@ -3,18 +3,30 @@
 // still holds when it writes the index; the files are UTF-8.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "analysis/ancestor_notebook.h"
 #include "analysis/corvane_analyze.h"
+#include "analysis/pedigree_figures.h"
+
+// What the index warns of, of a horse or of one of its crosses.
+enum IndexCaution : uint8_t {
+  kCautionNone = 0,
+  kCautionClose = 1,    // 近親: a cross of more than 25 % blood
+  kCautionHomonym = 2,  // 同名異馬: a name that stands for two horses
+};
 
 // One cross of a horse, as its row of the index shows it.
 struct IndexCross {
   std::string Head;                     // the name the cross counts under (its register head)
   std::vector<std::string> HorseNames;  // the report's horse names of the cross
   std::string Notation;                 // UTF-8: "4・5×5 (12.500 %)"
+  int Blood = 0;                        // BloodUnitsOf the cross
+  uint8_t Caution = kCautionNone;       // of this cross: close, its horse a homonym
 };
 
 // The figures of a horse's row that need none of the index's names, made where the horse is
@@ -23,13 +35,28 @@ struct IndexFigures {
   int Kinds = 0;  // 種類・数 as the static page counts it
   int Weak = 0;
   int Defect = 0;
-  std::string Notations;             // UTF-8, the first Kinds crosses' one after the other
-  std::vector<size_t> NotationEnds;  // where each cross's notation ends in Notations
-  std::string WeakAndDefect;         // UTF-8: "無し・3"
-  std::string InfluenceBalance;      // "5-0-3-1"
+  std::string Notations;               // UTF-8, the first Kinds crosses' one after the other
+  std::vector<size_t> NotationEnds;    // where each cross's notation ends in Notations
+  std::string WeakAndDefect;           // UTF-8: "無し・3"
+  std::string InfluenceBalance;        // "5-0-3-1"
+  double Inbreeding = 0;               // F of the horse, 0 to 1
+  std::string InbreedingText;          // in %, two decimals: "3.13"
+  std::string CompletenessText;        // of generations 1 to 9 in %, one decimal: "61.4"
+  int Unknown = 0;                     // 不明: the 欠点 that stand for no ancestor known
+  int Strongest = -1;                  // the place of the strongest of the crosses; -1: none
+  uint8_t Caution = kCautionNone;      // of the horse
+  std::vector<int> CrossBlood;         // of each of the first Kinds crosses: BloodUnitsOf
+  std::vector<uint8_t> CrossCautions;  // and what the index warns of
+  // UTF-8: the crosses the breeder's notebook marks, each with its mark: "★シラナミ、▽ミカゼオー".
+  std::string Noted;
 };
 
-// The figures of an analysed horse, into buffers that the next horse may reuse.
+// The figures of an analysed horse, into buffers that the next horse may reuse; `pedigree`
+// holds the horse's ComputePedigreeFigures.
+// With the run's notebook, Noted too.
+void ReadIndexFigures(const CorvaneAnalyze& a, const PedigreeFigures& pedigree,
+                      IndexFigures& figures, const AncestorNotebook* notebook = nullptr);
+// The same where the pedigree's figures are not at hand.
 void ReadIndexFigures(const CorvaneAnalyze& a, IndexFigures& figures);
 
 // One horse of a run as the index reads it: its analysis object and the names the run knows.
@@ -55,12 +82,16 @@ struct IndexMatings {
 // How a matings' index ranks a mating.
 struct MatingRank {
   bool Failed = false;
-  int WeakAndDefect = 0;  // 弱点 and 欠点 together
+  bool Close = false;     // it has a cross of more than 25 % (近親)
+  int Marked = 0;         // 弱点 and 欠点 together, less the 不明 among them
   int Kinds = 0;          // 種類・数
+  int Unknown = 0;        // 不明
+  double Inbreeding = 0;  // F of the foal
 };
 
-// The places of the matings in the order the index lists them: fewest 弱点 and 欠点 first,
-// then most kinds of crosses, then run order; failed matings last, in run order.
+// The places of the matings in the order the index lists them: the matings without a close
+// cross, then those with one, then the failed ones; within the first two, fewest Marked
+// first, then most kinds of crosses, then fewest 不明, then the lowest F, then run order.
 std::vector<size_t> MatingOrder(const std::vector<MatingRank>& ranks);
 
 // One horse in a form of its own, for callers without an analysis object. Texts from the
@@ -69,20 +100,30 @@ struct IndexRow {
   std::string PedFile;              // the PED file's name as on disk
   std::string ReportFile;           // the report beside the index; empty when none was written
   std::string HorseName;            // normalised; empty when the file could not be read
+  std::string OtherParent;          // of a mating: the other parent's name
   std::string Failure;              // the failure's sentence; when set, the figures are left empty
   int Kinds = 0;                    // 種類・数 as the static page counts it
   std::vector<IndexCross> Crosses;  // the first Kinds entries of the cross list
   std::string WeakAndDefect;        // UTF-8: "無し・3"
   std::string InfluenceBalance;     // "5-0-3-1"
+  std::string Inbreeding;           // "3.13" (%)
+  std::string Completeness;         // "61.4" (%)
+  int Unknown = 0;                  // 不明
+  int Strongest = -1;               // the place of the strongest cross in Crosses; -1: none
+  uint8_t Caution = kCautionNone;   // of the horse
+  std::string Noted;                // UTF-8: the crosses the notebook marks, with their marks
 };
 
 // The sire's side generations, "×", the dam's side ones, each side's joined by "・", then the
 // blood quantity in brackets: "4・5×5 (12.500 %)".
 std::string CrossNotation(const CrossEntry& e);
 
-// The two files' texts with bare LF line ends; the CSV begins with the byte-order mark.
-std::string IndexPage(const std::vector<IndexRow>& rows);
-std::string IndexCsv(const std::vector<IndexRow>& rows);
+// The two files' texts with bare LF line ends; the CSV begins with the byte-order mark. With
+// `matings`, those of a run of matings, whose rows are in the order of the index; and the
+// table of their crosses.
+std::string IndexPage(const std::vector<IndexRow>& rows, const IndexMatings* matings = nullptr);
+std::string IndexCsv(const std::vector<IndexRow>& rows, const IndexMatings* matings = nullptr);
+std::string IndexCrossesCsv(const std::vector<IndexRow>& rows, const IndexMatings& matings);
 
 // "index", or as many "_" before it as keep "<name>.html" from being one of the reports.
 std::string IndexBaseName(const std::vector<IndexRow>& rows);
@@ -101,17 +142,25 @@ std::string IndexFileBase(const std::vector<std::string>& reportFiles,
 std::string WriteBatchIndex(const std::string& folder, const std::vector<IndexRow>& rows);
 // The same for the horses of a run, each row read from its analysis while it is written.
 std::string WriteBatchIndex(const std::string& folder, const std::vector<IndexHorse>& horses);
+// The name of the table of every mating's crosses beside a matings' table: "<stem>.csv"
+// gives "<stem>-crosses.csv".
+std::string CrossesTableName(std::string_view tableName);
+
 // The same for the foals of a run of matings, in MatingOrder, headed by the fixed parent's
-// name, with the other parent in a column of its own.
+// name, with the other parent in a column of its own, the close matings and the failed ones
+// in groups of their own, and a grid of the crosses of the first matings; and beside the
+// table, CrossesTableName of it, every mating's crosses.
+// With `notedColumn` (a run with a notebook), the column 注目馬 of the figures' Noted.
 std::string WriteMatingIndex(const std::string& folder, const std::vector<IndexHorse>& horses,
-                             const IndexMatings& matings);
+                             const IndexMatings& matings, bool notedColumn = false);
 
 // The index of a run, made a row at a time while each horse is at hand, so that a run need
 // not keep its horses for the index; the rows go to new files beside the old ones at once.
 class BatchIndexBuilder {
  public:
   // The index files go into `folder` (a folder text: "" or ending with "/").
-  explicit BatchIndexBuilder(const std::string& folder);
+  // With `notedColumn` (a run with a notebook), the column 注目馬 of the figures' Noted.
+  explicit BatchIndexBuilder(const std::string& folder, bool notedColumn = false);
   ~BatchIndexBuilder();
   BatchIndexBuilder(const BatchIndexBuilder&) = delete;
   BatchIndexBuilder& operator=(const BatchIndexBuilder&) = delete;

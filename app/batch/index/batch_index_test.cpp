@@ -97,7 +97,7 @@ TEST(IndexCsv, QuotesFieldsWhereTheyNeedIt) {
     row.PedFile = "X.PED";
     row.Failure = c.failure;
     std::string csv = IndexCsv({row});
-    EXPECT_EQ(csv.substr(csv.find("\n1,") + 1), "1,,,,,,X.PED," + c.field + "\n") << c.failure;
+    EXPECT_EQ(csv.substr(csv.find("\n1,") + 1), "1,,,,,,,,,,,X.PED," + c.field + "\n") << c.failure;
   }
 }
 
@@ -157,21 +157,36 @@ TEST(WriteBatchIndex, LongRunReachesTheFilesWhole) {
   EXPECT_EQ(csv, whole);
   EXPECT_EQ(Occurrences(csv, "\r\n"), 1u + kRows);
   EXPECT_THAT(csv, testing::EndsWith("\r\n1000,Horse 999,2,\"Popular 3×4 (18.750 %) / Rare, Kin "
-                                     "4×4 (12.500 %)\",無し・32,5-0-3-1,H999.PED,\r\n"));
+                                     "4×4 (12.500 %)\",無し・32,5-0-3-1,,,0,,,H999.PED,\r\n"));
 }
 
 }  // namespace
 
-TEST(MatingOrder, FewestWeakAndDefectThenMostKindsThenRunOrderFailuresLast) {
-  std::vector<MatingRank> ranks = {
-      {true, 0, 0},    // 0: failed
-      {false, 3, 2},   // 1
-      {false, 0, 1},   // 2: no 弱点 or 欠点 at all
-      {false, 3, 5},   // 3: as few as 1, more kinds
-      {false, 3, 2},   // 4: as 1, later in the run
-      {true, 0, 0},    // 5: failed
-      {false, 12, 9},  // 6
+// Each case: `first` comes before `second` whichever the run meets first.
+TEST(MatingOrder, CloseCrossesAndFailuresInGroupsThenEachTieBreaker) {
+  const MatingRank failed{.Failed = true};
+  struct Case {
+    const char* why;
+    MatingRank first;
+    MatingRank second;
+  } cases[] = {
+      {"no close cross before a close one, however it ranks else",
+       {false, false, 30, 0, 5, 0.25},
+       {false, true, 0, 9, 0, 0.0}},
+      {"a close cross before a failure", {false, true, 30, 0, 5, 0.5}, failed},
+      {"no close cross before a failure", {false, false, 32, 0, 0, 0.0}, failed},
+      {"fewer 弱点 and 欠点 less 不明", {false, false, 2, 1, 9, 0.2}, {false, false, 3, 8, 0, 0.0}},
+      {"the same within the close group", {false, true, 2, 1, 9, 0.3}, {false, true, 3, 8, 0, 0.3}},
+      {"then more kinds", {false, false, 2, 5, 9, 0.2}, {false, false, 2, 4, 0, 0.0}},
+      {"then fewer 不明", {false, false, 2, 5, 1, 0.2}, {false, false, 2, 5, 2, 0.0}},
+      {"then the lower F", {false, false, 2, 5, 1, 0.03125}, {false, false, 2, 5, 1, 0.0625}},
   };
-  EXPECT_THAT(MatingOrder(ranks), ElementsAre(2, 3, 1, 4, 6, 0, 5));
+  for (const Case& c : cases) {
+    EXPECT_THAT(MatingOrder({c.first, c.second}), ElementsAre(0, 1)) << c.why;
+    EXPECT_THAT(MatingOrder({c.second, c.first}), ElementsAre(1, 0)) << c.why;
+  }
+  // Equal ranks, failures too, keep run order.
+  const MatingRank same{false, false, 2, 5, 1, 0.0625};
+  EXPECT_THAT(MatingOrder({failed, same, failed, same}), ElementsAre(1, 3, 0, 2));
   EXPECT_THAT(MatingOrder({}), ElementsAre());
 }

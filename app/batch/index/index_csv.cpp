@@ -1,5 +1,6 @@
 // index.csv: the rows of the index page's first table, one column per figure, for
 // spreadsheet programs. UTF-8 with a byte-order mark, fields quoted where RFC 4180 asks.
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -10,11 +11,22 @@
 
 namespace {
 
+void AppendPlainNames(std::string& out, std::span<const IndexNameText* const> names) {
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += names[i]->Plain;
+  }
+}
+
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // The other parent's column of a matings' index comes between the two.
 constexpr std::string_view kNameHeadings = "No.,馬名,";
 constexpr std::string_view kFigureHeadings =
-    "種類・数,クロス,弱点・欠点,影響度バランス,PEDファイル,エラー\n";
+    "種類・数,クロス,弱点・欠点,影響度バランス,近交係数,充実度,不明,最も濃いクロス,注意,"
+    "PEDファイル,エラー\n";
+constexpr std::string_view kFailedFigures = ",,,,,,,,,";
+// The crosses table's columns after the mating's.
+constexpr std::string_view kCrossHeadings = "クロス馬,クロス,血量,注意\n";
 // Between the crosses of one horse, in their one column.
 constexpr std::string_view kCrossSeparator = " / ";
 // The table is handed on in pieces of about this size.
@@ -43,13 +55,14 @@ void AppendField(std::string& out, std::string_view text) {
 
 }  // namespace
 
-IndexCsvWriter::IndexCsvWriter(IndexTextSink sink, const MatingIndexText* matings)
-    : sink_(std::move(sink)), matings_(matings != nullptr) {
+IndexCsvWriter::IndexCsvWriter(IndexTextSink sink, const MatingIndexText* matings, bool notedColumn)
+    : sink_(std::move(sink)), matings_(matings != nullptr), notedColumn_(notedColumn) {
   out_.reserve(kFlushSize + kFlushSize / 4);
   out_ += kByteOrderMark;
   out_ += kNameHeadings;
   if (matings != nullptr) out_.append(matings->OtherParentHeading).append(",");
   out_ += kFigureHeadings;
+  if (notedColumn_) out_.insert(out_.size() - 1, ",注目馬");
 }
 
 void IndexCsvWriter::AddRow(const IndexRowText& row) {
@@ -71,12 +84,17 @@ void IndexCsvWriter::AddRow(const IndexRowText& row) {
     out_ += ',';
     AppendField(out_, row.InfluenceBalance);
     out_ += ',';
+    AppendFigureFields(row);
   } else {
-    out_ += ",,,,";
+    out_ += kFailedFigures;
   }
   AppendField(out_, FileNameText(row.PedFile));
   out_ += ',';
   AppendField(out_, row.Failure);
+  if (notedColumn_) {
+    out_ += ',';
+    AppendField(out_, row.Noted);
+  }
   out_ += '\n';
   FlushWhenFull();
 }
@@ -90,14 +108,28 @@ void IndexCsvWriter::AppendCrossesField(const IndexRowText& row) {
   field_.clear();
   for (const IndexRowText::Cross& cross : row.Crosses) {
     if (!field_.empty()) field_ += kCrossSeparator;
-    std::span<const IndexNameText* const> names = row.NamesOf(cross);
-    for (size_t i = 0; i < names.size(); ++i) {
-      if (i > 0) field_ += ", ";
-      field_ += names[i]->Plain;
-    }
+    AppendPlainNames(field_, row.NamesOf(cross));
     field_.append(" ").append(row.NotationOf(cross));
   }
   AppendField(out_, field_);
+}
+
+// The figures bare: "3.13,61.4,3,".
+void IndexCsvWriter::AppendFigureFields(const IndexRowText& row) {
+  out_.append(row.InbreedingText).append(",").append(row.CompletenessText).append(",");
+  AppendNumber(out_, row.Unknown);
+  out_ += ',';
+  field_.clear();
+  if (const IndexRowText::Cross* strongest = row.StrongestCross()) {
+    const IndexRowText::Cross& cross = *strongest;
+    AppendPlainNames(field_, row.NamesOf(cross));
+    field_.append(" ").append(row.NotationOf(cross));
+    if ((cross.Caution & kCautionHomonym) != 0) field_.append(" ").append(kHomonymMark);
+  }
+  AppendField(out_, field_);
+  out_ += ',';
+  AppendCautionText(out_, row.Caution);
+  out_ += ',';
 }
 
 void IndexCsvWriter::FlushWhenFull() {
@@ -106,11 +138,68 @@ void IndexCsvWriter::FlushWhenFull() {
   out_.clear();
 }
 
-std::string IndexCsv(const std::vector<IndexRow>& rows) {
+std::string IndexCsv(const std::vector<IndexRow>& rows, const IndexMatings* matings) {
   std::string table;
   IndexNameTexts texts;
   IndexRowText rowText;
-  IndexCsvWriter writer([&table](std::string_view text) { table += text; });
+  std::optional<MatingIndexText> matingText;
+  if (matings != nullptr) matingText = MatingIndexTextOf(*matings, texts);
+  IndexCsvWriter writer([&table](std::string_view text) { table += text; },
+                        matingText ? &*matingText : nullptr);
+  for (const IndexRow& row : rows) {
+    ReadRowText(row, texts, rowText);
+    writer.AddRow(rowText);
+  }
+  writer.Finish();
+  return table;
+}
+
+IndexCrossesCsvWriter::IndexCrossesCsvWriter(IndexTextSink sink, const MatingIndexText& matings)
+    : sink_(std::move(sink)) {
+  out_.reserve(kFlushSize + kFlushSize / 4);
+  out_.append(kByteOrderMark).append(kNameHeadings).append(matings.OtherParentHeading);
+  out_.append(",").append(kCrossHeadings);
+}
+
+// The blood quantity bare, as the index's other numbers: "18.750".
+void IndexCrossesCsvWriter::AddRow(const IndexRowText& row) {
+  ++rowCount_;
+  if (row.Failed()) return;
+  for (const IndexRowText::Cross& cross : row.Crosses) {
+    AppendNumber(out_, static_cast<int64_t>(row.Number != 0 ? row.Number : rowCount_));
+    out_ += ',';
+    AppendField(out_, row.HorseName->Plain);
+    out_ += ',';
+    if (row.OtherParent != nullptr) AppendField(out_, row.OtherParent->Plain);
+    out_ += ',';
+    field_.clear();
+    AppendPlainNames(field_, row.NamesOf(cross));
+    AppendField(out_, field_);
+    NotationParts parts = SplitNotation(row.NotationOf(cross));
+    out_.append(",").append(parts.Generations).append(",");
+    std::string_view blood = parts.Blood;
+    if (blood.ends_with(" %")) blood.remove_suffix(2);
+    out_.append(blood).append(",");
+    AppendCautionText(out_, cross.Caution);
+    out_ += '\n';
+  }
+  if (out_.size() >= kFlushSize) {
+    sink_(out_);
+    out_.clear();
+  }
+}
+
+void IndexCrossesCsvWriter::Finish() {
+  sink_(out_);
+  out_.clear();
+}
+
+std::string IndexCrossesCsv(const std::vector<IndexRow>& rows, const IndexMatings& matings) {
+  std::string table;
+  IndexNameTexts texts;
+  IndexRowText rowText;
+  const MatingIndexText matingText = MatingIndexTextOf(matings, texts);
+  IndexCrossesCsvWriter writer([&table](std::string_view text) { table += text; }, matingText);
   for (const IndexRow& row : rows) {
     ReadRowText(row, texts, rowText);
     writer.AddRow(rowText);

@@ -71,28 +71,38 @@ namespace {
 // makes row i, once per row and in order.
 template <typename ReadRow>
 std::string WriteIndexFiles(const std::string& base, size_t rowCount, ReadRow readRow,
-                            const IndexMatings* matings = nullptr) {
+                            const IndexMatings* matings = nullptr, bool notedColumn = false) {
   std::string pagePath = base + ".html";
   IndexNameTexts texts;
   std::optional<MatingIndexText> matingText;
   if (matings != nullptr) matingText = MatingIndexTextOf(*matings, texts);
   const MatingIndexText* matingTextOrNull = matingText ? &*matingText : nullptr;
   std::string table;
+  std::string crosses;
   ReplaceFileWith(pagePath, [&](std::FILE* file) {
     std::string lines;
-    IndexPageWriter page(FileSink(file, pagePath, lines), matingTextOrNull);
+    IndexPageWriter page(FileSink(file, pagePath, lines), matingTextOrNull, notedColumn);
     IndexCsvWriter csv([&table](std::string_view text) { AppendWithCrLf(table, text); },
-                       matingTextOrNull);
+                       matingTextOrNull, notedColumn);
+    std::optional<IndexCrossesCsvWriter> crossesCsv;
+    if (matingText) {
+      crossesCsv.emplace([&crosses](std::string_view text) { AppendWithCrLf(crosses, text); },
+                         *matingText);
+    }
     IndexRowText row;
     for (size_t i = 0; i < rowCount; ++i) {
       readRow(i, texts, row);
       page.AddRow(row);
       csv.AddRow(row);
+      if (crossesCsv) crossesCsv->AddRow(row);
     }
     page.Finish();
     csv.Finish();
+    if (crossesCsv) crossesCsv->Finish();
   });
-  ReplaceFile(base + ".csv", table);
+  const std::string tablePath = base + ".csv";
+  ReplaceFile(tablePath, table);
+  if (matingText) ReplaceFile(CrossesTableName(tablePath), crosses);
   return pagePath;
 }
 
@@ -124,23 +134,40 @@ std::string WriteBatchIndex(const std::string& folder, const std::vector<IndexHo
                          });
 }
 
+std::string CrossesTableName(std::string_view tableName) {
+  if (tableName.ends_with(".csv")) tableName.remove_suffix(4);
+  return std::string(tableName) + "-crosses.csv";
+}
+
 std::string WriteMatingIndex(const std::string& folder, const std::vector<IndexHorse>& horses,
-                             const IndexMatings& matings) {
-  const std::vector<size_t> order = MatingOrder(MatingRanks(horses));
+                             const IndexMatings& matings, bool notedColumn) {
+  // The figures of a horse whose run did not read them, once for its rank and its row.
+  std::vector<IndexFigures> read;
+  read.reserve(horses.size());
+  std::vector<IndexHorse> figured = horses;
+  for (IndexHorse& horse : figured) {
+    if (horse.Figures != nullptr || horse.Analysis == nullptr || !horse.Failure.empty()) continue;
+    ReadIndexFigures(*horse.Analysis, read.emplace_back());
+    horse.Figures = &read.back();
+  }
+  const std::vector<size_t> order = MatingOrder(MatingRanks(figured));
   return WriteIndexFiles(
-      folder + IndexBaseNameOf(horses, &matings), horses.size(),
-      [&horses, &order](size_t i, IndexNameTexts& texts, IndexRowText& row) {
-        ReadRowText(horses[order[i]], texts, row);
+      folder + IndexBaseNameOf(figured, &matings), figured.size(),
+      [&figured, &order](size_t i, IndexNameTexts& texts, IndexRowText& row) {
+        ReadRowText(figured[order[i]], texts, row);
         row.Number = order[i] + 1;
       },
-      &matings);
+      &matings, notedColumn);
 }
 
 // The page and the table go to new files beside the old ones as the rows come, each row in
 // CR LF line ends as the reports have them, so that a run of any size holds no row for long.
 struct BatchIndexBuilder::Rows {
-  explicit Rows(const std::string& folder)
-      : pageFile(folder + "index.html"), tableFile(folder + "index.csv") {}
+  Rows(const std::string& folder, bool notedColumn)
+      : pageFile(folder + "index.html"),
+        tableFile(folder + "index.csv"),
+        pageWriter(SinkTo(pageFile, lines), nullptr, notedColumn),
+        csvWriter(SinkTo(tableFile, lines), nullptr, notedColumn) {}
 
   static IndexTextSink SinkTo(ReplacementFile& file, std::string& lines) {
     return [&file, &lines](std::string_view text) {
@@ -155,13 +182,13 @@ struct BatchIndexBuilder::Rows {
   std::string lines;
   IndexNameTexts texts;
   IndexRowText row;
-  IndexPageWriter pageWriter{SinkTo(pageFile, lines), nullptr};
-  IndexCsvWriter csvWriter{SinkTo(tableFile, lines), nullptr};
+  IndexPageWriter pageWriter;
+  IndexCsvWriter csvWriter;
   std::vector<std::string> reportFiles;
 };
 
-BatchIndexBuilder::BatchIndexBuilder(const std::string& folder)
-    : folder_(folder), rows_(std::make_unique<Rows>(folder)) {}
+BatchIndexBuilder::BatchIndexBuilder(const std::string& folder, bool notedColumn)
+    : folder_(folder), rows_(std::make_unique<Rows>(folder, notedColumn)) {}
 
 BatchIndexBuilder::~BatchIndexBuilder() = default;
 

@@ -6,32 +6,47 @@
 #include "app/batch/index/index_text.h"
 #include "report/page_rules.h"
 
+// An unknown block is a 欠点 for want of ancestors, not for want of a cross: a mating is not
+// put back for the gaps in its parents' files.
 std::vector<MatingRank> MatingRanks(const std::vector<IndexHorse>& horses) {
   std::vector<MatingRank> ranks;
   ranks.reserve(horses.size());
   for (const IndexHorse& horse : horses) {
-    if (!horse.Failure.empty()) {
-      ranks.push_back({true, 0, 0});
+    if (!horse.Failure.empty() || horse.Figures == nullptr) {
+      ranks.push_back({.Failed = true});
       continue;
     }
-    const std::array<int, 32> bad = ComputeBadPos(*horse.Analysis);
-    int marked =
-        static_cast<int>(std::count_if(bad.begin(), bad.end(), [](int b) { return b != 0; }));
-    ranks.push_back(
-        {false, marked, static_cast<int>(KindCount(*horse.Analysis, PageKind::Static))});
+    const IndexFigures& f = *horse.Figures;
+    ranks.push_back({false, (f.Caution & kCautionClose) != 0, f.Weak + f.Defect - f.Unknown,
+                     f.Kinds, f.Unknown, f.Inbreeding});
   }
   return ranks;
 }
 
+namespace {
+
+// 0 for the matings without a close cross, 1 for those with one, 2 for the failed.
+int GroupOf(const MatingRank& rank) {
+  if (rank.Failed) return 2;
+  return rank.Close ? 1 : 0;
+}
+
+// Whether x comes before y; a stable sort keeps run order among the equal.
+bool RanksBefore(const MatingRank& x, const MatingRank& y) {
+  if (GroupOf(x) != GroupOf(y)) return GroupOf(x) < GroupOf(y);
+  if (x.Failed) return false;
+  if (x.Marked != y.Marked) return x.Marked < y.Marked;
+  if (x.Kinds != y.Kinds) return x.Kinds > y.Kinds;
+  if (x.Unknown != y.Unknown) return x.Unknown < y.Unknown;
+  return x.Inbreeding < y.Inbreeding;
+}
+
+}  // namespace
+
 std::vector<size_t> MatingOrder(const std::vector<MatingRank>& ranks) {
   std::vector<size_t> order(ranks.size());
   std::iota(order.begin(), order.end(), size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&ranks](size_t a, size_t b) {
-    const MatingRank& x = ranks[a];
-    const MatingRank& y = ranks[b];
-    if (x.Failed != y.Failed) return y.Failed;
-    if (x.WeakAndDefect != y.WeakAndDefect) return x.WeakAndDefect < y.WeakAndDefect;
-    return x.Kinds > y.Kinds;
-  });
+  std::stable_sort(order.begin(), order.end(),
+                   [&ranks](size_t a, size_t b) { return RanksBefore(ranks[a], ranks[b]); });
   return order;
 }

@@ -2,6 +2,7 @@
 // horses in which it is a cross. Plain HTML that reads without scripting; a few lines of
 // script sort a table by the column whose header is clicked.
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -32,10 +33,21 @@ constexpr std::string_view kPageHeadToHeading =
     "th.sortable { cursor: pointer; }\n"
     "th[aria-sort=ascending]::after { content: \" \\25B2\"; }\n"
     "th[aria-sort=descending]::after { content: \" \\25BC\"; }\n"
-    "td.n { text-align: right; }\n"
+    "td.n { text-align: right; white-space: nowrap; }\n"
     "td.failure { color: #C00000; }\n"
     "td.file { overflow-wrap: anywhere; }\n"
+    "td.caution, span.caution { color: #C00000; }\n"
+    "tbody.group th { text-align: left; background: #F4E0E0; }\n"
+    "table.grid td { text-align: center; white-space: nowrap; }\n"
+    "table.grid td.close { color: #C00000; font-weight: bold; }\n"
     "summary { cursor: pointer; }\n"
+    // Printed: landscape, the header on every page, no row cut in two.
+    "@media print {\n"
+    "@page { size: A4 landscape; margin: 10mm; }\n"
+    "body { margin: 0; font-size: 9pt; }\n"
+    "thead { display: table-header-group; }\n"
+    "tr { break-inside: avoid; page-break-inside: avoid; }\n"
+    "}\n"
     "</style>\n"
     "</head>\n"
     "<body>\n"
@@ -43,7 +55,8 @@ constexpr std::string_view kPageHeadToHeading =
 constexpr std::string_view kPlainHeading = "解析一覧";
 
 // Sorts the body rows of the clicked header's table by that column: numbers as numbers, the
-// rest as Japanese text; a second click reverses. Ties keep their order.
+// rest as Japanese text; a second click reverses. Ties keep their order. Each group of rows
+// (a tbody) is sorted within itself, the groups' headings stay; the grid does not sort.
 constexpr std::string_view kSortScript =
     "<script>\n"
     "(function () {\n"
@@ -56,21 +69,25 @@ constexpr std::string_view kSortScript =
     "    if (x !== '' && y !== '' && !isNaN(a) && !isNaN(b)) return a - b;\n"
     "    return x.localeCompare(y, 'ja');\n"
     "  }\n"
-    "  Array.prototype.forEach.call(document.querySelectorAll('thead th'), function (th) {\n"
+    "  Array.prototype.forEach.call(document.querySelectorAll('table:not(.grid) thead th'),\n"
+    "                               function (th) {\n"
     "    th.className = 'sortable';\n"
     "    th.addEventListener('click', function () {\n"
-    "      var table = th.closest('table'), body = table.tBodies[0], i = th.cellIndex;\n"
+    "      var table = th.closest('table'), i = th.cellIndex;\n"
     "      var up = th.getAttribute('aria-sort') !== 'ascending';\n"
     "      Array.prototype.forEach.call(table.querySelectorAll('th'), function (h) {\n"
     "        h.removeAttribute('aria-sort');\n"
     "      });\n"
     "      th.setAttribute('aria-sort', up ? 'ascending' : 'descending');\n"
-    "      var rows = Array.prototype.slice.call(body.rows);\n"
-    "      rows.sort(function (r, s) {\n"
-    "        var d = compare(key(r, i), key(s, i));\n"
-    "        return up ? d : -d;\n"
+    "      Array.prototype.forEach.call(table.tBodies, function (body) {\n"
+    "        if (body.className === 'group') return;\n"
+    "        var rows = Array.prototype.slice.call(body.rows);\n"
+    "        rows.sort(function (r, s) {\n"
+    "          var d = compare(key(r, i), key(s, i));\n"
+    "          return up ? d : -d;\n"
+    "        });\n"
+    "        rows.forEach(function (r) { body.appendChild(r); });\n"
     "      });\n"
-    "      rows.forEach(function (r) { body.appendChild(r); });\n"
     "    });\n"
     "  });\n"
     "})();\n"
@@ -79,10 +96,40 @@ constexpr std::string_view kSortScript =
 // The page is handed on in pieces of about this size.
 constexpr size_t kFlushSize = 1 << 16;
 
-void AppendHeaderRow(std::string& out, std::initializer_list<std::string_view> headings) {
+// The columns of the pedigree's figures, after those of the analysis table.
+constexpr std::string_view kFigureHeadings =
+    "<th>近交係数</th><th>充実度</th><th>不明</th><th>最も濃いクロス</th><th>注意</th>";
+constexpr int kFigureColumns = 5;
+// No., the two names, the four of the analysis table, the figures and the file.
+constexpr int kMatingColumns = 3 + 4 + kFigureColumns + 1;
+
+// The headings of a group of matings of its own, by the group.
+constexpr std::string_view kGroupHeadings[] = {"", "近親（血量が 25 % を超えるクロス）のある配合",
+                                               "解析できなかった配合"};
+
+void AppendHeaderRow(std::string& out, std::initializer_list<std::string_view> headings,
+                     std::string_view more = {}) {
   out += "<thead><tr>";
   for (std::string_view heading : headings) out.append("<th>").append(heading).append("</th>");
-  out += "</tr></thead>\n<tbody>\n";
+  out.append(more).append("</tr></thead>\n<tbody>\n");
+}
+
+// `html` as a link to the report beside the index, or alone where no report was written.
+void AppendLinkTo(std::string& out, std::string_view reportFile, std::string_view html) {
+  if (reportFile.empty()) {
+    out += html;
+    return;
+  }
+  std::string href;
+  AppendPercentEncoded(href, reportFile);
+  out += "<a href=\"";
+  AppendEscapedUtf8Html(out, href);
+  out.append("\">").append(html).append("</a>");
+}
+
+int GroupOf(const IndexRowText& row) {
+  if (row.Failed()) return 2;
+  return row.Close() ? 1 : 0;
 }
 
 void AppendNumberCell(std::string& out, std::string_view number, std::string_view key) {
@@ -93,6 +140,13 @@ void AppendNumberCell(std::string& out, std::string_view number, std::string_vie
 void AppendNumberCell(std::string& out, long long number) {
   std::string text = std::to_string(number);
   AppendNumberCell(out, text, text);
+}
+
+// A share in %: "3.13 %", sorted by its number.
+void AppendPercentCell(std::string& out, std::string_view number) {
+  out.append("<td class=\"n\" data-key=\"").append(number).append("\">").append(number);
+  if (!number.empty()) out += " %";
+  out += "</td>";
 }
 
 void AppendEscapedCell(std::string& out, std::string_view utf8) {
@@ -125,19 +179,24 @@ MatingIndexText MatingIndexTextOf(const IndexMatings& matings, IndexNameTexts& t
           matings.FixedIsSire ? "繁殖牝馬" : "種牡馬"};
 }
 
-IndexPageWriter::IndexPageWriter(IndexTextSink sink, const MatingIndexText* matings)
-    : sink_(std::move(sink)), matings_(matings) {
+IndexPageWriter::IndexPageWriter(IndexTextSink sink, const MatingIndexText* matings,
+                                 bool notedColumn)
+    : sink_(std::move(sink)), matings_(matings), notedColumn_(notedColumn) {
   out_.reserve(kFlushSize + kFlushSize / 4);
   std::string_view heading = matings_ != nullptr ? matings_->Heading : kPlainHeading;
   out_.append(kPageHeadToTitle).append(heading).append(kPageHeadToHeading);
   out_.append(heading).append("</h1>\n");
   out_ += "<h2>馬一覧</h2>\n<table id=\"horses\">\n";
   if (matings_ != nullptr) {
-    AppendHeaderRow(out_, {"No.", "馬名", matings_->OtherParentHeading, "種類・数", "クロス",
-                           "弱点・欠点", "影響度バランス", "PEDファイル"});
+    AppendHeaderRow(out_,
+                    {"No.", "馬名", matings_->OtherParentHeading, "種類・数", "クロス",
+                     "弱点・欠点", "影響度バランス"},
+                    std::string(kFigureHeadings) + (notedColumn_ ? "<th>注目馬</th>" : "") +
+                        "<th>PEDファイル</th>");
   } else {
-    AppendHeaderRow(
-        out_, {"No.", "馬名", "種類・数", "クロス", "弱点・欠点", "影響度バランス", "PEDファイル"});
+    AppendHeaderRow(out_, {"No.", "馬名", "種類・数", "クロス", "弱点・欠点", "影響度バランス"},
+                    std::string(kFigureHeadings) + (notedColumn_ ? "<th>注目馬</th>" : "") +
+                        "<th>PEDファイル</th>");
   }
 }
 
@@ -145,9 +204,18 @@ void IndexPageWriter::AddRow(const IndexRowText& row) {
   size_t index = linkEnds_.size();
   size_t linkStart = links_.size();
   AppendLink(row);
+  if (matings_ != nullptr) AppendGroupHeading(row);
   AppendHorseRow(row, std::string_view(links_).substr(linkStart),
                  row.Number != 0 ? row.Number : index + 1);
-  if (row.Failed()) {
+  if (matings_ != nullptr) {
+    // The grid's columns are headed by the other parent; no table lists the rows' links.
+    links_.resize(linkStart);
+    if (!row.Failed()) {
+      AppendLinkTo(links_, row.ReportFile, row.OtherParent != nullptr ? row.OtherParent->Page : "");
+      grid_.Add(row, std::string_view(links_).substr(linkStart));
+      links_.resize(linkStart);
+    }
+  } else if (row.Failed()) {
     links_.resize(linkStart);
   } else {
     crossHorses_.Add(row, index);
@@ -158,7 +226,11 @@ void IndexPageWriter::AddRow(const IndexRowText& row) {
 
 void IndexPageWriter::Finish() {
   out_ += "</tbody>\n</table>\n";
-  AppendCrossHorseTable();
+  if (matings_ != nullptr) {
+    AppendCrossGrid();
+  } else {
+    AppendCrossHorseTable();
+  }
   out_ += kSortScript;
   out_ += ClosingComment();
   out_ += "</body>\n</html>\n";
@@ -168,19 +240,9 @@ void IndexPageWriter::Finish() {
 
 // The row's name as the tables show it; a horse without a name shows its file's.
 void IndexPageWriter::AppendLink(const IndexRowText& row) {
-  std::string href;
-  if (!row.ReportFile.empty()) {
-    AppendPercentEncoded(href, row.ReportFile);
-    links_ += "<a href=\"";
-    AppendEscapedUtf8Html(links_, href);
-    links_ += "\">";
-  }
-  if (row.HorseName->Page.empty()) {
-    AppendEscapedUtf8Html(links_, FileNameText(row.PedFile));
-  } else {
-    links_ += row.HorseName->Page;
-  }
-  if (!row.ReportFile.empty()) links_ += "</a>";
+  std::string name;
+  if (row.HorseName->Page.empty()) AppendEscapedUtf8Html(name, FileNameText(row.PedFile));
+  AppendLinkTo(links_, row.ReportFile, name.empty() ? row.HorseName->Page : name);
 }
 
 std::string_view IndexPageWriter::LinkOf(size_t row) const {
@@ -203,12 +265,16 @@ void IndexPageWriter::AppendHorseRow(const IndexRowText& row, std::string_view l
     out_ += "<td class=\"failure\">";
     AppendEscapedUtf8Html(out_, row.Failure);
     out_ += "</td><td></td><td data-key=\"-1\"></td>";
+    for (int i = 0; i + 1 < kFigureColumns; ++i) out_ += "<td data-key=\"-1\"></td>";
+    out_ += "<td></td>";
+    if (notedColumn_) out_ += "<td></td>";
   } else {
     AppendNumberCell(out_, row.Kinds);
     AppendCrossesCell(row);
     if (matings_ != nullptr) {
-      // Sorted as the page opens: by the two counts together.
-      out_.append("<td data-key=\"").append(std::to_string(row.Weak + row.Defect)).append("\">");
+      // Sorted by what ranks the matings: the two counts together, less the 不明 among them.
+      out_.append("<td data-key=\"").append(std::to_string(row.Weak + row.Defect - row.Unknown));
+      out_ += "\">";
       AppendEscapedUtf8Html(out_, row.WeakAndDefect);
       out_ += "</td>";
     } else {
@@ -216,11 +282,44 @@ void IndexPageWriter::AppendHorseRow(const IndexRowText& row, std::string_view l
     }
     out_.append("<td data-key=\"").append(BalanceKey(row.InfluenceBalance)).append("\">");
     out_.append(row.InfluenceBalance).append("</td>");
+    AppendFigureCells(row);
+    if (notedColumn_) AppendEscapedCell(out_, row.Noted);
   }
   out_ += "<td class=\"file\">";
   AppendEscapedUtf8Html(out_, FileNameText(row.PedFile));
   out_ += "</td>";
   out_ += "</tr>\n";
+}
+
+// A new group of matings begins with its heading, in a tbody of its own that no click sorts.
+void IndexPageWriter::AppendGroupHeading(const IndexRowText& row) {
+  int group = GroupOf(row);
+  if (group == group_) return;
+  group_ = group;
+  out_ += "</tbody>\n<tbody class=\"group\"><tr><th colspan=\"";
+  AppendNumber(out_, kMatingColumns + (notedColumn_ ? 1 : 0));
+  out_.append("\">").append(kGroupHeadings[group]).append("</th></tr></tbody>\n<tbody>\n");
+}
+
+void IndexPageWriter::AppendFigureCells(const IndexRowText& row) {
+  AppendPercentCell(out_, row.InbreedingText);
+  AppendPercentCell(out_, row.CompletenessText);
+  AppendNumberCell(out_, row.Unknown);
+  if (const IndexRowText::Cross* strongest = row.StrongestCross()) {
+    const IndexRowText::Cross& cross = *strongest;
+    // Sorted by its blood quantity.
+    out_.append("<td data-key=\"").append(std::to_string(cross.Blood)).append("\">");
+    AppendCrossText(row, cross);
+    if ((cross.Caution & kCautionHomonym) != 0) {
+      out_.append(" <span class=\"caution\">").append(kHomonymMark).append("</span>");
+    }
+    out_ += "</td>";
+  } else {
+    out_ += "<td data-key=\"0\"></td>";
+  }
+  out_ += row.Caution != kCautionNone ? "<td class=\"caution\">" : "<td>";
+  AppendCautionText(out_, row.Caution);
+  out_ += "</td>";
 }
 
 void IndexPageWriter::AppendCrossesCell(const IndexRowText& row) {
@@ -272,17 +371,49 @@ void IndexPageWriter::AppendCrossHorseTable() {
   out_ += "</tbody>\n</table>\n";
 }
 
+void IndexPageWriter::AppendCrossGrid() {
+  out_ +=
+      "<h2>クロス馬一覧</h2>\n<table id=\"cross-grid\" "
+      "class=\"grid\">\n<thead><tr><th>クロス馬</th>";
+  for (const std::string& heading : grid_.Headings()) {
+    out_.append("<th>").append(heading).append("</th>");
+  }
+  out_ += "</tr></thead>\n<tbody>\n";
+  const size_t columns = grid_.Headings().size();
+  for (const CrossGrid::Row& row : grid_.Ranked()) {
+    out_ += "<tr><th>";
+    AppendPageNames(row.HorseNames);
+    out_ += "</th>";
+    auto cell = row.Cells.begin();
+    for (size_t column = 0; column < columns; ++column) {
+      if (cell != row.Cells.end() && cell->Column == column) {
+        out_.append(cell->Close ? "<td class=\"close\">" : "<td>").append(cell->Html);
+        out_ += "</td>";
+        ++cell;
+      } else {
+        out_ += "<td></td>";
+      }
+    }
+    out_ += "</tr>\n";
+    FlushWhenFull();
+  }
+  out_ += "</tbody>\n</table>\n";
+}
+
 void IndexPageWriter::FlushWhenFull() {
   if (out_.size() < kFlushSize) return;
   sink_(out_);
   out_.clear();
 }
 
-std::string IndexPage(const std::vector<IndexRow>& rows) {
+std::string IndexPage(const std::vector<IndexRow>& rows, const IndexMatings* matings) {
   std::string page;
   IndexNameTexts texts;
   IndexRowText rowText;
-  IndexPageWriter writer([&page](std::string_view text) { page += text; });
+  std::optional<MatingIndexText> matingText;
+  if (matings != nullptr) matingText = MatingIndexTextOf(*matings, texts);
+  IndexPageWriter writer([&page](std::string_view text) { page += text; },
+                         matingText ? &*matingText : nullptr);
   for (const IndexRow& row : rows) {
     ReadRowText(row, texts, rowText);
     writer.AddRow(rowText);

@@ -7,6 +7,7 @@
 #include "analysis/pedigree_position.h"
 #include "app/batch/index/batch_index.h"
 #include "app/batch/index/index_text.h"
+#include "platform/codepage.h"
 #include "report/page_rules.h"
 
 namespace {
@@ -63,7 +64,8 @@ void AddCrosses(const CorvaneAnalyze& a, const IndexFigures& figures, IndexNameT
   size_t start = 0;
   for (int i = 0; i < row.Kinds; ++i) {
     size_t end = figures.NotationEnds[i];
-    row.Crosses.push_back({&texts.Of(a.CrossList[i].Name), 0, 0, start, end - start});
+    row.Crosses.push_back({&texts.Of(a.CrossList[i].Name), 0, 0, start, end - start,
+                           figures.CrossBlood[i], figures.CrossCautions[i]});
     start = end;
   }
 }
@@ -83,6 +85,33 @@ void AddCrossNames(const CorvaneAnalyze& a, IndexNameTexts& texts, IndexRowText&
   }
 }
 
+// The figures of the pedigree the index shows beside those of the analysis table.
+void ReadPedigreeFigures(const CorvaneAnalyze& a, const PedigreeFigures& pedigree,
+                         IndexFigures& figures) {
+  figures.Inbreeding = pedigree.Inbreeding;
+  figures.InbreedingText.clear();
+  AppendInbreedingPercent(figures.InbreedingText, pedigree.Inbreeding);
+  figures.CompletenessText.clear();
+  AppendCompletenessPercent(figures.CompletenessText, pedigree.Known1To9,
+                            PositionsOfGenerations(1, 9));
+  figures.Unknown = static_cast<int>(pedigree.UnknownBlocks.size());
+  figures.Caution = pedigree.CloseCrosses.empty() ? kCautionNone : kCautionClose;
+  if (!pedigree.Homonyms.empty()) figures.Caution |= kCautionHomonym;
+  figures.CrossBlood.clear();
+  figures.CrossCautions.clear();
+  for (int i = 0; i < figures.Kinds; ++i) {
+    int blood = BloodUnitsOf(a.CrossList[i]);
+    uint8_t caution = IsCloseCross(blood) ? kCautionClose : kCautionNone;
+    if (pedigree.CrossIsHomonym[i] != 0) caution |= kCautionHomonym;
+    figures.CrossBlood.push_back(blood);
+    figures.CrossCautions.push_back(caution);
+  }
+  // Of more than 128 crosses the index lists the first 128 only; the strongest is one of them
+  // but for a pedigree made to be otherwise.
+  int strongest = pedigree.StrongestCross.Entry;
+  figures.Strongest = strongest < figures.Kinds ? strongest : -1;
+}
+
 void ClearRowText(IndexRowText& row) {
   row.OtherParent = nullptr;
   row.Number = 0;
@@ -94,6 +123,12 @@ void ClearRowText(IndexRowText& row) {
   row.Notations.clear();
   row.WeakAndDefect.clear();
   row.InfluenceBalance.clear();
+  row.InbreedingText.clear();
+  row.CompletenessText.clear();
+  row.Noted = {};
+  row.Unknown = 0;
+  row.Strongest = -1;
+  row.Caution = kCautionNone;
 }
 
 void ReadFigures(const CorvaneAnalyze& a, const IndexFigures& figures, IndexNameTexts& texts,
@@ -105,6 +140,12 @@ void ReadFigures(const CorvaneAnalyze& a, const IndexFigures& figures, IndexName
   row.Defect = figures.Defect;
   row.WeakAndDefect = figures.WeakAndDefect;
   row.InfluenceBalance = figures.InfluenceBalance;
+  row.InbreedingText = figures.InbreedingText;
+  row.CompletenessText = figures.CompletenessText;
+  row.Unknown = figures.Unknown;
+  row.Strongest = figures.Strongest;
+  row.Caution = figures.Caution;
+  row.Noted = figures.Noted;
 }
 
 }  // namespace
@@ -129,7 +170,30 @@ void AppendCrossNotation(std::string& out, const CrossEntry& e) {
   out += ')';
 }
 
-void ReadIndexFigures(const CorvaneAnalyze& a, IndexFigures& figures) {
+// Each horse of the crosses once, as its report's cross list shows it with its mark.
+void ReadNotedCrosses(const CorvaneAnalyze& a, int kinds, const AncestorNotebook& notebook,
+                      std::string& noted) {
+  const CrossMembers members(a);
+  std::vector<const NotebookEntry*> seen;
+  auto note = [&](std::string_view name) {
+    const NotebookEntry* entry = notebook.Find(name);
+    if (entry == nullptr || std::find(seen.begin(), seen.end(), entry) != seen.end()) return;
+    seen.push_back(entry);
+    if (!noted.empty()) noted += "、";
+    noted += SjisToUtf8(entry->Mark);
+    noted += SjisToUtf8(CorvaneAnalyze::NormalizeHorseName(name));
+  };
+  for (size_t i = 0; i < static_cast<size_t>(kinds); ++i) {
+    int m = members.First(i);
+    if (m == CrossMembers::kNone) note(a.CrossList[i].Name);
+    for (; m != CrossMembers::kNone; m = members.Next(m)) {
+      note(a.EqualEntries[static_cast<size_t>(m)].Member);
+    }
+  }
+}
+
+void ReadIndexFigures(const CorvaneAnalyze& a, const PedigreeFigures& pedigree,
+                      IndexFigures& figures, const AncestorNotebook* notebook) {
   figures.Kinds = static_cast<int>(KindCount(a, PageKind::Static));
   figures.Notations.clear();
   figures.NotationEnds.clear();
@@ -143,6 +207,27 @@ void ReadIndexFigures(const CorvaneAnalyze& a, IndexFigures& figures) {
   figures.WeakAndDefect.clear();
   AppendWeakAndDefectUtf8(figures.WeakAndDefect, figures.Weak, figures.Defect);
   figures.InfluenceBalance = InfluenceBalance(a);
+  ReadPedigreeFigures(a, pedigree, figures);
+  figures.Noted.clear();
+  if (notebook != nullptr) ReadNotedCrosses(a, figures.Kinds, *notebook, figures.Noted);
+}
+
+void ReadIndexFigures(const CorvaneAnalyze& a, IndexFigures& figures) {
+  PedigreeFigures pedigree;
+  ComputePedigreeFigures(a, pedigree);
+  ReadIndexFigures(a, pedigree, figures);
+}
+
+void AppendCautionText(std::string& out, uint8_t caution) {
+  if ((caution & kCautionClose) != 0) out += "近親";
+  if ((caution & kCautionClose) != 0 && (caution & kCautionHomonym) != 0) out += "・";
+  if ((caution & kCautionHomonym) != 0) out += kHomonymMark;
+}
+
+NotationParts SplitNotation(std::string_view notation) {
+  size_t open = notation.rfind(" (");
+  if (open == std::string_view::npos || notation.back() != ')') return {notation, {}};
+  return {notation.substr(0, open), notation.substr(open + 2, notation.size() - open - 3)};
 }
 
 std::string CrossNotation(const CrossEntry& e) {
@@ -175,13 +260,22 @@ void ReadRowText(const IndexRow& source, IndexNameTexts& texts, IndexRowText& ro
   row.ReportFile = source.ReportFile;
   row.Failure = source.Failure;
   row.HorseName = texts.Of(source.HorseName).Text;
+  if (!source.OtherParent.empty()) row.OtherParent = texts.Of(source.OtherParent).Text;
   row.Kinds = source.Kinds;
   for (const IndexCross& cross : source.Crosses) {
     AddCross(row, texts.Of(cross.Head));
+    row.Crosses.back().Blood = cross.Blood;
+    row.Crosses.back().Caution = cross.Caution;
     for (const std::string& name : cross.HorseNames) row.Names.push_back(texts.Of(name).Text);
     row.Notations += cross.Notation;
     EndCross(row);
   }
   row.WeakAndDefect = source.WeakAndDefect;
   row.InfluenceBalance = source.InfluenceBalance;
+  row.InbreedingText = source.Inbreeding;
+  row.CompletenessText = source.Completeness;
+  row.Unknown = source.Unknown;
+  row.Strongest = source.Strongest;
+  row.Caution = source.Caution;
+  row.Noted = source.Noted;
 }

@@ -53,7 +53,9 @@ IndexName& IndexNameTexts::Of(std::string_view sjis) {
   std::string name = CorvaneAnalyze::NormalizeHorseName(sjis);
   auto [text, added] = normalised_.try_emplace(name);
   if (added) text->second = {SjisToUtf8(EscapeHtml(name)), SjisToUtf8(name)};
-  return spellings_.try_emplace(std::string(sjis), IndexName{&text->second}).first->second;
+  auto spelling = spellings_.try_emplace(std::string(sjis), IndexName{&text->second, {}}).first;
+  spelling->second.Spelling = spelling->first;  // a map's keys stay where they are
+  return spelling->second;
 }
 
 IndexName* IndexNameTexts::Find(std::string_view sjis) {

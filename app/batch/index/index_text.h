@@ -27,6 +27,7 @@ struct IndexNameText {
 // full-width forms) share one Text, as the index shows them as one name.
 struct IndexName {
   const IndexNameText* Text = nullptr;
+  std::string_view Spelling;  // the Shift-JIS bytes, for an order by name
 };
 
 // The texts of the pedigree's names, converted once per name and run: the popular ancestors
@@ -63,6 +64,8 @@ struct IndexRowText {
     size_t NameCount = 0;
     size_t NotationStart = 0;  // its notation in Notations
     size_t NotationSize = 0;
+    int Blood = 0;  // BloodUnitsOf the cross
+    uint8_t Caution = kCautionNone;
   };
 
   std::span<const IndexNameText* const> NamesOf(const Cross& cross) const {
@@ -72,6 +75,13 @@ struct IndexRowText {
     return std::string_view(Notations).substr(cross.NotationStart, cross.NotationSize);
   }
   bool Failed() const { return !Failure.empty(); }
+  bool Close() const { return (Caution & kCautionClose) != 0; }
+  // Null when the row has no cross.
+  const Cross* StrongestCross() const {
+    return Strongest >= 0 && static_cast<size_t>(Strongest) < Crosses.size()
+               ? &Crosses[static_cast<size_t>(Strongest)]
+               : nullptr;
+  }
 
   std::string_view PedFile;
   std::string_view ReportFile;
@@ -87,7 +97,13 @@ struct IndexRowText {
   std::string Notations;         // UTF-8, every cross's one after the other
   std::string WeakAndDefect;     // UTF-8: "無し・3"
   std::string InfluenceBalance;  // "5-0-3-1"
-  IndexFigures OwnFigures;       // of a horse whose figures were not read before
+  std::string InbreedingText;    // "3.13" (%); empty when not known
+  std::string CompletenessText;  // "61.4" (%)
+  int Unknown = 0;
+  int Strongest = -1;  // the place of the strongest cross in Crosses; -1: none
+  uint8_t Caution = kCautionNone;
+  std::string_view Noted;   // UTF-8: the crosses the notebook marks, with their marks
+  IndexFigures OwnFigures;  // of a horse whose figures were not read before
 };
 
 // The row of a horse of a run, read from its analysis object.
@@ -97,6 +113,18 @@ void ReadRowText(const IndexRow& source, IndexNameTexts& texts, IndexRowText& ro
 
 // The notation of CrossNotation, appended.
 void AppendCrossNotation(std::string& out, const CrossEntry& e);
+
+// The warnings joined by "・": "近親", "同名異馬", "近親・同名異馬"; nothing for none.
+void AppendCautionText(std::string& out, uint8_t caution);
+// The mark after a cross whose horse is a homonym.
+constexpr std::string_view kHomonymMark = "同名異馬";
+
+// A notation's two parts: "3×4" and "18.750 %".
+struct NotationParts {
+  std::string_view Generations;
+  std::string_view Blood;
+};
+NotationParts SplitNotation(std::string_view notation);
 
 // Takes a writer's text in pieces, with bare LF line ends.
 using IndexTextSink = std::function<void(std::string_view)>;
@@ -122,6 +150,37 @@ class CrossHorseTally {
   std::unordered_map<const IndexName*, size_t> byHead_;
 };
 
+// The crosses of the first matings of an index as a grid: a row per horse that is a cross in
+// one of them, a column per mating.
+class CrossGrid {
+ public:
+  static constexpr size_t kMaxColumns = 50;
+
+  struct Cell {
+    size_t Column = 0;
+    std::string Html;  // "3×4<br>18.750 %", the crosses of one horse one under the other
+    bool Close = false;
+  };
+  struct Row {
+    const IndexName* Head = nullptr;
+    std::vector<const IndexNameText*> HorseNames;
+    std::vector<Cell> Cells;  // by column, one per column at most
+    int Blood = 0;            // the largest of its crosses, in BloodUnitsOf
+  };
+
+  // The next mating in index order, its column headed by `heading` (HTML). Failed matings
+  // get no column, nor any after the first kMaxColumns.
+  void Add(const IndexRowText& row, std::string_view heading);
+  const std::vector<std::string>& Headings() const { return headings_; }
+  // In most columns first, then with the largest blood quantity, then by the name's bytes.
+  std::vector<Row> Ranked();
+
+ private:
+  std::vector<std::string> headings_;
+  std::vector<Row> rows_;
+  std::unordered_map<const IndexName*, size_t> byHead_;
+};
+
 // What the index of a run of matings shows beyond that of a plain run.
 struct MatingIndexText {
   std::string Heading;                  // UTF-8, escaped: "<name> の配合一覧"
@@ -134,7 +193,9 @@ MatingIndexText MatingIndexTextOf(const IndexMatings& matings, IndexNameTexts& t
 // AddRow, the rest of the page at Finish. With `matings`, the page of a run of matings.
 class IndexPageWriter {
  public:
-  explicit IndexPageWriter(IndexTextSink sink, const MatingIndexText* matings = nullptr);
+  // With `notedColumn`, a column 注目馬 before the PED file's: the run has a notebook.
+  explicit IndexPageWriter(IndexTextSink sink, const MatingIndexText* matings = nullptr,
+                           bool notedColumn = false);
   void AddRow(const IndexRowText& row);
   void Finish();
 
@@ -145,36 +206,62 @@ class IndexPageWriter {
   void AppendCrossText(const IndexRowText& row, const IndexRowText::Cross& cross);
   void AppendPageNames(std::span<const IndexNameText* const> names);
   void AppendCrossHorseTable();
+  void AppendGroupHeading(const IndexRowText& row);
+  void AppendFigureCells(const IndexRowText& row);
+  void AppendCrossGrid();
   std::string_view LinkOf(size_t row) const;
   void FlushWhenFull();
 
   IndexTextSink sink_;
   const MatingIndexText* matings_;
+  bool notedColumn_;
   std::string out_;
   // Each row's name as the tables show it, a link where the report was written, one after the
   // other; failed rows keep an empty one, as the cross horse table never shows them.
   std::string links_;
   std::vector<size_t> linkEnds_;
   CrossHorseTally crossHorses_;
+  // Of a run of matings: the group of the last row (0 the plain ones, 1 the close, 2 the
+  // failed) and the grid of their crosses.
+  int group_ = 0;
+  CrossGrid grid_;
 };
 
 // index.csv: the byte-order mark and the heading line as soon as it is made, a line per AddRow.
 class IndexCsvWriter {
  public:
-  explicit IndexCsvWriter(IndexTextSink sink, const MatingIndexText* matings = nullptr);
+  // With `notedColumn`, a last column 注目馬.
+  explicit IndexCsvWriter(IndexTextSink sink, const MatingIndexText* matings = nullptr,
+                          bool notedColumn = false);
   void AddRow(const IndexRowText& row);
   void Finish();
 
  private:
   void AppendCrossesField(const IndexRowText& row);
+  void AppendFigureFields(const IndexRowText& row);
   void FlushWhenFull();
 
   IndexTextSink sink_;
   bool matings_;
+  bool notedColumn_;
   std::string out_;
   std::string field_;  // the crosses of one row before they are quoted
   size_t rowCount_ = 0;
 };
 
-// Each mating's rank, read from its analysis object.
+// The crosses table beside a matings' index.csv: a line per mating and cross, in index order.
+class IndexCrossesCsvWriter {
+ public:
+  IndexCrossesCsvWriter(IndexTextSink sink, const MatingIndexText& matings);
+  void AddRow(const IndexRowText& row);
+  void Finish();
+
+ private:
+  IndexTextSink sink_;
+  std::string out_;
+  std::string field_;
+  size_t rowCount_ = 0;
+};
+
+// Each mating's rank, from its figures.
 std::vector<MatingRank> MatingRanks(const std::vector<IndexHorse>& horses);
