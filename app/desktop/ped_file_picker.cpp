@@ -13,7 +13,7 @@
 #include "app/desktop/main_dialog.h"
 #include "app/desktop/window_look.h"
 
-CPedFilePicker::CPedFilePicker(QWidget* parent, const QString& title, std::string folder,
+CPedFilePicker::CPedFilePicker(QWidget* parent, const QString& title, const std::string& folder,
                                std::function<int(QDialog&)> runModal)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),

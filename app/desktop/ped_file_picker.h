@@ -16,7 +16,7 @@ class CPedFilePicker : public QDialog {
  public:
   // `folder` is a folder text: empty for the current folder, else ending with "/". The folder
   // picker of its button runs through `runModal`, as the main window's modal windows do.
-  CPedFilePicker(QWidget* parent, const QString& title, std::string folder,
+  CPedFilePicker(QWidget* parent, const QString& title, const std::string& folder,
                  std::function<int(QDialog&)> runModal);
 
   void SetFolder(const std::string& folder);
