@@ -45,9 +45,10 @@ constexpr const char* kUsagePieces[] = {
                    "extend or\n                        write it\n"),
     TranslateLater("      --register FILE   the register of equal-blood horses (default: "
                    "EqualData.dat in\n                        the current folder)\n"),
-    TranslateLater("      --no-index        do not write index.html and index.csv, the pages "
-                   "that\n                        compare every horse of the run, beside the "
-                   "reports\n"),
+    TranslateLater("      --no-index        do not write the index beside the reports, the pages "
+                   "that\n                        compare every horse of the run (index.html "
+                   "and .csv,\n                        or NAME-matings.html and .csv for "
+                   "matings)\n"),
     TranslateLater("  -j, --jobs N          read and analyse on N workers (default: one per "
                    "core the\n                        program may use); the output is the same "
                    "for every N.\n                        At most one worker per PED file, and "
