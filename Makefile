@@ -118,7 +118,8 @@ windows: deps
 # messages that give the C library's reason in Japanese (Windows gives it in English) or
 # name a joined path in a system's reason; links
 # and named pipes; a terminal; Ctrl-C and a run held midway by a full pipe, which the wine
-# wrapper, writing to files, cannot hold.
+# wrapper, writing to files, cannot hold; limits of processes, files and memory set with
+# setrlimit; file names of Shift-JIS bytes, which a Windows file system holds as UTF-16.
 space := $(empty) $(empty)
 CLI_TESTS_POSIX_ONLY = \
   CommandLineTest.JapaneseLocaleShowsTheWindowsTexts \
@@ -139,7 +140,8 @@ CLI_TESTS_POSIX_ONLY = \
   CommandLineTest.WorkersAreCappedByTheOpenFileLimit \
   CommandLineTest.RegisterWhoseTemporaryFileCannotBeMadeIsRefusedAtTheStart \
   CommandLineTest.FileSizeLimitFailsTheWritesBeyondItByName \
-  CommandLineTest.RunningOutOfMemoryIsNamedInTheUsersLanguage
+  CommandLineTest.RunningOutOfMemoryIsNamedInTheUsersLanguage \
+  CommandLineTest.ShiftJisFileNamesAreShownDecoded
 
 # Starts that wine itself failed, which tools/wine-run makes once more, are counted here and
 # summed up in the last lines of windows-test.

@@ -286,7 +286,7 @@ TEST_F(CommandLineTest, CompletedRunWritesReportsAndRegister) {
   // in/A.PED is taken once, though named twice.
   Finished f = Run({"-o", "out", "in", "in/A.PED"});
   EXPECT_EQ(f.status, 0);
-  EXPECT_EQ(f.out, "Completed.\nThe index: out/index.html\n");
+  EXPECT_EQ(f.out, "Completed.\nThe index: out" + Sep() + "index.html\n");
   EXPECT_THAT(FilesIn("out"), ElementsAre("A.html", "b.html", "index.csv", "index.html"));
   EXPECT_EQ(ReadBytes(dir_ / "EqualData.dat"), kRegisterXY);
   // Without a terminal the progress is a line per stage, counted for the file stages.
@@ -460,7 +460,8 @@ TEST_F(CommandLineTest, PathsWithoutPedFilesAmongGoodOnesAreFailures) {
             "These files failed:\n"
             "missing.PED: not taken: No such file or directory\n"
             "notes.txt: not taken: only *.PED files and folders are taken\n"
-            "empty: not taken: the folder holds no *.PED file\nThe index: out/index.html\n");
+            "empty: not taken: the folder holds no *.PED file\nThe index: out" +
+                Sep() + "index.html\n");
   EXPECT_THAT(FilesIn("out"), ElementsAre("A.html", "b.html", "index.csv", "index.html"));
   std::string csv = ReadBytes(dir_ / "out" / "index.csv");
   EXPECT_THAT(
@@ -488,7 +489,8 @@ TEST_F(CommandLineTest, FilesThatAreNoPedigreesAreRefused) {
                 Sep() + "e_nul.PED: not a PED file: it holds NUL bytes, so it is no text\n" + "in" +
                 Sep() +
                 "f_garbage.PED: not a PED file: most of its bytes are not Shift-JIS text\nThe "
-                "index: out/index.html\n");
+                "index: out" +
+                Sep() + "index.html\n");
   EXPECT_THAT(FilesIn("out"), ElementsAre("A.html", "b.html", "index.csv", "index.html"));
   EXPECT_THAT(ReadBytes(dir_ / "out" / "index.html"),
               HasSubstr("<td>f_garbage.PED</td><td class=\"n\" data-key=\"-1\"></td>"
@@ -506,7 +508,8 @@ TEST_F(CommandLineTest, FailuresOfOneCauseInOneFolderShareALine) {
             "in" +
                 Sep() +
                 " の3ファイル（c.PED、d.PED、e.PED）: "
-                "PEDファイルではありません（空のファイルです）\n一覧ページ: out/index.html\n");
+                "PEDファイルではありません（空のファイルです）\n一覧ページ: out" +
+                Sep() + "index.html\n");
 }
 
 TEST_F(CommandLineTest, FifoAmongThePedFilesIsAFailureOfItsOwn) {
@@ -554,7 +557,8 @@ TEST_F(CommandLineTest, DamagedRegisterIsKeptAndNamed) {
   EXPECT_THAT(f.err, StartsWith("2 of 2 horses got their report.\nThese files failed:\n"
                                 "EqualData.dat: cannot read the register: "));
   EXPECT_THAT(f.err, ::testing::EndsWith("\nThe damaged register was kept as "
-                                         "EqualData.dat.damaged.\nThe index: out/index.html\n"));
+                                         "EqualData.dat.damaged.\nThe index: out" +
+                                         Sep() + "index.html\n"));
   EXPECT_EQ(ReadBytes(dir_ / "EqualData.dat.damaged"), damaged);
   EXPECT_THAT(FilesIn("out"), ElementsAre("A.html", "b.html", "index.csv", "index.html"));
 }
