@@ -72,10 +72,6 @@ class EntryLineMemo {
     return place.entry;
   }
 
-  void Forget() {
-    for (Place& place : places_) place.size = kNoLine;
-  }
-
  private:
   static constexpr size_t kLongest = 88;
   static constexpr size_t kPlaces = 8192;  // a power of two
@@ -120,11 +116,6 @@ class EntryLineMemo {
 PedReader::PedReader(NamePool& names) : names_(&names), memo_(std::make_unique<EntryLineMemo>()) {}
 
 PedReader::~PedReader() = default;
-
-void PedReader::Restart(NamePool& names) {
-  names_ = &names;
-  memo_->Forget();
-}
 
 namespace {
 

@@ -36,10 +36,6 @@ class PedReader {
   EntryLineMemo& Memo() { return *memo_; }
   std::string& FileBuffer() { return fileBuffer_; }
 
-  // Goes on with the names of another pool, as a worker kept for another run: the lines taken
-  // apart so far are forgotten, their memory is kept.
-  void Restart(NamePool& names);
-
  private:
   NamePool* names_;
   std::unique_ptr<EntryLineMemo> memo_;

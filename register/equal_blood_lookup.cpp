@@ -140,14 +140,6 @@ RegisterLookup::RegisterLookup(NamePool& names)
 
 RegisterLookup::~RegisterLookup() = default;
 
-void RegisterLookup::Restart(NamePool& names) {
-  names_ = &names;
-  stamp_ = 0;
-  heads_.Clear();
-  keyed_.Clear();
-  found_.clear();
-}
-
 PooledName RegisterLookup::HeadOf(const EqualBlood& reg, PooledName name) {
   if (stamp_ != reg.Stamp()) Follow(reg);
   if (const PooledName* known = heads_.Find(name)) return *known;

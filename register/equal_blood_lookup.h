@@ -27,10 +27,6 @@ class RegisterLookup {
   // The head of `name`'s group, or the empty name.
   PooledName HeadOf(const EqualBlood& reg, PooledName name);
 
-  // Goes on with the names of another pool, as a worker kept for another run: the answers are
-  // forgotten, the memory of the tables is kept.
-  void Restart(NamePool& names);
-
   // Storage of the extraction and the lookup, kept from horse to horse.
   ExtractionTables& Tables() { return *tables_; }
   PooledNameMap<PooledName>& Keyed() { return keyed_; }

@@ -17,10 +17,5 @@ struct MatingSettings {
 // foal, however many ancestors it names.
 inline bool NamesAHorse(const CorvaneAnalyze& parent) { return !parent.Slots[0][0].Name.empty(); }
 
-// Fills `foal`, freshly constructed, with the foal of the fixed parent and `other`, each in
-// its role; the foal's name goes into `names`, the pool of the parents' names.
-void PlanFoal(const MatingSettings& matings, const CorvaneAnalyze& fixed,
-              const CorvaneAnalyze& other, CorvaneAnalyze& foal, NamePool& names);
-
 // The report of the mating of the fixed parent with the parent of `otherEntry`.
 std::string MatingReportFileName(const MatingSettings& matings, std::string_view otherEntry);
