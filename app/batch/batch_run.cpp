@@ -15,6 +15,7 @@
 #include "app/batch/default_register.h"
 #include "app/batch/in_order_work.h"
 #include "app/batch/index/batch_index.h"
+#include "app/batch/index/run_index.h"
 #include "app/batch/outcome_text.h"
 #include "app/batch/ped_file_name.h"
 #include "app/batch/register_lock.h"
@@ -152,15 +153,6 @@ class BatchRun {
     bool Failed = false;
     std::string Failure;      // its failure's sentence, for the index
     std::string OtherParent;  // of a mating: the name of the file's horse, once read
-    // A foal of a run of matings, kept for the index, which orders the foals by their crosses,
-    // and the figures of its row, read on its worker.
-    std::unique_ptr<CorvaneAnalyze> Foal;
-    std::unique_ptr<IndexFigures> FoalFigures;
-  };
-  // A path that gave no file, as the index shows it.
-  struct PathRow {
-    std::string Name;
-    std::string Failure;
   };
 
   bool Unit(RunStage stage, void (BatchRun::*work)());
@@ -175,6 +167,7 @@ class BatchRun {
   void ExtractUnit(RunFile& file, std::unique_ptr<CorvaneAnalyze>& horse);
   void AnalyzeUnit(RunFile& file, AnalyzeResult& analysed);
   void Finish();
+  void MakeIndex();
   void WriteIndex();
 
   bool LoadNotes();
@@ -203,8 +196,7 @@ class BatchRun {
   ReadResult ReadFile(int i, HorseStages& stages) const;
   AnalyzeResult AnalyzeFile(int i, HorseStages& stages) const;
   std::unique_ptr<CorvaneAnalyze> ExtractedHorse(int i, HorseStages& stages) const;
-  void AddIndexRow(const RunFile& file, const AnalyzeResult& analysed);
-  std::string WriteMatingIndex();
+  void AddIndexRow(const RunFile& file, AnalyzeResult& analysed);
   void LoadRegister();
   void StoreRegister();
   bool KeepDamagedRegisterAside();
@@ -218,8 +210,6 @@ class BatchRun {
 
   int FileCount() const { return static_cast<int>(files_.size()); }
   bool Extracting() const { return settings_.Options->NotEBCheck == 0; }
-  // A plain run's index is made a row at a time, as the horses are shown.
-  bool MakesIndexRows() const { return settings_.WriteIndex && !settings_.Matings; }
   std::string ReportFileOf(const RunFile& file) const;
   std::string ReportPath(const RunFile& file) const;
   std::string_view Translate(std::string_view english) const {
@@ -234,12 +224,11 @@ class BatchRun {
   std::optional<AncestorNotebook> notes_;  // the run's notebook, read before any work
   std::unique_ptr<RunState> state_;
   std::unique_ptr<HorseStages> own_;  // of the run's own thread: fixed parent, extraction
-  std::vector<PathRow> pathRows_;
   int jobs_ = 1;
   std::vector<std::unique_ptr<HorseStages>> workers_;
   mutable SpareHorses spareHorses_;
-  std::unique_ptr<CorvaneAnalyze> noHorse_;  // what hosts see of a failed file
-  std::unique_ptr<BatchIndexBuilder> batchIndex_;
+  std::unique_ptr<CorvaneAnalyze> noHorse_;      // what hosts see of a failed file
+  std::unique_ptr<RunIndex> index_;              // fed a row a time, as the horses are shown
   std::unique_ptr<CorvaneAnalyze> fixedParent_;  // of a run of matings, once read
   std::unique_ptr<FileLock> registerLock_;       // held while a run extends the register
   bool registerNeedsKeeping_ = false;            // the file holds what the loaded register lacks
@@ -338,22 +327,30 @@ void BatchRun::SetUp() {
   RemoveStaleTemporaries(settings_.Destination);
   int count = FileCount();
   outcome_.Horses = count;
-  for (const FileFailure& failure : settings_.PathFailures) {
-    outcome_.Failures.push_back(failure);
-    pathRows_.push_back({std::string(FileNamePart(failure.File)),
-                         FailureSentence(failure, Messages(Language::Japanese))});
-  }
-  if (MakesIndexRows()) {
-    batchIndex_ = std::make_unique<BatchIndexBuilder>(settings_.Destination, notes_.has_value());
-    for (const PathRow& row : pathRows_) {
-      batchIndex_->AddHorse({nullptr, row.Name, {}, row.Failure, {}});
-    }
-  }
+  for (const FileFailure& failure : settings_.PathFailures) outcome_.Failures.push_back(failure);
   host_.SetProgressRange(Extracting() ? 5 * count + 2 : 4 * count + 1);
   if (settings_.Matings && !ReadFixedParent()) return;
+  if (settings_.WriteIndex) MakeIndex();
   ShowStatus(std::string(Translate("Reading the register of equal-blood horses\n")));
   LoadRegister();
   host_.StepProgress();
+}
+
+// The paths that gave no file head the index; the index is in Japanese, as the rest of its
+// page, whatever the front end's language.
+void BatchRun::MakeIndex() {
+  const bool noted = notes_.has_value();
+  if (settings_.Matings) {
+    index_ = MakeMatingIndex(settings_.Destination, noted,
+                             {fixedParent_->GetHorseName(), settings_.Matings->FixedIsSire,
+                              settings_.Matings->FixedParent});
+  } else {
+    index_ = MakeBatchIndex(settings_.Destination, noted);
+  }
+  for (const FileFailure& failure : settings_.PathFailures) {
+    index_->AddPath(FileNamePart(failure.File),
+                    FailureSentence(failure, Messages(Language::Japanese)));
+  }
 }
 
 // The whole notebook or none: a run is refused rather than apply half of it.
@@ -429,7 +426,7 @@ void BatchRun::RemoveMadeFolders() {
 void BatchRun::TakeSelection() {
   int count = host_.SelectedCount();
   for (int i = host_.NextSelected(-1); i >= 0 && FileCount() < count; i = host_.NextSelected(i)) {
-    files_.push_back({host_.EntryText(i), nullptr, false, {}, {}, nullptr, nullptr});
+    files_.push_back({host_.EntryText(i), nullptr, false, {}, {}});
   }
   std::stable_sort(files_.begin(), files_.end(), [](const RunFile& a, const RunFile& b) {
     return PedFileNameLess(a.Entry, b.Entry);
@@ -595,26 +592,19 @@ void BatchRun::AnalyzeUnit(RunFile& file, AnalyzeResult& analysed) {
       FailFile(file, RunStep::WriteReport, path, error);
     }
   }
-  if (batchIndex_) AddIndexRow(file, analysed);
-  if (settings_.Matings) {
-    file.Foal = std::move(analysed.Horse);
-    if (file.Foal && settings_.WriteIndex) {
-      file.FoalFigures = std::make_unique<IndexFigures>(std::move(analysed.Figures));
-    }
-  }
+  if (index_) AddIndexRow(file, analysed);
   file.Names.reset();
   // A failed or skipped unit still moves the bar, so that it ends at its maximum.
   for (; steps < kAnalyzeSteps; ++steps) host_.StepProgress();
 }
 
-// The horse's row, while the horse is at hand; of a failed file only the failure is shown.
-void BatchRun::AddIndexRow(const RunFile& file, const AnalyzeResult& analysed) {
+// The horse's row, handed to the index while the horse is at hand; of a failed file only the
+// failure is shown.
+void BatchRun::AddIndexRow(const RunFile& file, AnalyzeResult& analysed) {
   std::string reportFile = file.Failed ? std::string() : ReportFileOf(file);
   std::string_view failure = file.Failed ? std::string_view(file.Failure) : std::string_view();
-  const CorvaneAnalyze* analysis = analysed.Horse ? analysed.Horse.get() : noHorse_.get();
-  const IndexFigures* figures = analysed.Horse ? &analysed.Figures : nullptr;
-  batchIndex_->AddHorse(
-      {analysis, FileNamePart(file.Entry), reportFile, failure, file.OtherParent, figures});
+  index_->AddHorse({FileNamePart(file.Entry), reportFile, failure, file.OtherParent},
+                   analysed.Horse, std::move(analysed.Figures));
 }
 
 void BatchRun::Finish() {
@@ -630,43 +620,12 @@ void BatchRun::Finish() {
   host_.SetCurrentFolder(settings_.StartFolder);
 }
 
-// From the analysis objects, which the run holds until the end: each row is read from its
-// object while it is written, so that a long run holds no more than the objects themselves.
-// The rows of a plain run were made as each horse was analysed; the foals of a run of
-// matings are ordered by their crosses, so that their index is made of them all at the end.
 void BatchRun::WriteIndex() {
   try {
-    if (settings_.Matings) {
-      outcome_.IndexFile = WriteMatingIndex();
-    } else {
-      outcome_.IndexFile = batchIndex_->Write();
-    }
+    outcome_.IndexFile = index_->Write();
   } catch (const FileError& error) {
     Fail(RunStep::WriteIndex, error.Path(), error);
   }
-}
-
-std::string BatchRun::WriteMatingIndex() {
-  std::vector<std::string> reportFiles;
-  reportFiles.reserve(files_.size());
-  for (const RunFile& file : files_) {
-    reportFiles.push_back(file.Failed ? std::string() : ReportFileOf(file));
-  }
-  std::vector<IndexHorse> horses;
-  horses.reserve(pathRows_.size() + files_.size());
-  for (const PathRow& row : pathRows_) horses.push_back({nullptr, row.Name, {}, row.Failure, {}});
-  for (size_t i = 0; i < files_.size(); ++i) {
-    const RunFile& file = files_[i];
-    std::string_view failure = file.Failed ? std::string_view(file.Failure) : std::string_view();
-    const CorvaneAnalyze* foal = file.Foal ? file.Foal.get() : noHorse_.get();
-    horses.push_back({foal, FileNamePart(file.Entry), reportFiles[i], failure, file.OtherParent,
-                      file.FoalFigures.get()});
-  }
-  std::string fixedName = fixedParent_->GetHorseName();
-  return ::WriteMatingIndex(
-      settings_.Destination, horses,
-      {fixedName, settings_.Matings->FixedIsSire, settings_.Matings->FixedParent},
-      notes_.has_value());
 }
 
 void BatchRun::StoreRegister() {
@@ -718,7 +677,7 @@ void BatchRun::FailFile(RunFile& file, FileFailure failure) {
 // pool of names; each exactly once.
 void BatchRun::Release() {
   files_.clear();
-  batchIndex_.reset();
+  index_.reset();
   noHorse_.reset();
   spareHorses_.Clear();
   workers_.clear();

@@ -50,9 +50,7 @@ void HorseStages::Extract(const CorvaneAnalyze& horse) {
   run_.Register.ExtractEqualBlood(horse, lookup_);
 }
 
-void HorseStages::LookUp(CorvaneAnalyze& horse) {
-  FindEqualBlood(horse, run_.Register, lookup_);
-}
+void HorseStages::LookUp(CorvaneAnalyze& horse) { FindEqualBlood(horse, run_.Register, lookup_); }
 
 void HorseStages::FindCrosses(CorvaneAnalyze& horse) { horse.AnalyzeCrosses(crosses_); }
 

@@ -67,12 +67,12 @@ class HorseStages {
   PedigreeRead NamesRead(PedRefusal refusal) const;
 
   RunState& run_;
-  PedReader reader_;         // the lines of PED files taken apart last
-  RegisterLookup lookup_;    // the register's answers while it is unchanged, the scan's tables
-  CrossWorkspace crosses_;   // the cross analysis's tables
-  ReportWorkspace pages_;    // the texts of the cells and names, the table plans
+  PedReader reader_;            // the lines of PED files taken apart last
+  RegisterLookup lookup_;       // the register's answers while it is unchanged, the scan's tables
+  CrossWorkspace crosses_;      // the cross analysis's tables
+  ReportWorkspace pages_;       // the texts of the cells and names, the table plans
   FigureWorkspace figureWork_;  // the graph of a pedigree's horses
-  PedigreeFigures figures_;  // of the horse at hand
-  CorvaneAnalyze readHorse_;  // the file being read
-  std::string page_;         // the page being composed, reused horse after horse
+  PedigreeFigures figures_;     // of the horse at hand
+  CorvaneAnalyze readHorse_;    // the file being read
+  std::string page_;            // the page being composed, reused horse after horse
 };
