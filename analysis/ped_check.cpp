@@ -262,7 +262,7 @@ PedRefusal LoadCheckedPed(CorvaneAnalyze& analysis, std::string_view input, Line
 
 PedRefusal LoadCheckedPedFile(CorvaneAnalyze& analysis, const std::string& path,
                               PedReader& reader) {
-  TextFileReader file(path, CorvaneAnalyze::kMaxPedFileBytes, "a PED file", reader.FileBuffer());
+  TextFileReader file(path, CorvaneAnalyze::kMaxPedFileBytes, "a PED file", reader.fileBuffer_);
   return LoadCheckedPed(analysis, file.Input(), file, reader);
 }
 

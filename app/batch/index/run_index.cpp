@@ -39,8 +39,13 @@ class MatingIndex : public RunIndex {
   }
   void AddHorse(const RunIndexRow& row, std::unique_ptr<CorvaneAnalyze>& horse,
                 IndexFigures&& figures) override {
-    Row kept{false,          std::string(row.PedFile),     std::string(row.ReportFile),
-             std::string(row.Failure), std::string(row.OtherParent), std::move(horse), nullptr};
+    Row kept{false,
+             std::string(row.PedFile),
+             std::string(row.ReportFile),
+             std::string(row.Failure),
+             std::string(row.OtherParent),
+             std::move(horse),
+             nullptr};
     if (kept.Foal) kept.Figures = std::make_unique<IndexFigures>(std::move(figures));
     rows_.push_back(std::move(kept));
   }

@@ -36,7 +36,7 @@ PedigreeRead HorseStages::PlanFoal(const MatingSettings& matings, const CorvaneA
 // The reader knows the pool numbers of what it read, without looking each name up again.
 PedigreeRead HorseStages::NamesRead(PedRefusal refusal) const {
   if (refusal != PedRefusal::None) return {refusal, nullptr};
-  return {refusal, std::make_unique<PedigreeNames>(reader_.Numbers())};
+  return {refusal, reader_.NamesRead()};
 }
 
 // The cross list is left as it was: the analysis writes over the entries of a horse used

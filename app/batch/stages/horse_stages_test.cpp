@@ -49,8 +49,8 @@ std::string FreshPage(const RunOptions& options, const fs::path& file) {
 // The caches of a worker, and an analysis object used again, hold the horse before: none of
 // it may reach the next horse's page.
 TEST(HorseStages, AWorkerUsedAgainComposesWhatAFreshOneDoes) {
-  const char* const order[] = {"Sample.PED", "Siblings.PED", "Unknown.PED", "RepeatOnly.PED",
-                               "Shallow.ped", "Sample.PED"};
+  const char* const order[] = {"Sample.PED",     "Siblings.PED", "Unknown.PED",
+                               "RepeatOnly.PED", "Shallow.ped",  "Sample.PED"};
   for (const PageKind& kind : kKinds) {
     const RunOptions options = OptionsFor(kind);
     RunState run(options);
