@@ -13,6 +13,7 @@
 #include "analysis/pedigree_names.h"
 #include "app/batch/damaged_register.h"
 #include "app/batch/default_register.h"
+#include "app/batch/file_failure.h"
 #include "app/batch/in_order_work.h"
 #include "app/batch/index/batch_index.h"
 #include "app/batch/index/run_index.h"
@@ -34,19 +35,6 @@
 namespace {
 
 constexpr int kAnalyzeSteps = 3;
-
-// The reason alone when the error is about the failure's own file, which is named beside it;
-// an error about another file keeps that file's path.
-std::string CauseText(const std::exception& error, const std::string& file) {
-  const auto* fileError = dynamic_cast<const FileError*>(&error);
-  if (fileError != nullptr && fileError->Path() == file) return fileError->Reason();
-  return error.what();
-}
-
-FailureKind KindOf(const std::exception& error) {
-  const auto* fileError = dynamic_cast<const FileError*>(&error);
-  return fileError != nullptr ? KindOfFileError(*fileError) : FailureKind::Other;
-}
 
 // Makes `folder` with the folders above it; the failure when it cannot be made. `made`
 // receives the folders that were missing, the deepest first.
@@ -75,25 +63,6 @@ int WorkersTheFilesAllow() {
   constexpr int kFilesAWorker = 6;
   constexpr int kFilesOfTheRun = 24;
   return std::max(1, (OpenFileLimit() - kFilesOfTheRun) / kFilesAWorker);
-}
-
-FailureKind KindOf(PedRefusal refusal) {
-  switch (refusal) {
-    case PedRefusal::EmptyFile:
-      return FailureKind::EmptyFile;
-    case PedRefusal::NulBytes:
-      return FailureKind::NulBytes;
-    case PedRefusal::NotText:
-      return FailureKind::NotText;
-    case PedRefusal::NoEntryLine:
-      return FailureKind::NoEntryLine;
-    case PedRefusal::BadLines:
-      return FailureKind::BadLines;
-    case PedRefusal::NotShiftJisText:
-      return FailureKind::NotShiftJisText;
-    default:
-      return FailureKind::NoHorse;
-  }
 }
 
 // A file read by a worker: its names, or why it is no pedigree, or why it could not be read.
@@ -176,9 +145,6 @@ class BatchRun {
   void RemoveMadeFolders();
   void TakeSelection();
   bool ReadFixedParent();
-  static std::optional<FileFailure> ReadParent(const std::string& path, CorvaneAnalyze& parent,
-                                               HorseStages& stages);
-  void ReadMating(int i, HorseStages& stages, ReadResult& result) const;
   // The horse the host may look at during a unit, and what goes back to the spares after it.
   static const CorvaneAnalyze* Shown(const ReadResult&) { return nullptr; }
   const CorvaneAnalyze* Shown(const std::unique_ptr<CorvaneAnalyze>& horse) const {
@@ -227,12 +193,12 @@ class BatchRun {
   int jobs_ = 1;
   std::vector<std::unique_ptr<HorseStages>> workers_;
   mutable SpareHorses spareHorses_;
-  std::unique_ptr<CorvaneAnalyze> noHorse_;      // what hosts see of a failed file
-  std::unique_ptr<RunIndex> index_;              // fed a row a time, as the horses are shown
-  std::unique_ptr<CorvaneAnalyze> fixedParent_;  // of a run of matings, once read
-  std::unique_ptr<FileLock> registerLock_;       // held while a run extends the register
-  bool registerNeedsKeeping_ = false;            // the file holds what the loaded register lacks
-  std::vector<std::string> madeFolders_;         // the output folders this run made
+  std::unique_ptr<CorvaneAnalyze> noHorse_;  // what hosts see of a failed file
+  std::unique_ptr<RunIndex> index_;          // fed a row a time, as the horses are shown
+  std::unique_ptr<MatingPlan> matings_;      // of a run of matings, once its fixed parent is read
+  std::unique_ptr<FileLock> registerLock_;   // held while a run extends the register
+  bool registerNeedsKeeping_ = false;        // the file holds what the loaded register lacks
+  std::vector<std::string> madeFolders_;     // the output folders this run made
   RunOutcome outcome_;
 };
 
@@ -258,7 +224,7 @@ RunOutcome BatchRun::Run() {
   if (notes_) state_->Notes = &*notes_;
   own_ = std::make_unique<HorseStages>(*state_);
   if (!Unit(RunStage::SetUp, &BatchRun::SetUp)) return Cancel();
-  if (settings_.Matings && !fixedParent_) return Abandon();
+  if (settings_.Matings && !matings_) return Abandon();
   if (!FileStage(RunStage::Read, &BatchRun::ReadFile, &BatchRun::ReadUnit)) return Cancel();
   if (Extracting() &&
       !FileStage(RunStage::Extract, &BatchRun::ExtractedHorse, &BatchRun::ExtractUnit)) {
@@ -341,9 +307,7 @@ void BatchRun::SetUp() {
 void BatchRun::MakeIndex() {
   const bool noted = notes_.has_value();
   if (settings_.Matings) {
-    index_ = MakeMatingIndex(settings_.Destination, noted,
-                             {fixedParent_->GetHorseName(), settings_.Matings->FixedIsSire,
-                              settings_.Matings->FixedParent});
+    index_ = MakeMatingIndex(settings_.Destination, noted, matings_->IndexHead());
   } else {
     index_ = MakeBatchIndex(settings_.Destination, noted);
   }
@@ -449,40 +413,26 @@ void BatchRun::LoadRegister() {
   }
 }
 
-// Read once, before any mating, so that its failure is named once.
 bool BatchRun::ReadFixedParent() {
   const std::string& path = settings_.Matings->FixedParent;
   ShowStatus(FillIn(Translate("Reading the PED files\n\"%1\""), {FileNameText(path)}));
-  auto parent = std::make_unique<CorvaneAnalyze>();
-  if (std::optional<FileFailure> failure = ReadParent(path, *parent, *own_)) {
+  auto plan = std::make_unique<MatingPlan>(*settings_.Matings);
+  if (std::optional<FileFailure> failure = plan->ReadFixedParent(*own_)) {
     outcome_.Failures.push_back(std::move(*failure));
     return false;
   }
-  fixedParent_ = std::move(parent);
+  matings_ = std::move(plan);
   return true;
-}
-
-// A parent's file is read as any PED file is, and must name its horse.
-std::optional<FileFailure> BatchRun::ReadParent(const std::string& path, CorvaneAnalyze& parent,
-                                                HorseStages& stages) {
-  try {
-    PedRefusal refusal = stages.ReadParent(path, parent);
-    if (refusal != PedRefusal::None)
-      return FileFailure{RunStep::RefusePed, path, {}, KindOf(refusal)};
-  } catch (const std::exception& error) {
-    return FileFailure{RunStep::ReadPed, path, CauseText(error, path), KindOf(error)};
-  }
-  if (!NamesAHorse(parent)) {
-    return FileFailure{RunStep::PlanMating, path, {}, FailureKind::UnnamedHorse};
-  }
-  return std::nullopt;
 }
 
 // On a worker: the file read into the worker's analysis object, its names kept.
 ReadResult BatchRun::ReadFile(int i, HorseStages& stages) const {
   ReadResult result;
-  if (settings_.Matings) {
-    ReadMating(i, stages, result);
+  if (matings_) {
+    MatingPlan::Foal foal = matings_->PlanFoal(settings_.Source + files_[i].Entry, stages);
+    result.Names = std::move(foal.Names);
+    result.OtherParent = std::move(foal.OtherParent);
+    result.MatingFailure = std::move(foal.Failure);
     return result;
   }
   try {
@@ -493,18 +443,6 @@ ReadResult BatchRun::ReadFile(int i, HorseStages& stages) const {
     result.Failure = error;
   }
   return result;
-}
-
-// The other parent is held only while its foal is made.
-void BatchRun::ReadMating(int i, HorseStages& stages, ReadResult& result) const {
-  CorvaneAnalyze other;
-  std::string path = settings_.Source + files_[i].Entry;
-  if (std::optional<FileFailure> failure = ReadParent(path, other, stages)) {
-    result.MatingFailure = std::move(*failure);
-    return;
-  }
-  result.OtherParent = other.GetHorseName();
-  result.Names = stages.PlanFoal(*settings_.Matings, *fixedParent_, other).Names;
 }
 
 void BatchRun::ReadUnit(RunFile& file, ReadResult& read) {
@@ -681,7 +619,7 @@ void BatchRun::Release() {
   noHorse_.reset();
   spareHorses_.Clear();
   workers_.clear();
-  fixedParent_.reset();  // its names are of the run's pool
+  matings_.reset();  // its fixed parent's names are of the run's pool
   own_.reset();
   state_.reset();
   registerLock_.reset();
@@ -694,8 +632,7 @@ RunOutcome BatchRun::End(int value) {
 }
 
 std::string BatchRun::ReportFileOf(const RunFile& file) const {
-  return settings_.Matings ? MatingReportFileName(*settings_.Matings, file.Entry)
-                           : ReportFileName(file.Entry);
+  return matings_ ? matings_->ReportFileName(file.Entry) : ReportFileName(file.Entry);
 }
 
 std::string BatchRun::ReportPath(const RunFile& file) const {
