@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,48 +43,42 @@ constexpr bool kEveryPage = true;
 constexpr bool kEveryPage = false;
 #endif
 
-// Each horse is a run of its own, as a run of one PED file: a fresh pool of names, an empty
-// register and a worker's stages, so that nothing of one input reaches the next. The analysis
-// object is used again from horse to horse, as a run uses its spares.
-class Worker {
+// Each check is a run of its own, whose horses are the input and the variant the check makes
+// of it: a fresh pool of names and a worker's stages, so that nothing of one input reaches the
+// next. Each horse starts from an empty register, as the first horse of a run does; the stages
+// and the analysis object are used again from horse to horse, as a run uses them.
+class CheckRun {
  public:
+  CheckRun(const RunOptions& options, Page which) : options_(options) {
+    options_.UseDHTML = which == Page::Script ? 1 : 0;
+  }
+
   // One page of one horse, composed in memory as the run composes it; nothing for a file the
   // run refuses. Valid until the next call.
-  const std::string* RunHorse(const std::string& ped, RunOptions options, bool ownPairs,
-                              Page which) {
-    options.UseDHTML = which == Page::Script ? 1 : 0;
-    run_.reset();  // the page of the run before goes with its stages
-    run_ = std::make_unique<Run>(options);
-    HorseStages& stages = run_->Stages;
-    PedigreeRead read = stages.ReadBytes(ped);
+  const std::string* RunHorse(const std::string& ped, bool ownPairs) {
+    PedigreeRead read = stages_.ReadBytes(ped);
     if (!read.Names) return nullptr;
     CorvaneAnalyze& a = horse_;
-    stages.FillIn(*read.Names, a);
-    stages.Extract(a);
+    stages_.FillIn(*read.Names, a);
+    state_.Register = EqualBlood();
+    stages_.Extract(a);
     // Pairs that put the horse's own ancestors into one group, so the lookup and the cross
     // analysis see groups whose members lie in the pedigree.
     if (ownPairs && !a.Slots[1][0].Name.empty() && !a.Slots[1][1].Name.empty() &&
         a.Slots[1][0].Name != a.Slots[1][1].Name) {
-      run_->State.Register.AddEqualPair(a.Slots[1][0].Name, a.Slots[1][1].Name);
+      state_.Register.AddEqualPair(a.Slots[1][0].Name, a.Slots[1][1].Name);
     }
-    stages.LookUp(a);
-    stages.FindCrosses(a);
-    return &stages.Compose(a, &stages.Figures(a));
+    stages_.LookUp(a);
+    stages_.FindCrosses(a);
+    return &stages_.Compose(a, &stages_.Figures(a));
   }
 
  private:
-  struct Run {
-    explicit Run(const RunOptions& options) : Options(options), State(Options), Stages(State) {}
-    RunOptions Options;
-    RunState State;
-    HorseStages Stages;
-  };
-  std::unique_ptr<Run> run_;
+  RunOptions options_;
+  RunState state_{options_};
+  HorseStages stages_{state_};
   CorvaneAnalyze horse_;
 };
-
-// libFuzzer hands this process one input after the other: the process is one worker.
-Worker theWorker;
 
 // Found with memchr, as the pages are long and their openings few by comparison.
 size_t CountOpenings(std::string_view page) {
@@ -150,10 +143,10 @@ std::optional<std::string> Tamed(std::string input) {
 }
 
 void CheckPage(const std::string& ped, const RunOptions& options, bool ownPairs, Page which) {
-  Worker& worker = theWorker;
-  const std::string* run = worker.RunHorse(ped, options, ownPairs, which);
-  if (run == nullptr) return;
-  const std::string page = *run;
+  CheckRun run(options, which);
+  const std::string* first = run.RunHorse(ped, ownPairs);
+  if (first == nullptr) return;
+  const std::string page = *first;
   const size_t openings = CountOpenings(page);
   std::optional<std::string> outsideStrings;
   if (which == Page::Script && !(outsideStrings = DataBlockOutsideStrings(page))) std::abort();
@@ -162,7 +155,7 @@ void CheckPage(const std::string& ped, const RunOptions& options, bool ownPairs,
   std::optional<std::string> tame = Tamed(ped);
   if (!tame) return;
   // A backslash replaced may have been the second byte of a pair: then the file may be refused.
-  const std::string* tamePage = worker.RunHorse(*tame, options, ownPairs, which);
+  const std::string* tamePage = run.RunHorse(*tame, ownPairs);
   if (tamePage == nullptr) return;
   if (CountOpenings(*tamePage) != openings) std::abort();
   if (which == Page::Script && DataBlockOutsideStrings(*tamePage) != outsideStrings) std::abort();
