@@ -235,23 +235,39 @@ PedRefusal PedLineCheck::Verdict() const {
   return PedRefusal::None;
 }
 
-PedRefusal LoadCheckedPedFile(CorvaneAnalyze& analysis, const std::string& path,
-                              PedReader& reader) {
+namespace {
+
+// `lines` are those of `input`, which is the whole file.
+PedRefusal LoadCheckedPed(CorvaneAnalyze& analysis, std::string_view input, LineReader& lines,
+                          PedReader& reader) {
   PedTextCount count;
-  PedLineCheck lines;
-  auto seeLine = [&lines](std::string_view line) { lines.See(line); };
-  TextFileReader file(path, CorvaneAnalyze::kMaxPedFileBytes, "a PED file", reader.FileBuffer());
+  PedLineCheck check;
+  auto seeLine = [&check](std::string_view line) { check.See(line); };
   std::string converted;
   bool unconvertible = false;
-  if (PedTextOf(file.Input(), converted, unconvertible)) {
+  if (PedTextOf(input, converted, unconvertible)) {
     if (unconvertible) return PedRefusal::NotShiftJisText;
     count.AddWholeFile(converted);
     StringLineReader text(std::move(converted));
     analysis.LoadPedLines(text, reader, seeLine);
   } else {
-    count.AddWholeFile(file.Input());  // before the lines are cut, which joins CR LF in place
-    analysis.LoadPedLines(file, reader, seeLine);
+    count.AddWholeFile(input);  // before the lines are cut, which joins CR LF in place
+    analysis.LoadPedLines(lines, reader, seeLine);
   }
   PedRefusal verdict = count.Verdict(analysis);
-  return verdict != PedRefusal::None ? verdict : lines.Verdict();
+  return verdict != PedRefusal::None ? verdict : check.Verdict();
+}
+
+}  // namespace
+
+PedRefusal LoadCheckedPedFile(CorvaneAnalyze& analysis, const std::string& path,
+                              PedReader& reader) {
+  TextFileReader file(path, CorvaneAnalyze::kMaxPedFileBytes, "a PED file", reader.fileBuffer_);
+  return LoadCheckedPed(analysis, file.Input(), file, reader);
+}
+
+PedRefusal LoadCheckedPedBytes(CorvaneAnalyze& analysis, std::string_view bytes,
+                               PedReader& reader) {
+  StringLineReader lines{std::string(bytes)};
+  return LoadCheckedPed(analysis, bytes, lines, reader);
 }

@@ -67,3 +67,5 @@ class PedTextCount {
 // Reads a PED file into `analysis` as LoadPedFile does, the whole file counted on the way.
 // Raises FileError when the file cannot be opened or read.
 PedRefusal LoadCheckedPedFile(CorvaneAnalyze& analysis, const std::string& path, PedReader& reader);
+// The same from the bytes of a whole file.
+PedRefusal LoadCheckedPedBytes(CorvaneAnalyze& analysis, std::string_view bytes, PedReader& reader);

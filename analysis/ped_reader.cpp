@@ -13,6 +13,7 @@
 
 #include "analysis/corvane_analyze.h"
 #include "analysis/ped_line.h"
+#include "analysis/pedigree_names.h"
 #include "analysis/pooled_name.h"
 #include "platform/line_reader.h"
 
@@ -72,10 +73,6 @@ class EntryLineMemo {
     return place.entry;
   }
 
-  void Forget() {
-    for (Place& place : places_) place.size = kNoLine;
-  }
-
  private:
   static constexpr size_t kLongest = 88;
   static constexpr size_t kPlaces = 8192;  // a power of two
@@ -121,22 +118,20 @@ PedReader::PedReader(NamePool& names) : names_(&names), memo_(std::make_unique<E
 
 PedReader::~PedReader() = default;
 
-void PedReader::Restart(NamePool& names) {
-  names_ = &names;
-  memo_->Forget();
+std::unique_ptr<PedigreeNames> PedReader::NamesRead() const {
+  return std::make_unique<PedigreeNames>(numbers_);
 }
 
-namespace {
-
+// Of the reader's own: it sees the reader's memo and numbers.
 class PedigreeFiller {
  public:
   PedigreeFiller(PedigreeSlots& slots, PedReader& reader)
-      : slots_(slots), reader_(reader), numbers_(reader.Numbers()) {
+      : slots_(slots), reader_(reader), numbers_(reader.numbers_) {
     numbers_.fill(0);
   }
 
   void ReadEntryLine(std::string_view line) {
-    const ParsedEntry& entry = reader_.Memo().Parse(line, reader_.Names());
+    const ParsedEntry& entry = reader_.memo_->Parse(line, reader_.Names());
     Place(entry.generation, entry.storesName, entry.name, entry.nameNumber);
     if (entry.hasSecond) {
       Place(kLastGeneration, entry.storesSecond, entry.second, entry.secondNumber);
@@ -178,8 +173,6 @@ class PedigreeFiller {
   std::array<int, kGenerations> counters_{};
 };
 
-}  // namespace
-
 int CorvaneAnalyze::LoadPedLines(LineReader& lines, PedReader& reader) {
   return LoadPedLines(lines, reader, nullptr);
 }
@@ -200,6 +193,6 @@ int CorvaneAnalyze::LoadPedLines(LineReader& lines, PedReader& reader,
 }
 
 int CorvaneAnalyze::LoadPedFile(const std::string& path, PedReader& reader) {
-  TextFileReader file(path, kMaxPedFileBytes, "a PED file", reader.FileBuffer());
+  TextFileReader file(path, kMaxPedFileBytes, "a PED file", reader.fileBuffer_);
   return LoadPedLines(file, reader);
 }

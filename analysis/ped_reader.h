@@ -13,8 +13,11 @@
 
 #include "analysis/pedigree_position.h"
 
+class CorvaneAnalyze;
 class EntryLineMemo;
 class NamePool;
+class PedigreeNames;
+enum class PedRefusal;
 
 // One per worker: it enters the names into the run's pool and remembers the lines it took
 // apart last (the pedigrees of a run share most of their ancestors, and with them whole
@@ -28,21 +31,22 @@ class PedReader {
   PedReader& operator=(const PedReader&) = delete;
 
   NamePool& Names() { return *names_; }
-  // The pool numbers (PooledName::Id) of the names of the pedigree read last, position by
-  // position in generation order, 0 where it names none: what a batch keeps of a horse,
-  // known here without looking each name up again.
-  const std::array<uint32_t, kSlotCount>& Numbers() const { return numbers_; }
-  std::array<uint32_t, kSlotCount>& Numbers() { return numbers_; }
-  EntryLineMemo& Memo() { return *memo_; }
-  std::string& FileBuffer() { return fileBuffer_; }
-
-  // Goes on with the names of another pool, as a worker kept for another run: the lines taken
-  // apart so far are forgotten, their memory is kept.
-  void Restart(NamePool& names);
+  // The names of the pedigree read last: what a batch keeps of a horse, known here from their
+  // pool numbers without looking each name up again.
+  std::unique_ptr<PedigreeNames> NamesRead() const;
 
  private:
+  // The two readings of a file read into the buffer; the filler of the slots takes the lines
+  // apart through the memo and notes the numbers.
+  friend class CorvaneAnalyze;
+  friend PedRefusal LoadCheckedPedFile(CorvaneAnalyze& analysis, const std::string& path,
+                                       PedReader& reader);
+  friend class PedigreeFiller;
+
   NamePool* names_;
   std::unique_ptr<EntryLineMemo> memo_;
   std::string fileBuffer_;
+  // The pool numbers (PooledName::Id) of the names of the pedigree read last, position by
+  // position in generation order, 0 where it names none.
   std::array<uint32_t, kSlotCount> numbers_{};
 };

@@ -14,6 +14,7 @@
 #include "analysis/corvane_analyze.h"
 #include "analysis/ped_line.h"
 #include "analysis/ped_reader.h"
+#include "analysis/pedigree_names.h"
 #include "analysis/pooled_name.h"
 #include "platform/file_error.h"
 #include "platform/line_reader.h"
@@ -292,18 +293,20 @@ TEST(LoadPedFile, PlaceholderAtTheFirstIndexDoesNotPullTheSecondColumnOverItsGen
                           IsStored(3, 2, "DamDamSire (8 c)")));
 }
 
-// One reader through files of fewer names each: the numbers are those of the file read last.
-TEST(LoadPedFile, ReaderKeepsTheNumbersOfTheNamesItPlaced) {
+// One reader through files of fewer names each: the names are those of the file read last.
+TEST(LoadPedFile, ReaderKeepsTheNamesItPlaced) {
   NamePool names;
   PedReader reader(names);
   for (const char* file : {"unknown_sire_line.PED", "three_generations.PED", "second_column.PED",
                            "equals_stop.PED", "empty.PED"}) {
     CorvaneAnalyze a;
     a.LoadPedFile(kTestData + file, reader);
-    size_t flat = 0;
+    PedigreeSlots kept;
+    kept[0][0].Name = names.Intern("left over");
+    reader.NamesRead()->FillSlots(kept, names);
     for (int g = 0; g < kGenerations; ++g) {
-      for (const PedigreeSlot& slot : a.Slots[g]) {
-        ASSERT_EQ(reader.Numbers()[flat++], slot.Name.Id()) << file << ", generation " << g;
+      for (size_t i = 0; i < a.Slots[g].size(); ++i) {
+        ASSERT_EQ(kept[g][i].Name, a.Slots[g][i].Name) << file << ", generation " << g;
       }
     }
   }

@@ -15,13 +15,11 @@
 #include <vector>
 
 #include "analysis/corvane_analyze.h"
-#include "analysis/cross_analysis.h"
-#include "analysis/ped_reader.h"
-#include "analysis/pooled_name.h"
-#include "platform/line_reader.h"
+#include "app/batch/stages/horse_stages.h"
+#include "app/batch/stages/run_state.h"
 #include "register/equal_blood.h"
-#include "register/equal_blood_lookup.h"
 #include "report/report_writer.h"
+#include "report/run_options.h"
 
 namespace {
 
@@ -40,21 +38,18 @@ std::vector<std::string> CorpusPaths() {
   return paths;
 }
 
-// What a run holds for the horses it analyses: the pool of their names and one worker's
-// reader, lookup and workspaces.
+// What a run holds for the horses it analyses, the pool of their names and its register, and
+// one worker's stages.
 struct BenchRun {
-  NamePool Names;
-  PedReader Reader{Names};
-  RegisterLookup Lookup{Names};
-  CrossWorkspace Crosses;
-  ReportWorkspace Pages;
-  std::string Page;
+  explicit BenchRun(const RunOptions& options = RunOptions()) : Options(options) {}
+  RunOptions Options;
+  RunState State{Options};
+  HorseStages Stages{State};
 };
 
 std::unique_ptr<CorvaneAnalyze> LoadedHorse(BenchRun& run, const std::string& bytes) {
   auto a = std::make_unique<CorvaneAnalyze>();
-  StringLineReader lines(bytes);
-  a->LoadPedLines(lines, run.Reader);
+  run.Stages.FillIn(*run.Stages.ReadBytes(bytes).Names, *a);
   return a;
 }
 
@@ -65,18 +60,17 @@ void FillRegister(EqualBlood& reg, int64_t names) {
   }
 }
 
-// The first horse of the corpus, its equal-blood keys found in an empty register.
+// The first horse of the corpus, extracted into the run's register and looked up in it.
 std::unique_ptr<CorvaneAnalyze> LookedUpHorse(BenchRun& run) {
   auto a = LoadedHorse(run, FileBytes(CorpusPaths().front()));
-  EqualBlood reg;
-  reg.ExtractEqualBlood(*a, run.Lookup);
-  FindEqualBlood(*a, reg, run.Lookup);
+  run.Stages.Extract(*a);
+  run.Stages.LookUp(*a);
   return a;
 }
 
 std::unique_ptr<CorvaneAnalyze> AnalysedHorse(BenchRun& run) {
   auto a = LookedUpHorse(run);
-  a->AnalyzeCrosses(run.Crosses);
+  run.Stages.FindCrosses(*a);
   return a;
 }
 
@@ -86,8 +80,8 @@ void BM_ReadPedLines(benchmark::State& state) {
   BenchRun run;
   size_t next = 0;
   for (auto _ : state) {
-    auto a = LoadedHorse(run, corpus[next]);
-    benchmark::DoNotOptimize(a.get());
+    PedigreeRead read = run.Stages.ReadBytes(corpus[next]);
+    benchmark::DoNotOptimize(read.Names.get());
     next = (next + 1) % corpus.size();
   }
   state.counters["horses"] = static_cast<double>(corpus.size());
@@ -100,9 +94,8 @@ void BM_ReadPedFile(benchmark::State& state) {
   BenchRun run;
   size_t next = 0;
   for (auto _ : state) {
-    auto a = std::make_unique<CorvaneAnalyze>();
-    a->LoadPedFile(paths[next], run.Reader);
-    benchmark::DoNotOptimize(a.get());
+    PedigreeRead read = run.Stages.Read(paths[next]);
+    benchmark::DoNotOptimize(read.Names.get());
     next = (next + 1) % paths.size();
   }
   state.SetItemsProcessed(state.iterations());
@@ -110,16 +103,15 @@ void BM_ReadPedFile(benchmark::State& state) {
 
 // Extraction into a register of range(0) names, then the lookup of the same horse.
 void BM_ExtractAndFind(benchmark::State& state) {
-  EqualBlood reg;
-  FillRegister(reg, state.range(0));
   BenchRun run;
+  FillRegister(run.State.Register, state.range(0));
   auto loaded = LoadedHorse(run, FileBytes(CorpusPaths().front()));
   for (auto _ : state) {
     state.PauseTiming();
     auto a = std::make_unique<CorvaneAnalyze>(*loaded);
     state.ResumeTiming();
-    reg.ExtractEqualBlood(*a, run.Lookup);
-    FindEqualBlood(*a, reg, run.Lookup);
+    run.Stages.Extract(*a);
+    run.Stages.LookUp(*a);
     benchmark::DoNotOptimize(a->EqualEntries.data());
   }
   state.SetItemsProcessed(state.iterations());
@@ -133,7 +125,7 @@ void BM_AnalyzeCrosses(benchmark::State& state) {
     state.PauseTiming();
     auto a = std::make_unique<CorvaneAnalyze>(*looked);
     state.ResumeTiming();
-    a->AnalyzeCrosses(run.Crosses);
+    run.Stages.FindCrosses(*a);
     benchmark::DoNotOptimize(a->CrossList.data());
     crosses = a->CrossList.size();
   }
@@ -146,28 +138,30 @@ void BM_ComposeHtmlReport(benchmark::State& state) {
   RunOptions options;
   options.OutPattern = static_cast<int32_t>(state.range(0));
   options.UseCSS = static_cast<int32_t>(state.range(1));
-  BenchRun run;
+  BenchRun run(options);
   auto a = AnalysedHorse(run);
+  size_t bytes = 0;
   for (auto _ : state) {
-    run.Page.clear();
-    ComposeHtmlReport(run.Page, *a, options, run.Pages);
-    benchmark::DoNotOptimize(run.Page.data());
+    const std::string& page = run.Stages.Compose(*a, nullptr);
+    benchmark::DoNotOptimize(page.data());
+    bytes = page.size();
   }
-  state.counters["bytes"] = static_cast<double>(run.Page.size());
+  state.counters["bytes"] = static_cast<double>(bytes);
   state.SetItemsProcessed(state.iterations());
 }
 
 void BM_ComposeScriptReport(benchmark::State& state) {
   RunOptions options;
   options.UseDHTML = 1;
-  BenchRun run;
+  BenchRun run(options);
   auto a = AnalysedHorse(run);
+  size_t bytes = 0;
   for (auto _ : state) {
-    run.Page.clear();
-    ComposeScriptReport(run.Page, *a, options, run.Pages);
-    benchmark::DoNotOptimize(run.Page.data());
+    const std::string& page = run.Stages.Compose(*a, nullptr);
+    benchmark::DoNotOptimize(page.data());
+    bytes = page.size();
   }
-  state.counters["bytes"] = static_cast<double>(run.Page.size());
+  state.counters["bytes"] = static_cast<double>(bytes);
   state.SetItemsProcessed(state.iterations());
 }
 
@@ -179,28 +173,20 @@ std::string ReportPath() {
 
 void BM_WriteHtmlReport(benchmark::State& state) {
   RunOptions options;
-  BenchRun run;
+  BenchRun run(options);
   auto a = AnalysedHorse(run);
   const std::string path = ReportPath();
-  for (auto _ : state) {
-    run.Page.clear();
-    ComposeHtmlReport(run.Page, *a, options, run.Pages);
-    WriteReportFile(path, run.Page);
-  }
+  for (auto _ : state) WriteReportFile(path, run.Stages.Compose(*a, nullptr));
   state.SetItemsProcessed(state.iterations());
 }
 
 void BM_WriteScriptReport(benchmark::State& state) {
   RunOptions options;
   options.UseDHTML = 1;
-  BenchRun run;
+  BenchRun run(options);
   auto a = AnalysedHorse(run);
   const std::string path = ReportPath();
-  for (auto _ : state) {
-    run.Page.clear();
-    ComposeScriptReport(run.Page, *a, options, run.Pages);
-    WriteReportFile(path, run.Page);
-  }
+  for (auto _ : state) WriteReportFile(path, run.Stages.Compose(*a, nullptr));
   state.SetItemsProcessed(state.iterations());
 }
 

@@ -1,4 +1,5 @@
-// The whole path of one horse: reader, extraction, lookup, cross analysis and a page.
+// The whole path of one horse through the run's stages: reading, extraction, lookup, cross
+// analysis, figures and a page.
 // Besides staying in bounds, no markup may come from a name: the same input with every "<"
 // replaced by a character the writers treat like it, but which is no markup, must give a
 // page with exactly as many "<" as the original. Nor may a name leave its string in the
@@ -15,19 +16,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "analysis/corvane_analyze.h"
-#include "analysis/cross_analysis.h"
-#include "analysis/ped_reader.h"
-#include "analysis/pooled_name.h"
-#include "platform/line_reader.h"
-#include "register/equal_blood.h"
-#include "register/equal_blood_lookup.h"
-#include "report/report_writer.h"
+#include "app/batch/stages/horse_stages.h"
+#include "app/batch/stages/run_state.h"
+#include "report/run_options.h"
 #include "report/sjis_pair.h"
 
 namespace {
@@ -47,59 +43,42 @@ constexpr bool kEveryPage = true;
 constexpr bool kEveryPage = false;
 #endif
 
-// One worker's state, kept from input to input as a run keeps it from horse to horse, so that
-// an input costs what a horse of a run costs. Each input is a run of its own, whose horses are
-// the input and the variant its checks make of it: the run gets a fresh pool of names, and
-// the caches that hold names of the pool before are cleared, their memory kept. So nothing of
-// one input reaches the next, and memory stays that of the largest input.
-class Worker {
+// Each check is a run of its own, whose horses are the input and the variant the check makes
+// of it: a fresh pool of names and a worker's stages, so that nothing of one input reaches the
+// next. Each horse starts from an empty register, as the first horse of a run does; the stages
+// and the analysis object are used again from horse to horse, as a run uses them.
+class CheckRun {
  public:
-  void StartRun() {
-    auto names = std::make_unique<NamePool>();
-    reader_.Restart(*names);
-    lookup_.Restart(*names);
-    workspace_.Restart();
-    names_ = std::move(names);
+  CheckRun(const RunOptions& options, Page which) : options_(options) {
+    options_.UseDHTML = which == Page::Script ? 1 : 0;
   }
 
-  // One page of one horse of the run, composed in memory; valid until the next call.
-  const std::string& RunHorse(const std::string& ped, const RunOptions& options, bool ownPairs,
-                              Page which) {
-    // A fresh one: loading a pedigree leaves the places its lines do not reach as they were.
-    auto analysis = std::make_unique<CorvaneAnalyze>();
-    CorvaneAnalyze& a = *analysis;
-    StringLineReader lines(ped);
-    a.LoadPedLines(lines, reader_);
-    EqualBlood reg;
-    reg.ExtractEqualBlood(a, lookup_);
+  // One page of one horse, composed in memory as the run composes it; nothing for a file the
+  // run refuses. Valid until the next call.
+  const std::string* RunHorse(const std::string& ped, bool ownPairs) {
+    PedigreeRead read = stages_.ReadBytes(ped);
+    if (!read.Names) return nullptr;
+    CorvaneAnalyze& a = horse_;
+    stages_.FillIn(*read.Names, a);
+    state_.Register = EqualBlood();
+    stages_.Extract(a);
     // Pairs that put the horse's own ancestors into one group, so the lookup and the cross
     // analysis see groups whose members lie in the pedigree.
     if (ownPairs && !a.Slots[1][0].Name.empty() && !a.Slots[1][1].Name.empty() &&
         a.Slots[1][0].Name != a.Slots[1][1].Name) {
-      reg.AddEqualPair(a.Slots[1][0].Name, a.Slots[1][1].Name);
+      state_.Register.AddEqualPair(a.Slots[1][0].Name, a.Slots[1][1].Name);
     }
-    FindEqualBlood(a, reg, lookup_);
-    a.AnalyzeCrosses(crosses_);
-    page_.clear();
-    if (which == Page::Static) {
-      ComposeHtmlReport(page_, a, options, workspace_);
-    } else {
-      ComposeScriptReport(page_, a, options, workspace_);
-    }
-    return page_;
+    stages_.LookUp(a);
+    stages_.FindCrosses(a);
+    return &stages_.Compose(a, &stages_.Figures(a));
   }
 
  private:
-  std::unique_ptr<NamePool> names_ = std::make_unique<NamePool>();
-  PedReader reader_{*names_};
-  RegisterLookup lookup_{*names_};
-  CrossWorkspace crosses_;
-  ReportWorkspace workspace_;
-  std::string page_;
+  RunOptions options_;
+  RunState state_{options_};
+  HorseStages stages_{state_};
+  CorvaneAnalyze horse_;
 };
-
-// libFuzzer hands this process one input after the other: the process is one worker.
-Worker theWorker;
 
 // Found with memchr, as the pages are long and their openings few by comparison.
 size_t CountOpenings(std::string_view page) {
@@ -164,9 +143,10 @@ std::optional<std::string> Tamed(std::string input) {
 }
 
 void CheckPage(const std::string& ped, const RunOptions& options, bool ownPairs, Page which) {
-  Worker& worker = theWorker;
-  worker.StartRun();
-  const std::string& page = worker.RunHorse(ped, options, ownPairs, which);
+  CheckRun run(options, which);
+  const std::string* first = run.RunHorse(ped, ownPairs);
+  if (first == nullptr) return;
+  const std::string page = *first;
   const size_t openings = CountOpenings(page);
   std::optional<std::string> outsideStrings;
   if (which == Page::Script && !(outsideStrings = DataBlockOutsideStrings(page))) std::abort();
@@ -174,9 +154,11 @@ void CheckPage(const std::string& ped, const RunOptions& options, bool ownPairs,
   if (ped.find('<') == std::string::npos && !backslashMatters) return;
   std::optional<std::string> tame = Tamed(ped);
   if (!tame) return;
-  const std::string& tamePage = worker.RunHorse(*tame, options, ownPairs, which);
-  if (CountOpenings(tamePage) != openings) std::abort();
-  if (which == Page::Script && DataBlockOutsideStrings(tamePage) != outsideStrings) std::abort();
+  // A backslash replaced may have been the second byte of a pair: then the file may be refused.
+  const std::string* tamePage = run.RunHorse(*tame, ownPairs);
+  if (tamePage == nullptr) return;
+  if (CountOpenings(*tamePage) != openings) std::abort();
+  if (which == Page::Script && DataBlockOutsideStrings(*tamePage) != outsideStrings) std::abort();
 }
 
 }  // namespace

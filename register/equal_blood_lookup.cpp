@@ -140,14 +140,6 @@ RegisterLookup::RegisterLookup(NamePool& names)
 
 RegisterLookup::~RegisterLookup() = default;
 
-void RegisterLookup::Restart(NamePool& names) {
-  names_ = &names;
-  stamp_ = 0;
-  heads_.Clear();
-  keyed_.Clear();
-  found_.clear();
-}
-
 PooledName RegisterLookup::HeadOf(const EqualBlood& reg, PooledName name) {
   if (stamp_ != reg.Stamp()) Follow(reg);
   if (const PooledName* known = heads_.Find(name)) return *known;
@@ -187,8 +179,8 @@ void SetEntry(std::vector<EqualPair>& entries, size_t n, std::string_view head,
 // The working table is not updated by the pairs joined during the scan: foals of horses
 // joined here are joined by a later extraction over a pedigree that holds them.
 int EqualBlood::ExtractEqualBlood(const CorvaneAnalyze& analysis, RegisterLookup& lookup) {
-  WorkingTable& table = lookup.Tables().table;
-  ParentGroups& groups = lookup.Tables().groups;
+  WorkingTable& table = lookup.tables_->table;
+  ParentGroups& groups = lookup.tables_->groups;
   BuildWorkingTable(*this, analysis, lookup, table);
   groups.Group(table);
   for (size_t i = 0; i < groups.Count(); ++i) {
@@ -210,9 +202,9 @@ int EqualBlood::ExtractEqualBlood(const CorvaneAnalyze& analysis, RegisterLookup
 // positions are keyed all the same.
 int FindEqualBlood(CorvaneAnalyze& analysis, const EqualBlood& reg, RegisterLookup& lookup) {
   // The names whose first occurrence has taken its key, with that key.
-  PooledNameMap<PooledName>& keyed = lookup.Keyed();
+  PooledNameMap<PooledName>& keyed = lookup.keyed_;
   // The entries as pooled names first, so that the list's room is made once.
-  std::vector<std::pair<PooledName, PooledName>>& found = lookup.Found();
+  std::vector<std::pair<PooledName, PooledName>>& found = lookup.found_;
   keyed.Clear();
   found.clear();
   // The slots lie in one array in flat order.

@@ -27,16 +27,12 @@ class RegisterLookup {
   // The head of `name`'s group, or the empty name.
   PooledName HeadOf(const EqualBlood& reg, PooledName name);
 
-  // Goes on with the names of another pool, as a worker kept for another run: the answers are
-  // forgotten, the memory of the tables is kept.
-  void Restart(NamePool& names);
-
-  // Storage of the extraction and the lookup, kept from horse to horse.
-  ExtractionTables& Tables() { return *tables_; }
-  PooledNameMap<PooledName>& Keyed() { return keyed_; }
-  std::vector<std::pair<PooledName, PooledName>>& Found() { return found_; }
-
  private:
+  // The extraction and the lookup keep their storage here from horse to horse.
+  friend class EqualBlood;
+  friend int FindEqualBlood(CorvaneAnalyze& analysis, const EqualBlood& reg,
+                            RegisterLookup& lookup);
+
   void Follow(const EqualBlood& reg);
   PooledName Ask(const EqualBlood& reg, PooledName name);
 

@@ -31,11 +31,6 @@ const HeadAroundTitle& PageCaches::StaticHead(bool styled) {
 ReportWorkspace::ReportWorkspace() : caches_(std::make_unique<PageCaches>()) {}
 ReportWorkspace::~ReportWorkspace() = default;
 
-void ReportWorkspace::Restart() {
-  caches_->Names.Clear();
-  caches_->Notes.Clear();
-}
-
 const PedigreeFigures& PageCaches::FiguresOf(const CorvaneAnalyze& a,
                                              const PedigreeFigures* given) {
   if (given != nullptr) return *given;

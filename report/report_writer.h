@@ -24,9 +24,6 @@ class ReportWorkspace {
   ReportWorkspace& operator=(const ReportWorkspace&) = delete;
 
   PageCaches& Caches() { return *caches_; }
-  // Forgets the texts of the names, keeping their memory: for a worker kept for another run,
-  // whose names are of another pool.
-  void Restart();
 
  private:
   std::unique_ptr<PageCaches> caches_;

@@ -13,12 +13,15 @@
 #include "analysis/pedigree_names.h"
 #include "app/batch/damaged_register.h"
 #include "app/batch/default_register.h"
+#include "app/batch/file_failure.h"
 #include "app/batch/in_order_work.h"
 #include "app/batch/index/batch_index.h"
+#include "app/batch/index/run_index.h"
 #include "app/batch/outcome_text.h"
 #include "app/batch/ped_file_name.h"
 #include "app/batch/register_lock.h"
-#include "app/batch/run_state.h"
+#include "app/batch/stages/horse_stages.h"
+#include "app/batch/stages/run_state.h"
 #include "platform/codepage.h"
 #include "platform/file_error.h"
 #include "platform/file_name_text.h"
@@ -32,19 +35,6 @@
 namespace {
 
 constexpr int kAnalyzeSteps = 3;
-
-// The reason alone when the error is about the failure's own file, which is named beside it;
-// an error about another file keeps that file's path.
-std::string CauseText(const std::exception& error, const std::string& file) {
-  const auto* fileError = dynamic_cast<const FileError*>(&error);
-  if (fileError != nullptr && fileError->Path() == file) return fileError->Reason();
-  return error.what();
-}
-
-FailureKind KindOf(const std::exception& error) {
-  const auto* fileError = dynamic_cast<const FileError*>(&error);
-  return fileError != nullptr ? KindOfFileError(*fileError) : FailureKind::Other;
-}
 
 // Makes `folder` with the folders above it; the failure when it cannot be made. `made`
 // receives the folders that were missing, the deepest first.
@@ -73,25 +63,6 @@ int WorkersTheFilesAllow() {
   constexpr int kFilesAWorker = 6;
   constexpr int kFilesOfTheRun = 24;
   return std::max(1, (OpenFileLimit() - kFilesOfTheRun) / kFilesAWorker);
-}
-
-FailureKind KindOf(PedRefusal refusal) {
-  switch (refusal) {
-    case PedRefusal::EmptyFile:
-      return FailureKind::EmptyFile;
-    case PedRefusal::NulBytes:
-      return FailureKind::NulBytes;
-    case PedRefusal::NotText:
-      return FailureKind::NotText;
-    case PedRefusal::NoEntryLine:
-      return FailureKind::NoEntryLine;
-    case PedRefusal::BadLines:
-      return FailureKind::BadLines;
-    case PedRefusal::NotShiftJisText:
-      return FailureKind::NotShiftJisText;
-    default:
-      return FailureKind::NoHorse;
-  }
 }
 
 // A file read by a worker: its names, or why it is no pedigree, or why it could not be read.
@@ -151,35 +122,21 @@ class BatchRun {
     bool Failed = false;
     std::string Failure;      // its failure's sentence, for the index
     std::string OtherParent;  // of a mating: the name of the file's horse, once read
-    // A foal of a run of matings, kept for the index, which orders the foals by their crosses,
-    // and the figures of its row, read on its worker.
-    std::unique_ptr<CorvaneAnalyze> Foal;
-    std::unique_ptr<IndexFigures> FoalFigures;
-  };
-  // A worker's own state, and the analysis object it reads its files into.
-  struct Worker {
-    explicit Worker(RunState& run) : State(run) {}
-    WorkerState State;
-    CorvaneAnalyze ReadHorse;
-  };
-  // A path that gave no file, as the index shows it.
-  struct PathRow {
-    std::string Name;
-    std::string Failure;
   };
 
   bool Unit(RunStage stage, void (BatchRun::*work)());
-  bool FileStage(RunStage stage, void (BatchRun::*work)(RunFile&));
+  template <typename Made>
+  bool FileStage(RunStage stage, Made (BatchRun::*make)(int, HorseStages&) const,
+                 void (BatchRun::*unit)(RunFile&, Made&));
   RunOutcome Cancel();
   RunOutcome Abandon();
 
   void SetUp();
-  void ReadUnit(RunFile& file);
-  void ExtractUnit(RunFile& file);
-  void AnalyzeUnit(RunFile& file);
-  PendingReplacement WritePage(const CorvaneAnalyze& analysis, const std::string& path,
-                               Worker& worker, const PedigreeFigures* figures) const;
+  void ReadUnit(RunFile& file, ReadResult& read);
+  void ExtractUnit(RunFile& file, std::unique_ptr<CorvaneAnalyze>& horse);
+  void AnalyzeUnit(RunFile& file, AnalyzeResult& analysed);
   void Finish();
+  void MakeIndex();
   void WriteIndex();
 
   bool LoadNotes();
@@ -188,19 +145,24 @@ class BatchRun {
   void RemoveMadeFolders();
   void TakeSelection();
   bool ReadFixedParent();
-  std::optional<FileFailure> ReadParent(const std::string& path, CorvaneAnalyze& parent,
-                                        PedReader& reader) const;
-  void ReadMating(int i, Worker& worker, ReadResult& result) const;
-  const CorvaneAnalyze* BeginFileUnit(RunStage stage, RunFile& file, int i);
+  // The horse the host may look at during a unit, and what goes back to the spares after it.
+  static const CorvaneAnalyze* Shown(const ReadResult&) { return nullptr; }
+  const CorvaneAnalyze* Shown(const std::unique_ptr<CorvaneAnalyze>& horse) const {
+    return horse ? horse.get() : noHorse_.get();
+  }
+  const CorvaneAnalyze* Shown(const AnalyzeResult& analysed) const { return Shown(analysed.Horse); }
+  static void GiveBack(ReadResult&) {}
+  void GiveBack(std::unique_ptr<CorvaneAnalyze>& horse) {
+    if (horse) spareHorses_.GiveBack(std::move(horse));
+  }
+  void GiveBack(AnalyzeResult& analysed) { GiveBack(analysed.Horse); }
   void NoteWorkers(int started) {
     outcome_.WorkersStarted = std::min(outcome_.WorkersStarted, started);
   }
-  void EndFileUnit(RunStage stage);
-  ReadResult ReadFile(int i, Worker& worker) const;
-  AnalyzeResult AnalyzeFile(int i, Worker& worker) const;
-  std::unique_ptr<CorvaneAnalyze> ExtractedHorse(int i) const;
-  void AddIndexRow(const RunFile& file, const AnalyzeResult& analysed);
-  std::string WriteMatingIndex();
+  ReadResult ReadFile(int i, HorseStages& stages) const;
+  AnalyzeResult AnalyzeFile(int i, HorseStages& stages) const;
+  std::unique_ptr<CorvaneAnalyze> ExtractedHorse(int i, HorseStages& stages) const;
+  void AddIndexRow(const RunFile& file, AnalyzeResult& analysed);
   void LoadRegister();
   void StoreRegister();
   bool KeepDamagedRegisterAside();
@@ -214,8 +176,6 @@ class BatchRun {
 
   int FileCount() const { return static_cast<int>(files_.size()); }
   bool Extracting() const { return settings_.Options->NotEBCheck == 0; }
-  // A plain run's index is made a row at a time, as the horses are shown.
-  bool MakesIndexRows() const { return settings_.WriteIndex && !settings_.Matings; }
   std::string ReportFileOf(const RunFile& file) const;
   std::string ReportPath(const RunFile& file) const;
   std::string_view Translate(std::string_view english) const {
@@ -229,23 +189,16 @@ class BatchRun {
   // From the start of the run to its end; the worker's names are of the run's pool.
   std::optional<AncestorNotebook> notes_;  // the run's notebook, read before any work
   std::unique_ptr<RunState> state_;
-  std::unique_ptr<WorkerState> worker_;  // of the run's own thread: fixed parent, extraction
-  std::vector<PathRow> pathRows_;
+  std::unique_ptr<HorseStages> own_;  // of the run's own thread: fixed parent, extraction
   int jobs_ = 1;
-  std::vector<std::unique_ptr<Worker>> workers_;
+  std::vector<std::unique_ptr<HorseStages>> workers_;
   mutable SpareHorses spareHorses_;
-  std::unique_ptr<InOrderWork<ReadResult>> reading_;
-  std::unique_ptr<InOrderWork<std::unique_ptr<CorvaneAnalyze>>> extracting_;
-  std::unique_ptr<InOrderWork<AnalyzeResult>> analysing_;
-  ReadResult read_;                            // of the reading unit being done
-  AnalyzeResult analysed_;                     // of the analysis unit being done
-  std::unique_ptr<CorvaneAnalyze> extracted_;  // the horse of the extraction unit, if any
-  std::unique_ptr<CorvaneAnalyze> noHorse_;    // what hosts see of a failed file
-  std::unique_ptr<BatchIndexBuilder> batchIndex_;
-  std::unique_ptr<CorvaneAnalyze> fixedParent_;  // of a run of matings, once read
-  std::unique_ptr<FileLock> registerLock_;       // held while a run extends the register
-  bool registerNeedsKeeping_ = false;            // the file holds what the loaded register lacks
-  std::vector<std::string> madeFolders_;         // the output folders this run made
+  std::unique_ptr<CorvaneAnalyze> noHorse_;  // what hosts see of a failed file
+  std::unique_ptr<RunIndex> index_;          // fed a row a time, as the horses are shown
+  std::unique_ptr<MatingPlan> matings_;      // of a run of matings, once its fixed parent is read
+  std::unique_ptr<FileLock> registerLock_;   // held while a run extends the register
+  bool registerNeedsKeeping_ = false;        // the file holds what the loaded register lacks
+  std::vector<std::string> madeFolders_;     // the output folders this run made
   RunOutcome outcome_;
 };
 
@@ -269,12 +222,17 @@ RunOutcome BatchRun::Run() {
   }
   state_ = std::make_unique<RunState>(*settings_.Options);
   if (notes_) state_->Notes = &*notes_;
-  worker_ = std::make_unique<WorkerState>(*state_);
+  own_ = std::make_unique<HorseStages>(*state_);
   if (!Unit(RunStage::SetUp, &BatchRun::SetUp)) return Cancel();
-  if (settings_.Matings && !fixedParent_) return Abandon();
-  if (!FileStage(RunStage::Read, &BatchRun::ReadUnit)) return Cancel();
-  if (Extracting() && !FileStage(RunStage::Extract, &BatchRun::ExtractUnit)) return Cancel();
-  if (!FileStage(RunStage::Analyze, &BatchRun::AnalyzeUnit)) return Cancel();
+  if (settings_.Matings && !matings_) return Abandon();
+  if (!FileStage(RunStage::Read, &BatchRun::ReadFile, &BatchRun::ReadUnit)) return Cancel();
+  if (Extracting() &&
+      !FileStage(RunStage::Extract, &BatchRun::ExtractedHorse, &BatchRun::ExtractUnit)) {
+    return Cancel();
+  }
+  if (!FileStage(RunStage::Analyze, &BatchRun::AnalyzeFile, &BatchRun::AnalyzeUnit)) {
+    return Cancel();
+  }
   if (!Unit(RunStage::Finish, &BatchRun::Finish)) return Cancel();
   return End(outcome_.Failures.empty() ? RunOutcome::Completed : RunOutcome::Failed);
 }
@@ -289,64 +247,30 @@ bool BatchRun::Unit(RunStage stage, void (BatchRun::*work)()) {
   return true;
 }
 
-// One unit per file, in run order; false as soon as the run has been cancelled.
-bool BatchRun::FileStage(RunStage stage, void (BatchRun::*work)(RunFile&)) {
+// One unit per file, in run order, each given what the file's worker made for it; false as
+// soon as the run has been cancelled. The stage's workers start with its first unit, so that
+// they see everything done before it; they are a few files ahead of the unit the run is at.
+template <typename Made>
+bool BatchRun::FileStage(RunStage stage, Made (BatchRun::*make)(int, HorseStages&) const,
+                         void (BatchRun::*unit)(RunFile&, Made&)) {
+  std::unique_ptr<InOrderWork<Made>> work;
   for (int i = 0; i < FileCount(); ++i) {
     if (cancel_.load()) return false;
-    RunUnit unit{stage, i, FileCount(), BeginFileUnit(stage, files_[i], i)};
-    host_.UnitBegins(unit);
-    (this->*work)(files_[i]);
-    host_.UnitEnds(unit);
-    EndFileUnit(stage);
+    if (!work) {
+      work = std::make_unique<InOrderWork<Made>>(jobs_, FileCount(), [this, make](int item, int w) {
+        return (this->*make)(item, *workers_[w]);
+      });
+    }
+    NoteWorkers(work->Workers());
+    Made made = work->Take(i);
+    RunUnit shown{stage, i, FileCount(), Shown(made)};
+    host_.UnitBegins(shown);
+    (this->*unit)(files_[i], made);
+    host_.UnitEnds(shown);
+    // The analysis object goes back to the spares once the host has seen the unit end.
+    GiveBack(made);
   }
-  reading_.reset();
-  extracting_.reset();
-  analysing_.reset();
   return true;
-}
-
-// Takes what the file's worker made, starting the stage's workers with its first unit so
-// that they see everything done before it. The horse the host may look at during the unit.
-const CorvaneAnalyze* BatchRun::BeginFileUnit(RunStage stage, RunFile& file, int i) {
-  switch (stage) {
-    case RunStage::Read:
-      if (!reading_) {
-        reading_ = std::make_unique<InOrderWork<ReadResult>>(
-            jobs_, FileCount(), [this](int item, int w) { return ReadFile(item, *workers_[w]); });
-      }
-      NoteWorkers(reading_->Workers());
-      read_ = reading_->Take(i);
-      return nullptr;
-    case RunStage::Extract:
-      if (!extracting_) {
-        extracting_ = std::make_unique<InOrderWork<std::unique_ptr<CorvaneAnalyze>>>(
-            jobs_, FileCount(), [this](int item, int) { return ExtractedHorse(item); });
-      }
-      NoteWorkers(extracting_->Workers());
-      extracted_ = extracting_->Take(i);
-      return file.Failed ? noHorse_.get() : extracted_.get();
-    case RunStage::Analyze:
-      if (!analysing_) {
-        analysing_ = std::make_unique<InOrderWork<AnalyzeResult>>(
-            jobs_, FileCount(),
-            [this](int item, int w) { return AnalyzeFile(item, *workers_[w]); });
-      }
-      NoteWorkers(analysing_->Workers());
-      analysed_ = analysing_->Take(i);
-      return analysed_.Horse ? analysed_.Horse.get() : noHorse_.get();
-    default:
-      return nullptr;
-  }
-}
-
-// The analysis object goes back to the spares once the host has seen the unit end.
-void BatchRun::EndFileUnit(RunStage stage) {
-  if (stage == RunStage::Analyze && analysed_.Horse) {
-    spareHorses_.GiveBack(std::move(analysed_.Horse));
-  }
-  if (extracted_) spareHorses_.GiveBack(std::move(extracted_));
-  read_ = ReadResult();
-  analysed_ = AnalyzeResult();
 }
 
 // Between two units: releases everything, stores nothing, ends the run.
@@ -369,22 +293,28 @@ void BatchRun::SetUp() {
   RemoveStaleTemporaries(settings_.Destination);
   int count = FileCount();
   outcome_.Horses = count;
-  for (const FileFailure& failure : settings_.PathFailures) {
-    outcome_.Failures.push_back(failure);
-    pathRows_.push_back({std::string(FileNamePart(failure.File)),
-                         FailureSentence(failure, Messages(Language::Japanese))});
-  }
-  if (MakesIndexRows()) {
-    batchIndex_ = std::make_unique<BatchIndexBuilder>(settings_.Destination, notes_.has_value());
-    for (const PathRow& row : pathRows_) {
-      batchIndex_->AddHorse({nullptr, row.Name, {}, row.Failure, {}});
-    }
-  }
+  for (const FileFailure& failure : settings_.PathFailures) outcome_.Failures.push_back(failure);
   host_.SetProgressRange(Extracting() ? 5 * count + 2 : 4 * count + 1);
   if (settings_.Matings && !ReadFixedParent()) return;
+  if (settings_.WriteIndex) MakeIndex();
   ShowStatus(std::string(Translate("Reading the register of equal-blood horses\n")));
   LoadRegister();
   host_.StepProgress();
+}
+
+// The paths that gave no file head the index; the index is in Japanese, as the rest of its
+// page, whatever the front end's language.
+void BatchRun::MakeIndex() {
+  const bool noted = notes_.has_value();
+  if (settings_.Matings) {
+    index_ = MakeMatingIndex(settings_.Destination, noted, matings_->IndexHead());
+  } else {
+    index_ = MakeBatchIndex(settings_.Destination, noted);
+  }
+  for (const FileFailure& failure : settings_.PathFailures) {
+    index_->AddPath(FileNamePart(failure.File),
+                    FailureSentence(failure, Messages(Language::Japanese)));
+  }
 }
 
 // The whole notebook or none: a run is refused rather than apply half of it.
@@ -460,14 +390,14 @@ void BatchRun::RemoveMadeFolders() {
 void BatchRun::TakeSelection() {
   int count = host_.SelectedCount();
   for (int i = host_.NextSelected(-1); i >= 0 && FileCount() < count; i = host_.NextSelected(i)) {
-    files_.push_back({host_.EntryText(i), nullptr, false, {}, {}, nullptr, nullptr});
+    files_.push_back({host_.EntryText(i), nullptr, false, {}, {}});
   }
   std::stable_sort(files_.begin(), files_.end(), [](const RunFile& a, const RunFile& b) {
     return PedFileNameLess(a.Entry, b.Entry);
   });
   jobs_ = std::max(1, std::min({jobs_, count, WorkersTheFilesAllow()}));
   outcome_.Workers = outcome_.WorkersStarted = jobs_;
-  for (int w = 0; w < jobs_; ++w) workers_.push_back(std::make_unique<Worker>(*state_));
+  for (int w = 0; w < jobs_; ++w) workers_.push_back(std::make_unique<HorseStages>(*state_));
   noHorse_ = std::make_unique<CorvaneAnalyze>();
 }
 
@@ -483,131 +413,94 @@ void BatchRun::LoadRegister() {
   }
 }
 
-// Read once, before any mating, so that its failure is named once.
 bool BatchRun::ReadFixedParent() {
   const std::string& path = settings_.Matings->FixedParent;
   ShowStatus(FillIn(Translate("Reading the PED files\n\"%1\""), {FileNameText(path)}));
-  auto parent = std::make_unique<CorvaneAnalyze>();
-  if (std::optional<FileFailure> failure = ReadParent(path, *parent, worker_->Reader)) {
+  auto plan = std::make_unique<MatingPlan>(*settings_.Matings);
+  if (std::optional<FileFailure> failure = plan->ReadFixedParent(*own_)) {
     outcome_.Failures.push_back(std::move(*failure));
     return false;
   }
-  fixedParent_ = std::move(parent);
+  matings_ = std::move(plan);
   return true;
 }
 
-// A parent's file is read as any PED file is, and must name its horse.
-std::optional<FileFailure> BatchRun::ReadParent(const std::string& path, CorvaneAnalyze& parent,
-                                                PedReader& reader) const {
-  try {
-    PedRefusal refusal = LoadCheckedPedFile(parent, path, reader);
-    if (refusal != PedRefusal::None)
-      return FileFailure{RunStep::RefusePed, path, {}, KindOf(refusal)};
-  } catch (const std::exception& error) {
-    return FileFailure{RunStep::ReadPed, path, CauseText(error, path), KindOf(error)};
-  }
-  if (!NamesAHorse(parent)) {
-    return FileFailure{RunStep::PlanMating, path, {}, FailureKind::UnnamedHorse};
-  }
-  return std::nullopt;
-}
-
 // On a worker: the file read into the worker's analysis object, its names kept.
-ReadResult BatchRun::ReadFile(int i, Worker& worker) const {
+ReadResult BatchRun::ReadFile(int i, HorseStages& stages) const {
   ReadResult result;
-  if (settings_.Matings) {
-    ReadMating(i, worker, result);
+  if (matings_) {
+    MatingPlan::Foal foal = matings_->PlanFoal(settings_.Source + files_[i].Entry, stages);
+    result.Names = std::move(foal.Names);
+    result.OtherParent = std::move(foal.OtherParent);
+    result.MatingFailure = std::move(foal.Failure);
     return result;
   }
-  CorvaneAnalyze& horse = worker.ReadHorse;
   try {
-    horse.Slots = PedigreeSlots();
-    result.Refusal =
-        LoadCheckedPedFile(horse, settings_.Source + files_[i].Entry, worker.State.Reader);
-    if (result.Refusal == PedRefusal::None) {
-      result.Names = std::make_unique<PedigreeNames>(worker.State.Reader.Numbers());
-    }
+    PedigreeRead read = stages.Read(settings_.Source + files_[i].Entry);
+    result.Refusal = read.Refusal;
+    result.Names = std::move(read.Names);
   } catch (const FileError& error) {
     result.Failure = error;
   }
   return result;
 }
 
-// The other parent is held only while its foal is made.
-void BatchRun::ReadMating(int i, Worker& worker, ReadResult& result) const {
-  CorvaneAnalyze other;
-  std::string path = settings_.Source + files_[i].Entry;
-  if (std::optional<FileFailure> failure = ReadParent(path, other, worker.State.Reader)) {
-    result.MatingFailure = std::move(*failure);
-    return;
-  }
-  result.OtherParent = other.GetHorseName();
-  CorvaneAnalyze& foal = worker.ReadHorse;
-  foal = CorvaneAnalyze();
-  PlanFoal(*settings_.Matings, *fixedParent_, other, foal, state_->Names);
-  result.Names = std::make_unique<PedigreeNames>(foal.Slots);
-}
-
-void BatchRun::ReadUnit(RunFile& file) {
+void BatchRun::ReadUnit(RunFile& file, ReadResult& read) {
   ShowStatus(FillIn(Translate("Reading the PED files\n\"%1\""), {FileNameText(file.Entry)}));
   std::string path = settings_.Source + file.Entry;
-  if (read_.MatingFailure) {
-    FailFile(file, std::move(*read_.MatingFailure));
-  } else if (read_.Failure) {
-    FailFile(file, RunStep::ReadPed, path, *read_.Failure);
-  } else if (read_.Refusal != PedRefusal::None) {
-    RefuseFile(file, path, KindOf(read_.Refusal));
+  if (read.MatingFailure) {
+    FailFile(file, std::move(*read.MatingFailure));
+  } else if (read.Failure) {
+    FailFile(file, RunStep::ReadPed, path, *read.Failure);
+  } else if (read.Refusal != PedRefusal::None) {
+    RefuseFile(file, path, KindOf(read.Refusal));
   } else {
-    file.Names = std::move(read_.Names);
-    file.OtherParent = std::move(read_.OtherParent);
+    file.Names = std::move(read.Names);
+    file.OtherParent = std::move(read.OtherParent);
   }
   host_.StepProgress();
 }
 
 // On a worker: the pedigree of a horse to extract from, filled in from its names; the
 // extraction itself changes the register and is done in run order.
-std::unique_ptr<CorvaneAnalyze> BatchRun::ExtractedHorse(int i) const {
+// Its crosses are none, for whatever the host shows of it.
+std::unique_ptr<CorvaneAnalyze> BatchRun::ExtractedHorse(int i, HorseStages& stages) const {
   const RunFile& file = files_[i];
   if (file.Failed) return nullptr;
   std::unique_ptr<CorvaneAnalyze> horse = spareHorses_.Take();
-  horse->EqualEntries.clear();
   horse->CrossList.clear();
-  file.Names->FillSlots(horse->Slots, state_->Names);
+  stages.FillIn(*file.Names, *horse);
   return horse;
 }
 
-void BatchRun::ExtractUnit(RunFile& file) {
+void BatchRun::ExtractUnit(RunFile& file, std::unique_ptr<CorvaneAnalyze>& horse) {
   if (!file.Failed) {
     ShowStatus(FillIn(Translate("Extracting the equal-blood horses of every horse\n from %1"),
-                      {VisibleText(SjisToUtf8(extracted_->GetHorseName()))}));
-    state_->Register.ExtractEqualBlood(*extracted_, worker_->Lookup);
+                      {VisibleText(SjisToUtf8(horse->GetHorseName()))}));
+    own_->Extract(*horse);
   }
   host_.StepProgress();
 }
 
 // On a worker: the lookup, the crosses and the report beside its place. Nothing changes the
 // register while the workers look it up.
-AnalyzeResult BatchRun::AnalyzeFile(int i, Worker& worker) const {
+AnalyzeResult BatchRun::AnalyzeFile(int i, HorseStages& stages) const {
   AnalyzeResult result;
   const RunFile& file = files_[i];
   if (file.Failed) return result;
   result.Horse = spareHorses_.Take();
   CorvaneAnalyze& horse = *result.Horse;
-  horse.EqualEntries.clear();
-  // The cross list is written over the entries a horse used again holds, keeping their room.
-  file.Names->FillSlots(horse.Slots, state_->Names);
-  FindEqualBlood(horse, state_->Register, worker.State.Lookup);
-  horse.AnalyzeCrosses(worker.State.Crosses);
+  stages.FillIn(*file.Names, horse);
+  stages.LookUp(horse);
+  stages.FindCrosses(horse);
   // Worked out once for whatever shows them: the page's section and the index.
   const bool pageShowsFigures = settings_.Options->Classic == 0;
-  if (pageShowsFigures || settings_.WriteIndex) {
-    ComputePedigreeFigures(horse, worker.State.Figures, worker.State.FigureWork);
-  }
-  if (settings_.WriteIndex)
-    ReadIndexFigures(horse, worker.State.Figures, result.Figures, state_->Notes);
-  const PedigreeFigures* figures = pageShowsFigures ? &worker.State.Figures : nullptr;
+  const PedigreeFigures* figures = nullptr;
+  if (pageShowsFigures || settings_.WriteIndex) figures = &stages.Figures(horse);
+  if (settings_.WriteIndex) ReadIndexFigures(horse, *figures, result.Figures, state_->Notes);
   try {
-    result.Report.emplace(WritePage(horse, ReportPath(file), worker, figures));
+    result.Report.emplace(WriteReportBeside(
+        ReportPath(file), stages.Compose(horse, pageShowsFigures ? figures : nullptr)));
   } catch (const FileError& error) {
     result.Failure = error;
   }
@@ -615,12 +508,12 @@ AnalyzeResult BatchRun::AnalyzeFile(int i, Worker& worker) const {
 }
 
 // Shows what the worker did, puts the report in place and makes the horse's index row.
-void BatchRun::AnalyzeUnit(RunFile& file) {
+void BatchRun::AnalyzeUnit(RunFile& file, AnalyzeResult& analysed) {
   int steps = 0;
   if (!file.Failed) {
     std::string path = ReportPath(file);
     std::string status = FillIn(Translate("%1\nLooking up equal-blood horses"),
-                                {VisibleText(SjisToUtf8(analysed_.Horse->GetHorseName()))});
+                                {VisibleText(SjisToUtf8(analysed.Horse->GetHorseName()))});
     ShowStatus(status);
     host_.StepProgress();
     ++steps;
@@ -629,48 +522,27 @@ void BatchRun::AnalyzeUnit(RunFile& file) {
     ++steps;
     ShowStatus(status += Translate(" → writing the HTML file"));
     try {
-      if (analysed_.Failure) throw *analysed_.Failure;
-      analysed_.Report->PutInPlace();
+      if (analysed.Failure) throw *analysed.Failure;
+      analysed.Report->PutInPlace();
       ++outcome_.Reports;
     } catch (const FileError& error) {
       // Only the writers touch a file; the lookup and the analysis raise nothing of their own.
       FailFile(file, RunStep::WriteReport, path, error);
     }
   }
-  if (batchIndex_) AddIndexRow(file, analysed_);
-  if (settings_.Matings) {
-    file.Foal = std::move(analysed_.Horse);
-    if (file.Foal && settings_.WriteIndex) {
-      file.FoalFigures = std::make_unique<IndexFigures>(std::move(analysed_.Figures));
-    }
-  }
+  if (index_) AddIndexRow(file, analysed);
   file.Names.reset();
   // A failed or skipped unit still moves the bar, so that it ends at its maximum.
   for (; steps < kAnalyzeSteps; ++steps) host_.StepProgress();
 }
 
-// The horse's row, while the horse is at hand; of a failed file only the failure is shown.
-void BatchRun::AddIndexRow(const RunFile& file, const AnalyzeResult& analysed) {
+// The horse's row, handed to the index while the horse is at hand; of a failed file only the
+// failure is shown.
+void BatchRun::AddIndexRow(const RunFile& file, AnalyzeResult& analysed) {
   std::string reportFile = file.Failed ? std::string() : ReportFileOf(file);
   std::string_view failure = file.Failed ? std::string_view(file.Failure) : std::string_view();
-  const CorvaneAnalyze* analysis = analysed.Horse ? analysed.Horse.get() : noHorse_.get();
-  const IndexFigures* figures = analysed.Horse ? &analysed.Figures : nullptr;
-  batchIndex_->AddHorse(
-      {analysis, FileNamePart(file.Entry), reportFile, failure, file.OtherParent, figures});
-}
-
-PendingReplacement BatchRun::WritePage(const CorvaneAnalyze& analysis, const std::string& path,
-                                       Worker& worker, const PedigreeFigures* figures) const {
-  std::string& page = worker.State.Page;
-  page.clear();
-  if (settings_.Options->UseDHTML != 0) {
-    ComposeScriptReport(page, analysis, *settings_.Options, worker.State.Pages, figures,
-                        state_->Notes);
-  } else {
-    ComposeHtmlReport(page, analysis, *settings_.Options, worker.State.Pages, figures,
-                      state_->Notes);
-  }
-  return WriteReportBeside(path, page);
+  index_->AddHorse({FileNamePart(file.Entry), reportFile, failure, file.OtherParent},
+                   analysed.Horse, std::move(analysed.Figures));
 }
 
 void BatchRun::Finish() {
@@ -686,43 +558,12 @@ void BatchRun::Finish() {
   host_.SetCurrentFolder(settings_.StartFolder);
 }
 
-// From the analysis objects, which the run holds until the end: each row is read from its
-// object while it is written, so that a long run holds no more than the objects themselves.
-// The rows of a plain run were made as each horse was analysed; the foals of a run of
-// matings are ordered by their crosses, so that their index is made of them all at the end.
 void BatchRun::WriteIndex() {
   try {
-    if (settings_.Matings) {
-      outcome_.IndexFile = WriteMatingIndex();
-    } else {
-      outcome_.IndexFile = batchIndex_->Write();
-    }
+    outcome_.IndexFile = index_->Write();
   } catch (const FileError& error) {
     Fail(RunStep::WriteIndex, error.Path(), error);
   }
-}
-
-std::string BatchRun::WriteMatingIndex() {
-  std::vector<std::string> reportFiles;
-  reportFiles.reserve(files_.size());
-  for (const RunFile& file : files_) {
-    reportFiles.push_back(file.Failed ? std::string() : ReportFileOf(file));
-  }
-  std::vector<IndexHorse> horses;
-  horses.reserve(pathRows_.size() + files_.size());
-  for (const PathRow& row : pathRows_) horses.push_back({nullptr, row.Name, {}, row.Failure, {}});
-  for (size_t i = 0; i < files_.size(); ++i) {
-    const RunFile& file = files_[i];
-    std::string_view failure = file.Failed ? std::string_view(file.Failure) : std::string_view();
-    const CorvaneAnalyze* foal = file.Foal ? file.Foal.get() : noHorse_.get();
-    horses.push_back({foal, FileNamePart(file.Entry), reportFiles[i], failure, file.OtherParent,
-                      file.FoalFigures.get()});
-  }
-  std::string fixedName = fixedParent_->GetHorseName();
-  return ::WriteMatingIndex(
-      settings_.Destination, horses,
-      {fixedName, settings_.Matings->FixedIsSire, settings_.Matings->FixedParent},
-      notes_.has_value());
 }
 
 void BatchRun::StoreRegister() {
@@ -773,19 +614,13 @@ void BatchRun::FailFile(RunFile& file, FileFailure failure) {
 // The analysis objects in run order, then the worker's caches, then the register and the
 // pool of names; each exactly once.
 void BatchRun::Release() {
-  reading_.reset();
-  extracting_.reset();
-  analysing_.reset();
-  read_ = ReadResult();
-  analysed_ = AnalyzeResult();
   files_.clear();
-  batchIndex_.reset();
-  extracted_.reset();
+  index_.reset();
   noHorse_.reset();
   spareHorses_.Clear();
   workers_.clear();
-  fixedParent_.reset();  // its names are of the run's pool
-  worker_.reset();
+  matings_.reset();  // its fixed parent's names are of the run's pool
+  own_.reset();
   state_.reset();
   registerLock_.reset();
 }
@@ -797,8 +632,7 @@ RunOutcome BatchRun::End(int value) {
 }
 
 std::string BatchRun::ReportFileOf(const RunFile& file) const {
-  return settings_.Matings ? MatingReportFileName(*settings_.Matings, file.Entry)
-                           : ReportFileName(file.Entry);
+  return matings_ ? matings_->ReportFileName(file.Entry) : ReportFileName(file.Entry);
 }
 
 std::string BatchRun::ReportPath(const RunFile& file) const {

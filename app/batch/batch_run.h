@@ -13,11 +13,12 @@
 // skips its later units; the run goes on with the others.
 //
 // The reading and the work of the analysis stage are done by several workers (Jobs), each
-// with a worker state of its own, a few files ahead of the unit the run is at; extraction
-// keeps its order on the run's own thread. A unit shows, records and puts in place what its
-// file's worker made, so that a run writes and shows the same bytes in the same order on any
-// number of workers, and a cancel leaves what a run on one worker leaves. Of each horse the
-// run keeps its names from its reading to its analysis, and after its report its index row.
+// with a HorseStages of its own (stages/horse_stages.h), a few files ahead of the unit the
+// run is at; extraction keeps its order on the run's own thread. A unit shows, records and
+// puts in place what its file's worker made, so that a run writes and shows the same bytes in
+// the same order on any number of workers, and a cancel leaves what a run on one worker
+// leaves. Of each horse the run keeps its names from its reading to its analysis, and hands
+// its row to the index (index/run_index.h) once its report is in place.
 #pragma once
 
 #include <atomic>

@@ -1,0 +1,71 @@
+#include "app/batch/stages/horse_stages.h"
+
+#include "analysis/planned_foal.h"
+#include "app/batch/mating_plan.h"
+#include "register/equal_blood.h"
+
+HorseStages::HorseStages(RunState& run) : run_(run), reader_(run.Names), lookup_(run.Names) {}
+
+// Loading a pedigree leaves the places its lines do not reach as they were: the file is read
+// into emptied slots.
+PedigreeRead HorseStages::Read(const std::string& path) {
+  readHorse_.Slots = PedigreeSlots();
+  return NamesRead(LoadCheckedPedFile(readHorse_, path, reader_));
+}
+
+PedigreeRead HorseStages::ReadBytes(std::string_view bytes) {
+  readHorse_.Slots = PedigreeSlots();
+  return NamesRead(LoadCheckedPedBytes(readHorse_, bytes, reader_));
+}
+
+PedRefusal HorseStages::ReadParent(const std::string& path, CorvaneAnalyze& parent) {
+  return LoadCheckedPedFile(parent, path, reader_);
+}
+
+PedigreeRead HorseStages::PlanFoal(const MatingSettings& matings, const CorvaneAnalyze& fixed,
+                                   const CorvaneAnalyze& other) {
+  readHorse_ = CorvaneAnalyze();
+  if (matings.FixedIsSire) {
+    LoadPlannedFoal(readHorse_, fixed, other, run_.Names);
+  } else {
+    LoadPlannedFoal(readHorse_, other, fixed, run_.Names);
+  }
+  return {PedRefusal::None, std::make_unique<PedigreeNames>(readHorse_.Slots)};
+}
+
+// The reader knows the pool numbers of what it read, without looking each name up again.
+PedigreeRead HorseStages::NamesRead(PedRefusal refusal) const {
+  if (refusal != PedRefusal::None) return {refusal, nullptr};
+  return {refusal, reader_.NamesRead()};
+}
+
+// The cross list is left as it was: the analysis writes over the entries of a horse used
+// again, keeping their room.
+void HorseStages::FillIn(const PedigreeNames& names, CorvaneAnalyze& horse) const {
+  horse.EqualEntries.clear();
+  names.FillSlots(horse.Slots, run_.Names);
+}
+
+void HorseStages::Extract(const CorvaneAnalyze& horse) {
+  run_.Register.ExtractEqualBlood(horse, lookup_);
+}
+
+void HorseStages::LookUp(CorvaneAnalyze& horse) { FindEqualBlood(horse, run_.Register, lookup_); }
+
+void HorseStages::FindCrosses(CorvaneAnalyze& horse) { horse.AnalyzeCrosses(crosses_); }
+
+const PedigreeFigures& HorseStages::Figures(const CorvaneAnalyze& horse) {
+  ComputePedigreeFigures(horse, figures_, figureWork_);
+  return figures_;
+}
+
+const std::string& HorseStages::Compose(const CorvaneAnalyze& horse,
+                                        const PedigreeFigures* figures) {
+  page_.clear();
+  if (run_.Options.UseDHTML != 0) {
+    ComposeScriptReport(page_, horse, run_.Options, pages_, figures, run_.Notes);
+  } else {
+    ComposeHtmlReport(page_, horse, run_.Options, pages_, figures, run_.Notes);
+  }
+  return page_;
+}
