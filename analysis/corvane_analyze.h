@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,6 +13,7 @@
 
 class CrossWorkspace;
 class LineReader;
+class PedLineCheck;
 class PedReader;
 
 // How the cross analysis marks a pedigree position.
@@ -99,9 +99,8 @@ class CorvaneAnalyze {
   // The same from lines already at hand (the first is the header).
   int LoadPedLines(LineReader& lines, PedReader& reader);
   // The same, with every entry line (as the reader cuts it, its line end included) handed to
-  // `seeEntryLine` as well, for a check that needs no pass of its own.
-  int LoadPedLines(LineReader& lines, PedReader& reader,
-                   const std::function<void(std::string_view)>& seeEntryLine);
+  // `check` as well, for a check that needs no pass of its own.
+  int LoadPedLines(LineReader& lines, PedReader& reader, PedLineCheck* check);
 
   // Fills the marks and the cross list, in the working storage of the caller's worker.
   int AnalyzeCrosses(CrossWorkspace& workspace);

@@ -41,10 +41,17 @@ void AddNodes(const CorvaneAnalyze& a, Graph& graph) {
   }
   // The positions lie in one array in FlatIndex order.
   const PedigreeSlot* slots = a.Slots[0].data();
+  int32_t named = graph.Count;
   for (int flat = horse.empty() ? 1 : 0; flat < kSlotCount; ++flat) {
     const PooledName& name = slots[flat].Name;
-    graph.NodeOfSlot[flat] = name.empty() ? Graph::kNone : NodeOf(graph, name);
+    if (name.empty()) {
+      graph.NodeOfSlot[flat] = Graph::kNone;
+    } else {
+      graph.NodeOfSlot[flat] = NodeOf(graph, name);
+      ++named;
+    }
   }
+  graph.AnyRepeat = graph.Count < named;
 }
 
 // The first known parent stays; a different known one later marks the name a homonym.
@@ -54,11 +61,13 @@ void RecordParent(Graph& graph, int16_t node, int16_t parent, std::array<int16_t
     of[node] = parent;
   } else if (of[node] != parent) {
     graph.Homonym[node] = 1;
+    graph.AnyHomonym = true;
   }
 }
 
 // The parents of the position at FlatIndex f stand at 2f + 1 and 2f + 2.
 void RecordParents(Graph& graph) {
+  graph.AnyHomonym = false;
   for (int flat = 0; flat < FlatIndex({kLastGeneration, 0}); ++flat) {
     const int16_t node = graph.NodeOfSlot[flat];
     if (node == Graph::kNone) continue;

@@ -23,6 +23,10 @@ struct FigureWorkspace::Graph {
   std::array<int16_t, kSlotCount> Sire;  // as the positions record them; kNone: unknown
   std::array<int16_t, kSlotCount> Dam;
   std::array<uint8_t, kSlotCount> Homonym;  // two positions give different sires or dams
+  bool AnyHomonym = false;
+  // Some name stands at two positions. Without, the pedigree is a tree: no loops, and no two
+  // lines of ancestry that meet.
+  bool AnyRepeat = false;
 
   std::array<uint32_t, kHashSize> HashedId;  // 0: a free place
   std::array<int16_t, kHashSize> HashedNode;

@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/codepage.h"
 #include "platform/line_reader.h"
@@ -48,6 +53,17 @@ size_t BytesBelow0x80(std::string_view bytes, size_t enough) {
     high += static_cast<unsigned char>(bytes[i]) >> 7;
   }
   return i - high;
+}
+
+// The place of the first byte of `bytes` above 0x7F, or its size: eight bytes at a time.
+size_t FirstByteBeyondAscii(std::string_view bytes) {
+  size_t i = 0;
+  for (uint64_t eight; bytes.size() - i >= 8; i += 8) {
+    std::memcpy(&eight, bytes.data() + i, 8);
+    if ((eight & 0x8080808080808080) != 0) break;
+  }
+  while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+  return i;
 }
 
 bool NamesAnyHorse(const CorvaneAnalyze& analysis) {
@@ -136,6 +152,16 @@ void PedTextCount::AddWholeFile(std::string_view bytes) {
   Add(bytes);
 }
 
+void PedTextCount::AddPlainWholeFile(std::string_view bytes) {
+  total_ = bytes.size();
+  nul_ = false;
+  size_t lf = bytes.find('\n');
+  headerEnded_ = lf != std::string_view::npos;
+  afterHeader_ = headerEnded_ ? bytes.size() - lf - 1 : 0;
+  textBytes_ = afterHeader_;
+  wholeFile_ = true;
+}
+
 PedRefusal PedTextCount::Verdict(const CorvaneAnalyze& analysis) const {
   if (total_ == 0) return PedRefusal::EmptyFile;
   if (nul_) return PedRefusal::NulBytes;
@@ -152,11 +178,13 @@ bool PedTextOf(std::string_view bytes, std::string& text, bool& unconvertible) {
     bytes.remove_prefix(kByteOrderMark.size());
     changed = true;
   }
-  bool beyondAscii = std::any_of(bytes.begin(), bytes.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-  bool crOnly = bytes.find('\n') == std::string_view::npos && bytes.find('\r') != bytes.npos;
-  if (!changed && !crOnly && !(beyondAscii && IsValidUtf8(bytes))) return false;
-  if (beyondAscii && IsValidUtf8(bytes)) {
+  // The bytes before the first one beyond ASCII are valid UTF-8 whatever they are.
+  const size_t beyondAscii = FirstByteBeyondAscii(bytes);
+  const bool utf8 = beyondAscii < bytes.size() && IsValidUtf8(bytes.substr(beyondAscii));
+  const bool crOnly = std::memchr(bytes.data(), '\n', bytes.size()) == nullptr &&
+                      std::memchr(bytes.data(), '\r', bytes.size()) != nullptr;
+  if (!changed && !crOnly && !utf8) return false;
+  if (utf8) {
     text = Utf8ToSjis(bytes);
     // The conversion writes "?" for a character without a code, and only then.
     auto questionMarks = [](std::string_view t) { return std::count(t.begin(), t.end(), '?'); };
@@ -212,6 +240,121 @@ bool IsBadLine(const unsigned char* p, const unsigned char* end) {
   return false;
 }
 
+// What a byte can be in a plain file (PedLineCheck::SeeWholeFile).
+enum PlainClass : uint8_t { kPlainByte, kPlainLead, kPlainCr, kNotPlain };
+
+constexpr std::array<PlainClass, 256> kPlainClasses = [] {
+  std::array<PlainClass, 256> classes{};
+  for (int c = 0; c < 256; ++c) {
+    bool single = (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n' || (c >= 0xA1 && c <= 0xDF);
+    classes[c] = single                         ? kPlainByte
+                 : kByteClasses[c] == kLeadByte ? kPlainLead
+                 : c == '\r'                    ? kPlainCr
+                                                : kNotPlain;
+  }
+  return classes;
+}();
+
+#if defined(__SSE2__)
+// Bytes of `x` from `low` to `high`, as a mask of 0xFF lanes.
+__m128i InRange(__m128i x, unsigned char low, unsigned char high) {
+  const __m128i above = _mm_sub_epi8(x, _mm_set1_epi8(static_cast<char>(low)));
+  const __m128i beyond = _mm_subs_epu8(above, _mm_set1_epi8(static_cast<char>(high - low)));
+  return _mm_cmpeq_epi8(beyond, _mm_setzero_si128());
+}
+
+// What the 64 bytes at p can be in a plain file: bit k of a mask stands for byte k.
+struct PlainMasks {
+  uint64_t Singles = 0;  // characters of one byte, TAB, LF and CR
+  uint64_t Leads = 0;    // the first bytes of characters of two
+  uint64_t Trails = 0;   // bytes that may stand second
+  bool LoneCr = false;   // a CR not before an LF
+};
+
+PlainMasks PlainMasksAt(const unsigned char* p) {
+  PlainMasks masks;
+  auto add = [](uint64_t& mask, __m128i lanes, int at) {
+    mask |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(lanes))) << at;
+  };
+  __m128i loneCr = _mm_setzero_si128();
+  for (int at = 0; at < 64; at += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + 1));
+    const __m128i del = _mm_cmpeq_epi8(x, _mm_set1_epi8(0x7F));
+    // Signed, the bytes from 0x80 up are below 0.
+    const __m128i ascii = _mm_andnot_si128(del, _mm_cmpgt_epi8(x, _mm_set1_epi8(0x1F)));
+    const __m128i cr = _mm_cmpeq_epi8(x, _mm_set1_epi8('\r'));
+    loneCr = _mm_or_si128(loneCr, _mm_andnot_si128(_mm_cmpeq_epi8(next, _mm_set1_epi8('\n')), cr));
+    const __m128i tabOrLineEnd = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\t')),
+                                                           _mm_cmpeq_epi8(x, _mm_set1_epi8('\n'))),
+                                              cr);
+    add(masks.Singles, _mm_or_si128(_mm_or_si128(ascii, InRange(x, 0xA1, 0xDF)), tabOrLineEnd), at);
+    add(masks.Leads, _mm_or_si128(InRange(x, 0x81, 0x9F), InRange(x, 0xE0, 0xFC)), at);
+    add(masks.Trails, _mm_andnot_si128(del, InRange(x, 0x40, 0xFC)), at);
+  }
+  masks.LoneCr = _mm_movemask_epi8(loneCr) != 0;
+  return masks;
+}
+
+// Steps over the 64 bytes at p as IsPlainText's scan would, all at once; false when a byte
+// is not plain. `trailFirst` says that the first byte is the second of a character, and then
+// whether the next 64 bytes begin so.
+//
+// Whatever stands before a run of lead bytes ends a character, so the run's first byte
+// begins one: its bytes at even distances from there are the lead bytes of pairs, each
+// followed by its second byte (which may be a lead byte too).
+bool StepOverSixtyFour(const unsigned char*& p, uint64_t& trailFirst) {
+  constexpr uint64_t kEvenBits = 0x5555555555555555;
+  const PlainMasks masks = PlainMasksAt(p);
+  if (masks.LoneCr) return false;
+  const uint64_t leads = masks.Leads & ~trailFirst;
+  const uint64_t evenRunStarts = leads & ~(leads << 1) & kEvenBits;
+  // Adding a run's first bit clears the run: what stays are the runs that start at odd bits.
+  const uint64_t oddRuns = (leads + evenRunStarts) & leads;
+  const uint64_t pairs = ((leads & ~oddRuns) & kEvenBits) | (oddRuns & ~kEvenBits);
+  const uint64_t seconds = (pairs << 1) | trailFirst;
+  if ((seconds & ~masks.Trails) != 0) return false;
+  if ((pairs | seconds | masks.Singles) != ~uint64_t{0}) return false;
+  trailFirst = pairs >> 63;
+  p += 64;
+  return true;
+}
+#endif
+
+// No byte of [p, end) is one IsBadLine looks for, stepping through the bytes as it steps
+// through a line, from the first byte on: no character spans an LF, so the lines' characters
+// are the file's. A CR counts as the line end it is joined into only right before an LF.
+bool IsPlainText(const unsigned char* p, const unsigned char* end) {
+#if defined(__SSE2__)
+  uint64_t trailFirst = 0;
+  while (end - p > 64) {
+    if (!StepOverSixtyFour(p, trailFirst)) return false;
+  }
+  if (trailFirst != 0) {
+    if (!kTrailBytes[*p]) return false;
+    ++p;
+  }
+#endif
+  while (p < end) {
+    switch (kPlainClasses[*p]) {
+      case kPlainByte:
+        ++p;
+        break;
+      case kPlainLead:
+        if (end - p < 2 || !kTrailBytes[p[1]]) return false;
+        p += 2;
+        break;
+      case kPlainCr:
+        if (end - p < 2 || p[1] != '\n') return false;
+        ++p;
+        break;
+      case kNotPlain:
+        return false;
+    }
+  }
+  return true;
+}
+
 // The name of an entry line starts after its indentation, as the reader counts it.
 bool NamesAHorse(std::string_view line) {
   size_t position = 1;
@@ -221,10 +364,24 @@ bool NamesAHorse(std::string_view line) {
 
 }  // namespace
 
+bool PedLineCheck::SeeWholeFile(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  plain_ = IsPlainText(p, p + bytes.size());
+  // The header, which is never seen, is read in one piece: the first entry line starts a line.
+  lineStart_ = std::memchr(p, '\n', std::min(bytes.size(), LineReader::kMaxPiece)) != nullptr;
+  return plain_;
+}
+
 void PedLineCheck::See(std::string_view line) {
-  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+  // The pieces of a long line may cut a character of a plain file in two: only whole lines
+  // are known to be good.
+  const bool endsLine = !line.empty() && line.back() == '\n';
+  const bool wholeLine = lineStart_ && endsLine;
+  lineStart_ = endsLine;
+  if (endsLine) line.remove_suffix(1);
   if (entryLines_ == 0) secondLineNames_ = NamesAHorse(line);
   ++entryLines_;
+  if (plain_ && wholeLine) return;
   const auto* p = reinterpret_cast<const unsigned char*>(line.data());
   if (IsBadLine(p, p + line.size())) ++badLines_;
 }
@@ -242,17 +399,24 @@ PedRefusal LoadCheckedPed(CorvaneAnalyze& analysis, std::string_view input, Line
                           PedReader& reader) {
   PedTextCount count;
   PedLineCheck check;
-  auto seeLine = [&check](std::string_view line) { check.See(line); };
+  // Before the lines are cut, which joins CR LF in place.
+  auto seeWholeFile = [&count, &check](std::string_view bytes) {
+    if (check.SeeWholeFile(bytes)) {
+      count.AddPlainWholeFile(bytes);
+    } else {
+      count.AddWholeFile(bytes);
+    }
+  };
   std::string converted;
   bool unconvertible = false;
   if (PedTextOf(input, converted, unconvertible)) {
     if (unconvertible) return PedRefusal::NotShiftJisText;
-    count.AddWholeFile(converted);
+    seeWholeFile(converted);
     StringLineReader text(std::move(converted));
-    analysis.LoadPedLines(text, reader, seeLine);
+    analysis.LoadPedLines(text, reader, &check);
   } else {
-    count.AddWholeFile(input);  // before the lines are cut, which joins CR LF in place
-    analysis.LoadPedLines(lines, reader, seeLine);
+    seeWholeFile(input);
+    analysis.LoadPedLines(lines, reader, &check);
   }
   PedRefusal verdict = count.Verdict(analysis);
   return verdict != PedRefusal::None ? verdict : check.Verdict();

@@ -34,6 +34,11 @@ bool PedTextOf(std::string_view bytes, std::string& text, bool& unconvertible);
 // entry lines as the reader cuts them, so that the file takes no pass of its own.
 class PedLineCheck {
  public:
+  // The whole file, before its lines are cut. Most files hold plain bytes alone: printable
+  // ASCII, TAB, LF, CR before LF and whole Shift-JIS characters. No whole line of such a file
+  // is bad, and See then looks at the pieces of long lines alone. Gives whether the bytes are
+  // plain.
+  bool SeeWholeFile(std::string_view bytes);
   // The next entry line, its line end (LF) included.
   void See(std::string_view line);
   PedRefusal Verdict() const;
@@ -42,6 +47,8 @@ class PedLineCheck {
   size_t entryLines_ = 0;
   size_t badLines_ = 0;
   bool secondLineNames_ = false;
+  bool plain_ = false;
+  bool lineStart_ = false;  // the next piece starts a line of a plain file
 };
 
 // Counts the bytes of a PED file as they are read, in pieces of any size.
@@ -51,6 +58,9 @@ class PedTextCount {
   // The bytes of a whole file in one piece. The count stops once half of the bytes after the
   // header are known to be text, as no later byte can change the verdict then.
   void AddWholeFile(std::string_view bytes);
+  // The bytes of a whole file that PedLineCheck::SeeWholeFile found plain: every byte belongs
+  // to a character and none is NUL, which needs no count.
+  void AddPlainWholeFile(std::string_view bytes);
   // From the counts and the pedigree read from the same bytes.
   PedRefusal Verdict(const CorvaneAnalyze& analysis) const;
 

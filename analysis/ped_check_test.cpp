@@ -194,3 +194,82 @@ TEST(LoadCheckedPedFile, RefusesWhatOnlyLooksLikeText) {
   };
   for (const Case& c : cases) EXPECT_EQ(ReadAsFile(c.bytes).verdict, c.verdict) << c.what;
 }
+
+namespace {
+
+// The verdict of PedLineCheck on `bytes`, with or without a look at the whole file first.
+PedRefusal LineVerdict(const std::string& bytes, bool wholeFileFirst, bool& plain) {
+  NamePool names;
+  PedReader reader(names);
+  CorvaneAnalyze analysis;
+  PedLineCheck check;
+  plain = wholeFileFirst && check.SeeWholeFile(bytes);
+  StringLineReader lines(bytes);
+  analysis.LoadPedLines(lines, reader, &check);
+  return check.Verdict();
+}
+
+}  // namespace
+
+// The look at the whole file only spares the lines a look of their own: each case, its
+// doubtful byte moved through the file by indentations of every width, gets the verdict that
+// the lines alone give.
+TEST(PedLineCheck, WholeFileLookKeepsEveryVerdict) {
+  struct Case {
+    const char* what;
+    std::string line;  // every entry line, without its line end
+    PedRefusal verdict;
+    bool plain;  // the whole file is plain, the lines need no look
+  };
+  const std::string ho = "\x83\x7a";  // ホ
+  const Case cases[] = {
+      {"katakana and numbers", ho + "\x83\x80\x81\x5b (1234 c)", PedRefusal::None, true},
+      {"second bytes that are lead bytes", ho + "\x83\x83\x81\x81\xe0\xe0\x9f\xfc",
+       PedRefusal::None, true},
+      {"second bytes 0x80, 0xA0, 0xFC", ho + "\x83\x80\x82\xa0\x88\xfc", PedRefusal::None, true},
+      {"half-width katakana and TAB", "\xb1\xb2\t\xdf\xa1" + ho, PedRefusal::None, true},
+      {"an escape sequence", ho + "\x1b[0m", PedRefusal::BadLines, false},
+      {"a DEL", ho + "\x7f", PedRefusal::BadLines, false},
+      {"a lead byte alone at the line end", ho + "\x83", PedRefusal::BadLines, false},
+      {"a lead byte before an ASCII control", ho + "\x83\x1f", PedRefusal::BadLines, false},
+      {"a lead byte before a DEL", ho + "\x83\x7f", PedRefusal::BadLines, false},
+      {"0x80 alone", ho + "\x80" + ho, PedRefusal::BadLines, false},
+      {"0xA0 alone", ho + "\xa0" + ho, PedRefusal::BadLines, false},
+      {"0xFD", ho + "\xfd" + ho, PedRefusal::BadLines, false},
+      {"a second byte 0xFD", ho + "\x83\xfd", PedRefusal::BadLines, false},
+      {"a lone CR", ho + "\r" + ho, PedRefusal::BadLines, false},
+      {"a NUL", ho + std::string(1, '\0') + ho, PedRefusal::BadLines, false},
+      // Cut into pieces of 254 bytes, the line has a character cut in two.
+      {"a long line of katakana", std::string(150, '\x83') + std::string(150, '\x7a'),
+       PedRefusal::None, true},
+      // A cut before 0x80 leaves it alone at the start of the line's last piece.
+      {"a long line of pairs",
+       [] {
+         std::string pairs;
+         for (int i = 0; i < 150; ++i) pairs += "\x83\x80";  // ム
+         return pairs;
+       }(),
+       PedRefusal::BadLines, true},
+  };
+  for (const Case& c : cases) {
+    for (int indentation = 0; indentation < 70; ++indentation) {
+      std::string bytes = kHeader;
+      for (int i = 0; i < 12; ++i) bytes += " " + std::string(indentation, ' ') + c.line + "\r\n";
+      bool plain = false;
+      const PedRefusal alone = LineVerdict(bytes, false, plain);
+      EXPECT_EQ(LineVerdict(bytes, true, plain), alone) << c.what << ", " << indentation;
+      EXPECT_EQ(plain, c.plain) << c.what << ", " << indentation;
+      if (indentation == 0) {
+        EXPECT_EQ(alone, c.verdict) << c.what;
+      }
+    }
+  }
+  // A header too long for one piece: its last piece, a lone 0x80 first, is the first entry
+  // line, and the one bad line of six.
+  std::string bytes = std::string(253, 'H') + "\x83\x80" + "ABC\r\n";
+  for (int i = 0; i < 5; ++i) bytes += kKatakanaHorse;
+  bool plain = false;
+  EXPECT_EQ(LineVerdict(bytes, false, plain), PedRefusal::BadLines);
+  EXPECT_EQ(LineVerdict(bytes, true, plain), PedRefusal::BadLines);
+  EXPECT_TRUE(plain);
+}

@@ -5,13 +5,13 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "analysis/corvane_analyze.h"
+#include "analysis/ped_check.h"
 #include "analysis/ped_line.h"
 #include "analysis/pedigree_names.h"
 #include "analysis/pooled_name.h"
@@ -177,15 +177,14 @@ int CorvaneAnalyze::LoadPedLines(LineReader& lines, PedReader& reader) {
   return LoadPedLines(lines, reader, nullptr);
 }
 
-int CorvaneAnalyze::LoadPedLines(LineReader& lines, PedReader& reader,
-                                 const std::function<void(std::string_view)>& seeEntryLine) {
+int CorvaneAnalyze::LoadPedLines(LineReader& lines, PedReader& reader, PedLineCheck* check) {
   // Before the header is read: the reader's numbers of a file without lines name nobody.
   PedigreeFiller filler(Slots, reader);
   std::string_view piece;
   if (!lines.ReadLine(piece)) return 1;  // the header, never looked at
   while (lines.ReadLine(piece)) {
     if (piece[0] == '=') break;
-    if (seeEntryLine) seeEntryLine(piece);
+    if (check != nullptr) check->See(piece);
     filler.ReadEntryLine(piece);
   }
   filler.MoveSecondColumn();

@@ -72,6 +72,7 @@ void AddHomonymParents(Homonym& homonym, SlotPos p, const PooledName& sire, cons
 // Each homonym with the parents its positions give, in one pass over the positions.
 void ListHomonyms(const CorvaneAnalyze& a, const Graph& graph, PedigreeFigures& figures) {
   figures.Homonyms.clear();
+  if (!graph.AnyHomonym) return;
   std::array<int16_t, kSlotCount> place;
   for (int node = 0; node < graph.Count; ++node) {
     place[node] = Graph::kNone;
@@ -106,7 +107,7 @@ void RateCrosses(const CorvaneAnalyze& a, const Graph& graph, PedigreeFigures& f
   figures.StrongestCross = {-1, 0, false};
   for (size_t i = 0; i < a.CrossList.size() && !a.CrossList[i].Name.empty(); ++i) {
     const CrossEntry& e = a.CrossList[i];
-    const bool homonym = HoldsHomonym(graph, e);
+    const bool homonym = graph.AnyHomonym && HoldsHomonym(graph, e);
     figures.CrossIsHomonym.push_back(homonym ? 1 : 0);
     if ((e.Flags & kFlagCross) == 0) continue;
     const FigureCross cross{static_cast<int32_t>(i), BloodUnitsOf(e), homonym};
@@ -118,6 +119,13 @@ void RateCrosses(const CorvaneAnalyze& a, const Graph& graph, PedigreeFigures& f
 }
 
 void ReadInbreeding(Graph& graph, PedigreeFigures& figures) {
+  if (!graph.AnyRepeat) {
+    // A tree: every coefficient is 0, and the horse's parents are those of its positions.
+    figures.Inbreeding = figures.SireInbreeding = figures.DamInbreeding = 0.0;
+    figures.HasSire = graph.Sire[0] != Graph::kNone;
+    figures.HasDam = graph.Dam[0] != Graph::kNone;
+    return;
+  }
   OrderHorseGraph(graph);
   PrepareInbreeding(graph);
   const int root = graph.Order[0];

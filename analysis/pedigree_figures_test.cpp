@@ -431,6 +431,10 @@ TEST(PedigreeFigures, AReusedWorkspaceForgetsTheHorseBefore) {
   homonym->Set({2, 0}, "P");
   homonym->Set({1, 1}, "X");
   homonym->Set({2, 2}, "Q");
+  auto tree = std::make_unique<TestHorse>();
+  tree->Set({1, 0}, "S");
+  tree->Set({2, 0}, "P");
+  tree->Set({2, 1}, "Q");
   for (int round = 0; round < 2; ++round) {
     ComputePedigreeFigures(*inbred, figures, workspace);
     EXPECT_EQ(figures.Inbreeding, 0.25);
@@ -438,5 +442,13 @@ TEST(PedigreeFigures, AReusedWorkspaceForgetsTheHorseBefore) {
     ComputePedigreeFigures(*homonym, figures, workspace);
     EXPECT_EQ(figures.Inbreeding, 0.5);  // the first X gives both parents' identity
     EXPECT_EQ(figures.Homonyms.size(), 1u);
+    // No name twice: a tree, whose figures take a shorter way.
+    ComputePedigreeFigures(*tree, figures, workspace);
+    EXPECT_EQ(figures.Inbreeding, 0);
+    EXPECT_EQ(figures.SireInbreeding, 0);
+    EXPECT_TRUE(figures.HasSire);
+    EXPECT_FALSE(figures.HasDam);
+    EXPECT_TRUE(figures.Homonyms.empty());
+    EXPECT_EQ(figures.CrossIsHomonym, std::vector<uint8_t>(figures.CrossIsHomonym.size(), 0));
   }
 }
