@@ -13,6 +13,7 @@
 #include "platform/file_error.h"
 #include "platform/file_system.h"
 #include "platform/sjis_bytes.h"
+#include "platform/visible_text.h"
 
 namespace {
 
@@ -22,37 +23,12 @@ constexpr std::string_view kIdeographicComma = "\x81\x41";  // 、
 // A notebook is a few hundred lines; a larger file is no notebook.
 constexpr uint64_t kMaxNotebookBytes = 16 * 1024 * 1024;
 
-// The length of the UTF-8 character at the start of `s`, or 0 when it is none.
-size_t Utf8CharLength(std::string_view s) {
-  auto b = static_cast<unsigned char>(s[0]);
-  size_t n = b < 0x80                 ? 1
-             : b >= 0xC2 && b <= 0xDF ? 2
-             : b >= 0xE0 && b <= 0xEF ? 3
-             : b >= 0xF0 && b <= 0xF4 ? 4
-                                      : 0;
-  if (n == 0 || s.size() < n) return 0;
-  for (size_t i = 1; i < n; ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0;
-  }
-  auto b1 = static_cast<unsigned char>(s.size() > 1 ? s[1] : 0);
-  if (b == 0xE0 && b1 < 0xA0) return 0;   // overlong
-  if (b == 0xED && b1 >= 0xA0) return 0;  // a surrogate
-  if (b == 0xF0 && b1 < 0x90) return 0;   // overlong
-  if (b == 0xF4 && b1 >= 0x90) return 0;  // beyond U+10FFFF
-  return n;
-}
-
 // Valid UTF-8 with at least one character beyond ASCII: pure ASCII reads the same either way,
 // and Shift-JIS text of a few names is hardly ever valid UTF-8.
 bool ReadsAsUtf8(std::string_view bytes) {
-  bool beyondAscii = false;
-  while (!bytes.empty()) {
-    size_t n = Utf8CharLength(bytes);
-    if (n == 0) return false;
-    beyondAscii = beyondAscii || n > 1;
-    bytes.remove_prefix(n);
-  }
-  return beyondAscii;
+  const bool beyondAscii = std::any_of(
+      bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  return beyondAscii && IsValidUtf8(bytes);
 }
 
 // The length of the Shift-JIS character at the start of `s`, or 0 when the bytes are none.
