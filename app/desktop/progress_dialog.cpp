@@ -141,47 +141,24 @@ void CProgressDialog::JoinRun() {
   if (run_.joinable()) run_.join();
 }
 
-// The run's calls for the controls are gathered and shown together a moment later: a run
-// makes a dozen of them a horse, far more than a window can show.
-void CProgressDialog::SetProgressRange(int maximum) {
-  ChangeShown([maximum](ShownState& shown) {
-    shown.Maximum = maximum;
-    shown.Steps = 0;
-  });
-}
+void CProgressDialog::SetProgressRange(int maximum) { shown_.SetRange(maximum); }
 
-void CProgressDialog::StepProgress() {
-  ChangeShown([](ShownState& shown) { ++shown.Steps; });
-}
+void CProgressDialog::StepProgress() { shown_.Step(); }
 
-void CProgressDialog::SetStatusText(const std::string& utf8) {
-  ChangeShown([&utf8](ShownState& shown) { shown.Status = utf8; });
-}
+void CProgressDialog::SetStatusText(const std::string& utf8) { shown_.SetStatus(utf8); }
 
-void CProgressDialog::ChangeShown(const std::function<void(ShownState&)>& change) {
-  bool queue = false;
-  {
-    std::lock_guard<std::mutex> lock(shownLock_);
-    change(pending_);
-    queue = !updateQueued_;
-    updateQueued_ = true;
-  }
-  if (queue) {
-    QMetaObject::invokeMethod(
-        this, [this] { QTimer::singleShot(kShowEveryMs, this, &CProgressDialog::ShowPending); },
-        Qt::QueuedConnection);
-  }
+// On the run's thread: the window's thread waits a moment, so that one showing takes what
+// the run changes in that time.
+void CProgressDialog::AskToBeShown() {
+  QMetaObject::invokeMethod(
+      this, [this] { QTimer::singleShot(kShowEveryMs, this, &CProgressDialog::ShowPending); },
+      Qt::QueuedConnection);
 }
 
 void CProgressDialog::ShowPendingChanges() { ShowPending(); }
 
 void CProgressDialog::ShowPending() {
-  ShownState shown;
-  {
-    std::lock_guard<std::mutex> lock(shownLock_);
-    shown = std::exchange(pending_, ShownState());
-    updateQueued_ = false;
-  }
+  ShownProgress::Changes shown = shown_.Take();
   if (shown.Maximum) ShowProgressRange(*shown.Maximum);
   if (shown.Steps > 0) progress_->setValue(progress_->value() + shown.Steps);
   if (shown.Status) ShowStatus(*shown.Status);
@@ -197,13 +174,7 @@ int CProgressDialog::NextSelected(int afterIndex) const {
 
 std::string CProgressDialog::EntryText(int index) const { return entries_.at(index); }
 
-// "n / N" while a stage goes through the files; the file or the horse is named once, by the
-// status above it.
-void CProgressDialog::UnitBegins(const RunUnit& unit) {
-  if (unit.File < 0) return;
-  std::string count = std::to_string(unit.File + 1) + " / " + std::to_string(unit.FileCount);
-  ChangeShown([&](ShownState& shown) { shown.Count = count; });
-}
+void CProgressDialog::UnitBegins(const RunUnit& unit) { shown_.UnitBegins(unit); }
 
 void CProgressDialog::UnitEnds(const RunUnit& unit) { emit UnitHandled(unit.Stage, unit.File); }
 

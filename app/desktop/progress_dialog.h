@@ -4,22 +4,20 @@
 
 #include <QDialog>
 #include <atomic>
-#include <functional>
-#include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/batch/batch_run.h"
 #include "app/batch/run_host.h"
+#include "app/batch/shown_progress.h"
 
 class CMainDialog;
 class QLabel;
 class QProgressBar;
 
-// The run calls the RunHost functions on its own thread; the window hands those that touch
-// its controls to its event loop, so that they take effect there in the order of the calls.
+// The run calls the RunHost functions on its own thread; what those that touch the controls
+// change is gathered (ShownProgress) and shown by the window's event loop a moment later.
 class CProgressDialog : public QDialog, public RunHost {
   Q_OBJECT
 
@@ -73,15 +71,7 @@ class CProgressDialog : public QDialog, public RunHost {
 
  private:
   CProgressDialog(BatchSettings settings, std::vector<std::string> entries);
-  // What the run has asked the controls to show since they last showed it.
-  struct ShownState {
-    std::optional<int> Maximum;
-    int Steps = 0;
-    std::optional<std::string> Status;
-    std::optional<std::string> Count;
-  };
-
-  void ChangeShown(const std::function<void(ShownState&)>& change);
+  void AskToBeShown();
   void ShowPending();
   void RunFinished();
   void JoinRun();
@@ -96,7 +86,5 @@ class CProgressDialog : public QDialog, public RunHost {
   QProgressBar* progress_ = nullptr;
   RunOutcome outcome_;
   bool initialised_ = false;
-  std::mutex shownLock_;
-  ShownState pending_;         // under shownLock_
-  bool updateQueued_ = false;  // under shownLock_: ShowPending is on its way
+  ShownProgress shown_{[this] { AskToBeShown(); }};
 };

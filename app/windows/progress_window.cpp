@@ -20,7 +20,9 @@ constexpr UINT kShowEveryMs = 40;
 }  // namespace
 
 ProgressWindow::ProgressWindow(BatchSettings settings, std::vector<std::string> entries)
-    : settings_(std::move(settings)), entries_(std::move(entries)) {}
+    : settings_(std::move(settings)),
+      entries_(std::move(entries)),
+      shown_([this] { ::PostMessageW(window_, kShowPending, 0, 0); }) {}
 
 ProgressWindow::~ProgressWindow() {
   cancel_ = true;
@@ -78,33 +80,18 @@ bool ProgressWindow::OnMessage(UINT message, WPARAM wParam) {
   }
 }
 
-void ProgressWindow::SetProgressRange(int maximum) {
-  ChangeShown([maximum](ShownState& shown) {
-    shown.Maximum = maximum;
-    shown.Steps = 0;
-  });
-}
+void ProgressWindow::SetProgressRange(int maximum) { shown_.SetRange(maximum); }
 
-void ProgressWindow::StepProgress() {
-  ChangeShown([](ShownState& shown) { ++shown.Steps; });
-}
+void ProgressWindow::StepProgress() { shown_.Step(); }
 
-void ProgressWindow::SetStatusText(const std::string& utf8) {
-  ChangeShown([&utf8](ShownState& shown) { shown.Status = utf8; });
-}
+void ProgressWindow::SetStatusText(const std::string& utf8) { shown_.SetStatus(utf8); }
 
 int ProgressWindow::NextSelected(int afterIndex) const {
   int next = afterIndex + 1;
   return next < SelectedCount() ? next : -1;
 }
 
-// "n / N" while a stage goes through the files; the file or the horse is named once, by the
-// status above it.
-void ProgressWindow::UnitBegins(const RunUnit& unit) {
-  if (unit.File < 0) return;
-  std::string count = std::to_string(unit.File + 1) + " / " + std::to_string(unit.FileCount);
-  ChangeShown([&](ShownState& shown) { shown.Count = count; });
-}
+void ProgressWindow::UnitBegins(const RunUnit& unit) { shown_.UnitBegins(unit); }
 
 // The run's last call; the window reads the outcome only after the run's thread has ended.
 void ProgressWindow::EndRun(const RunOutcome& outcome) { outcome_ = outcome; }
@@ -115,24 +102,8 @@ void ProgressWindow::SetCurrentFolder(const std::string& folder) {
   if (!folder.empty()) ChangeFolder(folder);
 }
 
-void ProgressWindow::ChangeShown(const std::function<void(ShownState&)>& change) {
-  bool post = false;
-  {
-    std::lock_guard<std::mutex> lock(shownLock_);
-    change(pending_);
-    post = !updatePosted_;
-    updatePosted_ = true;
-  }
-  if (post) ::PostMessageW(window_, kShowPending, 0, 0);
-}
-
 void ProgressWindow::ShowPending() {
-  ShownState shown;
-  {
-    std::lock_guard<std::mutex> lock(shownLock_);
-    shown = std::exchange(pending_, ShownState());
-    updatePosted_ = false;
-  }
+  ShownProgress::Changes shown = shown_.Take();
   HWND bar = ::GetDlgItem(window_, IDC_PROGRESS);
   if (shown.Maximum) {
     ::SendMessageW(bar, PBM_SETRANGE32, 0, *shown.Maximum);

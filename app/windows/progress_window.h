@@ -6,17 +6,16 @@
 
 #include <atomic>
 #include <functional>
-#include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/batch/batch_run.h"
 #include "app/batch/run_host.h"
+#include "app/batch/shown_progress.h"
 
-// The run calls the RunHost functions on its own thread; what they change is gathered under
-// a lock and shown by the window's thread, which a posted message wakes.
+// The run calls the RunHost functions on its own thread; what they change is gathered
+// (ShownProgress) and shown by the window's thread, which a posted message wakes.
 class ProgressWindow : public RunHost {
  public:
   ProgressWindow(BatchSettings settings, std::vector<std::string> entries);
@@ -39,18 +38,9 @@ class ProgressWindow : public RunHost {
   void SetCurrentFolder(const std::string& folder) override;
 
  private:
-  // What the run has asked the controls to show since they last showed it.
-  struct ShownState {
-    std::optional<int> Maximum;
-    int Steps = 0;
-    std::optional<std::string> Status;
-    std::optional<std::string> Count;
-  };
-
   static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   bool OnMessage(UINT message, WPARAM wParam);
   void OnInitDialog();
-  void ChangeShown(const std::function<void(ShownState&)>& change);
   void ShowPending();
 
   BatchSettings settings_;
@@ -59,7 +49,6 @@ class ProgressWindow : public RunHost {
   std::thread run_;
   HWND window_ = nullptr;
   RunOutcome outcome_;
-  std::mutex shownLock_;
-  ShownState pending_;         // under shownLock_
-  bool updatePosted_ = false;  // under shownLock_
+  // Asks the window's thread, by a posted message, to show what the run changed.
+  ShownProgress shown_;
 };
