@@ -286,6 +286,8 @@ std::string OutcomeText(const RunOutcome& outcome, const Messages& messages) {
 std::string ClosingText(const RunOutcome& outcome, const std::string& folder,
                         const Messages& messages) {
   std::string text = OutcomeText(outcome, messages);
+  std::string note = WorkersNote(outcome, messages);
+  if (!note.empty()) text.append("\n").append(note);
   if (outcome.Value != RunOutcome::Completed && outcome.Value != RunOutcome::Failed) return text;
   return text.append("\n").append(FillIn(messages.Translate("%1 reports are in %2"),
                                          {std::to_string(outcome.Reports), FileNameText(folder)}));

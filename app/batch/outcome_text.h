@@ -24,8 +24,9 @@ std::string OutcomeText(const RunOutcome& outcome, const Messages& messages);
 // Empty when the run had all its workers; else that it went on with those the system started:
 // "8 workers were asked for, but the system started only 2: the run went on with them."
 std::string WorkersNote(const RunOutcome& outcome, const Messages& messages);
-// The text of a window's closing box: the outcome, then how many reports went into which
-// folder: "レポート3件の出力先: /home/user/Documents/Corvane/".
+// The text of a window's closing box: the outcome, then the workers' note when fewer started
+// than the run wanted, then how many reports went into which folder:
+// "レポート3件の出力先: /home/user/Documents/Corvane/".
 std::string ClosingText(const RunOutcome& outcome, const std::string& folder,
                         const Messages& messages);
 

@@ -69,6 +69,9 @@ class CMainDialog : public QDialog {
   void OnPlanMatings();
   void RunMatings(const MatingSettings& matings, const std::string& source,
                   std::vector<std::string> entries);
+  // The box that tells how a run ended and names the reports' folder, with a button that opens
+  // it; after every run, and for a test with an outcome a run cannot be made to give.
+  void ReportOutcome(const RunOutcome& outcome);
   void OnSysCommand(int command);
   void OnCancel();
   void OnOK();
@@ -88,7 +91,6 @@ class CMainDialog : public QDialog {
  private:
   void BuildControls();
   void ShowMessage(QMessageBox::Icon icon, const QString& caption, const QString& text);
-  void ReportOutcome(const RunOutcome& outcome);
   bool CreateDestination();
   bool PrepareRun();
   void WriteFolder(const char* key, const std::string& folder);

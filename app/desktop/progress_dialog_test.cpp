@@ -231,3 +231,37 @@ TEST_F(RunTest, NewProfileWritesIntoTheDocumentsFolder) {
   EXPECT_TRUE(recorder.Boxes()[0].text.endsWith(
       QString::fromStdString("レポート3件の出力先: " + Path("documents/Corvane/"))));
 }
+
+// Fewer workers than the run wanted (the system would not start more threads) is said after
+// the outcome, as the command line says it; the box stays what the outcome makes it.
+TEST_F(DesktopTest, ClosingBoxSaysWhenFewerWorkersStarted) {
+  const std::string note =
+      "8 個のワーカーを指定しましたが、システムが起動したのは 2 個だけでした。"
+      "その数で処理を続けました。";
+  struct Case {
+    int value;
+    std::string text;
+    bool openFolder;
+  } cases[] = {
+      {RunOutcome::Completed,
+       "正常に終了しました。\n" + note + "\nレポート3件の出力先: " + Path("out/"), true},
+      {RunOutcome::Cancelled, "ユーザーによって中断されました。\n" + note, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    ModalRecorder recorder;
+    auto dialog = OpenMainWindow(recorder);
+    dialog->Destination = Path("out/");
+    RunOutcome outcome;
+    outcome.Value = c.value;
+    outcome.Horses = outcome.Reports = 3;
+    outcome.Workers = 8;
+    outcome.WorkersStarted = 2;
+    dialog->ReportOutcome(outcome);
+    ASSERT_EQ(recorder.Boxes().size(), 1u);
+    EXPECT_EQ(recorder.Boxes()[0].text.toStdString(), c.text);
+    EXPECT_EQ(recorder.Boxes()[0].caption, "確認メッセージ");
+    EXPECT_EQ(recorder.Boxes()[0].icon, QMessageBox::NoIcon);
+    EXPECT_EQ(!recorder.Boxes()[0].openFolderButton.isEmpty(), c.openFolder);
+  }
+}

@@ -63,6 +63,10 @@ class MainWindow {
   void RunMatings(const MatingSettings& matings, const std::string& source,
                   std::vector<std::string> entries, HWND owner);
 
+  // The box that tells how a run ended, over `owner`; after every run, and for a test with an
+  // outcome a run cannot be made to give.
+  void ReportOutcome(const RunOutcome& outcome, HWND owner);
+
   // The whole text of a folder label's tool tip: the path it may show shortened.
   std::string ToolTipText(int labelId) const;
 
@@ -89,7 +93,6 @@ class MainWindow {
   bool PrepareRun();
   void RunAndReport(BatchSettings settings, std::vector<std::string> entries, HWND owner);
   bool CreateDestination();
-  void ReportOutcome(const RunOutcome& outcome, HWND owner);
   void OnClose();
   void WriteFolder(const char* key, const std::string& folder);
   void WriteOptions();

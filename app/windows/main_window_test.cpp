@@ -186,6 +186,37 @@ TEST_F(MainWindowTest, CancelledRunStoresNoRegisterAndSaysSo) {
   EXPECT_FALSE(fs::exists(root_ / "start" / "EqualData.dat"));
 }
 
+// Fewer workers than the run wanted (the system would not start more threads) is said after
+// the outcome, as the command line says it; the box stays what the outcome makes it.
+TEST_F(MainWindowTest, ClosingBoxSaysWhenFewerWorkersStarted) {
+  const std::string note =
+      "8 個のワーカーを指定しましたが、システムが起動したのは 2 個だけでした。"
+      "その数で処理を続けました。";
+  const std::string out = PathText(root_ / "out") + "\\";
+  struct Case {
+    int value;
+    std::string text;
+  } cases[] = {
+      {RunOutcome::Completed, "正常に終了しました。\n" + note + "\nレポート3件の出力先: " + out},
+      {RunOutcome::Cancelled, "ユーザーによって中断されました。\n" + note},
+  };
+  window_->Destination = out;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    messages_.clear();
+    RunOutcome outcome;
+    outcome.Value = c.value;
+    outcome.Horses = outcome.Reports = 3;
+    outcome.Workers = 8;
+    outcome.WorkersStarted = 2;
+    window_->ReportOutcome(outcome, window_->Handle());
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].Text, c.text);
+    EXPECT_EQ(messages_[0].Caption, "確認メッセージ");
+    EXPECT_FALSE(messages_[0].Error);
+  }
+}
+
 TEST_F(MainWindowTest, ClosingStoresTheOptions) {
   Click(IDC_PATTERN3);
   Click(IDC_NOWRAP);
