@@ -127,13 +127,6 @@ std::string IndexBaseNameOf(const std::vector<IndexHorse>& horses,
 
 }  // namespace
 
-std::string WriteBatchIndex(const std::string& folder, const std::vector<IndexHorse>& horses) {
-  return WriteIndexFiles(folder + IndexBaseNameOf(horses), horses.size(),
-                         [&horses](size_t i, IndexNameTexts& texts, IndexRowText& row) {
-                           ReadRowText(horses[i], texts, row);
-                         });
-}
-
 std::string CrossesTableName(std::string_view tableName) {
   if (tableName.ends_with(".csv")) tableName.remove_suffix(4);
   return std::string(tableName) + "-crosses.csv";
@@ -141,20 +134,11 @@ std::string CrossesTableName(std::string_view tableName) {
 
 std::string WriteMatingIndex(const std::string& folder, const std::vector<IndexHorse>& horses,
                              const IndexMatings& matings, bool notedColumn) {
-  // The figures of a horse whose run did not read them, once for its rank and its row.
-  std::vector<IndexFigures> read;
-  read.reserve(horses.size());
-  std::vector<IndexHorse> figured = horses;
-  for (IndexHorse& horse : figured) {
-    if (horse.Figures != nullptr || horse.Analysis == nullptr || !horse.Failure.empty()) continue;
-    ReadIndexFigures(*horse.Analysis, read.emplace_back());
-    horse.Figures = &read.back();
-  }
-  const std::vector<size_t> order = MatingOrder(MatingRanks(figured));
+  const std::vector<size_t> order = MatingOrder(MatingRanks(horses));
   return WriteIndexFiles(
-      folder + IndexBaseNameOf(figured, &matings), figured.size(),
-      [&figured, &order](size_t i, IndexNameTexts& texts, IndexRowText& row) {
-        ReadRowText(figured[order[i]], texts, row);
+      folder + IndexBaseNameOf(horses, &matings), horses.size(),
+      [&horses, &order](size_t i, IndexNameTexts& texts, IndexRowText& row) {
+        ReadRowText(horses[order[i]], texts, row);
         row.Number = order[i] + 1;
       },
       &matings, notedColumn);
@@ -180,8 +164,6 @@ struct BatchIndexBuilder::Rows {
   ReplacementFile pageFile;
   ReplacementFile tableFile;
   std::string lines;
-  IndexNameTexts texts;
-  IndexRowText row;
   IndexPageWriter pageWriter;
   IndexCsvWriter csvWriter;
   std::vector<std::string> reportFiles;
@@ -192,11 +174,10 @@ BatchIndexBuilder::BatchIndexBuilder(const std::string& folder, bool notedColumn
 
 BatchIndexBuilder::~BatchIndexBuilder() = default;
 
-void BatchIndexBuilder::AddHorse(const IndexHorse& horse) {
-  ReadRowText(horse, rows_->texts, rows_->row);
-  rows_->pageWriter.AddRow(rows_->row);
-  rows_->csvWriter.AddRow(rows_->row);
-  rows_->reportFiles.emplace_back(horse.ReportFile);
+void BatchIndexBuilder::AddRow(const RenderedIndexRow& row) {
+  rows_->pageWriter.AddRow(row);
+  rows_->csvWriter.AddRow(row);
+  if (!row.ReportFile.empty()) rows_->reportFiles.push_back(row.ReportFile);
 }
 
 // The page first, then the table: a page that cannot be written leaves the old table too.
