@@ -21,14 +21,11 @@ bool SameNameIgnoringAsciiCase(std::string_view a, std::string_view b) {
 }
 
 // Text-file line ends, as the reports have, written as the writer hands its text on.
-IndexTextSink FileSink(std::FILE* file, const std::string& path, std::string& lines) {
-  return [file, &path, &lines](std::string_view text) {
+IndexTextSink SinkTo(ReplacementFile& file, std::string& lines) {
+  return [&file, &lines](std::string_view text) {
     lines.clear();
     AppendWithCrLf(lines, text);
-    errno = 0;
-    if (std::fwrite(lines.data(), 1, lines.size(), file) != lines.size()) {
-      throw FileError::FromErrno(errno ? errno : EIO, path);
-    }
+    file.Write(lines);
   };
 }
 
@@ -65,44 +62,43 @@ std::string IndexBaseName(const std::vector<IndexRow>& rows) {
 namespace {
 
 // Each file is written beside its name and renamed over it, so that a reader never meets half
-// an index and a failed write leaves the last one as it was. The page goes to its file as it
-// is made; the table, a few kilobytes a horse, waits in memory until the page is whole, so that
-// a page that cannot be written leaves the old table as it was too. `readRow(i, texts, row)`
+// an index and a failed write leaves the last one as it was. Each goes to its new file as it is
+// made, so that no file waits whole in memory; the page is put in place first, so that a page
+// that cannot be written leaves the old tables as they were too. `readRow(i, texts, row)`
 // makes row i, once per row and in order.
 template <typename ReadRow>
 std::string WriteIndexFiles(const std::string& base, size_t rowCount, ReadRow readRow,
                             const IndexMatings* matings = nullptr, bool notedColumn = false) {
-  std::string pagePath = base + ".html";
+  const std::string pagePath = base + ".html";
+  const std::string tablePath = base + ".csv";
   IndexNameTexts texts;
   std::optional<MatingIndexText> matingText;
   if (matings != nullptr) matingText = MatingIndexTextOf(*matings, texts);
   const MatingIndexText* matingTextOrNull = matingText ? &*matingText : nullptr;
-  std::string table;
-  std::string crosses;
-  ReplaceFileWith(pagePath, [&](std::FILE* file) {
-    std::string lines;
-    IndexPageWriter page(FileSink(file, pagePath, lines), matingTextOrNull, notedColumn);
-    IndexCsvWriter csv([&table](std::string_view text) { AppendWithCrLf(table, text); },
-                       matingTextOrNull, notedColumn);
-    std::optional<IndexCrossesCsvWriter> crossesCsv;
-    if (matingText) {
-      crossesCsv.emplace([&crosses](std::string_view text) { AppendWithCrLf(crosses, text); },
-                         *matingText);
-    }
-    IndexRowText row;
-    for (size_t i = 0; i < rowCount; ++i) {
-      readRow(i, texts, row);
-      page.AddRow(row);
-      csv.AddRow(row);
-      if (crossesCsv) crossesCsv->AddRow(row);
-    }
-    page.Finish();
-    csv.Finish();
-    if (crossesCsv) crossesCsv->Finish();
-  });
-  const std::string tablePath = base + ".csv";
-  ReplaceFile(tablePath, table);
-  if (matingText) ReplaceFile(CrossesTableName(tablePath), crosses);
+  std::string lines;
+  ReplacementFile pageFile(pagePath);
+  ReplacementFile tableFile(tablePath);
+  std::optional<ReplacementFile> crossesFile;
+  IndexPageWriter page(SinkTo(pageFile, lines), matingTextOrNull, notedColumn);
+  IndexCsvWriter csv(SinkTo(tableFile, lines), matingTextOrNull, notedColumn);
+  std::optional<IndexCrossesCsvWriter> crossesCsv;
+  if (matingText) {
+    crossesFile.emplace(CrossesTableName(tablePath));
+    crossesCsv.emplace(SinkTo(*crossesFile, lines), *matingText);
+  }
+  IndexRowText row;
+  for (size_t i = 0; i < rowCount; ++i) {
+    readRow(i, texts, row);
+    page.AddRow(row);
+    csv.AddRow(row);
+    if (crossesCsv) crossesCsv->AddRow(row);
+  }
+  page.Finish();
+  csv.Finish();
+  if (crossesCsv) crossesCsv->Finish();
+  pageFile.ReplaceAs(pagePath);
+  tableFile.ReplaceAs(tablePath);
+  if (crossesFile) crossesFile->ReplaceAs(CrossesTableName(tablePath));
   return pagePath;
 }
 
@@ -152,14 +148,6 @@ struct BatchIndexBuilder::Rows {
         tableFile(folder + "index.csv"),
         pageWriter(SinkTo(pageFile, lines), nullptr, notedColumn),
         csvWriter(SinkTo(tableFile, lines), nullptr, notedColumn) {}
-
-  static IndexTextSink SinkTo(ReplacementFile& file, std::string& lines) {
-    return [&file, &lines](std::string_view text) {
-      lines.clear();
-      AppendWithCrLf(lines, text);
-      file.Write(lines);
-    };
-  }
 
   ReplacementFile pageFile;
   ReplacementFile tableFile;

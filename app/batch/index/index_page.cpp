@@ -299,7 +299,7 @@ IndexPageWriter::IndexPageWriter(IndexTextSink sink, const MatingIndexText* mati
 
 void IndexPageWriter::AddRow(const IndexRowText& row) {
   if (matings_ == nullptr) {
-    RenderIndexRow(row, notedColumn_, rendered_);
+    RenderIndexRow(row, notedColumn_, field_, rendered_);
     AddRow(rendered_);
     return;
   }

@@ -140,8 +140,12 @@ void ReadCompactCrosses(const CompactIndexRow& source, IndexNameTexts& texts, In
     AddCross(row, texts.Of(source.Of(cross.Head)));
     row.Crosses.back().Blood = cross.Blood;
     row.Crosses.back().Caution = cross.Caution;
+    const IndexNameText* headText = row.Crosses.back().Head->Text;
     for (uint32_t i = 0; i < cross.NameCount; ++i) {
-      row.Names.push_back(texts.Of(source.Of(source.Names[cross.FirstName + i])).Text);
+      // A cross without members of the register is named by its head, which is found already.
+      const CompactIndexRow::Text name = source.Names[cross.FirstName + i];
+      const bool isHead = name.Start == cross.Head.Start && name.Size == cross.Head.Size;
+      row.Names.push_back(isHead ? headText : texts.Of(source.Of(name)).Text);
     }
     row.Notations += source.Of(cross.Notation);
     EndCross(row);

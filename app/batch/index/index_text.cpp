@@ -120,7 +120,8 @@ void ReadRowCrosses(const IndexRowText& row, IndexRowCrosses& crosses) {
   }
 }
 
-void RenderIndexRow(const IndexRowText& row, bool notedColumn, RenderedIndexRow& out) {
+void RenderIndexRow(const IndexRowText& row, bool notedColumn, std::string& field,
+                    RenderedIndexRow& out) {
   out.Failed = row.Failed();
   out.ReportFile = row.ReportFile;
   out.Link.clear();
@@ -128,7 +129,6 @@ void RenderIndexRow(const IndexRowText& row, bool notedColumn, RenderedIndexRow&
   out.Page.clear();
   AppendRowCells(out.Page, row, out.Link, false, notedColumn);
   out.Table.clear();
-  std::string field;
   AppendTableFields(out.Table, field, row, false, notedColumn);
   // The cross horse table never shows a failed row.
   if (out.Failed) out.Link.clear();

@@ -173,8 +173,10 @@ struct RenderedIndexRow {
   IndexRowCrosses Crosses;
 };
 
-// `out` is cleared first; its buffers are reused.
-void RenderIndexRow(const IndexRowText& row, bool notedColumn, RenderedIndexRow& out);
+// `out` is cleared first; its buffers are reused. `field` is room for a field before it is
+// quoted.
+void RenderIndexRow(const IndexRowText& row, bool notedColumn, std::string& field,
+                    RenderedIndexRow& out);
 
 // The cells of a row of the horse table after its number, up to the row's line end, with the
 // row's name shown as `link`. With `matings`, those of a run of matings.
@@ -194,6 +196,7 @@ struct IndexRowMaker {
   IndexNameTexts Texts;
   IndexRowText Row;
   RenderedIndexRow Rendered;
+  std::string Field;
 };
 
 // A cross horse of the run: its report names in the order first met, and the rows of the
@@ -289,6 +292,7 @@ class IndexPageWriter {
   std::vector<size_t> linkEnds_;
   CrossHorseTally crossHorses_;
   RenderedIndexRow rendered_;  // of a plain run's row given as text
+  std::string field_;
   // Of a run of matings: the group of the last row (0 the plain ones, 1 the close, 2 the
   // failed) and the grid of their crosses.
   int group_ = 0;

@@ -60,7 +60,7 @@ class PlainIndex : public RunIndex {
     ReadCompact(*maker, horse, figures, notebook);
     ReadRowText({&maker->Compact, row.PedFile, row.ReportFile, {}, row.OtherParent}, maker->Texts,
                 maker->Row);
-    RenderIndexRow(maker->Row, notedColumn_, maker->Rendered);
+    RenderIndexRow(maker->Row, notedColumn_, maker->Field, maker->Rendered);
     // Copied out of the maker's buffers, each text in room of its own size.
     auto made = std::make_unique<Made>();
     made->Rendered = maker->Rendered;
@@ -90,7 +90,7 @@ class PlainIndex : public RunIndex {
   // Failed rows are few: they are made on the run's thread.
   void AddFailed(const IndexHorse& horse) {
     ReadRowText(horse, own_.Texts, own_.Row);
-    RenderIndexRow(own_.Row, notedColumn_, own_.Rendered);
+    RenderIndexRow(own_.Row, notedColumn_, own_.Field, own_.Rendered);
     builder_.AddRow(own_.Rendered);
   }
 

@@ -23,10 +23,14 @@ const fs::path kSource = fs::path(CORVANE_SOURCE_DIR);
 // Horses with crosses of members of the register (A, B), a close cross (B), homonyms and
 // unknown ancestors (E, Unknown), repeats without a cross, and one with more than three crosses.
 const std::vector<fs::path> kHorses = {
-    kSource / "app/batch/index/testdata/A.PED", kSource / "app/batch/index/testdata/B.PED",
-    kSource / "app/batch/index/testdata/D.PED", kSource / "app/batch/index/testdata/E.PED",
-    kSource / "examples/Sample.PED",            kSource / "examples/Siblings.PED",
-    kSource / "examples/Unknown.PED",           kSource / "examples/RepeatOnly.PED",
+    kSource / "app/batch/index/testdata/A.PED",
+    kSource / "app/batch/index/testdata/B.PED",
+    kSource / "app/batch/index/testdata/D.PED",
+    kSource / "app/batch/index/testdata/E.PED",
+    kSource / "examples/Sample.PED",
+    kSource / "examples/Siblings.PED",
+    kSource / "examples/Unknown.PED",
+    kSource / "examples/RepeatOnly.PED",
 };
 
 // What the run knows of a horse: the one at `failedReport` had its report fail after its row
