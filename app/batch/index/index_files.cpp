@@ -1,13 +1,10 @@
 // Writing the two index files beside the reports.
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <optional>
 #include <string_view>
 
 #include "app/batch/index/batch_index.h"
 #include "app/batch/index/index_text.h"
-#include "platform/file_error.h"
 #include "platform/file_system.h"
 #include "platform/replace_file.h"
 #include "platform/text_file_writer.h"

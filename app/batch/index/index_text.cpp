@@ -66,10 +66,10 @@ IndexName* IndexNameTexts::Find(std::string_view sjis) {
 // The names of one horse are few: a search of them costs less than a table.
 void CrossHorseTally::Add(const IndexRowCrosses& crosses, size_t rowIndex) {
   for (const IndexRowCrosses::Cross& cross : crosses.Crosses) {
-    std::string_view head = crosses.HeadOf(cross);
+    const HashedName head = crosses.HeadOf(cross);
     auto found = byHead_.find(head);
     if (found == byHead_.end()) {
-      found = byHead_.emplace(std::string(head), horses_.size()).first;
+      found = byHead_.emplace(std::string(head.Text), horses_.size()).first;
       horses_.emplace_back();
     }
     Tallied& tallied = horses_[found->second];
@@ -108,6 +108,7 @@ void ReadRowCrosses(const IndexRowText& row, IndexRowCrosses& crosses) {
     IndexRowCrosses::Cross& counted = crosses.Crosses.emplace_back();
     counted.HeadStart = static_cast<uint32_t>(crosses.Texts.size());
     counted.HeadSize = static_cast<uint32_t>(cross.Head->Spelling.size());
+    counted.HeadHash = HashOfName(cross.Head->Spelling);
     crosses.Texts += cross.Head->Spelling;
     counted.FirstName = static_cast<uint32_t>(crosses.Names.size());
     counted.NameCount = static_cast<uint32_t>(cross.NameCount);

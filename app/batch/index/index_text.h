@@ -31,6 +31,12 @@ struct NameTextHash {
   size_t operator()(std::string_view text) const;
 };
 
+// A name's text with its NameTextHash, worked out where the text was made.
+struct HashedName {
+  std::string_view Text;
+  size_t Hash = 0;
+};
+
 // A name as the pedigree or the register spells it. Spellings that normalise alike (half- and
 // full-width forms) share one Text, as the index shows them as one name.
 struct IndexName {
@@ -140,12 +146,13 @@ struct IndexRowCrosses {
   struct Cross {
     uint32_t HeadStart = 0;  // in Texts
     uint32_t HeadSize = 0;
+    size_t HeadHash = 0;     // its NameTextHash
     uint32_t FirstName = 0;  // in Names
     uint32_t NameCount = 0;
   };
 
-  std::string_view HeadOf(const Cross& cross) const {
-    return std::string_view(Texts).substr(cross.HeadStart, cross.HeadSize);
+  HashedName HeadOf(const Cross& cross) const {
+    return {std::string_view(Texts).substr(cross.HeadStart, cross.HeadSize), cross.HeadHash};
   }
   std::string_view NormalisedOf(const Name& name) const {
     return std::string_view(Texts).substr(name.Start, name.NormalisedSize);
@@ -219,9 +226,21 @@ class CrossHorseTally {
     CrossHorse Horse;
     std::vector<std::string> Normalised;  // of HorseNames, which tells them apart
   };
+  // Finds a head by the hash its row brought, so that the run's thread hashes no text.
+  struct HeadHash : NameTextHash {
+    using NameTextHash::operator();
+    size_t operator()(const HashedName& name) const { return name.Hash; }
+  };
+  struct SameHead {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return a == b; }
+    bool operator()(const HashedName& a, std::string_view b) const { return a.Text == b; }
+    bool operator()(std::string_view a, const HashedName& b) const { return a == b.Text; }
+  };
+
   std::vector<Tallied> horses_;
   // By the name the cross counts under, as it is spelt.
-  std::unordered_map<std::string, size_t, NameTextHash, std::equal_to<>> byHead_;
+  std::unordered_map<std::string, size_t, HeadHash, SameHead> byHead_;
 };
 
 // The crosses of the first matings of an index as a grid: a row per horse that is a cross in
