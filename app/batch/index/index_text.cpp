@@ -74,23 +74,27 @@ void CrossHorseTally::Add(const IndexRowCrosses& crosses, size_t rowIndex) {
     }
     Tallied& tallied = horses_[found->second];
     for (uint32_t i = 0; i < cross.NameCount; ++i) {
-      const IndexRowCrosses::Name& name = crosses.Names[cross.FirstName + i];
-      std::string_view normalised = crosses.NormalisedOf(name);
-      if (std::ranges::find(tallied.Normalised, normalised) == tallied.Normalised.end()) {
-        tallied.Normalised.emplace_back(normalised);
-        tallied.Horse.HorseNames.emplace_back(crosses.PageOf(name));
+      std::string_view name = crosses.NormalisedOf(crosses.Names[cross.FirstName + i]);
+      if (std::ranges::find(tallied.Normalised, name) == tallied.Normalised.end()) {
+        tallied.Normalised.emplace_back(name);
       }
     }
     // A horse whose pedigree holds two crosses of one horse (two bands) counts once.
-    std::vector<size_t>& rows = tallied.Horse.Rows;
-    if (rows.empty() || rows.back() != rowIndex) rows.push_back(rowIndex);
+    if (tallied.Rows.empty() || tallied.Rows.back() != rowIndex) tallied.Rows.push_back(rowIndex);
   }
 }
 
+// The page texts as the index's name texts make them, now for each cross horse once.
 std::vector<CrossHorse> CrossHorseTally::Ranked() {
   std::vector<CrossHorse> horses;
   horses.reserve(horses_.size());
-  for (Tallied& tallied : horses_) horses.push_back(std::move(tallied.Horse));
+  for (Tallied& tallied : horses_) {
+    CrossHorse& horse = horses.emplace_back();
+    for (const std::string& name : tallied.Normalised) {
+      horse.HorseNames.push_back(SjisToUtf8(EscapeHtml(name)));
+    }
+    horse.Rows = std::move(tallied.Rows);
+  }
   horses_.clear();
   byHead_.clear();
   std::ranges::stable_sort(horses, [](const CrossHorse& a, const CrossHorse& b) {
@@ -106,17 +110,21 @@ void ReadRowCrosses(const IndexRowText& row, IndexRowCrosses& crosses) {
   if (row.Failed()) return;
   for (const IndexRowText::Cross& cross : row.Crosses) {
     IndexRowCrosses::Cross& counted = crosses.Crosses.emplace_back();
+    const std::string_view head = cross.Head->Spelling;
     counted.HeadStart = static_cast<uint32_t>(crosses.Texts.size());
-    counted.HeadSize = static_cast<uint32_t>(cross.Head->Spelling.size());
-    counted.HeadHash = HashOfName(cross.Head->Spelling);
-    crosses.Texts += cross.Head->Spelling;
+    counted.HeadSize = static_cast<uint32_t>(head.size());
+    counted.HeadHash = HashOfName(head);
+    crosses.Texts += head;
     counted.FirstName = static_cast<uint32_t>(crosses.Names.size());
     counted.NameCount = static_cast<uint32_t>(cross.NameCount);
     for (const IndexNameText* name : row.NamesOf(cross)) {
+      if (name->Normalised == head) {
+        crosses.Names.push_back({counted.HeadStart, counted.HeadSize});
+        continue;
+      }
       crosses.Names.push_back({static_cast<uint32_t>(crosses.Texts.size()),
-                               static_cast<uint32_t>(name->Normalised.size()),
-                               static_cast<uint32_t>(name->Page.size())});
-      crosses.Texts.append(name->Normalised).append(name->Page);
+                               static_cast<uint32_t>(name->Normalised.size())});
+      crosses.Texts += name->Normalised;
     }
   }
 }

@@ -136,12 +136,12 @@ NotationParts SplitNotation(std::string_view notation);
 using IndexTextSink = std::function<void(std::string_view)>;
 
 // The crosses of a row as the cross horse table counts them, in texts of their own: each
-// cross's head as it is spelt, and its horse names, normalised, with their page texts.
+// cross's head as it is spelt, and its horse names, normalised (a name that is the head's
+// spelling is not written twice). The table's page texts are made of the normalised names.
 struct IndexRowCrosses {
   struct Name {
-    uint32_t Start = 0;  // in Texts: the normalised name, then its page text
-    uint32_t NormalisedSize = 0;
-    uint32_t PageSize = 0;
+    uint32_t Start = 0;  // in Texts: the normalised name
+    uint32_t Size = 0;
   };
   struct Cross {
     uint32_t HeadStart = 0;  // in Texts
@@ -155,10 +155,7 @@ struct IndexRowCrosses {
     return {std::string_view(Texts).substr(cross.HeadStart, cross.HeadSize), cross.HeadHash};
   }
   std::string_view NormalisedOf(const Name& name) const {
-    return std::string_view(Texts).substr(name.Start, name.NormalisedSize);
-  }
-  std::string_view PageOf(const Name& name) const {
-    return std::string_view(Texts).substr(name.Start + name.NormalisedSize, name.PageSize);
+    return std::string_view(Texts).substr(name.Start, name.Size);
   }
 
   std::string Texts;
@@ -223,8 +220,8 @@ class CrossHorseTally {
 
  private:
   struct Tallied {
-    CrossHorse Horse;
-    std::vector<std::string> Normalised;  // of HorseNames, which tells them apart
+    std::vector<std::string> Normalised;  // its horse names, their page texts made when ranked
+    std::vector<size_t> Rows;
   };
   // Finds a head by the hash its row brought, so that the run's thread hashes no text.
   struct HeadHash : NameTextHash {
