@@ -29,8 +29,8 @@ struct IndexCross {
   uint8_t Caution = kCautionNone;       // of this cross: close, its horse a homonym
 };
 
-// The figures of a horse's row that need none of the index's names, made where the horse is
-// analysed, so that the rows, which are made in run order, cost less there.
+// The figures of a horse's row that need none of the index's names, read from its analysis
+// where the horse is analysed.
 struct IndexFigures {
   int Kinds = 0;  // 種類・数 as the static page counts it
   int Weak = 0;

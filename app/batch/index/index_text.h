@@ -163,6 +163,7 @@ struct IndexRowCrosses {
   std::vector<Cross> Crosses;
 };
 
+// The crosses of `row`, into buffers that the next row may reuse; none of a failed row.
 void ReadRowCrosses(const IndexRowText& row, IndexRowCrosses& crosses);
 
 // A row of a plain run's index as its page and its table show it, all but its number, made
