@@ -80,7 +80,7 @@ struct AnalyzeResult {
   std::unique_ptr<CorvaneAnalyze> Horse;  // null for a file that failed before
   std::optional<PendingReplacement> Report;
   std::optional<FileError> Failure;
-  IndexFigures Figures;  // of its index row, when the run makes one
+  std::unique_ptr<MadeIndexRow> IndexRow;  // when the run makes an index
 };
 
 // Analysis objects to be used again: a horse is analysed on a worker, shown by the run's
@@ -497,7 +497,11 @@ AnalyzeResult BatchRun::AnalyzeFile(int i, HorseStages& stages) const {
   const bool pageShowsFigures = settings_.Options->Classic == 0;
   const PedigreeFigures* figures = nullptr;
   if (pageShowsFigures || settings_.WriteIndex) figures = &stages.Figures(horse);
-  if (settings_.WriteIndex) ReadIndexFigures(horse, *figures, result.Figures, state_->Notes);
+  if (index_) {
+    result.IndexRow =
+        index_->MakeRow({FileNamePart(file.Entry), ReportFileOf(file), {}, file.OtherParent}, horse,
+                        *figures, state_->Notes);
+  }
   try {
     result.Report.emplace(WriteReportBeside(
         ReportPath(file), stages.Compose(horse, pageShowsFigures ? figures : nullptr)));
@@ -536,13 +540,12 @@ void BatchRun::AnalyzeUnit(RunFile& file, AnalyzeResult& analysed) {
   for (; steps < kAnalyzeSteps; ++steps) host_.StepProgress();
 }
 
-// The horse's row, handed to the index while the horse is at hand; of a failed file only the
-// failure is shown.
+// The horse's row, made by its worker, handed to the index in run order; of a failed file
+// only the failure is shown.
 void BatchRun::AddIndexRow(const RunFile& file, AnalyzeResult& analysed) {
-  std::string reportFile = file.Failed ? std::string() : ReportFileOf(file);
   std::string_view failure = file.Failed ? std::string_view(file.Failure) : std::string_view();
-  index_->AddHorse({FileNamePart(file.Entry), reportFile, failure, file.OtherParent},
-                   analysed.Horse, std::move(analysed.Figures));
+  index_->AddHorse({FileNamePart(file.Entry), {}, failure, file.OtherParent},
+                   std::move(analysed.IndexRow));
 }
 
 void BatchRun::Finish() {

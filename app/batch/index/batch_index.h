@@ -1,6 +1,6 @@
 // The batch index: one page (index.html) and one table (index.csv) beside the reports that
-// compare every horse of a run. The rows are read from the analysis objects, which the run
-// still holds when it writes the index; the files are UTF-8.
+// compare every horse of a run. Each row is read from the horse's analysis where the horse is
+// analysed, and nothing of the analysis is kept for the index; the files are UTF-8.
 #pragma once
 
 #include <cstdint>
@@ -29,8 +29,8 @@ struct IndexCross {
   uint8_t Caution = kCautionNone;       // of this cross: close, its horse a homonym
 };
 
-// The figures of a horse's row that need none of the index's names, made where the horse is
-// analysed, so that the rows, which are made in run order, cost less there.
+// The figures of a horse's row that need none of the index's names, read from its analysis
+// where the horse is analysed.
 struct IndexFigures {
   int Kinds = 0;  // 種類・数 as the static page counts it
   int Weak = 0;
@@ -56,20 +56,58 @@ struct IndexFigures {
 // With the run's notebook, Noted too.
 void ReadIndexFigures(const CorvaneAnalyze& a, const PedigreeFigures& pedigree,
                       IndexFigures& figures, const AncestorNotebook* notebook = nullptr);
-// The same where the pedigree's figures are not at hand.
-void ReadIndexFigures(const CorvaneAnalyze& a, IndexFigures& figures);
 
-// One horse of a run as the index reads it: its analysis object and the names the run knows.
+// A horse's row in a form of its own, read from its analysis where the horse is analysed, so
+// that nothing of the analysis is needed later: every text of the row one after the other in
+// one buffer, the names spelt as the pedigree and the register spell them. Small enough for
+// a run of matings to keep the rows of all its foals until it ranks them.
+struct CompactIndexRow {
+  struct Text {
+    uint32_t Start = 0;
+    uint32_t Size = 0;
+  };
+  struct Cross {
+    Text Head;               // the name the cross counts under
+    uint32_t FirstName = 0;  // its horse names in Names
+    uint32_t NameCount = 0;
+    Text Notation;  // UTF-8: "4・5×5 (12.500 %)"
+    int Blood = 0;  // BloodUnitsOf the cross
+    uint8_t Caution = kCautionNone;
+  };
+
+  std::string_view Of(Text text) const {
+    return std::string_view(Texts).substr(text.Start, text.Size);
+  }
+
+  std::string Texts;
+  Text HorseName;
+  std::vector<Cross> Crosses;  // the first Kinds entries of the cross list
+  std::vector<Text> Names;
+  int Weak = 0;
+  int Defect = 0;
+  Text WeakAndDefect;
+  Text InfluenceBalance;
+  double Inbreeding = 0;
+  Text InbreedingText;
+  Text CompletenessText;
+  int Unknown = 0;
+  int Strongest = -1;
+  uint8_t Caution = kCautionNone;
+  Text Noted;
+};
+
+// The row of an analysed horse and its figures, into a row that the next horse may reuse.
+void ReadCompactRow(const CorvaneAnalyze& a, const IndexFigures& figures, CompactIndexRow& row);
+
+// One row of a run as the index reads it: its horse's row and the names the run knows.
 // The views must outlive the writing of the index.
 struct IndexHorse {
   // Of a failed file only the horse's name is shown; null for a path that gave no file.
-  const CorvaneAnalyze* Analysis = nullptr;
+  const CompactIndexRow* Row = nullptr;
   std::string_view PedFile;      // the PED file's name as on disk
   std::string_view ReportFile;   // the report beside the index; empty when none
   std::string_view Failure;      // the failure's sentence; empty for an analysed horse
   std::string_view OtherParent;  // of a mating: the other parent's name (Shift-JIS), if read
-  // Read from Analysis already; null to have them read when the row is made.
-  const IndexFigures* Figures = nullptr;
 };
 
 // A run of matings: every foal has the one fixed parent; each file of the run is the other.
@@ -140,8 +178,6 @@ std::string IndexFileBase(const std::vector<std::string>& reportFiles,
 // CR LF line ends, and gives back the page's path. Raises FileError with the path of the file
 // that failed.
 std::string WriteBatchIndex(const std::string& folder, const std::vector<IndexRow>& rows);
-// The same for the horses of a run, each row read from its analysis while it is written.
-std::string WriteBatchIndex(const std::string& folder, const std::vector<IndexHorse>& horses);
 // The name of the table of every mating's crosses beside a matings' table: "<stem>.csv"
 // gives "<stem>-crosses.csv".
 std::string CrossesTableName(std::string_view tableName);
@@ -154,7 +190,9 @@ std::string CrossesTableName(std::string_view tableName);
 std::string WriteMatingIndex(const std::string& folder, const std::vector<IndexHorse>& horses,
                              const IndexMatings& matings, bool notedColumn = false);
 
-// The index of a run, made a row at a time while each horse is at hand, so that a run need
+struct RenderedIndexRow;
+
+// The index of a run, made a row at a time as the rows come in run order, so that a run need
 // not keep its horses for the index; the rows go to new files beside the old ones at once.
 class BatchIndexBuilder {
  public:
@@ -165,8 +203,8 @@ class BatchIndexBuilder {
   BatchIndexBuilder(const BatchIndexBuilder&) = delete;
   BatchIndexBuilder& operator=(const BatchIndexBuilder&) = delete;
 
-  // The next horse in run order; its analysis is read now and not kept.
-  void AddHorse(const IndexHorse& horse);
+  // The next row in run order, as RenderIndexRow made it.
+  void AddRow(const RenderedIndexRow& row);
   // Puts FOLDER<base>.html and FOLDER<base>.csv in place as WriteBatchIndex does and gives
   // back the page's path. Raises FileError with the path of the file that failed. Without it
   // nothing is left behind.

@@ -101,6 +101,31 @@ TEST(IndexCsv, QuotesFieldsWhereTheyNeedIt) {
   }
 }
 
+// The cross horse table counts a cross under its head as it is spelt, and names each horse once
+// however it is spelt: a half-width name is the full-width one it shows as.
+TEST(IndexPage, CrossHorsesByTheirHeadsSpellingAndNamesAsTheyShow) {
+  const std::string halfWidth = "\xB1\xB2";          // ｱｲ
+  const std::string fullWidth = "\x83\x41\x83\x43";  // アイ
+  auto horse = [](std::string name, std::vector<IndexCross> crosses) {
+    IndexRow row;
+    row.PedFile = name + ".PED";
+    row.HorseName = name;
+    row.Kinds = static_cast<int>(crosses.size());
+    row.Crosses = std::move(crosses);
+    return row;
+  };
+  const std::vector<IndexRow> rows = {
+      horse("H1", {{fullWidth, {halfWidth, "Kin"}, "3×4 (18.750 %)"}}),
+      horse("H2", {{fullWidth, {fullWidth}, "4×4 (12.500 %)"}}),
+      horse("H3", {{halfWidth, {halfWidth}, "4×4 (12.500 %)"}}),
+  };
+  const std::string page = IndexPage(rows);
+  const std::string table = page.substr(page.find("<table id=\"crosses\">"));
+  EXPECT_THAT(table, HasSubstr("<tr><td>アイ, Kin</td><td class=\"n\" data-key=\"2\">2</td>"
+                               "<td>H1, H2</td></tr>\n<tr><td>アイ</td><td class=\"n\" "
+                               "data-key=\"1\">1</td><td>H3</td></tr>"));
+}
+
 // Rows enough for the texts to reach the files in several pieces.
 std::vector<IndexRow> ManyRows(int count) {
   std::vector<IndexRow> rows;

@@ -53,6 +53,34 @@ void AppendField(std::string& out, std::string_view text) {
   out.append(text).append("\"");
 }
 
+void AppendCrossesField(std::string& out, std::string& field, const IndexRowText& row) {
+  field.clear();
+  for (const IndexRowText::Cross& cross : row.Crosses) {
+    if (!field.empty()) field += kCrossSeparator;
+    AppendPlainNames(field, row.NamesOf(cross));
+    field.append(" ").append(row.NotationOf(cross));
+  }
+  AppendField(out, field);
+}
+
+// The figures bare: "3.13,61.4,3,".
+void AppendFigureFields(std::string& out, std::string& field, const IndexRowText& row) {
+  out.append(row.InbreedingText).append(",").append(row.CompletenessText).append(",");
+  AppendNumber(out, row.Unknown);
+  out += ',';
+  field.clear();
+  if (const IndexRowText::Cross* strongest = row.StrongestCross()) {
+    const IndexRowText::Cross& cross = *strongest;
+    AppendPlainNames(field, row.NamesOf(cross));
+    field.append(" ").append(row.NotationOf(cross));
+    if ((cross.Caution & kCautionHomonym) != 0) field.append(" ").append(kHomonymMark);
+  }
+  AppendField(out, field);
+  out += ',';
+  AppendCautionText(out, row.Caution);
+  out += ',';
+}
+
 }  // namespace
 
 IndexCsvWriter::IndexCsvWriter(IndexTextSink sink, const MatingIndexText* matings, bool notedColumn)
@@ -68,34 +96,14 @@ IndexCsvWriter::IndexCsvWriter(IndexTextSink sink, const MatingIndexText* mating
 void IndexCsvWriter::AddRow(const IndexRowText& row) {
   ++rowCount_;
   AppendNumber(out_, static_cast<int64_t>(row.Number != 0 ? row.Number : rowCount_));
-  out_ += ',';
-  AppendField(out_, row.HorseName->Plain);
-  out_ += ',';
-  if (matings_) {
-    if (row.OtherParent != nullptr) AppendField(out_, row.OtherParent->Plain);
-    out_ += ',';
-  }
-  if (!row.Failed()) {
-    AppendNumber(out_, row.Kinds);
-    out_ += ',';
-    AppendCrossesField(row);
-    out_ += ',';
-    AppendField(out_, row.WeakAndDefect);
-    out_ += ',';
-    AppendField(out_, row.InfluenceBalance);
-    out_ += ',';
-    AppendFigureFields(row);
-  } else {
-    out_ += kFailedFigures;
-  }
-  AppendField(out_, FileNameText(row.PedFile));
-  out_ += ',';
-  AppendField(out_, row.Failure);
-  if (notedColumn_) {
-    out_ += ',';
-    AppendField(out_, row.Noted);
-  }
-  out_ += '\n';
+  AppendTableFields(out_, field_, row, matings_, notedColumn_);
+  FlushWhenFull();
+}
+
+void IndexCsvWriter::AddRow(const RenderedIndexRow& row) {
+  ++rowCount_;
+  AppendNumber(out_, static_cast<int64_t>(rowCount_));
+  out_ += row.Table;
   FlushWhenFull();
 }
 
@@ -104,32 +112,36 @@ void IndexCsvWriter::Finish() {
   out_.clear();
 }
 
-void IndexCsvWriter::AppendCrossesField(const IndexRowText& row) {
-  field_.clear();
-  for (const IndexRowText::Cross& cross : row.Crosses) {
-    if (!field_.empty()) field_ += kCrossSeparator;
-    AppendPlainNames(field_, row.NamesOf(cross));
-    field_.append(" ").append(row.NotationOf(cross));
+void AppendTableFields(std::string& out, std::string& field, const IndexRowText& row, bool matings,
+                       bool notedColumn) {
+  out += ',';
+  AppendField(out, row.HorseName->Plain);
+  out += ',';
+  if (matings) {
+    if (row.OtherParent != nullptr) AppendField(out, row.OtherParent->Plain);
+    out += ',';
   }
-  AppendField(out_, field_);
-}
-
-// The figures bare: "3.13,61.4,3,".
-void IndexCsvWriter::AppendFigureFields(const IndexRowText& row) {
-  out_.append(row.InbreedingText).append(",").append(row.CompletenessText).append(",");
-  AppendNumber(out_, row.Unknown);
-  out_ += ',';
-  field_.clear();
-  if (const IndexRowText::Cross* strongest = row.StrongestCross()) {
-    const IndexRowText::Cross& cross = *strongest;
-    AppendPlainNames(field_, row.NamesOf(cross));
-    field_.append(" ").append(row.NotationOf(cross));
-    if ((cross.Caution & kCautionHomonym) != 0) field_.append(" ").append(kHomonymMark);
+  if (!row.Failed()) {
+    AppendNumber(out, row.Kinds);
+    out += ',';
+    AppendCrossesField(out, field, row);
+    out += ',';
+    AppendField(out, row.WeakAndDefect);
+    out += ',';
+    AppendField(out, row.InfluenceBalance);
+    out += ',';
+    AppendFigureFields(out, field, row);
+  } else {
+    out += kFailedFigures;
   }
-  AppendField(out_, field_);
-  out_ += ',';
-  AppendCautionText(out_, row.Caution);
-  out_ += ',';
+  AppendField(out, FileNameText(row.PedFile));
+  out += ',';
+  AppendField(out, row.Failure);
+  if (notedColumn) {
+    out += ',';
+    AppendField(out, row.Noted);
+  }
+  out += '\n';
 }
 
 void IndexCsvWriter::FlushWhenFull() {

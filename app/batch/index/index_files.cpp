@@ -1,13 +1,10 @@
 // Writing the two index files beside the reports.
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <optional>
 #include <string_view>
 
 #include "app/batch/index/batch_index.h"
 #include "app/batch/index/index_text.h"
-#include "platform/file_error.h"
 #include "platform/file_system.h"
 #include "platform/replace_file.h"
 #include "platform/text_file_writer.h"
@@ -21,14 +18,11 @@ bool SameNameIgnoringAsciiCase(std::string_view a, std::string_view b) {
 }
 
 // Text-file line ends, as the reports have, written as the writer hands its text on.
-IndexTextSink FileSink(std::FILE* file, const std::string& path, std::string& lines) {
-  return [file, &path, &lines](std::string_view text) {
+IndexTextSink SinkTo(ReplacementFile& file, std::string& lines) {
+  return [&file, &lines](std::string_view text) {
     lines.clear();
     AppendWithCrLf(lines, text);
-    errno = 0;
-    if (std::fwrite(lines.data(), 1, lines.size(), file) != lines.size()) {
-      throw FileError::FromErrno(errno ? errno : EIO, path);
-    }
+    file.Write(lines);
   };
 }
 
@@ -65,44 +59,43 @@ std::string IndexBaseName(const std::vector<IndexRow>& rows) {
 namespace {
 
 // Each file is written beside its name and renamed over it, so that a reader never meets half
-// an index and a failed write leaves the last one as it was. The page goes to its file as it
-// is made; the table, a few kilobytes a horse, waits in memory until the page is whole, so that
-// a page that cannot be written leaves the old table as it was too. `readRow(i, texts, row)`
+// an index and a failed write leaves the last one as it was. Each goes to its new file as it is
+// made, so that no file waits whole in memory; the page is put in place first, so that a page
+// that cannot be written leaves the old tables as they were too. `readRow(i, texts, row)`
 // makes row i, once per row and in order.
 template <typename ReadRow>
 std::string WriteIndexFiles(const std::string& base, size_t rowCount, ReadRow readRow,
                             const IndexMatings* matings = nullptr, bool notedColumn = false) {
-  std::string pagePath = base + ".html";
+  const std::string pagePath = base + ".html";
+  const std::string tablePath = base + ".csv";
   IndexNameTexts texts;
   std::optional<MatingIndexText> matingText;
   if (matings != nullptr) matingText = MatingIndexTextOf(*matings, texts);
   const MatingIndexText* matingTextOrNull = matingText ? &*matingText : nullptr;
-  std::string table;
-  std::string crosses;
-  ReplaceFileWith(pagePath, [&](std::FILE* file) {
-    std::string lines;
-    IndexPageWriter page(FileSink(file, pagePath, lines), matingTextOrNull, notedColumn);
-    IndexCsvWriter csv([&table](std::string_view text) { AppendWithCrLf(table, text); },
-                       matingTextOrNull, notedColumn);
-    std::optional<IndexCrossesCsvWriter> crossesCsv;
-    if (matingText) {
-      crossesCsv.emplace([&crosses](std::string_view text) { AppendWithCrLf(crosses, text); },
-                         *matingText);
-    }
-    IndexRowText row;
-    for (size_t i = 0; i < rowCount; ++i) {
-      readRow(i, texts, row);
-      page.AddRow(row);
-      csv.AddRow(row);
-      if (crossesCsv) crossesCsv->AddRow(row);
-    }
-    page.Finish();
-    csv.Finish();
-    if (crossesCsv) crossesCsv->Finish();
-  });
-  const std::string tablePath = base + ".csv";
-  ReplaceFile(tablePath, table);
-  if (matingText) ReplaceFile(CrossesTableName(tablePath), crosses);
+  std::string lines;
+  ReplacementFile pageFile(pagePath);
+  ReplacementFile tableFile(tablePath);
+  std::optional<ReplacementFile> crossesFile;
+  IndexPageWriter page(SinkTo(pageFile, lines), matingTextOrNull, notedColumn);
+  IndexCsvWriter csv(SinkTo(tableFile, lines), matingTextOrNull, notedColumn);
+  std::optional<IndexCrossesCsvWriter> crossesCsv;
+  if (matingText) {
+    crossesFile.emplace(CrossesTableName(tablePath));
+    crossesCsv.emplace(SinkTo(*crossesFile, lines), *matingText);
+  }
+  IndexRowText row;
+  for (size_t i = 0; i < rowCount; ++i) {
+    readRow(i, texts, row);
+    page.AddRow(row);
+    csv.AddRow(row);
+    if (crossesCsv) crossesCsv->AddRow(row);
+  }
+  page.Finish();
+  csv.Finish();
+  if (crossesCsv) crossesCsv->Finish();
+  pageFile.ReplaceAs(pagePath);
+  tableFile.ReplaceAs(tablePath);
+  if (crossesFile) crossesFile->ReplaceAs(CrossesTableName(tablePath));
   return pagePath;
 }
 
@@ -127,13 +120,6 @@ std::string IndexBaseNameOf(const std::vector<IndexHorse>& horses,
 
 }  // namespace
 
-std::string WriteBatchIndex(const std::string& folder, const std::vector<IndexHorse>& horses) {
-  return WriteIndexFiles(folder + IndexBaseNameOf(horses), horses.size(),
-                         [&horses](size_t i, IndexNameTexts& texts, IndexRowText& row) {
-                           ReadRowText(horses[i], texts, row);
-                         });
-}
-
 std::string CrossesTableName(std::string_view tableName) {
   if (tableName.ends_with(".csv")) tableName.remove_suffix(4);
   return std::string(tableName) + "-crosses.csv";
@@ -141,20 +127,11 @@ std::string CrossesTableName(std::string_view tableName) {
 
 std::string WriteMatingIndex(const std::string& folder, const std::vector<IndexHorse>& horses,
                              const IndexMatings& matings, bool notedColumn) {
-  // The figures of a horse whose run did not read them, once for its rank and its row.
-  std::vector<IndexFigures> read;
-  read.reserve(horses.size());
-  std::vector<IndexHorse> figured = horses;
-  for (IndexHorse& horse : figured) {
-    if (horse.Figures != nullptr || horse.Analysis == nullptr || !horse.Failure.empty()) continue;
-    ReadIndexFigures(*horse.Analysis, read.emplace_back());
-    horse.Figures = &read.back();
-  }
-  const std::vector<size_t> order = MatingOrder(MatingRanks(figured));
+  const std::vector<size_t> order = MatingOrder(MatingRanks(horses));
   return WriteIndexFiles(
-      folder + IndexBaseNameOf(figured, &matings), figured.size(),
-      [&figured, &order](size_t i, IndexNameTexts& texts, IndexRowText& row) {
-        ReadRowText(figured[order[i]], texts, row);
+      folder + IndexBaseNameOf(horses, &matings), horses.size(),
+      [&horses, &order](size_t i, IndexNameTexts& texts, IndexRowText& row) {
+        ReadRowText(horses[order[i]], texts, row);
         row.Number = order[i] + 1;
       },
       &matings, notedColumn);
@@ -169,19 +146,9 @@ struct BatchIndexBuilder::Rows {
         pageWriter(SinkTo(pageFile, lines), nullptr, notedColumn),
         csvWriter(SinkTo(tableFile, lines), nullptr, notedColumn) {}
 
-  static IndexTextSink SinkTo(ReplacementFile& file, std::string& lines) {
-    return [&file, &lines](std::string_view text) {
-      lines.clear();
-      AppendWithCrLf(lines, text);
-      file.Write(lines);
-    };
-  }
-
   ReplacementFile pageFile;
   ReplacementFile tableFile;
   std::string lines;
-  IndexNameTexts texts;
-  IndexRowText row;
   IndexPageWriter pageWriter;
   IndexCsvWriter csvWriter;
   std::vector<std::string> reportFiles;
@@ -192,11 +159,10 @@ BatchIndexBuilder::BatchIndexBuilder(const std::string& folder, bool notedColumn
 
 BatchIndexBuilder::~BatchIndexBuilder() = default;
 
-void BatchIndexBuilder::AddHorse(const IndexHorse& horse) {
-  ReadRowText(horse, rows_->texts, rows_->row);
-  rows_->pageWriter.AddRow(rows_->row);
-  rows_->csvWriter.AddRow(rows_->row);
-  rows_->reportFiles.emplace_back(horse.ReportFile);
+void BatchIndexBuilder::AddRow(const RenderedIndexRow& row) {
+  rows_->pageWriter.AddRow(row);
+  rows_->csvWriter.AddRow(row);
+  if (!row.ReportFile.empty()) rows_->reportFiles.push_back(row.ReportFile);
 }
 
 // The page first, then the table: a page that cannot be written leaves the old table too.

@@ -12,13 +12,13 @@ std::vector<MatingRank> MatingRanks(const std::vector<IndexHorse>& horses) {
   std::vector<MatingRank> ranks;
   ranks.reserve(horses.size());
   for (const IndexHorse& horse : horses) {
-    if (!horse.Failure.empty() || horse.Figures == nullptr) {
+    if (!horse.Failure.empty() || horse.Row == nullptr) {
       ranks.push_back({.Failed = true});
       continue;
     }
-    const IndexFigures& f = *horse.Figures;
-    ranks.push_back({false, (f.Caution & kCautionClose) != 0, f.Weak + f.Defect - f.Unknown,
-                     f.Kinds, f.Unknown, f.Inbreeding});
+    const CompactIndexRow& r = *horse.Row;
+    ranks.push_back({false, (r.Caution & kCautionClose) != 0, r.Weak + r.Defect - r.Unknown,
+                     static_cast<int>(r.Crosses.size()), r.Unknown, r.Inbreeding});
   }
   return ranks;
 }

@@ -172,7 +172,104 @@ std::string BalanceKey(std::string_view balance) {
   }
 }
 
+void AppendPageNames(std::string& out, std::span<const IndexNameText* const> names) {
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += names[i]->Page;
+  }
+}
+
+void AppendCrossText(std::string& out, const IndexRowText& row, const IndexRowText::Cross& cross) {
+  AppendPageNames(out, row.NamesOf(cross));
+  out.append(" ").append(row.NotationOf(cross));
+}
+
+void AppendCrossesCell(std::string& out, const IndexRowText& row) {
+  const std::vector<IndexRowText::Cross>& crosses = row.Crosses;
+  out += "<td>";
+  for (size_t i = 0; i < crosses.size() && i < kShownCrosses; ++i) {
+    if (i > 0) out += "<br>";
+    AppendCrossText(out, row, crosses[i]);
+  }
+  if (crosses.size() > kShownCrosses) {
+    out += "<details><summary>…</summary>";
+    for (size_t i = kShownCrosses; i < crosses.size(); ++i) {
+      if (i > kShownCrosses) out += "<br>";
+      AppendCrossText(out, row, crosses[i]);
+    }
+    out += "</details>";
+  }
+  out += "</td>";
+}
+
+void AppendFigureCells(std::string& out, const IndexRowText& row) {
+  AppendPercentCell(out, row.InbreedingText);
+  AppendPercentCell(out, row.CompletenessText);
+  AppendNumberCell(out, row.Unknown);
+  if (const IndexRowText::Cross* strongest = row.StrongestCross()) {
+    const IndexRowText::Cross& cross = *strongest;
+    // Sorted by its blood quantity.
+    out.append("<td data-key=\"").append(std::to_string(cross.Blood)).append("\">");
+    AppendCrossText(out, row, cross);
+    if ((cross.Caution & kCautionHomonym) != 0) {
+      out.append(" <span class=\"caution\">").append(kHomonymMark).append("</span>");
+    }
+    out += "</td>";
+  } else {
+    out += "<td data-key=\"0\"></td>";
+  }
+  out += row.Caution != kCautionNone ? "<td class=\"caution\">" : "<td>";
+  AppendCautionText(out, row.Caution);
+  out += "</td>";
+}
+
 }  // namespace
+
+// A horse without a name shows its file's.
+void AppendRowLink(std::string& out, const IndexRowText& row) {
+  std::string name;
+  if (row.HorseName->Page.empty()) AppendEscapedUtf8Html(name, FileNameText(row.PedFile));
+  AppendLinkTo(out, row.ReportFile, name.empty() ? row.HorseName->Page : name);
+}
+
+void AppendRowCells(std::string& out, const IndexRowText& row, std::string_view link, bool matings,
+                    bool notedColumn) {
+  out.append("<td>").append(link).append("</td>");
+  if (matings) {
+    out.append("<td>").append(row.OtherParent != nullptr ? row.OtherParent->Page : "");
+    out += "</td>";
+  }
+  if (row.Failed()) {
+    // Failed rows sort below every analysed horse by their count.
+    AppendNumberCell(out, "", "-1");
+    out += "<td class=\"failure\">";
+    AppendEscapedUtf8Html(out, row.Failure);
+    out += "</td><td></td><td data-key=\"-1\"></td>";
+    for (int i = 0; i + 1 < kFigureColumns; ++i) out += "<td data-key=\"-1\"></td>";
+    out += "<td></td>";
+    if (notedColumn) out += "<td></td>";
+  } else {
+    AppendNumberCell(out, row.Kinds);
+    AppendCrossesCell(out, row);
+    if (matings) {
+      // Sorted by what ranks the matings: the two counts together, less the 不明 among them.
+      out.append("<td data-key=\"").append(std::to_string(row.Weak + row.Defect - row.Unknown));
+      out += "\">";
+      AppendEscapedUtf8Html(out, row.WeakAndDefect);
+      out += "</td>";
+    } else {
+      AppendEscapedCell(out, row.WeakAndDefect);
+    }
+    out.append("<td data-key=\"").append(BalanceKey(row.InfluenceBalance)).append("\">");
+    out.append(row.InfluenceBalance).append("</td>");
+    AppendFigureCells(out, row);
+    if (notedColumn) AppendEscapedCell(out, row.Noted);
+  }
+  out += "<td class=\"file\">";
+  AppendEscapedUtf8Html(out, FileNameText(row.PedFile));
+  out += "</td>";
+  out += "</tr>\n";
+}
 
 MatingIndexText MatingIndexTextOf(const IndexMatings& matings, IndexNameTexts& texts) {
   return {texts.Of(matings.FixedParent).Text->Page + " の配合一覧",
@@ -201,24 +298,37 @@ IndexPageWriter::IndexPageWriter(IndexTextSink sink, const MatingIndexText* mati
 }
 
 void IndexPageWriter::AddRow(const IndexRowText& row) {
-  size_t index = linkEnds_.size();
+  if (matings_ == nullptr) {
+    RenderIndexRow(row, notedColumn_, field_, rendered_);
+    AddRow(rendered_);
+    return;
+  }
   size_t linkStart = links_.size();
-  AppendLink(row);
-  if (matings_ != nullptr) AppendGroupHeading(row);
-  AppendHorseRow(row, std::string_view(links_).substr(linkStart),
-                 row.Number != 0 ? row.Number : index + 1);
-  if (matings_ != nullptr) {
-    // The grid's columns are headed by the other parent; no table lists the rows' links.
+  AppendRowLink(links_, row);
+  AppendGroupHeading(row);
+  out_ += "<tr>";
+  AppendNumberCell(out_,
+                   static_cast<long long>(row.Number != 0 ? row.Number : linkEnds_.size() + 1));
+  AppendRowCells(out_, row, std::string_view(links_).substr(linkStart), true, notedColumn_);
+  // The grid's columns are headed by the other parent; no table lists the rows' links.
+  links_.resize(linkStart);
+  if (!row.Failed()) {
+    AppendLinkTo(links_, row.ReportFile, row.OtherParent != nullptr ? row.OtherParent->Page : "");
+    grid_.Add(row, std::string_view(links_).substr(linkStart));
     links_.resize(linkStart);
-    if (!row.Failed()) {
-      AppendLinkTo(links_, row.ReportFile, row.OtherParent != nullptr ? row.OtherParent->Page : "");
-      grid_.Add(row, std::string_view(links_).substr(linkStart));
-      links_.resize(linkStart);
-    }
-  } else if (row.Failed()) {
-    links_.resize(linkStart);
-  } else {
-    crossHorses_.Add(row, index);
+  }
+  linkEnds_.push_back(links_.size());
+  FlushWhenFull();
+}
+
+void IndexPageWriter::AddRow(const RenderedIndexRow& row) {
+  size_t index = linkEnds_.size();
+  out_ += "<tr>";
+  AppendNumberCell(out_, static_cast<long long>(index + 1));
+  out_ += row.Page;
+  if (!row.Failed) {
+    links_ += row.Link;
+    crossHorses_.Add(row.Crosses, index);
   }
   linkEnds_.push_back(links_.size());
   FlushWhenFull();
@@ -238,57 +348,9 @@ void IndexPageWriter::Finish() {
   out_.clear();
 }
 
-// The row's name as the tables show it; a horse without a name shows its file's.
-void IndexPageWriter::AppendLink(const IndexRowText& row) {
-  std::string name;
-  if (row.HorseName->Page.empty()) AppendEscapedUtf8Html(name, FileNameText(row.PedFile));
-  AppendLinkTo(links_, row.ReportFile, name.empty() ? row.HorseName->Page : name);
-}
-
 std::string_view IndexPageWriter::LinkOf(size_t row) const {
   size_t start = row == 0 ? 0 : linkEnds_[row - 1];
   return std::string_view(links_).substr(start, linkEnds_[row] - start);
-}
-
-void IndexPageWriter::AppendHorseRow(const IndexRowText& row, std::string_view link,
-                                     size_t number) {
-  out_ += "<tr>";
-  AppendNumberCell(out_, static_cast<long long>(number));
-  out_.append("<td>").append(link).append("</td>");
-  if (matings_ != nullptr) {
-    out_.append("<td>").append(row.OtherParent != nullptr ? row.OtherParent->Page : "");
-    out_ += "</td>";
-  }
-  if (row.Failed()) {
-    // Failed rows sort below every analysed horse by their count.
-    AppendNumberCell(out_, "", "-1");
-    out_ += "<td class=\"failure\">";
-    AppendEscapedUtf8Html(out_, row.Failure);
-    out_ += "</td><td></td><td data-key=\"-1\"></td>";
-    for (int i = 0; i + 1 < kFigureColumns; ++i) out_ += "<td data-key=\"-1\"></td>";
-    out_ += "<td></td>";
-    if (notedColumn_) out_ += "<td></td>";
-  } else {
-    AppendNumberCell(out_, row.Kinds);
-    AppendCrossesCell(row);
-    if (matings_ != nullptr) {
-      // Sorted by what ranks the matings: the two counts together, less the 不明 among them.
-      out_.append("<td data-key=\"").append(std::to_string(row.Weak + row.Defect - row.Unknown));
-      out_ += "\">";
-      AppendEscapedUtf8Html(out_, row.WeakAndDefect);
-      out_ += "</td>";
-    } else {
-      AppendEscapedCell(out_, row.WeakAndDefect);
-    }
-    out_.append("<td data-key=\"").append(BalanceKey(row.InfluenceBalance)).append("\">");
-    out_.append(row.InfluenceBalance).append("</td>");
-    AppendFigureCells(row);
-    if (notedColumn_) AppendEscapedCell(out_, row.Noted);
-  }
-  out_ += "<td class=\"file\">";
-  AppendEscapedUtf8Html(out_, FileNameText(row.PedFile));
-  out_ += "</td>";
-  out_ += "</tr>\n";
 }
 
 // A new group of matings begins with its heading, in a tbody of its own that no click sorts.
@@ -301,63 +363,15 @@ void IndexPageWriter::AppendGroupHeading(const IndexRowText& row) {
   out_.append("\">").append(kGroupHeadings[group]).append("</th></tr></tbody>\n<tbody>\n");
 }
 
-void IndexPageWriter::AppendFigureCells(const IndexRowText& row) {
-  AppendPercentCell(out_, row.InbreedingText);
-  AppendPercentCell(out_, row.CompletenessText);
-  AppendNumberCell(out_, row.Unknown);
-  if (const IndexRowText::Cross* strongest = row.StrongestCross()) {
-    const IndexRowText::Cross& cross = *strongest;
-    // Sorted by its blood quantity.
-    out_.append("<td data-key=\"").append(std::to_string(cross.Blood)).append("\">");
-    AppendCrossText(row, cross);
-    if ((cross.Caution & kCautionHomonym) != 0) {
-      out_.append(" <span class=\"caution\">").append(kHomonymMark).append("</span>");
-    }
-    out_ += "</td>";
-  } else {
-    out_ += "<td data-key=\"0\"></td>";
-  }
-  out_ += row.Caution != kCautionNone ? "<td class=\"caution\">" : "<td>";
-  AppendCautionText(out_, row.Caution);
-  out_ += "</td>";
-}
-
-void IndexPageWriter::AppendCrossesCell(const IndexRowText& row) {
-  const std::vector<IndexRowText::Cross>& crosses = row.Crosses;
-  out_ += "<td>";
-  for (size_t i = 0; i < crosses.size() && i < kShownCrosses; ++i) {
-    if (i > 0) out_ += "<br>";
-    AppendCrossText(row, crosses[i]);
-  }
-  if (crosses.size() > kShownCrosses) {
-    out_ += "<details><summary>…</summary>";
-    for (size_t i = kShownCrosses; i < crosses.size(); ++i) {
-      if (i > kShownCrosses) out_ += "<br>";
-      AppendCrossText(row, crosses[i]);
-    }
-    out_ += "</details>";
-  }
-  out_ += "</td>";
-}
-
-void IndexPageWriter::AppendCrossText(const IndexRowText& row, const IndexRowText::Cross& cross) {
-  AppendPageNames(row.NamesOf(cross));
-  out_.append(" ").append(row.NotationOf(cross));
-}
-
-void IndexPageWriter::AppendPageNames(std::span<const IndexNameText* const> names) {
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) out_ += ", ";
-    out_ += names[i]->Page;
-  }
-}
-
 void IndexPageWriter::AppendCrossHorseTable() {
   out_ += "<h2>クロス馬一覧</h2>\n<table id=\"crosses\">\n";
   AppendHeaderRow(out_, {"クロス馬", "頭数", "クロスを持つ馬"});
   for (const CrossHorse& cross : crossHorses_.Ranked()) {
     out_ += "<tr><td>";
-    AppendPageNames(cross.HorseNames);
+    for (size_t i = 0; i < cross.HorseNames.size(); ++i) {
+      if (i > 0) out_ += ", ";
+      out_ += cross.HorseNames[i];
+    }
     out_ += "</td>";
     AppendNumberCell(out_, static_cast<long long>(cross.Rows.size()));
     out_ += "<td>";
@@ -382,7 +396,7 @@ void IndexPageWriter::AppendCrossGrid() {
   const size_t columns = grid_.Headings().size();
   for (const CrossGrid::Row& row : grid_.Ranked()) {
     out_ += "<tr><th>";
-    AppendPageNames(row.HorseNames);
+    AppendPageNames(out_, row.HorseNames);
     out_ += "</th>";
     auto cell = row.Cells.begin();
     for (size_t column = 0; column < columns; ++column) {

@@ -57,31 +57,34 @@ void EndCross(IndexRowText& row) {
   cross.NotationSize = row.Notations.size() - cross.NotationStart;
 }
 
-// Adds the crosses with their heads and notations.
-void AddCrosses(const CorvaneAnalyze& a, const IndexFigures& figures, IndexNameTexts& texts,
-                IndexRowText& row) {
-  row.Notations = figures.Notations;
-  size_t start = 0;
-  for (int i = 0; i < row.Kinds; ++i) {
-    size_t end = figures.NotationEnds[i];
-    row.Crosses.push_back({&texts.Of(a.CrossList[i].Name), 0, 0, start, end - start,
-                           figures.CrossBlood[i], figures.CrossCautions[i]});
-    start = end;
-  }
+CompactIndexRow::Text AddText(CompactIndexRow& row, std::string_view text) {
+  CompactIndexRow::Text added{static_cast<uint32_t>(row.Texts.size()),
+                              static_cast<uint32_t>(text.size())};
+  row.Texts += text;
+  return added;
 }
 
-// The names of each cross as the reports give them (CrossMembers).
-void AddCrossNames(const CorvaneAnalyze& a, IndexNameTexts& texts, IndexRowText& row) {
+// The names of each cross as the reports give them (CrossMembers): the register's members in
+// the pedigree, or the cross's own name where it has none.
+void AddCompactCrosses(const CorvaneAnalyze& a, const IndexFigures& figures, CompactIndexRow& row) {
   const CrossMembers members(a);
-  for (size_t i = 0; i < row.Crosses.size(); ++i) {
-    IndexRowText::Cross& cross = row.Crosses[i];
-    cross.FirstName = row.Names.size();
-    int member = members.First(i);
-    if (member == CrossMembers::kNone) row.Names.push_back(cross.Head->Text);
+  size_t start = 0;
+  for (int i = 0; i < figures.Kinds; ++i) {
+    const std::string& head = a.CrossList[static_cast<size_t>(i)].Name;
+    CompactIndexRow::Cross& cross = row.Crosses.emplace_back();
+    cross.Head = AddText(row, head);
+    cross.FirstName = static_cast<uint32_t>(row.Names.size());
+    int member = members.First(static_cast<size_t>(i));
+    if (member == CrossMembers::kNone) row.Names.push_back(cross.Head);
     for (; member != CrossMembers::kNone; member = members.Next(member)) {
-      row.Names.push_back(texts.Of(a.EqualEntries[member].Member).Text);
+      row.Names.push_back(AddText(row, a.EqualEntries[static_cast<size_t>(member)].Member));
     }
-    cross.NameCount = row.Names.size() - cross.FirstName;
+    cross.NameCount = static_cast<uint32_t>(row.Names.size()) - cross.FirstName;
+    size_t end = figures.NotationEnds[static_cast<size_t>(i)];
+    cross.Notation = AddText(row, std::string_view(figures.Notations).substr(start, end - start));
+    start = end;
+    cross.Blood = figures.CrossBlood[static_cast<size_t>(i)];
+    cross.Caution = figures.CrossCautions[static_cast<size_t>(i)];
   }
 }
 
@@ -131,21 +134,22 @@ void ClearRowText(IndexRowText& row) {
   row.Caution = kCautionNone;
 }
 
-void ReadFigures(const CorvaneAnalyze& a, const IndexFigures& figures, IndexNameTexts& texts,
-                 IndexRowText& row) {
-  row.Kinds = figures.Kinds;
-  AddCrosses(a, figures, texts, row);
-  AddCrossNames(a, texts, row);
-  row.Weak = figures.Weak;
-  row.Defect = figures.Defect;
-  row.WeakAndDefect = figures.WeakAndDefect;
-  row.InfluenceBalance = figures.InfluenceBalance;
-  row.InbreedingText = figures.InbreedingText;
-  row.CompletenessText = figures.CompletenessText;
-  row.Unknown = figures.Unknown;
-  row.Strongest = figures.Strongest;
-  row.Caution = figures.Caution;
-  row.Noted = figures.Noted;
+void ReadCompactCrosses(const CompactIndexRow& source, IndexNameTexts& texts, IndexRowText& row) {
+  row.Kinds = static_cast<int>(source.Crosses.size());
+  for (const CompactIndexRow::Cross& cross : source.Crosses) {
+    AddCross(row, texts.Of(source.Of(cross.Head)));
+    row.Crosses.back().Blood = cross.Blood;
+    row.Crosses.back().Caution = cross.Caution;
+    const IndexNameText* headText = row.Crosses.back().Head->Text;
+    for (uint32_t i = 0; i < cross.NameCount; ++i) {
+      // A cross without members of the register is named by its head, which is found already.
+      const CompactIndexRow::Text name = source.Names[cross.FirstName + i];
+      const bool isHead = name.Start == cross.Head.Start && name.Size == cross.Head.Size;
+      row.Names.push_back(isHead ? headText : texts.Of(source.Of(name)).Text);
+    }
+    row.Notations += source.Of(cross.Notation);
+    EndCross(row);
+  }
 }
 
 }  // namespace
@@ -212,10 +216,23 @@ void ReadIndexFigures(const CorvaneAnalyze& a, const PedigreeFigures& pedigree,
   if (notebook != nullptr) ReadNotedCrosses(a, figures.Kinds, *notebook, figures.Noted);
 }
 
-void ReadIndexFigures(const CorvaneAnalyze& a, IndexFigures& figures) {
-  PedigreeFigures pedigree;
-  ComputePedigreeFigures(a, pedigree);
-  ReadIndexFigures(a, pedigree, figures);
+void ReadCompactRow(const CorvaneAnalyze& a, const IndexFigures& figures, CompactIndexRow& row) {
+  row.Texts.clear();
+  row.Crosses.clear();
+  row.Names.clear();
+  row.HorseName = AddText(row, a.Slots[0][0].Name.View());
+  AddCompactCrosses(a, figures, row);
+  row.Weak = figures.Weak;
+  row.Defect = figures.Defect;
+  row.WeakAndDefect = AddText(row, figures.WeakAndDefect);
+  row.InfluenceBalance = AddText(row, figures.InfluenceBalance);
+  row.Inbreeding = figures.Inbreeding;
+  row.InbreedingText = AddText(row, figures.InbreedingText);
+  row.CompletenessText = AddText(row, figures.CompletenessText);
+  row.Unknown = figures.Unknown;
+  row.Strongest = figures.Strongest;
+  row.Caution = figures.Caution;
+  row.Noted = AddText(row, figures.Noted);
 }
 
 void AppendCautionText(std::string& out, uint8_t caution) {
@@ -241,17 +258,25 @@ void ReadRowText(const IndexHorse& horse, IndexNameTexts& texts, IndexRowText& r
   row.PedFile = horse.PedFile;
   row.ReportFile = horse.ReportFile;
   row.Failure = horse.Failure;
-  if (horse.Analysis == nullptr) {
+  if (horse.Row == nullptr) {
     row.HorseName = texts.Of(std::string_view()).Text;
     return;
   }
-  const CorvaneAnalyze& a = *horse.Analysis;
-  std::string_view name = a.Slots[0][0].Name;
-  row.HorseName = texts.Of(name).Text;
+  const CompactIndexRow& source = *horse.Row;
+  row.HorseName = texts.Of(source.Of(source.HorseName)).Text;
   if (!horse.OtherParent.empty()) row.OtherParent = texts.Of(horse.OtherParent).Text;
   if (row.Failed()) return;
-  if (horse.Figures == nullptr) ReadIndexFigures(a, row.OwnFigures);
-  ReadFigures(a, horse.Figures != nullptr ? *horse.Figures : row.OwnFigures, texts, row);
+  ReadCompactCrosses(source, texts, row);
+  row.Weak = source.Weak;
+  row.Defect = source.Defect;
+  row.WeakAndDefect = source.Of(source.WeakAndDefect);
+  row.InfluenceBalance = source.Of(source.InfluenceBalance);
+  row.InbreedingText = source.Of(source.InbreedingText);
+  row.CompletenessText = source.Of(source.CompletenessText);
+  row.Unknown = source.Unknown;
+  row.Strongest = source.Strongest;
+  row.Caution = source.Caution;
+  row.Noted = source.Of(source.Noted);
 }
 
 void ReadRowText(const IndexRow& source, IndexNameTexts& texts, IndexRowText& row) {

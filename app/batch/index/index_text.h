@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -21,6 +22,19 @@ void AppendPercentEncoded(std::string& out, std::string_view name);
 struct IndexNameText {
   std::string Page;  // escaped as the reports escape it
   std::string Plain;
+  std::string Normalised;  // Shift-JIS: what tells names apart
+};
+
+// The hash of a name's text, for tables found by text.
+struct NameTextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const;
+};
+
+// A name's text with its NameTextHash, worked out where the text was made.
+struct HashedName {
+  std::string_view Text;
+  size_t Hash = 0;
 };
 
 // A name as the pedigree or the register spells it. Spellings that normalise alike (half- and
@@ -41,15 +55,8 @@ class IndexNameTexts {
   IndexName* Find(std::string_view sjis);
 
  private:
-  // The names of a run differ in their length and first and last bytes far more often than
-  // not; hashing those is cheaper than hashing every byte. Equal hashes are told apart by
-  // comparing the texts.
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(std::string_view text) const;
-  };
   template <typename Value>
-  using ByText = std::unordered_map<std::string, Value, Hash, std::equal_to<>>;
+  using ByText = std::unordered_map<std::string, Value, NameTextHash, std::equal_to<>>;
 
   ByText<IndexName> spellings_;
   ByText<IndexNameText> normalised_;
@@ -102,11 +109,10 @@ struct IndexRowText {
   int Unknown = 0;
   int Strongest = -1;  // the place of the strongest cross in Crosses; -1: none
   uint8_t Caution = kCautionNone;
-  std::string_view Noted;   // UTF-8: the crosses the notebook marks, with their marks
-  IndexFigures OwnFigures;  // of a horse whose figures were not read before
+  std::string_view Noted;  // UTF-8: the crosses the notebook marks, with their marks
 };
 
-// The row of a horse of a run, read from its analysis object.
+// The row of a horse of a run, from its compact row; the views are into `horse`.
 void ReadRowText(const IndexHorse& horse, IndexNameTexts& texts, IndexRowText& row);
 // The row of an IndexRow; the views are into `source`.
 void ReadRowText(const IndexRow& source, IndexNameTexts& texts, IndexRowText& row);
@@ -129,10 +135,79 @@ NotationParts SplitNotation(std::string_view notation);
 // Takes a writer's text in pieces, with bare LF line ends.
 using IndexTextSink = std::function<void(std::string_view)>;
 
+// The crosses of a row as the cross horse table counts them, in texts of their own: each
+// cross's head as it is spelt, and its horse names, normalised (a name that is the head's
+// spelling is not written twice). The table's page texts are made of the normalised names.
+struct IndexRowCrosses {
+  struct Name {
+    uint32_t Start = 0;  // in Texts: the normalised name
+    uint32_t Size = 0;
+  };
+  struct Cross {
+    uint32_t HeadStart = 0;  // in Texts
+    uint32_t HeadSize = 0;
+    size_t HeadHash = 0;     // its NameTextHash
+    uint32_t FirstName = 0;  // in Names
+    uint32_t NameCount = 0;
+  };
+
+  HashedName HeadOf(const Cross& cross) const {
+    return {std::string_view(Texts).substr(cross.HeadStart, cross.HeadSize), cross.HeadHash};
+  }
+  std::string_view NormalisedOf(const Name& name) const {
+    return std::string_view(Texts).substr(name.Start, name.Size);
+  }
+
+  std::string Texts;
+  std::vector<Name> Names;
+  std::vector<Cross> Crosses;
+};
+
+// The crosses of `row`, into buffers that the next row may reuse; none of a failed row.
+void ReadRowCrosses(const IndexRowText& row, IndexRowCrosses& crosses);
+
+// A row of a plain run's index as its page and its table show it, all but its number, made
+// where the horse is analysed, so that the run's thread only puts the rows in order; and what
+// the cross horse table needs of it. It holds no view into anything.
+struct RenderedIndexRow {
+  bool Failed = false;
+  std::string ReportFile;  // empty when none was written
+  std::string Page;        // the horse table's row after its number cell, its line end included
+  std::string Table;  // the table's line after its number: from the comma on, line end included
+  std::string Link;   // the row's name as the cross horse table shows it; empty when failed
+  IndexRowCrosses Crosses;
+};
+
+// `out` is cleared first; its buffers are reused. `field` is room for a field before it is
+// quoted.
+void RenderIndexRow(const IndexRowText& row, bool notedColumn, std::string& field,
+                    RenderedIndexRow& out);
+
+// The cells of a row of the horse table after its number, up to the row's line end, with the
+// row's name shown as `link`. With `matings`, those of a run of matings.
+void AppendRowCells(std::string& out, const IndexRowText& row, std::string_view link, bool matings,
+                    bool notedColumn);
+// The row's name as the tables show it, a link where the report was written.
+void AppendRowLink(std::string& out, const IndexRowText& row);
+// The fields of a row of the table after its number, from the comma on, up to the line end.
+// `field` is room for a field before it is quoted.
+void AppendTableFields(std::string& out, std::string& field, const IndexRowText& row, bool matings,
+                       bool notedColumn);
+
+// What a row is made with, kept from row to row by whoever makes rows.
+struct IndexRowMaker {
+  IndexFigures Figures;
+  CompactIndexRow Compact;
+  IndexNameTexts Texts;
+  IndexRowText Row;
+  RenderedIndexRow Rendered;
+  std::string Field;
+};
+
 // A cross horse of the run: its report names in the order first met, and the rows of the
 // horses in which it is a cross.
 struct CrossHorse {
-  std::vector<const IndexNameText*> HorseNames;
+  std::vector<std::string> HorseNames;  // their page texts
   std::vector<size_t> Rows;
 };
 
@@ -140,14 +215,30 @@ struct CrossHorse {
 class CrossHorseTally {
  public:
   // Failed rows have no crosses to count.
-  void Add(const IndexRowText& row, size_t rowIndex);
+  void Add(const IndexRowCrosses& crosses, size_t rowIndex);
   // Every cross horse, the one in most horses first; ties in the order the run first met them.
   std::vector<CrossHorse> Ranked();
 
  private:
-  std::vector<CrossHorse> horses_;
-  // By the entry of the name the cross counts under.
-  std::unordered_map<const IndexName*, size_t> byHead_;
+  struct Tallied {
+    std::vector<std::string> Normalised;  // its horse names, their page texts made when ranked
+    std::vector<size_t> Rows;
+  };
+  // Finds a head by the hash its row brought, so that the run's thread hashes no text.
+  struct HeadHash : NameTextHash {
+    using NameTextHash::operator();
+    size_t operator()(const HashedName& name) const { return name.Hash; }
+  };
+  struct SameHead {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return a == b; }
+    bool operator()(const HashedName& a, std::string_view b) const { return a.Text == b; }
+    bool operator()(std::string_view a, const HashedName& b) const { return a == b.Text; }
+  };
+
+  std::vector<Tallied> horses_;
+  // By the name the cross counts under, as it is spelt.
+  std::unordered_map<std::string, size_t, HeadHash, SameHead> byHead_;
 };
 
 // The crosses of the first matings of an index as a grid: a row per horse that is a cross in
@@ -197,17 +288,13 @@ class IndexPageWriter {
   explicit IndexPageWriter(IndexTextSink sink, const MatingIndexText* matings = nullptr,
                            bool notedColumn = false);
   void AddRow(const IndexRowText& row);
+  // The next row of a plain run's index.
+  void AddRow(const RenderedIndexRow& row);
   void Finish();
 
  private:
-  void AppendLink(const IndexRowText& row);
-  void AppendHorseRow(const IndexRowText& row, std::string_view link, size_t number);
-  void AppendCrossesCell(const IndexRowText& row);
-  void AppendCrossText(const IndexRowText& row, const IndexRowText::Cross& cross);
-  void AppendPageNames(std::span<const IndexNameText* const> names);
   void AppendCrossHorseTable();
   void AppendGroupHeading(const IndexRowText& row);
-  void AppendFigureCells(const IndexRowText& row);
   void AppendCrossGrid();
   std::string_view LinkOf(size_t row) const;
   void FlushWhenFull();
@@ -221,6 +308,8 @@ class IndexPageWriter {
   std::string links_;
   std::vector<size_t> linkEnds_;
   CrossHorseTally crossHorses_;
+  RenderedIndexRow rendered_;  // of a plain run's row given as text
+  std::string field_;
   // Of a run of matings: the group of the last row (0 the plain ones, 1 the close, 2 the
   // failed) and the grid of their crosses.
   int group_ = 0;
@@ -234,11 +323,11 @@ class IndexCsvWriter {
   explicit IndexCsvWriter(IndexTextSink sink, const MatingIndexText* matings = nullptr,
                           bool notedColumn = false);
   void AddRow(const IndexRowText& row);
+  // The next row of a plain run's index.
+  void AddRow(const RenderedIndexRow& row);
   void Finish();
 
  private:
-  void AppendCrossesField(const IndexRowText& row);
-  void AppendFigureFields(const IndexRowText& row);
   void FlushWhenFull();
 
   IndexTextSink sink_;
@@ -263,5 +352,5 @@ class IndexCrossesCsvWriter {
   size_t rowCount_ = 0;
 };
 
-// Each mating's rank, from its figures.
+// Each mating's rank, from its row; a failed one and a path rank as failed.
 std::vector<MatingRank> MatingRanks(const std::vector<IndexHorse>& horses);

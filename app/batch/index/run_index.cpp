@@ -1,61 +1,141 @@
 #include "app/batch/index/run_index.h"
 
+#include <mutex>
 #include <utility>
 #include <vector>
 
+#include "app/batch/index/index_text.h"
+
 namespace {
 
-// Each row is read while the horse is at hand, so that the run need not keep its horses.
+// What the workers make rows with, one set for each row being made at once: each keeps the
+// texts of the names it met, so that a name is converted once per set rather than once a row.
+// Which set makes a row changes nothing in it.
+class RowMakers {
+ public:
+  std::unique_ptr<IndexRowMaker> Take() {
+    std::lock_guard lock(mutex_);
+    if (spare_.empty()) return std::make_unique<IndexRowMaker>();
+    std::unique_ptr<IndexRowMaker> maker = std::move(spare_.back());
+    spare_.pop_back();
+    return maker;
+  }
+  void GiveBack(std::unique_ptr<IndexRowMaker> maker) {
+    std::lock_guard lock(mutex_);
+    spare_.push_back(std::move(maker));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<IndexRowMaker>> spare_;
+};
+
+// The row of a horse made in the maker's buffers, which the next row reuses.
+void ReadCompact(IndexRowMaker& maker, const CorvaneAnalyze& horse, const PedigreeFigures& figures,
+                 const AncestorNotebook* notebook) {
+  ReadIndexFigures(horse, figures, maker.Figures, notebook);
+  ReadCompactRow(horse, maker.Figures, maker.Compact);
+}
+
+// A row that shows only the horse's name, for a horse whose row shows its failure.
+void ReadNameOnly(std::string_view horseName, CompactIndexRow& row) {
+  row = CompactIndexRow();
+  row.Texts = horseName;
+  row.HorseName = {0, static_cast<uint32_t>(horseName.size())};
+}
+
+// Each row's text is made on its worker and written as it comes.
 class PlainIndex : public RunIndex {
  public:
-  PlainIndex(const std::string& folder, bool notedColumn) : builder_(folder, notedColumn) {}
+  PlainIndex(const std::string& folder, bool notedColumn)
+      : builder_(folder, notedColumn), notedColumn_(notedColumn) {}
 
   void AddPath(std::string_view name, std::string_view failure) override {
-    builder_.AddHorse({nullptr, name, {}, failure, {}});
+    AddFailed({nullptr, name, {}, failure, {}});
+  }
+  std::unique_ptr<MadeIndexRow> MakeRow(const RunIndexRow& row, const CorvaneAnalyze& horse,
+                                        const PedigreeFigures& figures,
+                                        const AncestorNotebook* notebook) override {
+    std::unique_ptr<IndexRowMaker> maker = makers_.Take();
+    ReadCompact(*maker, horse, figures, notebook);
+    ReadRowText({&maker->Compact, row.PedFile, row.ReportFile, {}, row.OtherParent}, maker->Texts,
+                maker->Row);
+    RenderIndexRow(maker->Row, notedColumn_, maker->Field, maker->Rendered);
+    // Copied out of the maker's buffers, each text in room of its own size.
+    auto made = std::make_unique<Made>();
+    made->Rendered = maker->Rendered;
+    made->HorseName = horse.Slots[0][0].Name.View();
+    makers_.GiveBack(std::move(maker));
+    return made;
   }
   // Of a failed file only the failure is shown.
-  void AddHorse(const RunIndexRow& row, std::unique_ptr<CorvaneAnalyze>& horse,
-                IndexFigures&& figures) override {
-    const CorvaneAnalyze* analysis = horse ? horse.get() : &noHorse_;
-    builder_.AddHorse({analysis, row.PedFile, row.ReportFile, row.Failure, row.OtherParent,
-                       horse ? &figures : nullptr});
+  void AddHorse(const RunIndexRow& row, std::unique_ptr<MadeIndexRow> made) override {
+    const auto* horse = static_cast<const Made*>(made.get());
+    if (horse != nullptr && row.Failure.empty()) {
+      builder_.AddRow(horse->Rendered);
+      return;
+    }
+    ReadNameOnly(horse != nullptr ? std::string_view(horse->HorseName) : std::string_view(),
+                 named_);
+    AddFailed({&named_, row.PedFile, {}, row.Failure, row.OtherParent});
   }
   std::string Write() override { return builder_.Write(); }
 
  private:
+  struct Made : MadeIndexRow {
+    RenderedIndexRow Rendered;
+    std::string HorseName;  // for a row that shows the horse's failure after all
+  };
+
+  // Failed rows are few: they are made on the run's thread.
+  void AddFailed(const IndexHorse& horse) {
+    ReadRowText(horse, own_.Texts, own_.Row);
+    RenderIndexRow(own_.Row, notedColumn_, own_.Field, own_.Rendered);
+    builder_.AddRow(own_.Rendered);
+  }
+
   BatchIndexBuilder builder_;
-  CorvaneAnalyze noHorse_;
+  bool notedColumn_;
+  RowMakers makers_;
+  IndexRowMaker own_;      // of the run's thread
+  CompactIndexRow named_;  // a failed horse's name
 };
 
-// The foals are ordered by their crosses when the index is written: each is kept until then,
-// with the figures of its row.
+// The foals are ordered by their crosses when the index is written: each one's compact row is
+// kept until then.
 class MatingIndex : public RunIndex {
  public:
   MatingIndex(std::string folder, bool notedColumn, MatingIndexHead head)
       : folder_(std::move(folder)), notedColumn_(notedColumn), head_(std::move(head)) {}
 
   void AddPath(std::string_view name, std::string_view failure) override {
-    rows_.push_back({true, std::string(name), {}, std::string(failure), {}, nullptr, nullptr});
+    rows_.push_back({true, std::string(name), {}, std::string(failure), {}, nullptr});
   }
-  void AddHorse(const RunIndexRow& row, std::unique_ptr<CorvaneAnalyze>& horse,
-                IndexFigures&& figures) override {
-    Row kept{false,
-             std::string(row.PedFile),
-             std::string(row.ReportFile),
-             std::string(row.Failure),
-             std::string(row.OtherParent),
-             std::move(horse),
-             nullptr};
-    if (kept.Foal) kept.Figures = std::make_unique<IndexFigures>(std::move(figures));
-    rows_.push_back(std::move(kept));
+  std::unique_ptr<MadeIndexRow> MakeRow(const RunIndexRow& row, const CorvaneAnalyze& horse,
+                                        const PedigreeFigures& figures,
+                                        const AncestorNotebook* notebook) override {
+    std::unique_ptr<IndexRowMaker> maker = makers_.Take();
+    ReadCompact(*maker, horse, figures, notebook);
+    auto made = std::make_unique<Made>();
+    made->Compact = maker->Compact;
+    made->ReportFile = row.ReportFile;
+    makers_.GiveBack(std::move(maker));
+    return made;
+  }
+  void AddHorse(const RunIndexRow& row, std::unique_ptr<MadeIndexRow> made) override {
+    std::unique_ptr<Made> foal(static_cast<Made*>(made.release()));
+    std::string reportFile;
+    if (foal && row.Failure.empty()) reportFile = std::move(foal->ReportFile);
+    rows_.push_back({false, std::string(row.PedFile), std::move(reportFile),
+                     std::string(row.Failure), std::string(row.OtherParent), std::move(foal)});
   }
   std::string Write() override {
     std::vector<IndexHorse> horses;
     horses.reserve(rows_.size());
     for (const Row& row : rows_) {
-      const CorvaneAnalyze* foal = row.Foal ? row.Foal.get() : &noHorse_;
-      horses.push_back({row.Path ? nullptr : foal, row.PedFile, row.ReportFile, row.Failure,
-                        row.OtherParent, row.Figures.get()});
+      const CompactIndexRow* foal = row.Foal ? &row.Foal->Compact : &noHorse_;
+      horses.push_back(
+          {row.Path ? nullptr : foal, row.PedFile, row.ReportFile, row.Failure, row.OtherParent});
     }
     return WriteMatingIndex(folder_, horses,
                             {head_.FixedParent, head_.FixedIsSire, head_.FixedParentFile},
@@ -63,21 +143,25 @@ class MatingIndex : public RunIndex {
   }
 
  private:
+  struct Made : MadeIndexRow {
+    CompactIndexRow Compact;
+    std::string ReportFile;
+  };
   struct Row {
     bool Path;  // a path that gave no file
     std::string PedFile;
     std::string ReportFile;
     std::string Failure;
     std::string OtherParent;
-    std::unique_ptr<CorvaneAnalyze> Foal;  // null for a failed file and a path
-    std::unique_ptr<IndexFigures> Figures;
+    std::unique_ptr<Made> Foal;  // null for a failed file and a path
   };
 
   std::string folder_;
   bool notedColumn_;
   MatingIndexHead head_;
+  RowMakers makers_;
   std::vector<Row> rows_;
-  CorvaneAnalyze noHorse_;
+  CompactIndexRow noHorse_;  // what a file that failed before its analysis shows: no name
 };
 
 }  // namespace

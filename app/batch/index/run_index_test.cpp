@@ -1,0 +1,154 @@
+// The rows of a run's index are made on the workers, in whatever order they finish, and the
+// horses they were read from are used again at once: the files must be those of rows made and
+// added one at a time while each horse is at hand.
+#include "app/batch/index/run_index.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/batch/stages/horse_stages.h"
+#include "tests/support/test_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kSource = fs::path(CORVANE_SOURCE_DIR);
+
+// Horses with crosses of members of the register (A, B), a close cross (B), homonyms and
+// unknown ancestors (E, Unknown), repeats without a cross, and one with more than three crosses.
+const std::vector<fs::path> kHorses = {
+    kSource / "app/batch/index/testdata/A.PED",
+    kSource / "app/batch/index/testdata/B.PED",
+    kSource / "app/batch/index/testdata/D.PED",
+    kSource / "app/batch/index/testdata/E.PED",
+    kSource / "examples/Sample.PED",
+    kSource / "examples/Siblings.PED",
+    kSource / "examples/Unknown.PED",
+    kSource / "examples/RepeatOnly.PED",
+};
+
+// What the run knows of a horse: the one at `failedReport` had its report fail after its row
+// was made; the one at `failedRead` failed before its analysis.
+constexpr size_t kFailedReport = 2;
+constexpr size_t kFailedRead = 5;
+
+std::string PedFileOf(size_t i) { return kHorses[i].filename().string(); }
+std::string ReportFileOf(size_t i) { return kHorses[i].stem().string() + ".html"; }
+std::string FailureOf(size_t i) {
+  if (i == kFailedReport) return "レポートを書き込めません";
+  return i == kFailedRead ? "PEDファイルではありません" : "";
+}
+std::string OtherParentOf(size_t i) { return "Sire" + std::to_string(i); }
+
+// The horses read once, their pairs in the run's register as extraction leaves them.
+class RunIndexTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    notes_ = LoadAncestorNotebook((kSource / "examples/notes.txt").string());
+    run_.Notes = &notes_;
+    HorseStages stages(run_);
+    CorvaneAnalyze horse;
+    for (const fs::path& file : kHorses) {
+      names_.push_back(std::move(stages.Read(file.string()).Names));
+      stages.FillIn(*names_.back(), horse);
+      stages.Extract(horse);
+    }
+  }
+
+  // The row of horse `i`, analysed on `stages` into `horse`.
+  std::unique_ptr<MadeIndexRow> MakeRow(RunIndex& index, size_t i, HorseStages& stages,
+                                        CorvaneAnalyze& horse) {
+    stages.FillIn(*names_[i], horse);
+    stages.LookUp(horse);
+    stages.FindCrosses(horse);
+    const std::string ped = PedFileOf(i);
+    const std::string report = ReportFileOf(i);
+    const std::string other = OtherParentOf(i);
+    return index.MakeRow({ped, report, {}, other}, horse, stages.Figures(horse), run_.Notes);
+  }
+
+  void AddHorse(RunIndex& index, size_t i, std::unique_ptr<MadeIndexRow> made) {
+    const std::string ped = PedFileOf(i);
+    const std::string failure = FailureOf(i);
+    const std::string other = OtherParentOf(i);
+    index.AddHorse({ped, {}, failure, other}, i == kFailedRead ? nullptr : std::move(made));
+  }
+
+  // Each row made and added while its horse is at hand, a fresh one for each.
+  void WriteOneAtATime(RunIndex& index) {
+    index.AddPath("Missing.PED", "ファイルがありません");
+    HorseStages stages(run_);
+    for (size_t i = 0; i < kHorses.size(); ++i) {
+      CorvaneAnalyze horse;
+      AddHorse(index, i, MakeRow(index, i, stages, horse));
+    }
+    index.Write();
+  }
+
+  // The rows made on two workers at once, each from the last horse first into one analysis
+  // object it uses again, and added in run order only once all are made.
+  void WriteMadeApart(RunIndex& index) {
+    index.AddPath("Missing.PED", "ファイルがありません");
+    std::vector<std::unique_ptr<MadeIndexRow>> made(kHorses.size());
+    auto worker = [&](size_t first) {
+      HorseStages stages(run_);
+      CorvaneAnalyze horse;
+      for (size_t i = kHorses.size() - 1 - first; i < kHorses.size(); i -= 2) {
+        made[i] = MakeRow(index, i, stages, horse);
+        if (i < 2) break;
+      }
+    };
+    std::thread other(worker, 1);
+    worker(0);
+    other.join();
+    for (size_t i = 0; i < kHorses.size(); ++i) AddHorse(index, i, std::move(made[i]));
+    index.Write();
+  }
+
+  RunOptions options_;
+  RunState run_{options_};
+  AncestorNotebook notes_;
+  std::vector<std::unique_ptr<PedigreeNames>> names_;
+};
+
+void ExpectSameFiles(const fs::path& expected, const fs::path& actual,
+                     const std::vector<std::string>& files) {
+  for (const std::string& file : files) {
+    const std::string bytes = ReadBytes(expected / file);
+    EXPECT_GT(bytes.size(), 500u) << file;  // rows, not only the headings
+    EXPECT_EQ(ReadBytes(actual / file), bytes) << file;
+  }
+}
+
+TEST_F(RunIndexTest, RowsMadeApartInAnyOrderGiveTheFilesOfRowsMadeOneAtATime) {
+  TempFolder expected("run_index_expected_");
+  TempFolder actual("run_index_actual_");
+  WriteOneAtATime(*MakeBatchIndex(expected.Path().string() + "/", true));
+  WriteMadeApart(*MakeBatchIndex(actual.Path().string() + "/", true));
+  ExpectSameFiles(expected.Path(), actual.Path(), {"index.html", "index.csv"});
+  // What the rows hold: the register's members, the notebook's marks and the failures.
+  const std::string page = ReadBytes(actual.Path() / "index.html");
+  EXPECT_NE(page.find("Xenia"), std::string::npos);
+  EXPECT_NE(page.find("★"), std::string::npos);
+  EXPECT_NE(page.find("<td class=\"failure\">レポートを書き込めません</td>"), std::string::npos);
+}
+
+// A run of matings keeps its rows until it ranks them; the foals they were read from are gone
+// by then.
+TEST_F(RunIndexTest, MatingRowsKeptAfterTheirFoalsAreGoneGiveTheSameFiles) {
+  TempFolder expected("run_index_expected_");
+  TempFolder actual("run_index_actual_");
+  const MatingIndexHead head{"B", false, "B.PED"};
+  WriteOneAtATime(*MakeMatingIndex(expected.Path().string() + "/", true, head));
+  WriteMadeApart(*MakeMatingIndex(actual.Path().string() + "/", true, head));
+  ExpectSameFiles(expected.Path(), actual.Path(),
+                  {"B-matings.html", "B-matings.csv", "B-matings-crosses.csv"});
+}
+
+}  // namespace
