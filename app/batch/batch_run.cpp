@@ -477,7 +477,9 @@ void BatchRun::ExtractUnit(RunFile& file, std::unique_ptr<CorvaneAnalyze>& horse
   if (!file.Failed) {
     ShowStatus(FillIn(Translate("Extracting the equal-blood horses of every horse\n from %1"),
                       {VisibleText(SjisToUtf8(horse->GetHorseName()))}));
-    own_->Extract(*horse);
+    PositionNames positions;
+    own_->PositionsOf(*file.Names, positions);
+    own_->Extract(positions);
   }
   host_.StepProgress();
 }

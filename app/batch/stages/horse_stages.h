@@ -1,6 +1,6 @@
 // The stages a horse goes through, on one worker's state: reading its PED file (or planning
-// the foal of a mating), filling in the pedigree that extraction and the lookup start from,
-// the extraction into the register, the lookup, the crosses, the figures and the page. The
+// the foal of a mating), the extraction into the register from the names read, filling in
+// the pedigree that the lookup starts from, the lookup, the crosses, the figures and the page. The
 // run orders the stages over its horses and puts the pages in place; the fuzzer, the
 // benchmark and the tests take their horses through the same stages.
 //
@@ -49,11 +49,13 @@ class HorseStages {
   PedigreeRead PlanFoal(const MatingSettings& matings, const CorvaneAnalyze& fixed,
                         const CorvaneAnalyze& other);
 
+  // What the extraction needs of a horse read: the names of its positions, on any worker.
+  void PositionsOf(const PedigreeNames& names, PositionNames& positions) const;
+  // Adds the equal-blood pairs the pedigree of `positions` shows to the run's register.
+  void Extract(const PositionNames& positions);
   // The pedigree the later stages start from, in `horse`, which may be one used before: its
   // names as they were read, no keys, no marks, no entries.
   void FillIn(const PedigreeNames& names, CorvaneAnalyze& horse) const;
-  // Adds the equal-blood pairs `horse` shows to the run's register.
-  void Extract(const CorvaneAnalyze& horse);
   // The register's key of every position, and the horses it knows.
   void LookUp(CorvaneAnalyze& horse);
   void FindCrosses(CorvaneAnalyze& horse);
