@@ -42,6 +42,9 @@ class RegisterLookup {
 
   void Follow(const EqualBlood& reg);
   PooledName Ask(const EqualBlood& reg, PooledName name);
+  // The counting name of every position into the extraction's working table: the head of its
+  // group, or its own name.
+  void BuildWorkingTable(const EqualBlood& reg, const PositionNames& positions);
 
   NamePool* names_;
   uint64_t stamp_ = 0;  // of the register the answers are from; no register has stamp 0
