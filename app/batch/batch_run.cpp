@@ -411,9 +411,14 @@ void BatchRun::TakeSelection() {
   for (int i = host_.NextSelected(-1); i >= 0 && FileCount() < count; i = host_.NextSelected(i)) {
     files_.push_back({host_.EntryText(i), nullptr, false, {}, {}, {}});
   }
-  std::stable_sort(files_.begin(), files_.end(), [](const RunFile& a, const RunFile& b) {
+  // The front ends list the files in this order already; a sort of a list in order would move
+  // every file and compare each a dozen times.
+  auto before = [](const RunFile& a, const RunFile& b) {
     return PedFileNameLess(a.Entry, b.Entry);
-  });
+  };
+  if (!std::is_sorted(files_.begin(), files_.end(), before)) {
+    std::stable_sort(files_.begin(), files_.end(), before);
+  }
   jobs_ = std::max(1, std::min({jobs_, count, WorkersTheFilesAllow()}));
   outcome_.Workers = outcome_.WorkersStarted = jobs_;
   for (int w = 0; w < jobs_; ++w) workers_.push_back(std::make_unique<HorseStages>(*state_));
