@@ -55,6 +55,14 @@ PedigreeNames::PedigreeNames(const std::array<uint32_t, kSlotCount>& numbers) {
   }
 }
 
+void PedigreeNames::Numbers(std::array<uint32_t, kSlotCount>& numbers) const {
+  if (width_ == 3) {
+    Decode<3>(bytes_.get(), numbers);
+  } else {
+    Decode<4>(bytes_.get(), numbers);
+  }
+}
+
 void PedigreeNames::FillSlots(PedigreeSlots& slots, const NamePool& pool) const {
   std::array<uint32_t, kSlotCount> ids;
   if (width_ == 3) {

@@ -21,6 +21,9 @@ class PedigreeNames {
   // Every slot gets its name back from `pool`, the pool the names are of, with no key and no
   // mark, as after LoadPedFile.
   void FillSlots(PedigreeSlots& slots, const NamePool& pool) const;
+  // The pool numbers of the positions in flat order (FlatIndex), 0 where the pedigree names
+  // none: what the extraction needs, without the slots.
+  void Numbers(std::array<uint32_t, kSlotCount>& numbers) const;
 
  private:
   int width_ = 3;  // bytes a number

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/corvane_analyze.h"
@@ -47,9 +48,19 @@ struct BenchRun {
   HorseStages Stages{State};
 };
 
-std::unique_ptr<CorvaneAnalyze> LoadedHorse(BenchRun& run, const std::string& bytes) {
+// A horse read, as the extraction and the analysis take it.
+struct ReadHorse {
+  ReadHorse(BenchRun& run, const std::string& bytes)
+      : Names(std::move(run.Stages.ReadBytes(bytes).Names)) {
+    run.Stages.PositionsOf(*Names, Positions);
+  }
+  std::unique_ptr<PedigreeNames> Names;
+  PositionNames Positions;
+};
+
+std::unique_ptr<CorvaneAnalyze> LoadedHorse(BenchRun& run, const PedigreeNames& names) {
   auto a = std::make_unique<CorvaneAnalyze>();
-  run.Stages.FillIn(*run.Stages.ReadBytes(bytes).Names, *a);
+  run.Stages.FillIn(names, *a);
   return a;
 }
 
@@ -62,8 +73,9 @@ void FillRegister(EqualBlood& reg, int64_t names) {
 
 // The first horse of the corpus, extracted into the run's register and looked up in it.
 std::unique_ptr<CorvaneAnalyze> LookedUpHorse(BenchRun& run) {
-  auto a = LoadedHorse(run, FileBytes(CorpusPaths().front()));
-  run.Stages.Extract(*a);
+  auto read = std::make_unique<ReadHorse>(run, FileBytes(CorpusPaths().front()));
+  run.Stages.Extract(read->Positions);
+  auto a = LoadedHorse(run, *read->Names);
   run.Stages.LookUp(*a);
   return a;
 }
@@ -105,12 +117,13 @@ void BM_ReadPedFile(benchmark::State& state) {
 void BM_ExtractAndFind(benchmark::State& state) {
   BenchRun run;
   FillRegister(run.State.Register, state.range(0));
-  auto loaded = LoadedHorse(run, FileBytes(CorpusPaths().front()));
+  auto read = std::make_unique<ReadHorse>(run, FileBytes(CorpusPaths().front()));
+  auto loaded = LoadedHorse(run, *read->Names);
   for (auto _ : state) {
     state.PauseTiming();
     auto a = std::make_unique<CorvaneAnalyze>(*loaded);
     state.ResumeTiming();
-    run.Stages.Extract(*a);
+    run.Stages.Extract(read->Positions);
     run.Stages.LookUp(*a);
     benchmark::DoNotOptimize(a->EqualEntries.data());
   }

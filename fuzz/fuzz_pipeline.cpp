@@ -58,10 +58,11 @@ class CheckRun {
   const std::string* RunHorse(const std::string& ped, bool ownPairs) {
     PedigreeRead read = stages_.ReadBytes(ped);
     if (!read.Names) return nullptr;
+    state_.Register = EqualBlood();
+    stages_.PositionsOf(*read.Names, positions_);
+    stages_.Extract(positions_);
     CorvaneAnalyze& a = horse_;
     stages_.FillIn(*read.Names, a);
-    state_.Register = EqualBlood();
-    stages_.Extract(a);
     // Pairs that put the horse's own ancestors into one group, so the lookup and the cross
     // analysis see groups whose members lie in the pedigree.
     if (ownPairs && !a.Slots[1][0].Name.empty() && !a.Slots[1][1].Name.empty() &&
@@ -77,6 +78,7 @@ class CheckRun {
   RunOptions options_;
   RunState state_{options_};
   HorseStages stages_{state_};
+  PositionNames positions_;
   CorvaneAnalyze horse_;
 };
 

@@ -43,7 +43,8 @@ class EqualBlood {
   // Loading appends what the archive holds; storing writes the whole register.
   void Serialize(Archive& ar);
 
-  // Adds the equal-blood pairs found in a loaded pedigree (equal_blood_lookup.cpp).
+  // Adds the equal-blood pairs found in a loaded pedigree: ExtractEqualBlood over the names
+  // of its slots (equal_blood_lookup.h).
   int ExtractEqualBlood(const CorvaneAnalyze& analysis, RegisterLookup& lookup);
 
   // Changes whenever an answer of FindHead may change; two registers share a stamp only while

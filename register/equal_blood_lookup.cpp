@@ -40,21 +40,6 @@ struct WorkingTable {
   std::array<PooledName, kSlotCount> names;
 };
 
-void BuildWorkingTable(const EqualBlood& reg, const CorvaneAnalyze& analysis,
-                       RegisterLookup& lookup, WorkingTable& table) {
-  // The slots lie in one array in flat order.
-  const PedigreeSlot* slots = analysis.Slots[0].data();
-  for (int flat = 0; flat < kSlotCount; ++flat) {
-    PooledName counted = slots[flat].Name;
-    if (!counted.empty()) {
-      PooledName head = lookup.HeadOf(reg, counted);
-      if (!head.empty()) counted = head;
-    }
-    table.ids[flat] = counted.Id();
-    table.names[flat] = counted;
-  }
-}
-
 // Positions with the same two parents, or the same two groups, in either role, share a key;
 // 0 for a position that does not take part, because it or a parent is unknown.
 uint64_t ParentsKey(const WorkingTable& table, int flat) {
@@ -164,6 +149,23 @@ PooledName RegisterLookup::HeadOf(const EqualBlood& reg, PooledName name) {
   return head;
 }
 
+// The register does not change while the table is built: its changes are followed once, and
+// each name is looked up among the answers kept.
+void RegisterLookup::BuildWorkingTable(const EqualBlood& reg, const PositionNames& positions) {
+  if (stamp_ != reg.Stamp()) Follow(reg);
+  WorkingTable& table = tables_->table;
+  for (int flat = 0; flat < kSlotCount; ++flat) {
+    PooledName counted = positions[flat];
+    if (!counted.empty()) {
+      const PooledName* known = heads_.Find(counted);
+      PooledName head = known != nullptr ? *known : Ask(reg, counted);
+      if (!head.empty()) counted = head;
+    }
+    table.ids[flat] = counted.Id();
+    table.names[flat] = counted;
+  }
+}
+
 namespace {
 
 // A new entry is made in its place and its texts copied there, with no strings in between.
@@ -178,10 +180,10 @@ void SetEntry(std::vector<EqualPair>& entries, size_t n, std::string_view head,
 
 // The working table is not updated by the pairs joined during the scan: foals of horses
 // joined here are joined by a later extraction over a pedigree that holds them.
-int EqualBlood::ExtractEqualBlood(const CorvaneAnalyze& analysis, RegisterLookup& lookup) {
+int ExtractEqualBlood(EqualBlood& reg, const PositionNames& positions, RegisterLookup& lookup) {
   WorkingTable& table = lookup.tables_->table;
   ParentGroups& groups = lookup.tables_->groups;
-  BuildWorkingTable(*this, analysis, lookup, table);
+  lookup.BuildWorkingTable(reg, positions);
   groups.Group(table);
   for (size_t i = 0; i < groups.Count(); ++i) {
     // Most keys have one position: nothing to join.
@@ -190,10 +192,18 @@ int EqualBlood::ExtractEqualBlood(const CorvaneAnalyze& analysis, RegisterLookup
     for (uint16_t j = groups.Next(i); j != ParentGroups::kEnd; j = groups.Next(j)) {
       int q = groups.Position(j);
       if (table.ids[p] == table.ids[q] || LiesBehind(q, p)) continue;
-      AddEqualPair(table.names[p], table.names[q]);
+      reg.AddEqualPair(table.names[p], table.names[q]);
     }
   }
   return 1;
+}
+
+// The slots lie in one array in flat order.
+int EqualBlood::ExtractEqualBlood(const CorvaneAnalyze& analysis, RegisterLookup& lookup) {
+  PositionNames positions;
+  const PedigreeSlot* slots = analysis.Slots[0].data();
+  for (int flat = 0; flat < kSlotCount; ++flat) positions[flat] = slots[flat].Name;
+  return ::ExtractEqualBlood(*this, positions, lookup);
 }
 
 // A name met again takes the key of its first occurrence; a slot keyed before the call keeps

@@ -1,6 +1,7 @@
 #include "app/batch/batch_run.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -65,9 +66,15 @@ int WorkersTheFilesAllow() {
   return std::max(1, (OpenFileLimit() - kFilesOfTheRun) / kFilesAWorker);
 }
 
-// A file read by a worker: its names, or why it is no pedigree, or why it could not be read.
+// A file read by a worker: its names, or why it is no pedigree, or why it could not be read;
+// and what the run's thread shows of it and extracts from it in run order.
 struct ReadResult {
+  std::string Status;  // the unit's status text
   std::unique_ptr<PedigreeNames> Names;
+  // When the run extracts: the names of its positions, and its name as the status text of
+  // its extraction shows it.
+  std::unique_ptr<PositionNames> Positions;
+  std::string ShownName;
   PedRefusal Refusal = PedRefusal::None;
   std::optional<FileError> Failure;
   std::optional<FileFailure> MatingFailure;  // a mating's other parent that fails
@@ -78,6 +85,9 @@ struct ReadResult {
 // in place by the unit that shows it; one that never is, is removed.
 struct AnalyzeResult {
   std::unique_ptr<CorvaneAnalyze> Horse;  // null for a file that failed before
+  // The status texts of the unit, one a step: the lookup, the crosses, the writing.
+  std::array<std::string, kAnalyzeSteps> Statuses;
+  std::string ReportPath;  // where the report goes
   std::optional<PendingReplacement> Report;
   std::optional<FileError> Failure;
   std::unique_ptr<MadeIndexRow> IndexRow;  // when the run makes an index
@@ -122,18 +132,20 @@ class BatchRun {
     bool Failed = false;
     std::string Failure;      // its failure's sentence, for the index
     std::string OtherParent;  // of a mating: the name of the file's horse, once read
+    std::string ShownName;    // from its reading until its extraction's unit has shown it
   };
 
   bool Unit(RunStage stage, void (BatchRun::*work)());
   template <typename Made>
   bool FileStage(RunStage stage, Made (BatchRun::*make)(int, HorseStages&) const,
                  void (BatchRun::*unit)(RunFile&, Made&));
+  bool ExtractStage();
   RunOutcome Cancel();
   RunOutcome Abandon();
 
   void SetUp();
   void ReadUnit(RunFile& file, ReadResult& read);
-  void ExtractUnit(RunFile& file, std::unique_ptr<CorvaneAnalyze>& horse);
+  void ExtractUnit(RunFile& file);
   void AnalyzeUnit(RunFile& file, AnalyzeResult& analysed);
   void Finish();
   void MakeIndex();
@@ -147,21 +159,18 @@ class BatchRun {
   bool ReadFixedParent();
   // The horse the host may look at during a unit, and what goes back to the spares after it.
   static const CorvaneAnalyze* Shown(const ReadResult&) { return nullptr; }
-  const CorvaneAnalyze* Shown(const std::unique_ptr<CorvaneAnalyze>& horse) const {
-    return horse ? horse.get() : noHorse_.get();
+  const CorvaneAnalyze* Shown(const AnalyzeResult& analysed) const {
+    return analysed.Horse ? analysed.Horse.get() : noHorse_.get();
   }
-  const CorvaneAnalyze* Shown(const AnalyzeResult& analysed) const { return Shown(analysed.Horse); }
   static void GiveBack(ReadResult&) {}
-  void GiveBack(std::unique_ptr<CorvaneAnalyze>& horse) {
-    if (horse) spareHorses_.GiveBack(std::move(horse));
+  void GiveBack(AnalyzeResult& analysed) {
+    if (analysed.Horse) spareHorses_.GiveBack(std::move(analysed.Horse));
   }
-  void GiveBack(AnalyzeResult& analysed) { GiveBack(analysed.Horse); }
   void NoteWorkers(int started) {
     outcome_.WorkersStarted = std::min(outcome_.WorkersStarted, started);
   }
   ReadResult ReadFile(int i, HorseStages& stages) const;
   AnalyzeResult AnalyzeFile(int i, HorseStages& stages) const;
-  std::unique_ptr<CorvaneAnalyze> ExtractedHorse(int i, HorseStages& stages) const;
   void AddIndexRow(const RunFile& file, AnalyzeResult& analysed);
   void LoadRegister();
   void StoreRegister();
@@ -177,7 +186,6 @@ class BatchRun {
   int FileCount() const { return static_cast<int>(files_.size()); }
   bool Extracting() const { return settings_.Options->NotEBCheck == 0; }
   std::string ReportFileOf(const RunFile& file) const;
-  std::string ReportPath(const RunFile& file) const;
   std::string_view Translate(std::string_view english) const {
     return settings_.Texts.Translate(english);
   }
@@ -226,10 +234,7 @@ RunOutcome BatchRun::Run() {
   if (!Unit(RunStage::SetUp, &BatchRun::SetUp)) return Cancel();
   if (settings_.Matings && !matings_) return Abandon();
   if (!FileStage(RunStage::Read, &BatchRun::ReadFile, &BatchRun::ReadUnit)) return Cancel();
-  if (Extracting() &&
-      !FileStage(RunStage::Extract, &BatchRun::ExtractedHorse, &BatchRun::ExtractUnit)) {
-    return Cancel();
-  }
+  if (Extracting() && !ExtractStage()) return Cancel();
   if (!FileStage(RunStage::Analyze, &BatchRun::AnalyzeFile, &BatchRun::AnalyzeUnit)) {
     return Cancel();
   }
@@ -269,6 +274,19 @@ bool BatchRun::FileStage(RunStage stage, Made (BatchRun::*make)(int, HorseStages
     host_.UnitEnds(shown);
     // The analysis object goes back to the spares once the host has seen the unit end.
     GiveBack(made);
+  }
+  return true;
+}
+
+// The horses were extracted as they were read: the stage's units, one a file, show it, as the
+// run's thread reaches them. It has no workers of its own.
+bool BatchRun::ExtractStage() {
+  for (int i = 0; i < FileCount(); ++i) {
+    if (cancel_.load()) return false;
+    RunUnit shown{RunStage::Extract, i, FileCount(), nullptr};
+    host_.UnitBegins(shown);
+    ExtractUnit(files_[i]);
+    host_.UnitEnds(shown);
   }
   return true;
 }
@@ -390,11 +408,16 @@ void BatchRun::RemoveMadeFolders() {
 void BatchRun::TakeSelection() {
   int count = host_.SelectedCount();
   for (int i = host_.NextSelected(-1); i >= 0 && FileCount() < count; i = host_.NextSelected(i)) {
-    files_.push_back({host_.EntryText(i), nullptr, false, {}, {}});
+    files_.push_back({host_.EntryText(i), nullptr, false, {}, {}, {}});
   }
-  std::stable_sort(files_.begin(), files_.end(), [](const RunFile& a, const RunFile& b) {
+  // The front ends list the files in this order already; a sort of a list in order would move
+  // every file and compare each a dozen times.
+  auto before = [](const RunFile& a, const RunFile& b) {
     return PedFileNameLess(a.Entry, b.Entry);
-  });
+  };
+  if (!std::is_sorted(files_.begin(), files_.end(), before)) {
+    std::stable_sort(files_.begin(), files_.end(), before);
+  }
   jobs_ = std::max(1, std::min({jobs_, count, WorkersTheFilesAllow()}));
   outcome_.Workers = outcome_.WorkersStarted = jobs_;
   for (int w = 0; w < jobs_; ++w) workers_.push_back(std::make_unique<HorseStages>(*state_));
@@ -425,59 +448,59 @@ bool BatchRun::ReadFixedParent() {
   return true;
 }
 
-// On a worker: the file read into the worker's analysis object, its names kept.
+// On a worker: the file read, its names kept, and what the extraction needs of them.
 ReadResult BatchRun::ReadFile(int i, HorseStages& stages) const {
   ReadResult result;
+  const std::string& entry = files_[i].Entry;
+  result.Status = FillIn(Translate("Reading the PED files\n\"%1\""), {FileNameText(entry)});
   if (matings_) {
-    MatingPlan::Foal foal = matings_->PlanFoal(settings_.Source + files_[i].Entry, stages);
+    MatingPlan::Foal foal = matings_->PlanFoal(settings_.Source + entry, stages);
     result.Names = std::move(foal.Names);
     result.OtherParent = std::move(foal.OtherParent);
     result.MatingFailure = std::move(foal.Failure);
-    return result;
+  } else {
+    try {
+      PedigreeRead read = stages.Read(settings_.Source + entry);
+      result.Refusal = read.Refusal;
+      result.Names = std::move(read.Names);
+    } catch (const FileError& error) {
+      result.Failure = error;
+    }
   }
-  try {
-    PedigreeRead read = stages.Read(settings_.Source + files_[i].Entry);
-    result.Refusal = read.Refusal;
-    result.Names = std::move(read.Names);
-  } catch (const FileError& error) {
-    result.Failure = error;
+  if (result.Names && Extracting()) {
+    result.Positions = std::make_unique_for_overwrite<PositionNames>();
+    stages.PositionsOf(*result.Names, *result.Positions);
+    result.ShownName = VisibleText(SjisToUtf8((*result.Positions)[0].View()));
   }
   return result;
 }
 
+// The horse is extracted here, in run order, while the workers read the files after it: the
+// lookups of the analysis, which begins once every horse is read, see every horse's pairs.
 void BatchRun::ReadUnit(RunFile& file, ReadResult& read) {
-  ShowStatus(FillIn(Translate("Reading the PED files\n\"%1\""), {FileNameText(file.Entry)}));
-  std::string path = settings_.Source + file.Entry;
+  ShowStatus(read.Status);
   if (read.MatingFailure) {
     FailFile(file, std::move(*read.MatingFailure));
   } else if (read.Failure) {
-    FailFile(file, RunStep::ReadPed, path, *read.Failure);
+    FailFile(file, RunStep::ReadPed, settings_.Source + file.Entry, *read.Failure);
   } else if (read.Refusal != PedRefusal::None) {
-    RefuseFile(file, path, KindOf(read.Refusal));
+    RefuseFile(file, settings_.Source + file.Entry, KindOf(read.Refusal));
   } else {
     file.Names = std::move(read.Names);
     file.OtherParent = std::move(read.OtherParent);
+    if (read.Positions) {
+      own_->Extract(*read.Positions);
+      file.ShownName = std::move(read.ShownName);
+    }
   }
   host_.StepProgress();
 }
 
-// On a worker: the pedigree of a horse to extract from, filled in from its names; the
-// extraction itself changes the register and is done in run order.
-// Its crosses are none, for whatever the host shows of it.
-std::unique_ptr<CorvaneAnalyze> BatchRun::ExtractedHorse(int i, HorseStages& stages) const {
-  const RunFile& file = files_[i];
-  if (file.Failed) return nullptr;
-  std::unique_ptr<CorvaneAnalyze> horse = spareHorses_.Take();
-  horse->CrossList.clear();
-  stages.FillIn(*file.Names, *horse);
-  return horse;
-}
-
-void BatchRun::ExtractUnit(RunFile& file, std::unique_ptr<CorvaneAnalyze>& horse) {
+void BatchRun::ExtractUnit(RunFile& file) {
   if (!file.Failed) {
     ShowStatus(FillIn(Translate("Extracting the equal-blood horses of every horse\n from %1"),
-                      {VisibleText(SjisToUtf8(horse->GetHorseName()))}));
-    own_->Extract(*horse);
+                      {file.ShownName}));
+    file.ShownName = std::string();
   }
   host_.StepProgress();
 }
@@ -491,6 +514,14 @@ AnalyzeResult BatchRun::AnalyzeFile(int i, HorseStages& stages) const {
   result.Horse = spareHorses_.Take();
   CorvaneAnalyze& horse = *result.Horse;
   stages.FillIn(*file.Names, horse);
+  // What the unit shows of it, made here rather than on the run's thread.
+  std::string& status = result.Statuses[0];
+  status = FillIn(Translate("%1\nLooking up equal-blood horses"),
+                  {VisibleText(SjisToUtf8(horse.GetHorseName()))});
+  result.Statuses[1] = status + std::string(Translate(" → analysing the crosses"));
+  result.Statuses[2] = result.Statuses[1] + std::string(Translate(" → writing the HTML file"));
+  const std::string reportFile = ReportFileOf(file);
+  result.ReportPath = settings_.Destination + reportFile;
   stages.LookUp(horse);
   stages.FindCrosses(horse);
   // Worked out once for whatever shows them: the page's section and the index.
@@ -498,13 +529,12 @@ AnalyzeResult BatchRun::AnalyzeFile(int i, HorseStages& stages) const {
   const PedigreeFigures* figures = nullptr;
   if (pageShowsFigures || settings_.WriteIndex) figures = &stages.Figures(horse);
   if (index_) {
-    result.IndexRow =
-        index_->MakeRow({FileNamePart(file.Entry), ReportFileOf(file), {}, file.OtherParent}, horse,
-                        *figures, state_->Notes);
+    result.IndexRow = index_->MakeRow({FileNamePart(file.Entry), reportFile, {}, file.OtherParent},
+                                      horse, *figures, state_->Notes);
   }
   try {
     result.Report.emplace(WriteReportBeside(
-        ReportPath(file), stages.Compose(horse, pageShowsFigures ? figures : nullptr)));
+        result.ReportPath, stages.Compose(horse, pageShowsFigures ? figures : nullptr)));
   } catch (const FileError& error) {
     result.Failure = error;
   }
@@ -515,23 +545,20 @@ AnalyzeResult BatchRun::AnalyzeFile(int i, HorseStages& stages) const {
 void BatchRun::AnalyzeUnit(RunFile& file, AnalyzeResult& analysed) {
   int steps = 0;
   if (!file.Failed) {
-    std::string path = ReportPath(file);
-    std::string status = FillIn(Translate("%1\nLooking up equal-blood horses"),
-                                {VisibleText(SjisToUtf8(analysed.Horse->GetHorseName()))});
-    ShowStatus(status);
+    ShowStatus(analysed.Statuses[0]);
     host_.StepProgress();
     ++steps;
-    ShowStatus(status += Translate(" → analysing the crosses"));
+    ShowStatus(analysed.Statuses[1]);
     host_.StepProgress();
     ++steps;
-    ShowStatus(status += Translate(" → writing the HTML file"));
+    ShowStatus(analysed.Statuses[2]);
     try {
       if (analysed.Failure) throw *analysed.Failure;
       analysed.Report->PutInPlace();
       ++outcome_.Reports;
     } catch (const FileError& error) {
       // Only the writers touch a file; the lookup and the analysis raise nothing of their own.
-      FailFile(file, RunStep::WriteReport, path, error);
+      FailFile(file, RunStep::WriteReport, analysed.ReportPath, error);
     }
   }
   if (index_) AddIndexRow(file, analysed);
@@ -636,10 +663,6 @@ RunOutcome BatchRun::End(int value) {
 
 std::string BatchRun::ReportFileOf(const RunFile& file) const {
   return matings_ ? matings_->ReportFileName(file.Entry) : ReportFileName(file.Entry);
-}
-
-std::string BatchRun::ReportPath(const RunFile& file) const {
-  return settings_.Destination + ReportFileOf(file);
 }
 
 }  // namespace

@@ -14,7 +14,9 @@
 //
 // The reading and the work of the analysis stage are done by several workers (Jobs), each
 // with a HorseStages of its own (stages/horse_stages.h), a few files ahead of the unit the
-// run is at; extraction keeps its order on the run's own thread. A unit shows, records and
+// run is at. Extraction keeps its order on the run's own thread: each horse is extracted
+// from its names when its reading unit takes them, while the workers read the later files,
+// and the extraction stage's units only show it. A unit shows, records and
 // puts in place what its file's worker made, so that a run writes and shows the same bytes in
 // the same order on any number of workers, and a cancel leaves what a run on one worker
 // leaves. Of each horse the run keeps its names from its reading to its analysis, and hands

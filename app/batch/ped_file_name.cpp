@@ -26,9 +26,16 @@ bool BytesLess(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+// Byte by byte from the end, each byte compared with the one or two separators: the search of
+// the separators for each byte cost a call each, and the file list's order asks this twice a
+// comparison.
 std::string_view FileNamePart(std::string_view entry) {
-  size_t slash = entry.find_last_of(kFolderSeparators);
-  return slash == std::string_view::npos ? entry : entry.substr(slash + 1);
+  size_t start = entry.size();
+  while (start > 0 && std::none_of(kFolderSeparators.begin(), kFolderSeparators.end(),
+                                   [c = entry[start - 1]](char s) { return c == s; })) {
+    --start;
+  }
+  return entry.substr(start);
 }
 
 bool HasPedExtension(std::string_view name) {

@@ -109,8 +109,9 @@ struct RunUnit {
   RunStage Stage = RunStage::SetUp;
   int File = -1;      // the file's place in run order in a file stage, else -1
   int FileCount = 0;  // the files of the run; 0 in the set-up, which takes the selection
-  // The file's analysis object in the extraction and analysis stages, with its pedigree (and
-  // in the analysis stage all the analysis) in it; else null. Valid until the unit ends.
+  // The file's analysis object in the analysis stage, with all the analysis in it; else null
+  // (the extraction takes a horse's names as they were read, without an analysis object).
+  // Valid until the unit ends.
   const CorvaneAnalyze* Horse = nullptr;
 };
 

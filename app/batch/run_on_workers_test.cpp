@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/corvane_analyze.h"
@@ -19,6 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kExamples = fs::path(CORVANE_SOURCE_DIR) / "examples";
+const fs::path kTestData = fs::path(CORVANE_SOURCE_DIR) / "app" / "batch" / "testdata";
 const char* const kSamples[] = {"RepeatOnly.PED", "Sample.PED", "Shallow.ped", "Siblings.PED",
                                 "Unknown.PED"};
 constexpr int kCopies = 8;
@@ -158,6 +160,31 @@ TEST_F(RunOnWorkers, CancelAtAnyUnitLeavesWhatOneWorkerLeaves) {
     ASSERT_EQ(Run(8, after), one);
     if (after < Units() - 1) {
       EXPECT_EQ(one.registerBytes, "");
+    }
+  }
+}
+
+// What the host is told is the front ends' whole view of a run: the units, the status texts,
+// the steps of the bar and the folders, call by call, as fixtures recorded them. A register
+// that knows some of the horses makes the extraction join groups that are there already.
+TEST_F(RunOnWorkers, TheHostIsToldWhatTheRecordedRunsShow) {
+  entries_.resize(std::size(kSamples));
+  AddFailingFiles();
+  fs::copy_file(kExamples / "Sample.PED", root_ / "in" / "G6Empty.PED");
+  fs::resize_file(root_ / "in" / "G6Empty.PED", 0);
+  entries_.push_back("G6Empty.PED");
+  const std::pair<int, const char*> forms[] = {{0, "host-calls.txt"},
+                                               {1, "host-calls-no-extract.txt"}};
+  for (const auto& [notEbCheck, fixture] : forms) {
+    SCOPED_TRACE(fixture);
+    options_.NotEBCheck = notEbCheck;
+    for (int jobs : {1, 8}) {
+      std::string log = Run(jobs).hostLog;
+      for (size_t at = log.find(root_.string()); at != std::string::npos;
+           at = log.find(root_.string(), at)) {
+        log.replace(at, root_.string().size(), "ROOT");
+      }
+      EXPECT_EQ(log, ReadBytes(kTestData / fixture)) << jobs << " workers";
     }
   }
 }

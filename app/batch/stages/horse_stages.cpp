@@ -1,5 +1,8 @@
 #include "app/batch/stages/horse_stages.h"
 
+#include <array>
+#include <cstdint>
+
 #include "analysis/planned_foal.h"
 #include "app/batch/mating_plan.h"
 #include "register/equal_blood.h"
@@ -39,15 +42,21 @@ PedigreeRead HorseStages::NamesRead(PedRefusal refusal) const {
   return {refusal, reader_.NamesRead()};
 }
 
+void HorseStages::PositionsOf(const PedigreeNames& names, PositionNames& positions) const {
+  std::array<uint32_t, kSlotCount> numbers;
+  names.Numbers(numbers);
+  run_.Names.NamesOf(numbers.data(), numbers.size(), positions.data());
+}
+
+void HorseStages::Extract(const PositionNames& positions) {
+  ExtractEqualBlood(run_.Register, positions, lookup_);
+}
+
 // The cross list is left as it was: the analysis writes over the entries of a horse used
 // again, keeping their room.
 void HorseStages::FillIn(const PedigreeNames& names, CorvaneAnalyze& horse) const {
   horse.EqualEntries.clear();
   names.FillSlots(horse.Slots, run_.Names);
-}
-
-void HorseStages::Extract(const CorvaneAnalyze& horse) {
-  run_.Register.ExtractEqualBlood(horse, lookup_);
 }
 
 void HorseStages::LookUp(CorvaneAnalyze& horse) { FindEqualBlood(horse, run_.Register, lookup_); }

@@ -1,13 +1,14 @@
 // The stages a horse goes through, on one worker's state: reading its PED file (or planning
-// the foal of a mating), filling in the pedigree that extraction and the lookup start from,
-// the extraction into the register, the lookup, the crosses, the figures and the page. The
-// run orders the stages over its horses and puts the pages in place; the fuzzer, the
-// benchmark and the tests take their horses through the same stages.
+// the foal of a mating), the extraction into the register from the names read, filling in
+// the pedigree that the lookup starts from, the lookup, the crosses, the figures and the
+// page. The run orders the stages over its horses and puts the pages in place; the fuzzer,
+// the benchmark and the tests take their horses through the same stages.
 //
 // A worker's HorseStages keeps the caches that make the next horse cheaper than the first,
 // each in the library that uses it; their names are of the run's pool, so it never outlives
-// its run. Extraction changes the register and is done in run order on one thread; the
-// other stages run on any worker while nothing changes the register.
+// its run. Extraction changes the register and is done in run order on one thread, while
+// other workers read (reading never looks at the register); the lookup and the stages after
+// it run on any worker while nothing changes the register.
 #pragma once
 
 #include <memory>
@@ -49,11 +50,13 @@ class HorseStages {
   PedigreeRead PlanFoal(const MatingSettings& matings, const CorvaneAnalyze& fixed,
                         const CorvaneAnalyze& other);
 
+  // What the extraction needs of a horse read: the names of its positions, on any worker.
+  void PositionsOf(const PedigreeNames& names, PositionNames& positions) const;
+  // Adds the equal-blood pairs the pedigree of `positions` shows to the run's register.
+  void Extract(const PositionNames& positions);
   // The pedigree the later stages start from, in `horse`, which may be one used before: its
   // names as they were read, no keys, no marks, no entries.
   void FillIn(const PedigreeNames& names, CorvaneAnalyze& horse) const;
-  // Adds the equal-blood pairs `horse` shows to the run's register.
-  void Extract(const CorvaneAnalyze& horse);
   // The register's key of every position, and the horses it knows.
   void LookUp(CorvaneAnalyze& horse);
   void FindCrosses(CorvaneAnalyze& horse);
