@@ -53,11 +53,11 @@ class RunIndexTest : public ::testing::Test {
     notes_ = LoadAncestorNotebook((kSource / "examples/notes.txt").string());
     run_.Notes = &notes_;
     HorseStages stages(run_);
-    CorvaneAnalyze horse;
+    PositionNames positions;
     for (const fs::path& file : kHorses) {
       names_.push_back(std::move(stages.Read(file.string()).Names));
-      stages.FillIn(*names_.back(), horse);
-      stages.Extract(horse);
+      stages.PositionsOf(*names_.back(), positions);
+      stages.Extract(positions);
     }
   }
 
