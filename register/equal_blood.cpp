@@ -36,7 +36,7 @@ EqualBlood::EqualBlood(const EqualBlood& other)
       journalStart_(other.journalStart_),
       changeMarks_(other.changeMarks_),
       changedEntries_(other.changedEntries_) {
-  for (NameEntry& entry : entries_) entry.name = texts_.Keep(entry.name);
+  for (NameEntry& entry : entries_) entry.text = texts_.Keep(entry.Name()).data();
 }
 
 EqualBlood& EqualBlood::operator=(const EqualBlood& other) {
@@ -48,7 +48,7 @@ std::vector<std::string> EqualBlood::HeadNames() const {
   std::vector<std::string> heads;
   heads.reserve(HeadCount());
   for (uint32_t entry : headPlaces_) {
-    if (entry != kNone) heads.emplace_back(entries_[entry].name);
+    if (entry != kNone) heads.emplace_back(entries_[entry].Name());
   }
   return heads;
 }
@@ -58,7 +58,7 @@ std::vector<EqualPair> EqualBlood::MemberPairs() const {
   pairs.reserve(pairs_.size());
   for (const Pair& pair : pairs_) {
     pairs.push_back(
-        {std::string(entries_[pair.head].name), std::string(entries_[pair.member].name)});
+        {std::string(entries_[pair.head].Name()), std::string(entries_[pair.member].Name())});
   }
   return pairs;
 }
@@ -69,7 +69,7 @@ std::string EqualBlood::FindHead(std::string_view name) const {
 
 std::string_view EqualBlood::FindHeadView(std::string_view name) const {
   uint32_t head = HeadEntryOf(FindEntry(name));
-  return head == kNone ? std::string_view() : entries_[head].name;
+  return head == kNone ? std::string_view() : entries_[head].Name();
 }
 
 uint32_t EqualBlood::HeadEntryOf(uint32_t found) const {
@@ -82,7 +82,7 @@ uint32_t EqualBlood::HeadEntryOf(uint32_t found) const {
     head = pairs_[entry.firstMemberPair].head;
   }
   // A hand-made file may hold an empty name; as a head it counts as none.
-  return head != kNone && entries_[head].name.empty() ? kNone : head;
+  return head != kNone && entries_[head].Name().empty() ? kNone : head;
 }
 
 int EqualBlood::AddEqualPair(std::string_view nameA, std::string_view nameB) {
@@ -209,6 +209,7 @@ bool EqualBlood::JournalPlaceOf(uint64_t stamp, size_t& place) const {
 
 std::string_view EqualBlood::NameTexts::Keep(std::string_view text) {
   if (text.empty()) return {};
+  if (InFile(text)) return text;
   if (text.size() > kBlockSize - used_) {
     size_t size = std::max(kBlockSize, text.size());
     blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
@@ -226,6 +227,20 @@ std::string_view EqualBlood::NameTexts::Keep(std::string_view text) {
   return {at, text.size()};
 }
 
+void EqualBlood::NameTexts::Adopt(std::unique_ptr<const std::string> file) {
+  files_.push_back(std::move(file));
+}
+
+bool EqualBlood::NameTexts::InFile(std::string_view text) const {
+  std::less_equal<const char*> notAfter;
+  for (const auto& file : files_) {
+    const char* begin = file->data();
+    if (notAfter(begin, text.data()) && notAfter(text.data() + text.size(), begin + file->size()))
+      return true;
+  }
+  return false;
+}
+
 // ---- The index of names ----
 
 uint32_t EqualBlood::FindEntry(std::string_view name) const {
@@ -234,17 +249,20 @@ uint32_t EqualBlood::FindEntry(std::string_view name) const {
 }
 
 uint32_t EqualBlood::FindOrAddEntry(std::string_view name) {
+  return FindOrAddEntry(name, HashOfName(name));
+}
+
+uint32_t EqualBlood::FindOrAddEntry(std::string_view name, size_t hash) {
   ReserveEntries(entries_.size() + 1);
-  size_t hash = HashOfName(name);
   Bucket& bucket = buckets_[BucketOf(name, hash)];
   if (bucket.entry != kNone) return bucket.entry;
   bucket = {static_cast<uint32_t>(entries_.size()), HashBits(hash)};
-  entries_.push_back({texts_.Keep(name)});
+  entries_.emplace_back(texts_.Keep(name));
   return bucket.entry;
 }
 
-void EqualBlood::PrefetchEntry(std::string_view name) const {
-  if (!name.empty()) __builtin_prefetch(&buckets_[HashOfName(name) & (buckets_.size() - 1)]);
+void EqualBlood::PrefetchEntry(size_t hash) const {
+  __builtin_prefetch(&buckets_[hash & (buckets_.size() - 1)]);
 }
 
 // The bucket that holds `name`, or the empty one where it belongs.
@@ -254,7 +272,7 @@ size_t EqualBlood::BucketOf(std::string_view name, size_t hash) const {
   for (size_t b = hash & mask;; b = (b + 1) & mask) {
     const Bucket& bucket = buckets_[b];
     if (bucket.entry == kNone) return b;
-    if (bucket.hashBits == bits && entries_[bucket.entry].name == name) return b;
+    if (bucket.hashBits == bits && entries_[bucket.entry].Name() == name) return b;
   }
 }
 
@@ -270,7 +288,7 @@ void EqualBlood::ReserveEntries(size_t names) {
 void EqualBlood::Rehash(size_t bucketCount) {
   buckets_.assign(bucketCount, Bucket{});
   for (size_t i = 0; i < entries_.size(); ++i) {
-    size_t hash = HashOfName(entries_[i].name);
-    buckets_[BucketOf(entries_[i].name, hash)] = {static_cast<uint32_t>(i), HashBits(hash)};
+    size_t hash = HashOfName(entries_[i].Name());
+    buckets_[BucketOf(entries_[i].Name(), hash)] = {static_cast<uint32_t>(i), HashBits(hash)};
   }
 }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,6 +43,14 @@ class EqualBlood {
 
   // Loading appends what the archive holds; storing writes the whole register.
   void Serialize(Archive& ar);
+  // Appends what the bytes of a whole register file hold, as Serialize loads them from an
+  // archive over the same bytes; `path` names the file in errors. The bytes of a file whose
+  // every text is shorter than 255 bytes, as every stored register's are, become the texts of
+  // its names, so that a name read costs no copy.
+  void LoadFileBytes(std::string bytes, const std::string& path);
+  // The bytes that Serialize stores, handed to `put` in pieces of a few hundred KiB, so that
+  // a large register is written without a copy of the whole file in memory.
+  void StoreInPieces(const std::function<void(std::string_view)>& put) const;
 
   // Adds the equal-blood pairs found in a loaded pedigree (equal_blood_lookup.cpp).
   int ExtractEqualBlood(const CorvaneAnalyze& analysis, RegisterLookup& lookup);
@@ -67,9 +76,16 @@ class EqualBlood {
   static constexpr uint32_t kNone = UINT32_MAX;
 
   // What the register knows of one name, so that FindHead needs no search. It gives the
-  // answer of the linear first-match rule even when a hand-made file holds duplicates.
+  // answer of the linear first-match rule even when a hand-made file holds duplicates. Its
+  // text is a pointer and a 32-bit length rather than a view, so that an entry takes 32 bytes:
+  // a register of a million names holds a million entries.
   struct NameEntry {
-    std::string_view name;             // in texts_
+    explicit NameEntry(std::string_view kept)
+        : text(kept.data()), size(static_cast<uint32_t>(kept.size())) {}
+    std::string_view Name() const { return {text, size}; }
+
+    const char* text;  // in texts_
+    uint32_t size;
     uint32_t headEntries = 0;          // how often the name stands among the heads
     uint32_t firstHeadPlace = kNone;   // the first of them, as a place in headPlaces_
     uint32_t firstMemberPair = kNone;  // the first pair whose Member is the name
@@ -90,19 +106,27 @@ class EqualBlood {
   };
 
   // The texts of the names, copied into large blocks that never move, so that a name costs
-  // no allocation of its own and its entry can refer to it.
+  // no allocation of its own and its entry can refer to it; the names of a loaded file stay
+  // in the file's bytes, which the texts hold as they are.
   class NameTexts {
    public:
     NameTexts() = default;
     NameTexts(NameTexts&&) = default;
     NameTexts& operator=(NameTexts&&) = default;
+    // The text itself when it lies in a file's bytes held here, else a copy.
     std::string_view Keep(std::string_view text);
+    // Holds the bytes of a file from now on; they never move.
+    void Adopt(std::unique_ptr<const std::string> file);
 
    private:
+    bool InFile(std::string_view text) const;
+
     static constexpr size_t kBlockSize = 256 * 1024;
     std::vector<std::unique_ptr<char[]>> blocks_;
     size_t used_ = kBlockSize;  // of the last block
+    std::vector<std::unique_ptr<const std::string>> files_;
   };
+  struct PlainLayout;
 
   class HeadCursor;
 
@@ -118,14 +142,16 @@ class EqualBlood {
   void RestartJournal();
   bool JournalPlaceOf(uint64_t stamp, size_t& place) const;
   void Load(Archive& ar);
+  void LoadPlain(const char* bytes, const PlainLayout& layout);
   void Store(Archive& ar) const;
 
   // The index of names: entries_ holds one entry per name ever seen, buckets_ finds them.
   uint32_t FindEntry(std::string_view name) const;
   uint32_t FindOrAddEntry(std::string_view name);
-  // Asks the processor to fetch the place of the index where `name` would be found: loading
-  // a large register is a search in memory that no cache holds, name after name.
-  void PrefetchEntry(std::string_view name) const;
+  uint32_t FindOrAddEntry(std::string_view name, size_t hash);
+  // Asks the processor to fetch the place of the index where a name of this hash would be
+  // found: loading a large register is a search in memory that no cache holds, name after name.
+  void PrefetchEntry(size_t hash) const;
   size_t BucketOf(std::string_view name, size_t hash) const;
   void ReserveEntries(size_t names);
   void Rehash(size_t bucketCount);
@@ -161,7 +187,7 @@ bool EqualBlood::ForEachChangeSince(uint64_t since, Changed changed) const {
   size_t place = 0;
   if (!JournalPlaceOf(since, place)) return false;
   for (size_t i = place; i < changedEntries_.size(); ++i)
-    changed(entries_[changedEntries_[i]].name);
+    changed(entries_[changedEntries_[i]].Name());
   return true;
 }
 
