@@ -209,7 +209,6 @@ bool EqualBlood::JournalPlaceOf(uint64_t stamp, size_t& place) const {
 
 std::string_view EqualBlood::NameTexts::Keep(std::string_view text) {
   if (text.empty()) return {};
-  if (InFile(text)) return text;
   if (text.size() > kBlockSize - used_) {
     size_t size = std::max(kBlockSize, text.size());
     blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
@@ -231,16 +230,6 @@ void EqualBlood::NameTexts::Adopt(std::unique_ptr<const std::string> file) {
   files_.push_back(std::move(file));
 }
 
-bool EqualBlood::NameTexts::InFile(std::string_view text) const {
-  std::less_equal<const char*> notAfter;
-  for (const auto& file : files_) {
-    const char* begin = file->data();
-    if (notAfter(begin, text.data()) && notAfter(text.data() + text.size(), begin + file->size()))
-      return true;
-  }
-  return false;
-}
-
 // ---- The index of names ----
 
 uint32_t EqualBlood::FindEntry(std::string_view name) const {
@@ -252,12 +241,12 @@ uint32_t EqualBlood::FindOrAddEntry(std::string_view name) {
   return FindOrAddEntry(name, HashOfName(name));
 }
 
-uint32_t EqualBlood::FindOrAddEntry(std::string_view name, size_t hash) {
+uint32_t EqualBlood::FindOrAddEntry(std::string_view name, size_t hash, Text text) {
   ReserveEntries(entries_.size() + 1);
   Bucket& bucket = buckets_[BucketOf(name, hash)];
   if (bucket.entry != kNone) return bucket.entry;
   bucket = {static_cast<uint32_t>(entries_.size()), HashBits(hash)};
-  entries_.emplace_back(texts_.Keep(name));
+  entries_.emplace_back(text == Text::Kept ? name : texts_.Keep(name));
   return bucket.entry;
 }
 

@@ -113,14 +113,12 @@ class EqualBlood {
     NameTexts() = default;
     NameTexts(NameTexts&&) = default;
     NameTexts& operator=(NameTexts&&) = default;
-    // The text itself when it lies in a file's bytes held here, else a copy.
     std::string_view Keep(std::string_view text);
-    // Holds the bytes of a file from now on; they never move.
+    // Holds the bytes of a file from now on, which never move: views into them are kept
+    // texts.
     void Adopt(std::unique_ptr<const std::string> file);
 
    private:
-    bool InFile(std::string_view text) const;
-
     static constexpr size_t kBlockSize = 256 * 1024;
     std::vector<std::unique_ptr<char[]>> blocks_;
     size_t used_ = kBlockSize;  // of the last block
@@ -148,7 +146,9 @@ class EqualBlood {
   // The index of names: entries_ holds one entry per name ever seen, buckets_ finds them.
   uint32_t FindEntry(std::string_view name) const;
   uint32_t FindOrAddEntry(std::string_view name);
-  uint32_t FindOrAddEntry(std::string_view name, size_t hash);
+  // Text::Kept: the name lies in the texts already, as a name read from a file's bytes does.
+  enum class Text { Copied, Kept };
+  uint32_t FindOrAddEntry(std::string_view name, size_t hash, Text text = Text::Copied);
   // Asks the processor to fetch the place of the index where a name of this hash would be
   // found: loading a large register is a search in memory that no cache holds, name after name.
   void PrefetchEntry(size_t hash) const;

@@ -2,9 +2,8 @@
 // the time per horse must stay about the same however many names the register holds.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -94,12 +93,19 @@ void BM_LoadAndStoreFile(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 
+// The floor reads the file as LoadEqualBloodFile does, in one read into a string of its
+// size, and writes the bytes as ReplaceFile does, synced and renamed.
 void BM_ReadAndWriteBytes(benchmark::State& state) {
   std::string path = RegisterFileOf(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
+    std::string bytes(std::filesystem::file_size(path), '\0');
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"),
+                                                       &std::fclose);
+    if (!in || std::fread(bytes.data(), 1, bytes.size(), in.get()) != bytes.size()) {
+      state.SkipWithError("the register file could not be read");
+      break;
+    }
+    in.reset();
     ReplaceFile(path, bytes);
   }
   state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));

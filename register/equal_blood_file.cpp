@@ -333,7 +333,8 @@ void EqualBlood::LoadPlain(const char* bytes, const PlainLayout& layout) {
   for (size_t done = 0; done < layout.heads; done += kPrefetchBatch) {
     size_t count = std::min(kPrefetchBatch, layout.heads - done);
     for (size_t i = 0; i < count; ++i) batch[i] = hashed(heads.Next());
-    for (size_t i = 0; i < count; ++i) AppendHead(FindOrAddEntry(batch[i].name, batch[i].hash));
+    for (size_t i = 0; i < count; ++i)
+      AppendHead(FindOrAddEntry(batch[i].name, batch[i].hash, Text::Kept));
   }
 
   PlainNames pairs(bytes + layout.pairsAt);
@@ -347,7 +348,7 @@ void EqualBlood::LoadPlain(const char* bytes, const PlainLayout& layout) {
     }
     for (size_t i = 0; i < count; ++i) {
       uint32_t headEntry = cursor.EntryOf(pairHeads[i]);
-      AppendPair(headEntry, FindOrAddEntry(batch[i].name, batch[i].hash));
+      AppendPair(headEntry, FindOrAddEntry(batch[i].name, batch[i].hash, Text::Kept));
     }
   }
 }
