@@ -76,7 +76,7 @@ uint32_t EqualBlood::HeadEntryOf(uint32_t found) const {
   if (found == kNone) return kNone;
   const NameEntry& entry = entries_[found];
   uint32_t head = kNone;
-  if (entry.headEntries > 0) {
+  if (entry.IsHead()) {
     head = found;
   } else if (entry.firstMemberPair != kNone) {
     head = pairs_[entry.firstMemberPair].head;
@@ -118,20 +118,19 @@ int EqualBlood::AddEqualPair(std::string_view nameA, std::string_view nameB) {
 
 void EqualBlood::AppendHead(uint32_t entry) {
   NameEntry& name = entries_[entry];
-  if (name.headEntries++ == 0) name.firstHeadPlace = static_cast<uint32_t>(headPlaces_.size());
+  if (name.IsHead()) {
+    name.morePlaces = 1;
+  } else {
+    name.firstHeadPlace = static_cast<uint32_t>(headPlaces_.size()) & kNoPlace;
+  }
   headPlaces_.push_back(entry);
 }
 
 void EqualBlood::AppendPair(uint32_t head, uint32_t member) {
   uint32_t pair = static_cast<uint32_t>(pairs_.size());
-  nextHeadedPair_.push_back(kNone);
   NameEntry& byHead = entries_[head];
-  if (byHead.lastHeadedPair == kNone) {
-    byHead.firstHeadedPair = pair;
-  } else {
-    nextHeadedPair_[byHead.lastHeadedPair] = pair;
-  }
-  byHead.lastHeadedPair = pair;
+  nextHeadedPair_.push_back(byHead.firstHeadedPair);
+  byHead.firstHeadedPair = pair;
   NameEntry& byMember = entries_[member];
   if (byMember.firstMemberPair == kNone) byMember.firstMemberPair = pair;
   pairs_.push_back({head, member});
@@ -139,17 +138,20 @@ void EqualBlood::AppendPair(uint32_t head, uint32_t member) {
 
 void EqualBlood::RemoveFirstHead(uint32_t found) {
   // Only a hand-made file has a pair without its head.
-  if (found == kNone || entries_[found].headEntries == 0) return;
+  if (found == kNone || !entries_[found].IsHead()) return;
   NameEntry& entry = entries_[found];
   uint32_t place = entry.firstHeadPlace;
   headPlaces_[place] = kNone;
   ++removedHeads_;
-  entry.firstHeadPlace = kNone;
-  if (--entry.headEntries == 0) return;
-  // A hand-made file may list a head twice; the next of its places becomes the first.
+  entry.firstHeadPlace = kNoPlace;
+  if (!entry.morePlaces) return;
+  // A hand-made file may list a head twice: the next of its places becomes the first, and may
+  // have more behind it.
+  entry.morePlaces = 0;
   for (size_t next = place + 1; next < headPlaces_.size(); ++next) {
     if (headPlaces_[next] == found) {
-      entry.firstHeadPlace = static_cast<uint32_t>(next);
+      entry.firstHeadPlace = static_cast<uint32_t>(next) & kNoPlace;
+      entry.morePlaces = 1;
       return;
     }
   }
@@ -159,20 +161,18 @@ void EqualBlood::RemoveFirstHead(uint32_t found) {
 // may change with it.
 void EqualBlood::RenameHead(uint32_t source, uint32_t target) {
   if (source == kNone || entries_[source].firstHeadedPair == kNone) return;
+  uint32_t last = kNone;
   for (uint32_t pair = entries_[source].firstHeadedPair; pair != kNone;
        pair = nextHeadedPair_[pair]) {
     pairs_[pair].head = target;
     Touched(pairs_[pair].member);
+    last = pair;
   }
   NameEntry& moved = entries_[source];
   NameEntry& joined = entries_[target];
-  if (joined.lastHeadedPair == kNone) {
-    joined.firstHeadedPair = moved.firstHeadedPair;
-  } else {
-    nextHeadedPair_[joined.lastHeadedPair] = moved.firstHeadedPair;
-  }
-  joined.lastHeadedPair = moved.lastHeadedPair;
-  moved.firstHeadedPair = moved.lastHeadedPair = kNone;
+  nextHeadedPair_[last] = joined.firstHeadedPair;
+  joined.firstHeadedPair = moved.firstHeadedPair;
+  moved.firstHeadedPair = kNone;
 }
 
 // ---- The journal of changes ----

@@ -74,24 +74,28 @@ class EqualBlood {
   uint64_t stamp_ = NextStamp();
 
   static constexpr uint32_t kNone = UINT32_MAX;
+  static constexpr uint32_t kNoPlace = 0x7FFFFFFF;  // no place among the heads
 
   // What the register knows of one name, so that FindHead needs no search. It gives the
-  // answer of the linear first-match rule even when a hand-made file holds duplicates. Its
-  // text is a pointer and a 32-bit length rather than a view, so that an entry takes 32 bytes:
-  // a register of a million names holds a million entries.
+  // answer of the linear first-match rule even when a hand-made file holds duplicates. It
+  // takes 24 bytes, its text a pointer and a 32-bit length: a register of a million names
+  // holds a million entries.
   struct NameEntry {
     explicit NameEntry(std::string_view kept)
         : text(kept.data()), size(static_cast<uint32_t>(kept.size())) {}
     std::string_view Name() const { return {text, size}; }
+    bool IsHead() const { return firstHeadPlace != kNoPlace; }
 
     const char* text;  // in texts_
     uint32_t size;
-    uint32_t headEntries = 0;          // how often the name stands among the heads
-    uint32_t firstHeadPlace = kNone;   // the first of them, as a place in headPlaces_
+    // The first place of the name among the heads, kNoPlace for none; a hand-made file may
+    // list a head more than once, and morePlaces says that places may follow the first.
+    uint32_t firstHeadPlace : 31 = kNoPlace;
+    uint32_t morePlaces : 1 = 0;
     uint32_t firstMemberPair = kNone;  // the first pair whose Member is the name
-    // The pairs whose Head is the name, each linked to the next one by nextHeadedPair_.
+    // The pairs whose Head is the name, the last one added first, each linked to the one
+    // added before it by nextHeadedPair_.
     uint32_t firstHeadedPair = kNone;
-    uint32_t lastHeadedPair = kNone;
   };
   // A place of the open-addressed index: an entry and high bits of its name's hash, so that
   // looking up a name the register does not know seldom touches an entry.

@@ -183,8 +183,8 @@ class EqualBlood::HeadCursor {
       return last_;
     }
     last_ = reg_.FindOrAddEntry(head);
-    uint32_t place = reg_.entries_[last_].firstHeadPlace;
-    if (place != kNone) next_ = place + size_t{1};
+    const NameEntry& entry = reg_.entries_[last_];
+    if (entry.IsHead()) next_ = entry.firstHeadPlace + size_t{1};
     return last_;
   }
 
