@@ -114,7 +114,7 @@ class StoredPieces {
     }
     if (kPieceSize - used_ < 1 + name.size()) HandOver();
     room_[used_] = static_cast<char>(name.size());
-    std::memcpy(&room_[used_ + 1], name.data(), name.size());
+    if (!name.empty()) std::memcpy(&room_[used_ + 1], name.data(), name.size());  // else no text
     used_ += 1 + name.size();
   }
 

@@ -320,7 +320,11 @@ TEST_F(RegisterFolder, StoredFileHoldsTheArchivesBytes) {
   for (size_t length : {size_t{254}, size_t{255}, size_t{65533}, size_t{65534}, size_t{300000}})
     longNames.AddEqualPair(std::string(length, 'n'), "short " + std::to_string(length));
 
-  for (EqualBlood* reg : {&shortNames, &longNames}) {
+  EqualBlood emptyNames;  // only a hand-made file holds them
+  LoadBytes(emptyNames, Counted("0.3") + Int32(1) + Counted("") + Int32(2) + Counted("") +
+                            Counted("AB") + Counted("CD") + Counted(""));
+
+  for (EqualBlood* reg : {&shortNames, &longNames, &emptyNames}) {
     StoreEqualBloodFile(*reg, path_);
     const std::string stored = StoredBytes(*reg);
     EXPECT_EQ(FirstDifference(ReadBytes(path_), stored), std::string::npos);
