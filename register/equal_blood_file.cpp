@@ -247,12 +247,11 @@ struct EqualBlood::PlainLayout {
 namespace {
 
 // Steps over the fields of a file's bytes as the archive reads them, as long as every string
-// is short; any other field stops it (`Whole()` false) for the archive to read.
+// is short; any other field stops it, and the file is left to the archive.
 class PlainFields {
  public:
   explicit PlainFields(std::string_view bytes) : bytes_(bytes) {}
 
-  bool Whole() const { return whole_; }
   size_t At() const { return at_; }
   bool AtEnd() const { return whole_ && at_ == bytes_.size(); }
 
