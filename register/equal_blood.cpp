@@ -36,7 +36,7 @@ EqualBlood::EqualBlood(const EqualBlood& other)
       journalStart_(other.journalStart_),
       changeMarks_(other.changeMarks_),
       changedEntries_(other.changedEntries_) {
-  for (NameEntry& entry : entries_) entry.name = texts_.Keep(entry.name);
+  for (NameEntry& entry : entries_) entry.text = texts_.Keep(entry.Name()).data();
 }
 
 EqualBlood& EqualBlood::operator=(const EqualBlood& other) {
@@ -48,7 +48,7 @@ std::vector<std::string> EqualBlood::HeadNames() const {
   std::vector<std::string> heads;
   heads.reserve(HeadCount());
   for (uint32_t entry : headPlaces_) {
-    if (entry != kNone) heads.emplace_back(entries_[entry].name);
+    if (entry != kNone) heads.emplace_back(entries_[entry].Name());
   }
   return heads;
 }
@@ -58,7 +58,7 @@ std::vector<EqualPair> EqualBlood::MemberPairs() const {
   pairs.reserve(pairs_.size());
   for (const Pair& pair : pairs_) {
     pairs.push_back(
-        {std::string(entries_[pair.head].name), std::string(entries_[pair.member].name)});
+        {std::string(entries_[pair.head].Name()), std::string(entries_[pair.member].Name())});
   }
   return pairs;
 }
@@ -69,20 +69,20 @@ std::string EqualBlood::FindHead(std::string_view name) const {
 
 std::string_view EqualBlood::FindHeadView(std::string_view name) const {
   uint32_t head = HeadEntryOf(FindEntry(name));
-  return head == kNone ? std::string_view() : entries_[head].name;
+  return head == kNone ? std::string_view() : entries_[head].Name();
 }
 
 uint32_t EqualBlood::HeadEntryOf(uint32_t found) const {
   if (found == kNone) return kNone;
   const NameEntry& entry = entries_[found];
   uint32_t head = kNone;
-  if (entry.headEntries > 0) {
+  if (entry.IsHead()) {
     head = found;
   } else if (entry.firstMemberPair != kNone) {
     head = pairs_[entry.firstMemberPair].head;
   }
   // A hand-made file may hold an empty name; as a head it counts as none.
-  return head != kNone && entries_[head].name.empty() ? kNone : head;
+  return head != kNone && entries_[head].Name().empty() ? kNone : head;
 }
 
 int EqualBlood::AddEqualPair(std::string_view nameA, std::string_view nameB) {
@@ -118,20 +118,19 @@ int EqualBlood::AddEqualPair(std::string_view nameA, std::string_view nameB) {
 
 void EqualBlood::AppendHead(uint32_t entry) {
   NameEntry& name = entries_[entry];
-  if (name.headEntries++ == 0) name.firstHeadPlace = static_cast<uint32_t>(headPlaces_.size());
+  if (name.IsHead()) {
+    name.morePlaces = 1;
+  } else {
+    name.firstHeadPlace = static_cast<uint32_t>(headPlaces_.size()) & kNoPlace;
+  }
   headPlaces_.push_back(entry);
 }
 
 void EqualBlood::AppendPair(uint32_t head, uint32_t member) {
   uint32_t pair = static_cast<uint32_t>(pairs_.size());
-  nextHeadedPair_.push_back(kNone);
   NameEntry& byHead = entries_[head];
-  if (byHead.lastHeadedPair == kNone) {
-    byHead.firstHeadedPair = pair;
-  } else {
-    nextHeadedPair_[byHead.lastHeadedPair] = pair;
-  }
-  byHead.lastHeadedPair = pair;
+  nextHeadedPair_.push_back(byHead.firstHeadedPair);
+  byHead.firstHeadedPair = pair;
   NameEntry& byMember = entries_[member];
   if (byMember.firstMemberPair == kNone) byMember.firstMemberPair = pair;
   pairs_.push_back({head, member});
@@ -139,17 +138,20 @@ void EqualBlood::AppendPair(uint32_t head, uint32_t member) {
 
 void EqualBlood::RemoveFirstHead(uint32_t found) {
   // Only a hand-made file has a pair without its head.
-  if (found == kNone || entries_[found].headEntries == 0) return;
+  if (found == kNone || !entries_[found].IsHead()) return;
   NameEntry& entry = entries_[found];
   uint32_t place = entry.firstHeadPlace;
   headPlaces_[place] = kNone;
   ++removedHeads_;
-  entry.firstHeadPlace = kNone;
-  if (--entry.headEntries == 0) return;
-  // A hand-made file may list a head twice; the next of its places becomes the first.
+  entry.firstHeadPlace = kNoPlace;
+  if (!entry.morePlaces) return;
+  // A hand-made file may list a head twice: the next of its places becomes the first, and may
+  // have more behind it.
+  entry.morePlaces = 0;
   for (size_t next = place + 1; next < headPlaces_.size(); ++next) {
     if (headPlaces_[next] == found) {
-      entry.firstHeadPlace = static_cast<uint32_t>(next);
+      entry.firstHeadPlace = static_cast<uint32_t>(next) & kNoPlace;
+      entry.morePlaces = 1;
       return;
     }
   }
@@ -159,20 +161,18 @@ void EqualBlood::RemoveFirstHead(uint32_t found) {
 // may change with it.
 void EqualBlood::RenameHead(uint32_t source, uint32_t target) {
   if (source == kNone || entries_[source].firstHeadedPair == kNone) return;
+  uint32_t last = kNone;
   for (uint32_t pair = entries_[source].firstHeadedPair; pair != kNone;
        pair = nextHeadedPair_[pair]) {
     pairs_[pair].head = target;
     Touched(pairs_[pair].member);
+    last = pair;
   }
   NameEntry& moved = entries_[source];
   NameEntry& joined = entries_[target];
-  if (joined.lastHeadedPair == kNone) {
-    joined.firstHeadedPair = moved.firstHeadedPair;
-  } else {
-    nextHeadedPair_[joined.lastHeadedPair] = moved.firstHeadedPair;
-  }
-  joined.lastHeadedPair = moved.lastHeadedPair;
-  moved.firstHeadedPair = moved.lastHeadedPair = kNone;
+  nextHeadedPair_[last] = joined.firstHeadedPair;
+  joined.firstHeadedPair = moved.firstHeadedPair;
+  moved.firstHeadedPair = kNone;
 }
 
 // ---- The journal of changes ----
@@ -226,6 +226,10 @@ std::string_view EqualBlood::NameTexts::Keep(std::string_view text) {
   return {at, text.size()};
 }
 
+void EqualBlood::NameTexts::Adopt(std::unique_ptr<const std::string> file) {
+  files_.push_back(std::move(file));
+}
+
 // ---- The index of names ----
 
 uint32_t EqualBlood::FindEntry(std::string_view name) const {
@@ -234,17 +238,20 @@ uint32_t EqualBlood::FindEntry(std::string_view name) const {
 }
 
 uint32_t EqualBlood::FindOrAddEntry(std::string_view name) {
+  return FindOrAddEntry(name, HashOfName(name));
+}
+
+uint32_t EqualBlood::FindOrAddEntry(std::string_view name, size_t hash, Text text) {
   ReserveEntries(entries_.size() + 1);
-  size_t hash = HashOfName(name);
   Bucket& bucket = buckets_[BucketOf(name, hash)];
   if (bucket.entry != kNone) return bucket.entry;
   bucket = {static_cast<uint32_t>(entries_.size()), HashBits(hash)};
-  entries_.push_back({texts_.Keep(name)});
+  entries_.emplace_back(text == Text::Kept ? name : texts_.Keep(name));
   return bucket.entry;
 }
 
-void EqualBlood::PrefetchEntry(std::string_view name) const {
-  if (!name.empty()) __builtin_prefetch(&buckets_[HashOfName(name) & (buckets_.size() - 1)]);
+void EqualBlood::PrefetchEntry(size_t hash) const {
+  __builtin_prefetch(&buckets_[hash & (buckets_.size() - 1)]);
 }
 
 // The bucket that holds `name`, or the empty one where it belongs.
@@ -254,7 +261,7 @@ size_t EqualBlood::BucketOf(std::string_view name, size_t hash) const {
   for (size_t b = hash & mask;; b = (b + 1) & mask) {
     const Bucket& bucket = buckets_[b];
     if (bucket.entry == kNone) return b;
-    if (bucket.hashBits == bits && entries_[bucket.entry].name == name) return b;
+    if (bucket.hashBits == bits && entries_[bucket.entry].Name() == name) return b;
   }
 }
 
@@ -270,7 +277,7 @@ void EqualBlood::ReserveEntries(size_t names) {
 void EqualBlood::Rehash(size_t bucketCount) {
   buckets_.assign(bucketCount, Bucket{});
   for (size_t i = 0; i < entries_.size(); ++i) {
-    size_t hash = HashOfName(entries_[i].name);
-    buckets_[BucketOf(entries_[i].name, hash)] = {static_cast<uint32_t>(i), HashBits(hash)};
+    size_t hash = HashOfName(entries_[i].Name());
+    buckets_[BucketOf(entries_[i].Name(), hash)] = {static_cast<uint32_t>(i), HashBits(hash)};
   }
 }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,6 +43,14 @@ class EqualBlood {
 
   // Loading appends what the archive holds; storing writes the whole register.
   void Serialize(Archive& ar);
+  // Appends what the bytes of a whole register file hold, as Serialize loads them from an
+  // archive over the same bytes; `path` names the file in errors. The bytes of a file whose
+  // every text is shorter than 255 bytes, as every stored register's are, become the texts of
+  // its names, so that a name read costs no copy.
+  void LoadFileBytes(std::string bytes, const std::string& path);
+  // The bytes that Serialize stores, handed to `put` in pieces of a few hundred KiB, so that
+  // a large register is written without a copy of the whole file in memory.
+  void StoreInPieces(const std::function<void(std::string_view)>& put) const;
 
   // Adds the equal-blood pairs found in a loaded pedigree: ExtractEqualBlood over the names
   // of its slots (equal_blood_lookup.h).
@@ -66,17 +75,28 @@ class EqualBlood {
   uint64_t stamp_ = NextStamp();
 
   static constexpr uint32_t kNone = UINT32_MAX;
+  static constexpr uint32_t kNoPlace = 0x7FFFFFFF;  // no place among the heads
 
   // What the register knows of one name, so that FindHead needs no search. It gives the
-  // answer of the linear first-match rule even when a hand-made file holds duplicates.
+  // answer of the linear first-match rule even when a hand-made file holds duplicates. It
+  // takes 24 bytes, its text a pointer and a 32-bit length: a register of a million names
+  // holds a million entries.
   struct NameEntry {
-    std::string_view name;             // in texts_
-    uint32_t headEntries = 0;          // how often the name stands among the heads
-    uint32_t firstHeadPlace = kNone;   // the first of them, as a place in headPlaces_
+    explicit NameEntry(std::string_view kept)
+        : text(kept.data()), size(static_cast<uint32_t>(kept.size())) {}
+    std::string_view Name() const { return {text, size}; }
+    bool IsHead() const { return firstHeadPlace != kNoPlace; }
+
+    const char* text;  // in texts_
+    uint32_t size;
+    // The first place of the name among the heads, kNoPlace for none; a hand-made file may
+    // list a head more than once, and morePlaces says that places may follow the first.
+    uint32_t firstHeadPlace : 31 = kNoPlace;
+    uint32_t morePlaces : 1 = 0;
     uint32_t firstMemberPair = kNone;  // the first pair whose Member is the name
-    // The pairs whose Head is the name, each linked to the next one by nextHeadedPair_.
+    // The pairs whose Head is the name, the last one added first, each linked to the one
+    // added before it by nextHeadedPair_.
     uint32_t firstHeadedPair = kNone;
-    uint32_t lastHeadedPair = kNone;
   };
   // A place of the open-addressed index: an entry and high bits of its name's hash, so that
   // looking up a name the register does not know seldom touches an entry.
@@ -91,19 +111,25 @@ class EqualBlood {
   };
 
   // The texts of the names, copied into large blocks that never move, so that a name costs
-  // no allocation of its own and its entry can refer to it.
+  // no allocation of its own and its entry can refer to it; the names of a loaded file stay
+  // in the file's bytes, which the texts hold as they are.
   class NameTexts {
    public:
     NameTexts() = default;
     NameTexts(NameTexts&&) = default;
     NameTexts& operator=(NameTexts&&) = default;
     std::string_view Keep(std::string_view text);
+    // Holds the bytes of a file from now on, which never move: views into them are kept
+    // texts.
+    void Adopt(std::unique_ptr<const std::string> file);
 
    private:
     static constexpr size_t kBlockSize = 256 * 1024;
     std::vector<std::unique_ptr<char[]>> blocks_;
     size_t used_ = kBlockSize;  // of the last block
+    std::vector<std::unique_ptr<const std::string>> files_;
   };
+  struct PlainLayout;
 
   class HeadCursor;
 
@@ -119,14 +145,18 @@ class EqualBlood {
   void RestartJournal();
   bool JournalPlaceOf(uint64_t stamp, size_t& place) const;
   void Load(Archive& ar);
+  void LoadPlain(const char* bytes, const PlainLayout& layout);
   void Store(Archive& ar) const;
 
   // The index of names: entries_ holds one entry per name ever seen, buckets_ finds them.
   uint32_t FindEntry(std::string_view name) const;
   uint32_t FindOrAddEntry(std::string_view name);
-  // Asks the processor to fetch the place of the index where `name` would be found: loading
-  // a large register is a search in memory that no cache holds, name after name.
-  void PrefetchEntry(std::string_view name) const;
+  // Text::Kept: the name lies in the texts already, as a name read from a file's bytes does.
+  enum class Text { Copied, Kept };
+  uint32_t FindOrAddEntry(std::string_view name, size_t hash, Text text = Text::Copied);
+  // Asks the processor to fetch the place of the index where a name of this hash would be
+  // found: loading a large register is a search in memory that no cache holds, name after name.
+  void PrefetchEntry(size_t hash) const;
   size_t BucketOf(std::string_view name, size_t hash) const;
   void ReserveEntries(size_t names);
   void Rehash(size_t bucketCount);
@@ -162,7 +192,7 @@ bool EqualBlood::ForEachChangeSince(uint64_t since, Changed changed) const {
   size_t place = 0;
   if (!JournalPlaceOf(since, place)) return false;
   for (size_t i = place; i < changedEntries_.size(); ++i)
-    changed(entries_[changedEntries_[i]].name);
+    changed(entries_[changedEntries_[i]].Name());
   return true;
 }
 

@@ -2,9 +2,11 @@
 // the time per horse must stay about the same however many names the register holds.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#if __has_include(<sys/resource.h>)
+#include <sys/resource.h>
+#endif
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -81,27 +83,56 @@ std::string RegisterFileOf(int names) {
   return path;
 }
 
+// The page faults of the process so far, where the system counts them: a large register's
+// tables are memory the allocator may give back and take again from one iteration to the
+// next, which a run, loading once, pays once.
+long PageFaults() {
+#if __has_include(<sys/resource.h>)
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+#else
+  return 0;
+#endif
+}
+
+void CountFaults(benchmark::State& state, long before) {
+  state.counters["faults"] = benchmark::Counter(static_cast<double>(PageFaults() - before),
+                                                benchmark::Counter::kAvgIterations);
+}
+
 // Loading and storing the register file, against reading and writing its bytes the same way
 // with nothing made of them: the register's own cost is the difference.
 void BM_LoadAndStoreFile(benchmark::State& state) {
   std::string path = RegisterFileOf(static_cast<int>(state.range(0)));
+  long faults = PageFaults();
   for (auto _ : state) {
     EqualBlood reg;
     LoadEqualBloodFile(reg, path);
     StoreEqualBloodFile(reg, path);
   }
+  CountFaults(state, faults);
   state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
   std::filesystem::remove(path);
 }
 
+// The floor reads the file as LoadEqualBloodFile does, in one read into a string of its
+// size, and writes the bytes as ReplaceFile does, synced and renamed.
 void BM_ReadAndWriteBytes(benchmark::State& state) {
   std::string path = RegisterFileOf(static_cast<int>(state.range(0)));
+  long faults = PageFaults();
   for (auto _ : state) {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
+    std::string bytes(std::filesystem::file_size(path), '\0');
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"),
+                                                       &std::fclose);
+    if (!in || std::fread(bytes.data(), 1, bytes.size(), in.get()) != bytes.size()) {
+      state.SkipWithError("the register file could not be read");
+      break;
+    }
+    in.reset();
     ReplaceFile(path, bytes);
   }
+  CountFaults(state, faults);
   state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
   std::filesystem::remove(path);
 }

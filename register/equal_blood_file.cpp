@@ -19,13 +19,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <system_error>
 
 #include "platform/archive.h"
 #include "platform/file_error.h"
 #include "platform/file_system.h"
+#include "platform/name_hash.h"
 #include "platform/replace_file.h"
 #include "register/equal_blood.h"
 
@@ -86,13 +89,81 @@ void EqualBlood::Store(Archive& ar) const {
   ar.WriteCountedString(kVersion);
   ar.WriteInt32(static_cast<int32_t>(HeadCount()));
   for (uint32_t entry : headPlaces_) {
-    if (entry != kNone) ar.WriteCountedString(entries_[entry].name);
+    if (entry != kNone) ar.WriteCountedString(entries_[entry].Name());
   }
   ar.WriteInt32(static_cast<int32_t>(pairs_.size()));
   for (const Pair& pair : pairs_) {
-    ar.WriteCountedString(entries_[pair.head].name);
-    ar.WriteCountedString(entries_[pair.member].name);
+    ar.WriteCountedString(entries_[pair.head].Name());
+    ar.WriteCountedString(entries_[pair.member].Name());
   }
+}
+
+namespace {
+
+// The bytes of a stored register, composed in one room of kPieceSize bytes that is handed
+// over whenever it is full. A name shorter than 255 bytes, as nearly every name is, is its
+// length byte and its text; the archive encodes every other field.
+class StoredPieces {
+ public:
+  explicit StoredPieces(const std::function<void(std::string_view)>& put) : put_(put) {}
+
+  void Name(std::string_view name) {
+    if (name.size() >= kShortest) {
+      Encoded([&](Archive& ar) { ar.WriteCountedString(name); });
+      return;
+    }
+    if (kPieceSize - used_ < 1 + name.size()) HandOver();
+    room_[used_] = static_cast<char>(name.size());
+    if (!name.empty()) std::memcpy(&room_[used_ + 1], name.data(), name.size());  // else no text
+    used_ += 1 + name.size();
+  }
+
+  // The fields that `write` stores into an archive.
+  template <typename Write>
+  void Encoded(Write write) {
+    Archive ar = Archive::StoringToMemory();
+    write(ar);
+    std::string_view bytes = ar.StoredBytes();
+    if (kPieceSize - used_ < bytes.size()) HandOver();
+    if (bytes.size() > kPieceSize) {
+      put_(bytes);
+      return;
+    }
+    std::memcpy(&room_[used_], bytes.data(), bytes.size());
+    used_ += bytes.size();
+  }
+
+  void HandOver() {
+    if (used_ > 0) put_(std::string_view(room_.get(), used_));
+    used_ = 0;
+  }
+
+ private:
+  static constexpr size_t kShortest = 255;  // the shortest text with a longer length
+  static constexpr size_t kPieceSize = 256 * 1024;
+
+  const std::function<void(std::string_view)>& put_;
+  std::unique_ptr<char[]> room_ = std::make_unique_for_overwrite<char[]>(kPieceSize);
+  size_t used_ = 0;
+};
+
+}  // namespace
+
+void EqualBlood::StoreInPieces(const std::function<void(std::string_view)>& put) const {
+  StoredPieces out(put);
+  out.Encoded([&](Archive& ar) {
+    ar.WriteCountedString(kVersion);
+    ar.WriteInt32(static_cast<int32_t>(HeadCount()));
+  });
+  for (uint32_t entry : headPlaces_) {
+    if (entry != kNone) out.Name(entries_[entry].Name());
+  }
+  out.Encoded([&](Archive& ar) { ar.WriteInt32(static_cast<int32_t>(pairs_.size())); });
+  for (const Pair& pair : pairs_) {
+    out.Name(entries_[pair.head].Name());
+    out.Name(entries_[pair.member].Name());
+  }
+  out.HandOver();
 }
 
 // The entry of a pair's head, found by walking the heads in their order: a stored register
@@ -104,16 +175,16 @@ class EqualBlood::HeadCursor {
   explicit HeadCursor(EqualBlood& reg) : reg_(reg) {}
 
   uint32_t EntryOf(std::string_view head) {
-    if (last_ != kNone && reg_.entries_[last_].name == head) return last_;
+    if (last_ != kNone && reg_.entries_[last_].Name() == head) return last_;
     const std::vector<uint32_t>& places = reg_.headPlaces_;
     if (next_ < places.size() && places[next_] != kNone &&
-        reg_.entries_[places[next_]].name == head) {
+        reg_.entries_[places[next_]].Name() == head) {
       last_ = places[next_++];
       return last_;
     }
     last_ = reg_.FindOrAddEntry(head);
-    uint32_t place = reg_.entries_[last_].firstHeadPlace;
-    if (place != kNone) next_ = place + size_t{1};
+    const NameEntry& entry = reg_.entries_[last_];
+    if (entry.IsHead()) next_ = entry.firstHeadPlace + size_t{1};
     return last_;
   }
 
@@ -127,6 +198,9 @@ class EqualBlood::HeadCursor {
 // the string or pair being read is dropped. Each name goes straight from the input into the
 // register's texts: no string of its own is made for it.
 void EqualBlood::Load(Archive& ar) {
+  auto prefetch = [&](std::string_view name) {
+    if (!name.empty()) PrefetchEntry(HashOfName(name));
+  };
   std::string scratch;
   ar.ReadCountedView("the version text", scratch);
   int32_t heads = ar.ReadInt32("the head count");
@@ -136,7 +210,7 @@ void EqualBlood::Load(Archive& ar) {
   ReserveEntries(entries_.size() + std::min<uint64_t>(2 * expectedHeads, ar.Remaining() / 2));
   headPlaces_.reserve(headPlaces_.size() + expectedHeads);
   for (int32_t i = 0; i < heads; ++i) {
-    PrefetchEntry(ar.PeekCountedView(kPrefetchAhead));
+    prefetch(ar.PeekCountedView(kPrefetchAhead));
     AppendHead(FindOrAddEntry(ar.ReadCountedView("a name", scratch)));
   }
   int32_t pairs = ar.ReadInt32("the pair count");
@@ -148,7 +222,7 @@ void EqualBlood::Load(Archive& ar) {
   std::string headScratch;
   HeadCursor cursor(*this);
   for (int32_t i = 0; i < pairs; ++i) {
-    PrefetchEntry(ar.PeekCountedView(2 * kPrefetchAhead + 1));  // a later pair's member
+    prefetch(ar.PeekCountedView(2 * kPrefetchAhead + 1));  // a later pair's member
     std::string_view head = ar.ReadCountedView("a name", headScratch);
     // The member's read may refill the buffer that the head's view points into; the room of
     // the copy is kept from pair to pair.
@@ -158,6 +232,147 @@ void EqualBlood::Load(Archive& ar) {
     AppendPair(headEntry, FindOrAddEntry(member));
   }
   ar.ExpectEnd(pairs > 0 ? "the last pair" : "the pair count");
+}
+
+// Where the fields of a file lie whose every string has a one-byte length and which holds
+// no byte after its last field: the form of every register this program stores. Such a file
+// is whole, so that its names are read without a check and stay where they are.
+struct EqualBlood::PlainLayout {
+  size_t headsAt = 0;
+  size_t heads = 0;
+  size_t pairsAt = 0;
+  size_t pairs = 0;
+};
+
+namespace {
+
+// Steps over the fields of a file's bytes as the archive reads them, as long as every string
+// is short; any other field stops it, and the file is left to the archive.
+class PlainFields {
+ public:
+  explicit PlainFields(std::string_view bytes) : bytes_(bytes) {}
+
+  size_t At() const { return at_; }
+  bool AtEnd() const { return whole_ && at_ == bytes_.size(); }
+
+  void SkipStrings(size_t count) {
+    for (size_t i = 0; i < count && whole_; ++i) {
+      size_t left = bytes_.size() - at_;
+      size_t length = left == 0 ? kNoShortLength : static_cast<unsigned char>(bytes_[at_]);
+      // The archive reads a text of a longer length, or one the file cuts off, its own way.
+      whole_ = length < kNoShortLength && length < left;
+      if (whole_) at_ += 1 + length;
+    }
+  }
+
+  // The count of entries a count field gives: none for zero or less.
+  size_t Count() {
+    if (!whole_ || bytes_.size() - at_ < 4) {
+      whole_ = false;
+      return 0;
+    }
+    uint32_t value = 0;
+    for (int i = 0; i < 4; ++i)
+      value |= uint32_t{static_cast<unsigned char>(bytes_[at_ + i])} << (8 * i);
+    at_ += 4;
+    int32_t count = static_cast<int32_t>(value);
+    return count > 0 ? static_cast<size_t>(count) : 0;
+  }
+
+ private:
+  static constexpr size_t kNoShortLength = 255;
+
+  std::string_view bytes_;
+  size_t at_ = 0;
+  bool whole_ = true;
+};
+
+// The names of a plain file from a field on: each its length byte and its text.
+class PlainNames {
+ public:
+  explicit PlainNames(const char* at) : at_(at) {}
+  std::string_view Next() {
+    size_t length = static_cast<unsigned char>(*at_);
+    std::string_view name(at_ + 1, length);
+    at_ += 1 + length;
+    return name;
+  }
+
+ private:
+  const char* at_;
+};
+
+struct HashedName {
+  std::string_view name;
+  size_t hash = 0;
+};
+
+// Names are taken this many at a time: hashed, their places in the index asked for, then
+// added, by when the memory has answered.
+constexpr size_t kPrefetchBatch = 16;
+
+}  // namespace
+
+// Loads a plain file's fields as Load does, name for name in the same order, from views into
+// bytes the texts hold.
+void EqualBlood::LoadPlain(const char* bytes, const PlainLayout& layout) {
+  // A stored register's names are its heads and its pairs' members.
+  ReserveEntries(entries_.size() + layout.heads + layout.pairs);
+  headPlaces_.reserve(headPlaces_.size() + layout.heads);
+  pairs_.reserve(pairs_.size() + layout.pairs);
+  nextHeadedPair_.reserve(nextHeadedPair_.size() + layout.pairs);
+  HashedName batch[kPrefetchBatch];
+  auto hashed = [&](std::string_view name) {
+    HashedName h{name, HashOfName(name)};
+    PrefetchEntry(h.hash);
+    return h;
+  };
+
+  PlainNames heads(bytes + layout.headsAt);
+  for (size_t done = 0; done < layout.heads; done += kPrefetchBatch) {
+    size_t count = std::min(kPrefetchBatch, layout.heads - done);
+    for (size_t i = 0; i < count; ++i) batch[i] = hashed(heads.Next());
+    for (size_t i = 0; i < count; ++i)
+      AppendHead(FindOrAddEntry(batch[i].name, batch[i].hash, Text::Kept));
+  }
+
+  PlainNames pairs(bytes + layout.pairsAt);
+  std::string_view pairHeads[kPrefetchBatch];
+  HeadCursor cursor(*this);
+  for (size_t done = 0; done < layout.pairs; done += kPrefetchBatch) {
+    size_t count = std::min(kPrefetchBatch, layout.pairs - done);
+    for (size_t i = 0; i < count; ++i) {
+      pairHeads[i] = pairs.Next();
+      batch[i] = hashed(pairs.Next());
+    }
+    for (size_t i = 0; i < count; ++i) {
+      uint32_t headEntry = cursor.EntryOf(pairHeads[i]);
+      AppendPair(headEntry, FindOrAddEntry(batch[i].name, batch[i].hash, Text::Kept));
+    }
+  }
+}
+
+void EqualBlood::LoadFileBytes(std::string bytes, const std::string& path) {
+  PlainFields fields(bytes);
+  PlainLayout layout;
+  fields.SkipStrings(1);  // the version text
+  layout.heads = fields.Count();
+  layout.headsAt = fields.At();
+  fields.SkipStrings(layout.heads);
+  layout.pairs = fields.Count();
+  layout.pairsAt = fields.At();
+  fields.SkipStrings(2 * layout.pairs);
+  if (!fields.AtEnd()) {
+    Archive ar = Archive::LoadingFrom(std::move(bytes), path, kFileKind);
+    Serialize(ar);
+    return;
+  }
+  stamp_ = NextStamp();
+  RestartJournal();
+  auto file = std::make_unique<const std::string>(std::move(bytes));
+  const char* kept = file->data();
+  texts_.Adopt(std::move(file));
+  LoadPlain(kept, layout);
 }
 
 bool LoadEqualBloodFile(EqualBlood& reg, const std::string& path) {
@@ -175,14 +390,14 @@ bool LoadEqualBloodFile(EqualBlood& reg, const std::string& path) {
   std::error_code unknown;
   uintmax_t size = std::filesystem::file_size(PathOf(path), unknown);
   int readError = 0;
-  Archive ar = Archive::LoadingFrom(ReadWholeFile(file.get(), unknown ? 0 : size, readError), path,
-                                    kFileKind);
+  std::string bytes = ReadWholeFile(file.get(), unknown ? 0 : size, readError);
   if (readError == 0) {
-    reg.Serialize(ar);
+    reg.LoadFileBytes(std::move(bytes), path);
     return true;
   }
   // What lies before the failed read is kept, as far as it is whole; the failure reported is
   // the read's.
+  Archive ar = Archive::LoadingFrom(std::move(bytes), path, kFileKind);
   try {
     reg.Serialize(ar);
   } catch (const FileError&) {
@@ -190,11 +405,15 @@ bool LoadEqualBloodFile(EqualBlood& reg, const std::string& path) {
   throw FileError::FromErrno(readError, path);
 }
 
-// The new register is composed in memory, written beside the old one in one piece and renamed
-// over it only when all of it is on the disk, so that a full disk or a crash leaves the
-// previous register whole.
+// The new register is written beside the old one, piece by piece, and renamed over it only
+// when all of it is on the disk, so that a full disk or a crash leaves the previous register
+// whole.
 void StoreEqualBloodFile(EqualBlood& reg, const std::string& path) {
-  Archive ar = Archive::StoringToMemory();
-  reg.Serialize(ar);
-  ReplaceFile(path, ar.StoredBytes());
+  ReplaceFileWith(path, [&](std::FILE* file) {
+    reg.StoreInPieces([&](std::string_view piece) {
+      errno = 0;
+      if (std::fwrite(piece.data(), 1, piece.size(), file) != piece.size())
+        throw FileError::FromErrno(errno ? errno : EIO, path);
+    });
+  });
 }

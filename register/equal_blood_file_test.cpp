@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <memory>
 
 #include "platform/archive.h"
 #include "platform/file_error.h"
@@ -195,6 +196,143 @@ TEST(EqualBloodFile, CutOffFileKeepsWhatCameBefore) {
   EqualBlood whole;
   LoadBytes(whole, file);
   EXPECT_EQ(Pairs(whole), pairTexts[0] + pairTexts[1]);
+}
+
+namespace {
+
+struct Loaded {
+  EqualBlood reg;
+  std::string error;  // the reason of the FileError raised, if any
+};
+
+// Loaded into a register that holds a group already, the one way or the other.
+template <typename Load>
+Loaded LoadedAfterAGroup(Load load) {
+  Loaded out;
+  out.reg.AddEqualPair("X", "Y");
+  try {
+    load(out.reg);
+  } catch (const FileError& e) {
+    out.error = e.Reason();
+  }
+  return out;
+}
+
+void ExpectSameRegister(const EqualBlood& expected, const EqualBlood& actual) {
+  EXPECT_EQ(actual.HeadNames(), expected.HeadNames());
+  EXPECT_EQ(Pairs(actual), Pairs(expected));
+  std::vector<std::string> names = expected.HeadNames();
+  for (const EqualPair& p : expected.MemberPairs()) {
+    names.push_back(p.Head);
+    names.push_back(p.Member);
+  }
+  names.push_back("nobody");
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(actual.FindHead(name), expected.FindHead(name));
+  }
+}
+
+// Where two large byte strings first differ (npos for none), which a failure shows instead of
+// the strings.
+size_t FirstDifference(const std::string& a, const std::string& b) {
+  auto [inA, inB] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+  return inA == a.end() && inB == b.end() ? std::string::npos
+                                          : static_cast<size_t>(inA - a.begin());
+}
+
+// Joins names of the loaded groups, as the extraction of a run does after a load.
+void JoinSomeNames(EqualBlood& reg) {
+  std::vector<EqualPair> pairs = reg.MemberPairs();
+  reg.AddEqualPair(pairs.front().Member, pairs.back().Member);
+  reg.AddEqualPair(pairs.back().Head, "Q");
+  reg.AddEqualPair("R", pairs.front().Head);
+}
+
+}  // namespace
+
+// The bytes of a file, which the loader reads without the archive when all its texts are
+// short, load as the archive loads them: the same lists and answers, the same damage, the same
+// changes after the load, and a copy that outlives the loaded register.
+TEST(EqualBloodFile, FileBytesLoadAsTheArchiveLoadsThem) {
+  auto file = [](int32_t heads, const std::vector<std::string>& headNames,
+                 const std::vector<std::pair<std::string, std::string>>& pairs) {
+    std::string bytes = Counted("0.3") + Int32(heads);
+    for (const std::string& head : headNames) bytes += Counted(head);
+    bytes += Int32(static_cast<int32_t>(pairs.size()));
+    for (const auto& [head, member] : pairs) bytes += Counted(head) + Counted(member);
+    return bytes;
+  };
+  std::string utf16 = kOneGroup;
+  utf16.replace(utf16.size() - 3, 3, "\xFF\xFE\xFF\x01\xA2\x30"s);
+  const std::string long254(254, 'L'), long255(255, 'M');
+  std::string wide = Counted("0.3") + Int32(1) + "\xFF\xFF\x00"s + long255 + Int32(1) +
+                     "\xFF\xFF\x00"s + long255 + Counted(long254);
+  const std::pair<const char*, std::string> cases[] = {
+      {"one group", kOneGroup},
+      {"groups in order", file(2, {"AB", "EF"}, {{"AB", "CD"}, {"EF", "GH"}, {"AB", "IJ"}})},
+      {"pairs out of the heads' order",
+       file(3, {"AB", "CD", "EF"}, {{"EF", "1"}, {"AB", "2"}, {"CD", "3"}, {"AB", "4"}})},
+      {"a head listed twice", file(2, {"AB", "AB"}, {{"AB", "CD"}})},
+      {"a pair's head that is no head", file(1, {"AB"}, {{"ZZ", "CD"}, {"AB", "EF"}})},
+      {"a member that is a head", file(2, {"AB", "CD"}, {{"AB", "CD"}, {"CD", "EF"}})},
+      {"a member in two pairs", file(2, {"AB", "EF"}, {{"AB", "CD"}, {"EF", "CD"}})},
+      {"a name joined to itself", file(1, {"AB"}, {{"AB", "AB"}, {"AB", "CD"}})},
+      {"empty names", file(1, {""}, {{"", "AB"}, {"AB", ""}, {"CD", "EF"}})},
+      {"a negative head count", file(-3, {}, {{"AB", "CD"}, {"EF", "GH"}})},
+      {"a name of 254 bytes", file(1, {long254}, {{long254, "CD"}, {"EF", long254}})},
+      {"a name of 255 bytes", wide},
+      {"a UTF-16 name", utf16},
+      {"bytes after the last pair", kOneGroup + "x"},
+      {"a pair count lowered", file(1, {"AB"}, {{"AB", "CD"}}) + Counted("AB") + Counted("EF")},
+      {"cut inside a pair", kOneGroup.substr(0, kOneGroup.size() - 1)},
+      {"cut inside a count", kOneGroup.substr(0, 6)},
+  };
+  for (const auto& [what, bytes] : cases) {
+    SCOPED_TRACE(what);
+    Loaded byArchive = LoadedAfterAGroup([&](EqualBlood& reg) { LoadBytes(reg, bytes); });
+    auto copyOfLoaded = std::make_unique<Loaded>(LoadedAfterAGroup(
+        [&](EqualBlood& reg) { reg.LoadFileBytes(std::string(bytes), "EqualData.dat"); }));
+    EXPECT_EQ(copyOfLoaded->error, byArchive.error);
+    ExpectSameRegister(byArchive.reg, copyOfLoaded->reg);
+    EXPECT_EQ(StoredBytes(copyOfLoaded->reg), StoredBytes(byArchive.reg));
+
+    EqualBlood copy = copyOfLoaded->reg;
+    JoinSomeNames(copyOfLoaded->reg);
+    JoinSomeNames(byArchive.reg);
+    ExpectSameRegister(byArchive.reg, copyOfLoaded->reg);
+    EXPECT_EQ(StoredBytes(copyOfLoaded->reg), StoredBytes(byArchive.reg));
+
+    copyOfLoaded.reset();
+    JoinSomeNames(copy);
+    ExpectSameRegister(byArchive.reg, copy);
+  }
+}
+
+// The file is written in pieces; its bytes are those the archive stores, names of every
+// length and pieces of every size included, and a file of short names loads back whole.
+TEST_F(RegisterFolder, StoredFileHoldsTheArchivesBytes) {
+  EqualBlood shortNames;
+  for (int i = 0; i < 40000; ++i)  // a few hundred KiB: more than one piece
+    shortNames.AddEqualPair("head " + std::to_string(i), "member " + std::to_string(i));
+  shortNames.AddEqualPair("member 7", "member 9");  // a head removed from the list
+  EqualBlood longNames = shortNames;
+  for (size_t length : {size_t{254}, size_t{255}, size_t{65533}, size_t{65534}, size_t{300000}})
+    longNames.AddEqualPair(std::string(length, 'n'), "short " + std::to_string(length));
+
+  EqualBlood emptyNames;  // only a hand-made file holds them
+  LoadBytes(emptyNames, Counted("0.3") + Int32(1) + Counted("") + Int32(2) + Counted("") +
+                            Counted("AB") + Counted("CD") + Counted(""));
+
+  for (EqualBlood* reg : {&shortNames, &longNames, &emptyNames}) {
+    StoreEqualBloodFile(*reg, path_);
+    const std::string stored = StoredBytes(*reg);
+    EXPECT_EQ(FirstDifference(ReadBytes(path_), stored), std::string::npos);
+    EqualBlood again;
+    ASSERT_TRUE(LoadEqualBloodFile(again, path_));
+    EXPECT_EQ(FirstDifference(StoredBytes(again), stored), std::string::npos);
+    EXPECT_TRUE(Leftovers().empty());
+  }
 }
 
 TEST_F(RegisterFolder, DamagedFileSaysWhereAndKeepsWhatCameBefore) {

@@ -12,9 +12,10 @@
 
 namespace {
 
-// Appends the given lists to `reg` as a file holding them would.
+// Appends the given lists to `reg` as a file holding them would, through the archive or as
+// the bytes of a whole file.
 void LoadLists(EqualBlood& reg, const std::vector<std::string>& heads,
-               const std::vector<EqualPair>& pairs) {
+               const std::vector<EqualPair>& pairs, bool asFileBytes = false) {
   Archive out = Archive::StoringToMemory();
   out.WriteCountedString("0.3");
   out.WriteInt32(static_cast<int32_t>(heads.size()));
@@ -23,6 +24,10 @@ void LoadLists(EqualBlood& reg, const std::vector<std::string>& heads,
   for (const EqualPair& p : pairs) {
     out.WriteCountedString(p.Head);
     out.WriteCountedString(p.Member);
+  }
+  if (asFileBytes) {
+    reg.LoadFileBytes(out.StoredBytes(), "EqualData.dat");
+    return;
   }
   Archive in = Archive::LoadingFrom(out.StoredBytes(), "EqualData.dat", "the register file");
   reg.Serialize(in);
@@ -123,7 +128,7 @@ TEST(EqualBlood, FindHeadOfHandMadeDuplicatesTakesTheFirstMatch) {
 }
 
 // The index must answer exactly as the linear search does, through loads full of duplicates
-// and through every kind of merge.
+// (through the archive and from a file's bytes) and through every kind of merge.
 TEST(EqualBlood, IndexedFindHeadAgreesWithLinearSearch) {
   const std::vector<std::string> names = {"", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
   for (unsigned seed = 1; seed <= 400; ++seed) {
@@ -139,7 +144,7 @@ TEST(EqualBlood, IndexedFindHeadAgreesWithLinearSearch) {
         std::vector<EqualPair> pairs(random() % 5);
         for (std::string& h : heads) h = random() % 6 ? realName() : anyName();
         for (EqualPair& p : pairs) p = {random() % 6 ? realName() : anyName(), anyName()};
-        LoadLists(reg, heads, pairs);
+        LoadLists(reg, heads, pairs, random() % 2 == 0);
         linear.heads.insert(linear.heads.end(), heads.begin(), heads.end());
         linear.pairs.insert(linear.pairs.end(), pairs.begin(), pairs.end());
       } else {

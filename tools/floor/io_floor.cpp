@@ -3,8 +3,8 @@
 // then writes files of exactly the sizes of a finished run's output folder the way a run
 // writes them: each new report as a file without a name in its folder, named when it is
 // written (one that is there already under a temporary name beside it, renamed); the index
-// files and the register under temporary names, synced to the disk and renamed; then the
-// folders synced.
+// files and the register under temporary names, synced to the disk and renamed (the register
+// in writes of 256 KiB, as the run writes it); then the folders synced.
 //
 //   io-floor --peds FOLDER --sizes-of RUN_OUTPUT --out FOLDER
 //            [--register-in FILE] [--register-out FILE --register-size BYTES]
@@ -76,6 +76,8 @@ Options ParseArguments(int argc, char** argv) {
   return options;
 }
 
+constexpr off_t kRegisterPiece = 256 * 1024;
+
 struct Entry {
   std::string Name;
   off_t Size = 0;
@@ -112,11 +114,20 @@ void ReadWhole(const std::string& path, std::string& buffer) {
   ::close(fd);
 }
 
+// Writes `size` bytes in writes of at most bytes.size() each.
+void WriteAll(int fd, const std::string& bytes, size_t size, const std::string& path) {
+  for (size_t done = 0; done < size;) {
+    size_t piece = std::min(size - done, bytes.size());
+    if (::write(fd, bytes.data(), piece) != static_cast<ssize_t>(piece)) Die(path);
+    done += piece;
+  }
+}
+
 void WriteReplacing(const std::string& path, const std::string& bytes, size_t size, bool sync) {
   std::string temp = path + ".tmp";
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) Die(temp);
-  if (::write(fd, bytes.data(), size) != static_cast<ssize_t>(size)) Die(temp);
+  WriteAll(fd, bytes, size, temp);
   if (sync && ::fsync(fd) != 0) Die(temp);
   if (::close(fd) != 0) Die(temp);
   if (::rename(temp.c_str(), path.c_str()) != 0) Die(path);
@@ -164,7 +175,8 @@ int main(int argc, char** argv) {
     ReadWhole(options.Peds + "/" + ped.Name, buffer);
   }
   std::vector<Entry> outputs = RegularFiles(options.SizesOf, false);
-  off_t largest = std::max<off_t>(0, options.RegisterSize);
+  // The run writes the register in pieces of 256 KiB, the other files whole.
+  off_t largest = std::min<off_t>(std::max<off_t>(0, options.RegisterSize), kRegisterPiece);
   for (const Entry& e : outputs) largest = std::max(largest, e.Size);
   std::string bytes(static_cast<size_t>(largest), 'x');
   ::mkdir(options.Out.c_str(), 0777);
