@@ -1,9 +1,12 @@
 // The register loader over arbitrary bytes: a damaged file raises FileError and nothing
-// else, and what was loaded is stored and loaded again without change. Input: the bytes of
-// an EqualData.dat.
+// else, and what was loaded is stored and loaded again without change. The run's load of a
+// whole file, which keeps a plain file's bytes as its names' texts, must load what the
+// archive loads, fail where it fails, and store the same bytes, in one piece or in many.
+// Input: the bytes of an EqualData.dat.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/archive.h"
@@ -19,6 +22,25 @@ std::string Stored(EqualBlood& reg) {
   reg.Serialize(out);
   out.Close();
   return out.StoredBytes();
+}
+
+std::string StoredInPieces(const EqualBlood& reg) {
+  std::string bytes;
+  reg.StoreInPieces([&bytes](std::string_view piece) { bytes.append(piece); });
+  return bytes;
+}
+
+// Whether the file's load raises, and what it loaded, the same as the archive's.
+void CheckFileLoad(const std::string& bytes, bool archiveFailed, const std::string& stored) {
+  EqualBlood reg;
+  bool failed = false;
+  try {
+    reg.LoadFileBytes(bytes, "EqualData.dat");
+  } catch (const FileError&) {
+    failed = true;
+  }
+  if (failed != archiveFailed) std::abort();
+  if (StoredInPieces(reg) != stored) std::abort();
 }
 
 // The register's index must answer as the linear first-match rule does, duplicates and
@@ -46,14 +68,17 @@ void CheckFindHead(const EqualBlood& reg,
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kMaxInput) return 0;
   EqualBlood reg;
-  Archive in = Archive::LoadingFrom(std::string(reinterpret_cast<const char*>(data), size),
-                                    "EqualData.dat", "the register file");
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  Archive in = Archive::LoadingFrom(bytes, "EqualData.dat", "the register file");
+  bool failed = false;
   try {
     reg.Serialize(in);
   } catch (const FileError&) {
     // Damage is reported; what was read before it stays and must behave like any register.
+    failed = true;
   }
   std::string first = Stored(reg);
+  CheckFileLoad(bytes, failed, first);
   EqualBlood again;
   Archive reread = Archive::LoadingFrom(first, "EqualData.dat", "the register file");
   again.Serialize(reread);
