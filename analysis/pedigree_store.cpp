@@ -21,6 +21,7 @@ uint32_t Difference(const std::array<uint32_t, N>& a, const std::array<uint32_t,
 template <typename NodeType>
 PedigreeStore::NodeTable<NodeType>::NodeTable() {
   Append(NodeType{});
+  GrowTable();
 }
 
 // A node's place is chosen by the high bits of a product, which every bit of its numbers
@@ -35,20 +36,25 @@ size_t PedigreeStore::NodeTable<NodeType>::PlaceOf(const NodeType& node, int tab
   return static_cast<size_t>(hash >> (64 - tableBits));
 }
 
+// Nearly every node of a pedigree is found: the finding is kept apart from the adding.
 template <typename NodeType>
 uint32_t PedigreeStore::NodeTable<NodeType>::Intern(const NodeType& node) {
   if (Difference(node.Numbers, NodeType{}.Numbers) == 0) return 0;
-  if (2 * (size_t{size_} + 1) > table_.size()) GrowTable();
-  const size_t mask = table_.size() - 1;
-  for (size_t place = PlaceOf(node, tableBits_);; place = (place + 1) & mask) {
+  for (size_t place = PlaceOf(node, tableBits_);; place = (place + 1) & tableMask_) {
     const uint32_t number = table_[place];
-    if (number == 0) {
-      table_[place] = size_;
-      Append(node);
-      return table_[place];
-    }
+    if (number == 0) return Insert(place, node);
     if (Difference((*this)[number].Numbers, node.Numbers) == 0) return number;
   }
+}
+
+// The table grows once it is half full, so that a search always ends at a free place.
+template <typename NodeType>
+uint32_t PedigreeStore::NodeTable<NodeType>::Insert(size_t place, const NodeType& node) {
+  const uint32_t number = size_;
+  table_[place] = number;
+  Append(node);
+  if (2 * size_t{size_} > table_.size()) GrowTable();
+  return number;
 }
 
 // A new block is entered in the table of blocks before any of its nodes can be handed out;
@@ -79,10 +85,10 @@ template <typename NodeType>
 void PedigreeStore::NodeTable<NodeType>::GrowTable() {
   tableBits_ = std::max(tableBits_ + 1, 10);
   table_.assign(size_t{1} << tableBits_, 0);
-  const size_t mask = table_.size() - 1;
+  tableMask_ = table_.size() - 1;
   for (uint32_t number = 1; number < size_; ++number) {
     size_t place = PlaceOf((*this)[number], tableBits_);
-    while (table_[place] != 0) place = (place + 1) & mask;
+    while (table_[place] != 0) place = (place + 1) & tableMask_;
     table_[place] = number;
   }
 }

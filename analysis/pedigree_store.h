@@ -81,6 +81,7 @@ class PedigreeStore {
       return ownBlocks_[number >> kBlockBits][number & kBlockMask];
     }
     static size_t PlaceOf(const NodeType& node, int tableBits);
+    uint32_t Insert(size_t place, const NodeType& node);
     void Append(const NodeType& node);
     void GrowTable();
 
@@ -93,6 +94,7 @@ class PedigreeStore {
     // half full. Only the worker that adds nodes looks at it.
     std::vector<uint32_t> table_;
     int tableBits_ = 0;
+    size_t tableMask_ = 0;
   };
 
   NodeTable<Node> inner_;     // of generations 0 to 6
