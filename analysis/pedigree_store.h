@@ -6,10 +6,12 @@
 // parents' nodes; at generation 7 a node holds the names of its three generations (7, 8 and
 // 9) itself. Equal nodes are one, so that a pedigree is the node of its horse, and a pedigree
 // whose sire is in the store adds only the nodes of its own and its dam's side. A node is
-// only ever read at the generation it was added at, so the nodes of generations 0 to 6 share
-// one table: equal numbers mean equal ancestries there. Nothing of a pedigree is lost: a name
-// at two generations, homonyms with different parents, positions without a name with or
-// without ancestors behind them are all nodes of their own wherever their ancestries differ.
+// read as it was made, at the generation of its position and its parents' at the next, so
+// the nodes of generations 0 to 6 share one table: a node found there with the numbers a
+// position needs is that position's node, whichever generation made it. Nothing of a
+// pedigree is lost: a name at two generations, homonyms with different parents, positions
+// without a name with or without ancestors behind them are all nodes of their own wherever
+// their ancestries differ.
 //
 // A store belongs to one worker (HorseStages), which alone adds to it while it reads. The
 // nodes never move once added, and the table of their blocks is replaced, never changed in
@@ -59,9 +61,9 @@ class PedigreeStore {
   };
 
   // Distinct nodes, numbered in the order they came; 0 is the empty ancestry, no name at any
-  // position of it. The nodes lie in blocks of a fixed size that
-  // never move; the table of the blocks is replaced by a larger copy when it is full, the
-  // old ones kept until the store goes, so that a reader never sees one change.
+  // position of it. The nodes lie in blocks of a fixed size that never move; the table of
+  // the blocks is replaced by a larger copy when it is full, the old ones kept until the
+  // store goes, so that a reader never sees one change.
   template <typename NodeType>
   class NodeTable {
    public:
