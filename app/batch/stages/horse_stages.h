@@ -74,9 +74,9 @@ class HorseStages {
   FigureWorkspace figureWork_;  // the graph of a pedigree's horses
   PedigreeFigures figures_;     // of the horse at hand
   CorvaneAnalyze readHorse_;    // the file being read
-  // The pedigrees this worker read or planned, until the run ends: only this worker adds to
-  // it, while it reads; the pedigrees in it are read by every worker afterwards, and by the
-  // run's thread as soon as they are handed to it.
+  // The pedigrees this worker read or planned, for as long as the stages live: only this
+  // worker adds to it, while it reads; the pedigrees in it are read by every worker
+  // afterwards, and by the run's thread as soon as they are handed to it.
   PedigreeStore pedigrees_;
   std::string page_;  // the page being composed, reused horse after horse
 };
