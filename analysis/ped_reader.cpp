@@ -118,8 +118,8 @@ PedReader::PedReader(NamePool& names) : names_(&names), memo_(std::make_unique<E
 
 PedReader::~PedReader() = default;
 
-std::unique_ptr<PedigreeNames> PedReader::NamesRead() const {
-  return std::make_unique<PedigreeNames>(numbers_);
+std::unique_ptr<PedigreeNames> PedReader::NamesRead(PedigreeStore& store) const {
+  return std::make_unique<PedigreeNames>(store, numbers_);
 }
 
 // Of the reader's own: it sees the reader's memo and numbers.

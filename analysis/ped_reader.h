@@ -17,6 +17,7 @@ class CorvaneAnalyze;
 class EntryLineMemo;
 class NamePool;
 class PedigreeNames;
+class PedigreeStore;
 enum class PedRefusal;
 
 // One per worker: it enters the names into the run's pool and remembers the lines it took
@@ -32,8 +33,8 @@ class PedReader {
 
   NamePool& Names() { return *names_; }
   // The names of the pedigree read last: what a batch keeps of a horse, known here from their
-  // pool numbers without looking each name up again.
-  std::unique_ptr<PedigreeNames> NamesRead() const;
+  // pool numbers without looking each name up again, kept in `store`.
+  std::unique_ptr<PedigreeNames> NamesRead(PedigreeStore& store) const;
 
  private:
   // The two readings of a file read into the buffer; the filler of the slots takes the lines

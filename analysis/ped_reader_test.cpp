@@ -297,13 +297,14 @@ TEST(LoadPedFile, PlaceholderAtTheFirstIndexDoesNotPullTheSecondColumnOverItsGen
 TEST(LoadPedFile, ReaderKeepsTheNamesItPlaced) {
   NamePool names;
   PedReader reader(names);
+  PedigreeStore store;
   for (const char* file : {"unknown_sire_line.PED", "three_generations.PED", "second_column.PED",
                            "equals_stop.PED", "empty.PED"}) {
     CorvaneAnalyze a;
     a.LoadPedFile(kTestData + file, reader);
     PedigreeSlots kept;
     kept[0][0].Name = names.Intern("left over");
-    reader.NamesRead()->FillSlots(kept, names);
+    reader.NamesRead(store)->FillSlots(kept, names);
     for (int g = 0; g < kGenerations; ++g) {
       for (size_t i = 0; i < a.Slots[g].size(); ++i) {
         ASSERT_EQ(kept[g][i].Name, a.Slots[g][i].Name) << file << ", generation " << g;

@@ -113,6 +113,22 @@ void BM_ReadPedFile(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// The slots of each horse of the corpus filled in from the names kept of it, in turn, as the
+// analysis of a run fills them: the names lie in the worker's store of shared ancestries.
+void BM_FillIn(benchmark::State& state) {
+  BenchRun run;
+  std::vector<std::unique_ptr<PedigreeNames>> kept;
+  for (const std::string& path : CorpusPaths()) kept.push_back(run.Stages.Read(path).Names);
+  CorvaneAnalyze horse;
+  size_t next = 0;
+  for (auto _ : state) {
+    run.Stages.FillIn(*kept[next], horse);
+    benchmark::DoNotOptimize(horse.Slots[0].data());
+    next = (next + 1) % kept.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 // Extraction into a register of range(0) names, then the lookup of the same horse.
 void BM_ExtractAndFind(benchmark::State& state) {
   BenchRun run;
@@ -207,6 +223,7 @@ void BM_WriteScriptReport(benchmark::State& state) {
 
 BENCHMARK(BM_ReadPedLines)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadPedFile)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FillIn)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ExtractAndFind)->Arg(0)->Arg(200000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AnalyzeCrosses)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ComposeHtmlReport)

@@ -238,6 +238,10 @@ RunOutcome BatchRun::Run() {
   if (!FileStage(RunStage::Analyze, &BatchRun::AnalyzeFile, &BatchRun::AnalyzeUnit)) {
     return Cancel();
   }
+  // What the workers kept from horse to horse grows with the run's names; it goes before the
+  // index is written, which holds a row of every horse.
+  spareHorses_.Clear();
+  workers_.clear();
   if (!Unit(RunStage::Finish, &BatchRun::Finish)) return Cancel();
   return End(outcome_.Failures.empty() ? RunOutcome::Completed : RunOutcome::Failed);
 }

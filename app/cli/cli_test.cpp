@@ -916,15 +916,23 @@ constexpr bool kSanitizerReservesMemory = false;
 #endif
 
 // Under ever smaller limits of memory a run completes, or ends saying in the user's language
-// that memory ran out; it never aborts.
+// that memory ran out; it never aborts. Below some limit the C library cannot map the
+// locale's files, and the program speaks English as it does for a locale that is not there:
+// the help text, which comes from the same catalogue, tells where that is.
 TEST_F(CommandLineTest, RunningOutOfMemoryIsNamedInTheUsersLanguage) {
   if (kSanitizerReservesMemory) GTEST_SKIP() << "the sanitizer needs its own address space";
+  const std::string japaneseHelp =
+      Child({"--help"}, dir_, Child::ErrorTo::Pipe, kJapanese).Wait().out;
   bool named = false;
   for (rlim_t megabytes = 64; megabytes >= 4; megabytes -= 2) {
-    Finished f = Child({"-q", "-j", "1", "-o", "out", "in"}, dir_, Child::ErrorTo::Pipe, kJapanese,
-                       Limit(RLIMIT_AS, megabytes << 20))
-                     .Wait();
-    if (f.status == 127) break;  // too little for the program to be loaded at all
+    const std::function<void()> limit = Limit(RLIMIT_AS, megabytes << 20);
+    Finished help = Child({"--help"}, dir_, Child::ErrorTo::Pipe, kJapanese, limit).Wait();
+    if (help.status == 127) break;        // too little for the program to be loaded at all
+    if (help.out != japaneseHelp) break;  // too little for the locale to be loaded
+    Finished f =
+        Child({"-q", "-j", "1", "-o", "out", "in"}, dir_, Child::ErrorTo::Pipe, kJapanese, limit)
+            .Wait();
+    if (f.status == 127) break;
     if (f.status == 0) continue;
     EXPECT_EQ(f.status, 3) << megabytes << " MiB: " << f.err;
     EXPECT_EQ(f.err, "corvane: メモリーが足りません\n") << megabytes << " MiB";

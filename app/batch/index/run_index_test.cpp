@@ -52,12 +52,11 @@ class RunIndexTest : public ::testing::Test {
   void SetUp() override {
     notes_ = LoadAncestorNotebook((kSource / "examples/notes.txt").string());
     run_.Notes = &notes_;
-    HorseStages stages(run_);
     PositionNames positions;
     for (const fs::path& file : kHorses) {
-      names_.push_back(std::move(stages.Read(file.string()).Names));
-      stages.PositionsOf(*names_.back(), positions);
-      stages.Extract(positions);
+      names_.push_back(std::move(reader_.Read(file.string()).Names));
+      reader_.PositionsOf(*names_.back(), positions);
+      reader_.Extract(positions);
     }
   }
 
@@ -114,6 +113,7 @@ class RunIndexTest : public ::testing::Test {
   RunOptions options_;
   RunState run_{options_};
   AncestorNotebook notes_;
+  HorseStages reader_{run_};  // whose store keeps the names read
   std::vector<std::unique_ptr<PedigreeNames>> names_;
 };
 

@@ -33,13 +33,13 @@ PedigreeRead HorseStages::PlanFoal(const MatingSettings& matings, const CorvaneA
   } else {
     LoadPlannedFoal(readHorse_, other, fixed, run_.Names);
   }
-  return {PedRefusal::None, std::make_unique<PedigreeNames>(readHorse_.Slots)};
+  return {PedRefusal::None, std::make_unique<PedigreeNames>(pedigrees_, readHorse_.Slots)};
 }
 
 // The reader knows the pool numbers of what it read, without looking each name up again.
-PedigreeRead HorseStages::NamesRead(PedRefusal refusal) const {
+PedigreeRead HorseStages::NamesRead(PedRefusal refusal) {
   if (refusal != PedRefusal::None) return {refusal, nullptr};
-  return {refusal, reader_.NamesRead()};
+  return {refusal, reader_.NamesRead(pedigrees_)};
 }
 
 void HorseStages::PositionsOf(const PedigreeNames& names, PositionNames& positions) const {

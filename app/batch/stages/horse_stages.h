@@ -67,7 +67,7 @@ class HorseStages {
   const std::string& Compose(const CorvaneAnalyze& horse, const PedigreeFigures* figures);
 
  private:
-  PedigreeRead NamesRead(PedRefusal refusal) const;
+  PedigreeRead NamesRead(PedRefusal refusal);
 
   RunState& run_;
   PedReader reader_;            // the lines of PED files taken apart last
@@ -77,5 +77,9 @@ class HorseStages {
   FigureWorkspace figureWork_;  // the graph of a pedigree's horses
   PedigreeFigures figures_;     // of the horse at hand
   CorvaneAnalyze readHorse_;    // the file being read
-  std::string page_;            // the page being composed, reused horse after horse
+  // The pedigrees this worker read or planned, for as long as the stages live: only this
+  // worker adds to it, while it reads; the pedigrees in it are read by every worker
+  // afterwards, and by the run's thread as soon as they are handed to it.
+  PedigreeStore pedigrees_;
+  std::string page_;  // the page being composed, reused horse after horse
 };

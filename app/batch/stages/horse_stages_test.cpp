@@ -162,6 +162,7 @@ TEST(HorseStages, ExtractionFromTheNamesOfGeneratedPedigreesJoinsWhatTheSlotsSho
     const int alphabet = 3 + static_cast<int>(random() % 30);
     auto name = [&] { return "n" + std::to_string(random() % alphabet); };
     TwoWaysOfExtracting two;
+    PedigreeStore store;
     if (seed % 2 == 0) two.Know(name(), name() + "'");
     for (int horse = 0; horse < 5; ++horse) {
       PedigreeSlots slots;
@@ -171,7 +172,7 @@ TEST(HorseStages, ExtractionFromTheNamesOfGeneratedPedigreesJoinsWhatTheSlotsSho
           if (random() % 10 < 8) slot.Name = two.Names().Intern(name());
         }
       }
-      two.Extract(PedigreeNames(slots));
+      two.Extract(PedigreeNames(store, slots));
       two.ExpectTheSameRegister();
     }
     joined += two.JoinedPairs();
