@@ -120,6 +120,33 @@ class CellNameTexts {
   std::string text_;
 };
 
+// The script page's text of a name (AppendScriptName: normalised and escaped for a string
+// literal), kept by the names' pool numbers as CellNameTexts keeps the cells' texts: the name
+// arrays of a page hold a thousand names, most of them met on earlier pages.
+class ScriptNameTexts {
+ public:
+  // Valid until the next call.
+  std::string_view Of(const PooledName& name) {
+    uint32_t id = name.Id();
+    if (id < spans_.size() && spans_[id].Known) {
+      const Span& span = spans_[id];
+      return {text_.data() + span.Offset, span.Size};
+    }
+    return Compose(name);
+  }
+
+ private:
+  struct Span {
+    size_t Offset = 0;
+    uint32_t Size = 0;
+    bool Known = false;  // the empty name's text is empty
+  };
+  std::string_view Compose(const PooledName& name);
+
+  std::vector<Span> spans_;
+  std::string text_;
+};
+
 struct TablePlan;
 
 // What a worker keeps from page to page. Everything here is derived from the options and the
@@ -134,6 +161,7 @@ struct PageCaches {
   const HeadAroundTitle& StaticHead(bool styled);
 
   CellNameTexts Names;
+  ScriptNameTexts ScriptNames;
   NotebookMarks Notes;                   // of the run's notebook, or none
   PooledNameMap<int32_t> CrossNumberOf;  // scratch of CrossNumbersOfSlots
   PooledNameMap<int32_t> FirstMarkedAt;  // scratch of the script page's index table
@@ -287,7 +315,8 @@ class PedigreeCellWriter {
   NotebookMarks* notes_;
 };
 
-inline void PedigreeCellWriter::Append(CellPlace place, const CellOpenings& openings) {
+[[gnu::always_inline]] inline void PedigreeCellWriter::Append(CellPlace place,
+                                                              const CellOpenings& openings) {
   using Piece = PieceAppender;
   const PedigreeSlot& s = slots_[place.Slot];
   const int32_t mark = marks_[place.Slot];
