@@ -159,6 +159,9 @@ struct PageCaches {
   const TablePlan& PlanFor(const RunOptions& options);
   // The head template of the static page (`styled`: with the style sheet) around its title.
   const HeadAroundTitle& StaticHead(bool styled);
+  // The script page's renderer, the drawing of a notebook's marks in it when `marks`, with
+  // the CR LF of the page's file.
+  const std::string& ScriptBody(bool marks);
 
   CellNameTexts Names;
   ScriptNameTexts ScriptNames;
@@ -176,6 +179,7 @@ struct PageCaches {
   std::array<std::unique_ptr<CellFrames>, kTableStyles> frames_;
   std::array<std::unique_ptr<TablePlan>, kTableStyles> plans_;
   std::array<std::optional<HeadAroundTitle>, 2> heads_;
+  std::array<std::optional<std::string>, 2> scriptBodies_;
 };
 
 // Where a cell of the pedigree table stands and how it is drawn.

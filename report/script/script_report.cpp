@@ -9,7 +9,8 @@
 
 // The script page always takes the plain head: the browser draws the table with BGCOLOR
 // attributes, so a style sheet would have nothing to style. The page is composed with bare
-// LF, then appended with the CR LF of its file.
+// LF, then appended with the CR LF of its file, around the renderer, which is the same on
+// every page and kept with CR LF.
 void ComposeScriptReport(std::string& page, const CorvaneAnalyze& a, const RunOptions& options,
                          ReportWorkspace& workspace, const PedigreeFigures* figures,
                          const AncestorNotebook* notebook) {
@@ -25,21 +26,9 @@ void ComposeScriptReport(std::string& page, const CorvaneAnalyze& a, const RunOp
   AppendScriptDataVariables(lf, a, options, caches, notebook);
   lf += "</SCRIPT>\n";
   if (options.Classic == 0) lf += PrintStyle();
-  // Written as stored: its "%" characters are the script's own operators.
-  const std::string body = LoadHtmlTemplate(kScriptBodyTemplate, "HtmlText");
-  if (notebook == nullptr) {
-    lf += body;
-  } else {
-    // The drawing of the marks follows the renderer's first block, whose WriteHorse it takes
-    // the place of, and comes before the block that draws.
-    size_t firstBlockEnd = body.find("</SCRIPT>");
-    firstBlockEnd =
-        firstBlockEnd == std::string::npos ? body.size() : body.find('\n', firstBlockEnd);
-    firstBlockEnd = firstBlockEnd == std::string::npos ? body.size() : firstBlockEnd + 1;
-    lf.append(body, 0, firstBlockEnd);
-    lf += LoadHtmlTemplate(kScriptMarksTemplate, "HtmlText");
-    lf.append(body, firstBlockEnd);
-  }
+  AppendWithCrLf(page, lf);
+  page += caches.ScriptBody(notebook != nullptr);
+  lf.clear();
   const std::array<int, 32> bad = ComputeBadPos(a);
   const int weak = static_cast<int>(std::count(bad.begin(), bad.end(), 2));
   const int defect = static_cast<int>(std::count(bad.begin(), bad.end(), 1));
@@ -51,4 +40,28 @@ void ComposeScriptReport(std::string& page, const CorvaneAnalyze& a, const RunOp
   lf += ClosingComment();
   lf += "</BODY>\n</HTML>\n";
   AppendWithCrLf(page, lf);
+}
+
+const std::string& PageCaches::ScriptBody(bool marks) {
+  std::optional<std::string>& kept = scriptBodies_[marks ? 1 : 0];
+  if (kept) return *kept;
+  // Written as stored: its "%" characters are the script's own operators.
+  const std::string body = LoadHtmlTemplate(kScriptBodyTemplate, "HtmlText");
+  std::string lf;
+  if (!marks) {
+    lf = body;
+  } else {
+    // The drawing of the marks follows the renderer's first block, whose WriteHorse it takes
+    // the place of, and comes before the block that draws.
+    size_t firstBlockEnd = body.find("</SCRIPT>");
+    firstBlockEnd =
+        firstBlockEnd == std::string::npos ? body.size() : body.find('\n', firstBlockEnd);
+    firstBlockEnd = firstBlockEnd == std::string::npos ? body.size() : firstBlockEnd + 1;
+    lf.append(body, 0, firstBlockEnd);
+    lf += LoadHtmlTemplate(kScriptMarksTemplate, "HtmlText");
+    lf.append(body, firstBlockEnd);
+  }
+  kept.emplace();
+  AppendWithCrLf(*kept, lf);
+  return *kept;
 }
