@@ -237,6 +237,12 @@ ScriptIndexTable BuildScriptIndexTable(const CorvaneAnalyze& a,
 
 void AppendScriptDataVariables(std::string& out, const CorvaneAnalyze& a, const RunOptions& options,
                                PageCaches& caches, const AncestorNotebook* notebook) {
+  AppendScriptDataVariables(out, a, options, caches, CrossMembers(a), notebook);
+}
+
+void AppendScriptDataVariables(std::string& out, const CorvaneAnalyze& a, const RunOptions& options,
+                               PageCaches& caches, const CrossMembers& members,
+                               const AncestorNotebook* notebook) {
   const SlotCrossNumbers crossNumbers = CrossNumbersOfSlots(a, caches.CrossNumberOf);
   const ScriptIndexTable table = BuildScriptIndexTable(a, crossNumbers, caches.FirstMarkedAt);
   for (int g = 0; g <= kLastGeneration; ++g) {
@@ -250,7 +256,6 @@ void AppendScriptDataVariables(std::string& out, const CorvaneAnalyze& a, const 
       "Index8, Index9 );\n";
   AppendBadPosArray(out, a);
   const size_t crosses = ScriptCrossCount(a);
-  const CrossMembers members(a);
   for (size_t i = 0; i < crosses; ++i) {
     AppendCrossArray(out, a, crossNumbers, members, i, notebook);
   }

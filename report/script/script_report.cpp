@@ -23,7 +23,8 @@ void ComposeScriptReport(std::string& page, const CorvaneAnalyze& a, const RunOp
   if (head.HasTitle) AppendHtmlName(lf, a.Slots[0][0].Name);
   lf += head.AfterTitle;
   lf += "\n<SCRIPT LANGUAGE=\"JavaScript\">\n";
-  AppendScriptDataVariables(lf, a, options, caches, notebook);
+  const CrossMembers members(a);
+  AppendScriptDataVariables(lf, a, options, caches, members, notebook);
   lf += "</SCRIPT>\n";
   if (options.Classic == 0) lf += PrintStyle();
   AppendWithCrLf(page, lf);
@@ -35,7 +36,7 @@ void ComposeScriptReport(std::string& page, const CorvaneAnalyze& a, const RunOp
   AppendAnalysisTable(lf, a, weak, defect, PageKind::Script, notebook);
   // Static HTML below what the script draws: the script has no part in it.
   if (options.Classic == 0)
-    AppendFiguresSection(lf, a, caches.FiguresOf(a, figures), defect, false, notebook);
+    AppendFiguresSection(lf, a, caches.FiguresOf(a, figures), members, defect, false, notebook);
   lf += FooterCredit();
   lf += ClosingComment();
   lf += "</BODY>\n</HTML>\n";
