@@ -26,23 +26,39 @@ using Graph = FigureWorkspace::Graph;
 
 // Two lines of ancestry that reach one horse meet in a horse with two children (a horse that
 // is an ancestor of the other is one itself): each node's such ancestors, the node included.
-void CollectMeetings(Graph& graph, const std::array<uint16_t, kSlotCount + 1>& children,
-                     size_t meetings) {
-  const size_t words = meetings / 64 + 1;
-  graph.MeetingWords = words;
-  graph.Meetings.assign(words * static_cast<size_t>(graph.Reached), 0);
+// `kWords` words a node, or `words` when it is 0; a pedigree has mostly fewer than 128 such
+// horses, whose loops over one or two words the compiler lays out in full.
+template <size_t kWords>
+void CollectMeetingsIn(Graph& graph, const std::array<uint16_t, kSlotCount + 1>& children,
+                       size_t words) {
+  if constexpr (kWords != 0) words = kWords;
+  uint64_t* const meetings = graph.Meetings.data();
   size_t next = 0;
   for (int x = 0; x < graph.Reached; ++x) {
-    uint64_t* mine = graph.Meetings.data() + static_cast<size_t>(x) * words;
+    uint64_t* mine = meetings + static_cast<size_t>(x) * words;
     for (int parent : {graph.OrderedSire[x], graph.OrderedDam[x]}) {
       if (parent == Graph::kNone) continue;
-      const uint64_t* theirs = graph.Meetings.data() + static_cast<size_t>(parent) * words;
+      const uint64_t* theirs = meetings + static_cast<size_t>(parent) * words;
       for (size_t w = 0; w < words; ++w) mine[w] |= theirs[w];
     }
     if (children[x] >= 2) {
       mine[next / 64] |= uint64_t{1} << (next % 64);
       ++next;
     }
+  }
+}
+
+void CollectMeetings(Graph& graph, const std::array<uint16_t, kSlotCount + 1>& children,
+                     size_t meetings) {
+  const size_t words = meetings / 64 + 1;
+  graph.MeetingWords = words;
+  graph.Meetings.assign(words * static_cast<size_t>(graph.Reached), 0);
+  if (words == 1) {
+    CollectMeetingsIn<1>(graph, children, words);
+  } else if (words == 2) {
+    CollectMeetingsIn<2>(graph, children, words);
+  } else {
+    CollectMeetingsIn<0>(graph, children, words);
   }
 }
 
@@ -79,11 +95,17 @@ void MarkSharedAncestry(Graph& graph) {
   CollectMeetings(graph, children, meetings);
 }
 
+// Numbers are never negative here: as unsigned, their word and bit are a shift and a mask.
+inline void SetPending(uint64_t* pending, int number) {
+  const auto n = static_cast<unsigned>(number);
+  pending[n / 64] |= uint64_t{1} << (n % 64);
+}
+
 inline void PassOn(Graph& graph, int parent, double sireShare, double damShare) {
   if (parent == Graph::kNone) return;
   graph.SireShare[parent] += sireShare;
   graph.DamShare[parent] += damShare;
-  graph.Pending[parent / 64] |= uint64_t{1} << (parent % 64);
+  SetPending(graph.Pending.data(), parent);
 }
 
 // The shares of the sire's and the dam's genes in their ancestors, in one walk from the highest
@@ -94,14 +116,14 @@ void CollectCommonAncestors(Graph& graph, int sire, int dam) {
   uint64_t* pending = graph.Pending.data();
   std::array<double, kSlotCount>& ofSire = graph.SireShare;
   std::array<double, kSlotCount>& ofDam = graph.DamShare;
-  pending[sire / 64] |= uint64_t{1} << (sire % 64);
-  pending[dam / 64] |= uint64_t{1} << (dam % 64);
+  SetPending(pending, sire);
+  SetPending(pending, dam);
   ofSire[sire] = 1.0;
   ofDam[dam] += 1.0;
   for (int w = std::max(sire, dam) / 64; w >= 0; --w) {
     while (pending[w] != 0) {
       const int bit = 63 - std::countl_zero(pending[w]);
-      pending[w] &= ~(uint64_t{1} << bit);
+      pending[w] ^= uint64_t{1} << bit;
       const int a = w * 64 + bit;
       const double s = ofSire[a];
       const double d = ofDam[a];

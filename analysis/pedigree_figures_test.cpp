@@ -16,6 +16,7 @@
 
 #include "analysis/corvane_analyze.h"
 #include "analysis/cross_analysis.h"
+#include "analysis/horse_graph.h"
 
 namespace {
 
@@ -269,6 +270,89 @@ TEST(Inbreeding, AgreesWithPathEnumerationOnRandomFamilies) {
     }
   }
   EXPECT_GT(inbred, 75);  // most of the families are inbred
+}
+
+// The table of kinships of a family whose horses are named "g<generation>_<i>", parents
+// always of a later generation: f(x, x) = (1 + F(x)) / 2, and otherwise the younger horse's
+// parents' kinships with the other, halved; worked out when asked for, each once.
+class KinshipTable {
+ public:
+  explicit KinshipTable(const Parents& parents) {
+    auto idOf = [this](const std::string& name) {
+      if (name.empty()) return -1;
+      auto [it, added] = ids_.emplace(name, static_cast<int>(generation_.size()));
+      if (added) generation_.push_back(std::stoi(name.substr(1, name.find('_') - 1)));
+      return it->second;
+    };
+    for (const auto& [horse, pair] : parents) idOf(horse), idOf(pair.first), idOf(pair.second);
+    parents_.assign(generation_.size(), {-1, -1});
+    for (const auto& [horse, pair] : parents) {
+      parents_[static_cast<size_t>(idOf(horse))] = {idOf(pair.first), idOf(pair.second)};
+    }
+    known_.assign(generation_.size() * generation_.size(), -1.0);
+  }
+  double Inbreeding(const std::string& horse) { return InbreedingOf(ids_.at(horse)); }
+
+ private:
+  double InbreedingOf(int x) {
+    auto [sire, dam] = parents_[static_cast<size_t>(x)];
+    return sire < 0 || dam < 0 ? 0.0 : Kinship(sire, dam);
+  }
+  double Kinship(int x, int y) {
+    if (x < 0 || y < 0) return 0.0;
+    double& known = known_[static_cast<size_t>(x) * generation_.size() + static_cast<size_t>(y)];
+    if (known >= 0) return known;
+    if (x == y) return known = (1 + InbreedingOf(x)) / 2;
+    // The younger of the two is no ancestor of the other.
+    const int younger =
+        generation_[static_cast<size_t>(x)] <= generation_[static_cast<size_t>(y)] ? x : y;
+    const int other = younger == x ? y : x;
+    auto [sire, dam] = parents_[static_cast<size_t>(younger)];
+    return known = (Kinship(sire, other) + Kinship(dam, other)) / 2;
+  }
+
+  std::map<std::string, int> ids_;
+  std::vector<int> generation_;
+  std::vector<std::pair<int, int>> parents_;
+  std::vector<double> known_;  // by pair; -1: not worked out yet
+};
+
+// Families of nine generations, wide enough that a pedigree holds up to a hundred and more
+// horses with two children (the places where two lines of ancestry can meet, a bit each in
+// one or two words): the coefficients against the table of kinships.
+TEST(Inbreeding, AgreesWithTheKinshipTableOnWideFamilies) {
+  struct Case {
+    int perGeneration;
+    size_t meetingWords;  // of the graph: one bit per horse with two children
+  };
+  for (const Case& c : {Case{8, 1}, Case{100, 2}, Case{200, 2}}) {
+    std::mt19937 random(static_cast<unsigned>(c.perGeneration));
+    constexpr int kDepth = kLastGeneration;
+    Parents parents;
+    auto name = [](int g, int i) { return "g" + std::to_string(g) + "_" + std::to_string(i); };
+    for (int g = 0; g < kDepth; ++g) {
+      for (int i = 0; i < (g == 0 ? 1 : c.perGeneration); ++i) {
+        // The horse itself has both parents.
+        auto pick = [&](int sex) {
+          int from = g + 1 + (random() % 20 == 0 ? 1 : 0);
+          if (from > kDepth || (g > 0 && random() % 40 == 0)) return std::string();
+          return name(from, sex + 2 * static_cast<int>(random() % ((c.perGeneration + 1) / 2)));
+        };
+        parents[name(g, i)] = {pick(0), pick(1)};
+      }
+    }
+    auto a = PedigreeOf("g0_0", parents);
+    FigureWorkspace workspace;
+    PedigreeFigures figures;
+    ComputePedigreeFigures(*a, figures, workspace);
+    KinshipTable table(parents);
+    EXPECT_EQ(workspace.Work().MeetingWords, c.meetingWords) << c.perGeneration;
+    EXPECT_GT(figures.Inbreeding, 0) << c.perGeneration;
+    EXPECT_EQ(figures.Inbreeding, table.Inbreeding("g0_0")) << c.perGeneration;
+    ASSERT_TRUE(figures.HasSire && figures.HasDam) << c.perGeneration;
+    EXPECT_EQ(figures.SireInbreeding, table.Inbreeding(parents["g0_0"].first)) << c.perGeneration;
+    EXPECT_EQ(figures.DamInbreeding, table.Inbreeding(parents["g0_0"].second)) << c.perGeneration;
+  }
 }
 
 TEST(FigureTexts, RoundHalfUpOnTheExactValue) {

@@ -124,6 +124,12 @@ void AppendCrossRow(PieceAppender& out, const CorvaneAnalyze& a,
 
 void AppendStaticCrossList(std::string& out, const CorvaneAnalyze& a,
                            const SlotCrossNumbers& crossNumbers, const AncestorNotebook* notebook) {
+  AppendStaticCrossList(out, a, crossNumbers, CrossMembers(a), notebook);
+}
+
+void AppendStaticCrossList(std::string& out, const CorvaneAnalyze& a,
+                           const SlotCrossNumbers& crossNumbers, const CrossMembers& members,
+                           const AncestorNotebook* notebook) {
   bool shiftColumn = HasShiftColumn(a);
   PieceAppender pieces(out);
   pieces.Append(
@@ -133,7 +139,6 @@ void AppendStaticCrossList(std::string& out, const CorvaneAnalyze& a,
   if (shiftColumn) pieces.Append(SJIS("<TH>世代<br>ずれ</TH><TH></TH>"));
   pieces.Append(SJIS("<TH>内在クロス馬番号</TH></TR><TR></TR>\r\n"));
   size_t listed = ListedCrossCount(a);
-  const CrossMembers members(a);
   for (size_t i = 0; i < listed; ++i) {
     AppendCrossRow(pieces, a, crossNumbers, members, i, shiftColumn, notebook);
   }

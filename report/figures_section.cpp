@@ -194,13 +194,18 @@ void AppendStrongestRow(std::string& out, const CorvaneAnalyze& a, const CrossMe
 
 void AppendFiguresSection(std::string& out, const CorvaneAnalyze& a, const PedigreeFigures& f,
                           int defect, bool styled, const AncestorNotebook* notebook) {
+  AppendFiguresSection(out, a, f, CrossMembers(a), defect, styled, notebook);
+}
+
+void AppendFiguresSection(std::string& out, const CorvaneAnalyze& a, const PedigreeFigures& f,
+                          const CrossMembers& members, int defect, bool styled,
+                          const AncestorNotebook* notebook) {
   out += SJIS("<H3>血統の指標</H3>\n<TABLE BORDER=1 CELLSPACING=0 CELLPADDING=3>\n");
   AppendInbreedingRow(out, f, styled);
   AppendCompletenessRow(out, f);
   AppendDistinctRow(out, f);
   AppendUnknownRow(out, a, f, defect);
   AppendHomonymRow(out, f);
-  const CrossMembers members(a);
   AppendCloseRow(out, a, members, f);
   AppendStrongestRow(out, a, members, f);
   if (notebook != nullptr) AppendNotedAncestorsRow(out, a, *notebook);

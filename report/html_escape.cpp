@@ -1,4 +1,5 @@
 // Escaping of pedigree text for HTML and for the script page's string literals.
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -177,3 +178,15 @@ void AppendScriptNameTo(Out& out, std::string_view name) {
 
 void AppendScriptName(std::string& out, std::string_view name) { AppendScriptNameTo(out, name); }
 void AppendScriptName(PieceAppender& out, std::string_view name) { AppendScriptNameTo(out, name); }
+
+std::string_view ScriptNameTexts::Compose(const PooledName& name) {
+  const uint32_t id = name.Id();
+  if (id >= spans_.size()) spans_.resize(std::max<size_t>(2 * spans_.size(), size_t{id} + 1024));
+  const size_t offset = text_.size();
+  AppendScriptName(text_, name.View());
+  Span& span = spans_[id];
+  span.Offset = offset;
+  span.Size = static_cast<uint32_t>(text_.size() - offset);
+  span.Known = true;
+  return {text_.data() + offset, span.Size};
+}

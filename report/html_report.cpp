@@ -30,13 +30,14 @@ void ComposeHtmlReport(std::string& page, const CorvaneAnalyze& a, const RunOpti
   const SlotCrossNumbers crossNumbers = CrossNumbersOfSlots(a, caches.CrossNumberOf);
   BadPosCounts counts;
   AppendPedigreeTableRows(page, a, options, crossNumbers, caches, counts);
-  AppendStaticCrossList(page, a, crossNumbers, notebook);
+  const CrossMembers members(a);
+  AppendStaticCrossList(page, a, crossNumbers, members, notebook);
   std::string& lf = caches.LfPiece;
   lf.clear();
   AppendAnalysisTable(lf, a, counts.Weak, counts.Defect, PageKind::Static, notebook);
   if (options.Classic == 0) {
-    AppendFiguresSection(lf, a, caches.FiguresOf(a, figures), counts.Defect, options.UseCSS != 0,
-                         notebook);
+    AppendFiguresSection(lf, a, caches.FiguresOf(a, figures), members, counts.Defect,
+                         options.UseCSS != 0, notebook);
   }
   lf += FooterCredit();
   lf += ClosingComment();

@@ -120,6 +120,33 @@ class CellNameTexts {
   std::string text_;
 };
 
+// The script page's text of a name (AppendScriptName: normalised and escaped for a string
+// literal), kept by the names' pool numbers as CellNameTexts keeps the cells' texts: the name
+// arrays of a page hold a thousand names, most of them met on earlier pages.
+class ScriptNameTexts {
+ public:
+  // Valid until the next call.
+  std::string_view Of(const PooledName& name) {
+    uint32_t id = name.Id();
+    if (id < spans_.size() && spans_[id].Known) {
+      const Span& span = spans_[id];
+      return {text_.data() + span.Offset, span.Size};
+    }
+    return Compose(name);
+  }
+
+ private:
+  struct Span {
+    size_t Offset = 0;
+    uint32_t Size = 0;
+    bool Known = false;  // the empty name's text is empty
+  };
+  std::string_view Compose(const PooledName& name);
+
+  std::vector<Span> spans_;
+  std::string text_;
+};
+
 struct TablePlan;
 
 // What a worker keeps from page to page. Everything here is derived from the options and the
@@ -132,8 +159,12 @@ struct PageCaches {
   const TablePlan& PlanFor(const RunOptions& options);
   // The head template of the static page (`styled`: with the style sheet) around its title.
   const HeadAroundTitle& StaticHead(bool styled);
+  // The script page's renderer, the drawing of a notebook's marks in it when `marks`, with
+  // the CR LF of the page's file.
+  const std::string& ScriptBody(bool marks);
 
   CellNameTexts Names;
+  ScriptNameTexts ScriptNames;
   NotebookMarks Notes;                   // of the run's notebook, or none
   PooledNameMap<int32_t> CrossNumberOf;  // scratch of CrossNumbersOfSlots
   PooledNameMap<int32_t> FirstMarkedAt;  // scratch of the script page's index table
@@ -148,6 +179,7 @@ struct PageCaches {
   std::array<std::unique_ptr<CellFrames>, kTableStyles> frames_;
   std::array<std::unique_ptr<TablePlan>, kTableStyles> plans_;
   std::array<std::optional<HeadAroundTitle>, 2> heads_;
+  std::array<std::optional<std::string>, 2> scriptBodies_;
 };
 
 // Where a cell of the pedigree table stands and how it is drawn.
@@ -287,7 +319,8 @@ class PedigreeCellWriter {
   NotebookMarks* notes_;
 };
 
-inline void PedigreeCellWriter::Append(CellPlace place, const CellOpenings& openings) {
+[[gnu::always_inline]] inline void PedigreeCellWriter::Append(CellPlace place,
+                                                              const CellOpenings& openings) {
   using Piece = PieceAppender;
   const PedigreeSlot& s = slots_[place.Slot];
   const int32_t mark = marks_[place.Slot];

@@ -151,6 +151,10 @@ void AppendAnalysisTable(std::string& out, const CorvaneAnalyze& a, int weak, in
 // With a notebook, a last row 注目馬 lists the marked ancestors (AppendNotedAncestorsRow).
 void AppendFiguresSection(std::string& out, const CorvaneAnalyze& a, const PedigreeFigures& f,
                           int defect, bool styled, const AncestorNotebook* notebook = nullptr);
+// The same with the page's CrossMembers, which its cross list shares.
+void AppendFiguresSection(std::string& out, const CorvaneAnalyze& a, const PedigreeFigures& f,
+                          const CrossMembers& members, int defect, bool styled,
+                          const AncestorNotebook* notebook);
 // The generations of `positions` on each side, the sire's first, as the index writes them:
 // "1×3", "2・4×3".
 void AppendGenerations(std::string& out, const std::vector<SlotPos>& positions);

@@ -42,3 +42,7 @@ void AppendPedigreeTableRows(std::string& out, const CorvaneAnalyze& a, const Ru
 void AppendStaticCrossList(std::string& out, const CorvaneAnalyze& a,
                            const SlotCrossNumbers& crossNumbers,
                            const AncestorNotebook* notebook = nullptr);
+// The same with the page's CrossMembers, which its figures section shares.
+void AppendStaticCrossList(std::string& out, const CorvaneAnalyze& a,
+                           const SlotCrossNumbers& crossNumbers, const CrossMembers& members,
+                           const AncestorNotebook* notebook);

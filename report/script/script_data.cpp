@@ -29,7 +29,7 @@ bool WrittenEmpty(int32_t value) { return value == kScriptCut || value >= kScrip
 // referring positions are squeezed in wherever they fall. The list goes through an appender,
 // as the index list does.
 void AppendNameList(std::string& text, const CorvaneAnalyze& a, const ScriptIndexTable& table,
-                    int g) {
+                    int g, ScriptNameTexts& names) {
   PieceAppender out(text);
   out.Append("var Name");
   AppendNumber(out, g);
@@ -45,9 +45,12 @@ void AppendNameList(std::string& text, const CorvaneAnalyze& a, const ScriptInde
       out.Append("\n\t");
       onLine = 0;
     }
-    out.Append('"');
-    AppendScriptName(out, a.Slots[g][k].Name);
-    out.Append('"');
+    const std::string_view name = names.Of(a.Slots[g][k].Name);
+    char* to = out.RoomFor(name.size() + 2);
+    *to = '"';
+    to = PieceAppender::Copy(to + 1, name);
+    *to = '"';
+    out.WrittenUpTo(to + 1);
     ++onLine;
   }
   out.Append(" );\n");
@@ -234,10 +237,16 @@ ScriptIndexTable BuildScriptIndexTable(const CorvaneAnalyze& a,
 
 void AppendScriptDataVariables(std::string& out, const CorvaneAnalyze& a, const RunOptions& options,
                                PageCaches& caches, const AncestorNotebook* notebook) {
+  AppendScriptDataVariables(out, a, options, caches, CrossMembers(a), notebook);
+}
+
+void AppendScriptDataVariables(std::string& out, const CorvaneAnalyze& a, const RunOptions& options,
+                               PageCaches& caches, const CrossMembers& members,
+                               const AncestorNotebook* notebook) {
   const SlotCrossNumbers crossNumbers = CrossNumbersOfSlots(a, caches.CrossNumberOf);
   const ScriptIndexTable table = BuildScriptIndexTable(a, crossNumbers, caches.FirstMarkedAt);
   for (int g = 0; g <= kLastGeneration; ++g) {
-    AppendNameList(out, a, table, g);
+    AppendNameList(out, a, table, g, caches.ScriptNames);
     AppendIndexList(out, table, g);
   }
   out +=
@@ -247,7 +256,6 @@ void AppendScriptDataVariables(std::string& out, const CorvaneAnalyze& a, const 
       "Index8, Index9 );\n";
   AppendBadPosArray(out, a);
   const size_t crosses = ScriptCrossCount(a);
-  const CrossMembers members(a);
   for (size_t i = 0; i < crosses; ++i) {
     AppendCrossArray(out, a, crossNumbers, members, i, notebook);
   }

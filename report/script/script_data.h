@@ -46,3 +46,7 @@ ScriptIndexTable BuildScriptIndexTable(const CorvaneAnalyze& a,
 // arrays' names carry the marks, and "var MarkNames" and "var Marks" follow.
 void AppendScriptDataVariables(std::string& out, const CorvaneAnalyze& a, const RunOptions& options,
                                PageCaches& caches, const AncestorNotebook* notebook = nullptr);
+// The same with the page's CrossMembers, which its figures section shares.
+void AppendScriptDataVariables(std::string& out, const CorvaneAnalyze& a, const RunOptions& options,
+                               PageCaches& caches, const CrossMembers& members,
+                               const AncestorNotebook* notebook);

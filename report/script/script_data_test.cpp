@@ -253,6 +253,25 @@ TEST(ScriptData, GenerationZeroIsTheNormalisedEscapedName) {
             "var Index0 = new Array( 0 );\n");
 }
 
+// A worker's page workspace keeps the written names from page to page: a later page shows
+// its own names, escaped and normalised as on a page of its own, and "" for no name.
+TEST(ScriptData, NamesOfAnEarlierPageDoNotStandForThoseOfALaterOne) {
+  auto showLaterPage = [](ReportHorse& a) {
+    SetHorse(a, {1, 0}, "\xB6\xDE\"");
+    a.Slots[{1, 1}].Name = a.Slots[{1, 1}].EqualKey = PooledName();
+    SetHorse(a, {2, 0}, "S\\1");
+    const std::string data = ScriptDataVariables(a);
+    EXPECT_EQ(Variable(data, "Name1"), "var Name1 = new Array( \"\x83\x4B\\&quot;\",\"\" );\n");
+    EXPECT_EQ(Items(data, "Name2")[0], "\"S\\\\1\"");
+  };
+  auto reused = std::make_unique<ReportHorse>();
+  SetHorse(*reused, {1, 0}, "S\\1");
+  SetHorse(*reused, {1, 1}, "\xB6\xDE");
+  ScriptDataVariables(*reused);
+  showLaterPage(*reused);
+  showLaterPage(*FullPedigree());
+}
+
 TEST(ScriptData, SixteenWrittenNamesToALine) {
   auto a = FullPedigree();
   std::vector<std::string> lines = Lines(Variable(ScriptDataVariables(*a), "Name9"));

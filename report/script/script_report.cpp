@@ -2,14 +2,14 @@
 #include <algorithm>
 
 #include "platform/text_file_writer.h"
-#include "report/html_template.h"
 #include "report/page_composing.h"
 #include "report/report_writer.h"
 #include "report/script/script_data.h"
 
 // The script page always takes the plain head: the browser draws the table with BGCOLOR
 // attributes, so a style sheet would have nothing to style. The page is composed with bare
-// LF, then appended with the CR LF of its file.
+// LF, then appended with the CR LF of its file, around the renderer, which is the same on
+// every page and kept with CR LF.
 void ComposeScriptReport(std::string& page, const CorvaneAnalyze& a, const RunOptions& options,
                          ReportWorkspace& workspace, const PedigreeFigures* figures,
                          const AncestorNotebook* notebook) {
@@ -22,31 +22,20 @@ void ComposeScriptReport(std::string& page, const CorvaneAnalyze& a, const RunOp
   if (head.HasTitle) AppendHtmlName(lf, a.Slots[0][0].Name);
   lf += head.AfterTitle;
   lf += "\n<SCRIPT LANGUAGE=\"JavaScript\">\n";
-  AppendScriptDataVariables(lf, a, options, caches, notebook);
+  const CrossMembers members(a);
+  AppendScriptDataVariables(lf, a, options, caches, members, notebook);
   lf += "</SCRIPT>\n";
   if (options.Classic == 0) lf += PrintStyle();
-  // Written as stored: its "%" characters are the script's own operators.
-  const std::string body = LoadHtmlTemplate(kScriptBodyTemplate, "HtmlText");
-  if (notebook == nullptr) {
-    lf += body;
-  } else {
-    // The drawing of the marks follows the renderer's first block, whose WriteHorse it takes
-    // the place of, and comes before the block that draws.
-    size_t firstBlockEnd = body.find("</SCRIPT>");
-    firstBlockEnd =
-        firstBlockEnd == std::string::npos ? body.size() : body.find('\n', firstBlockEnd);
-    firstBlockEnd = firstBlockEnd == std::string::npos ? body.size() : firstBlockEnd + 1;
-    lf.append(body, 0, firstBlockEnd);
-    lf += LoadHtmlTemplate(kScriptMarksTemplate, "HtmlText");
-    lf.append(body, firstBlockEnd);
-  }
+  AppendWithCrLf(page, lf);
+  page += caches.ScriptBody(notebook != nullptr);
+  lf.clear();
   const std::array<int, 32> bad = ComputeBadPos(a);
   const int weak = static_cast<int>(std::count(bad.begin(), bad.end(), 2));
   const int defect = static_cast<int>(std::count(bad.begin(), bad.end(), 1));
   AppendAnalysisTable(lf, a, weak, defect, PageKind::Script, notebook);
   // Static HTML below what the script draws: the script has no part in it.
   if (options.Classic == 0)
-    AppendFiguresSection(lf, a, caches.FiguresOf(a, figures), defect, false, notebook);
+    AppendFiguresSection(lf, a, caches.FiguresOf(a, figures), members, defect, false, notebook);
   lf += FooterCredit();
   lf += ClosingComment();
   lf += "</BODY>\n</HTML>\n";
