@@ -6,11 +6,14 @@
 // files and the register under temporary names, synced to the disk and renamed (the register
 // in writes of 256 KiB, as the run writes it); then the folders synced.
 //
-//   io-floor --peds FOLDER --sizes-of RUN_OUTPUT --out FOLDER
+//   io-floor --peds FOLDER --sizes-of RUN_OUTPUT --out FOLDER [--writers N]
 //            [--register-in FILE] [--register-out FILE --register-size BYTES]
 //
 // The files of RUN_OUTPUT named "index*" are written as index files, the rest as reports.
-// One process, one thread: run it on the same core as the run it is compared with.
+// One process, one thread: run it on the same core as the run it is compared with. With
+// --writers N, N threads share the reading of the PED files and then the writing of the
+// reports, file i going to thread i mod N, as a run on N workers shares them: the floor of a
+// run on N cores.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -33,6 +37,7 @@ struct Options {
   std::string RegisterIn;
   std::string RegisterOut;
   long long RegisterSize = -1;
+  int Writers = 1;
 };
 
 [[noreturn]] void Die(const std::string& what) {
@@ -63,6 +68,8 @@ Options ParseArguments(int argc, char** argv) {
       options.RegisterOut = value;
     } else if (option == "--register-size") {
       options.RegisterSize = std::atoll(value.c_str());
+    } else if (option == "--writers") {
+      options.Writers = std::max(1, std::atoi(value.c_str()));
     } else {
       Usage("unknown option");
     }
@@ -163,6 +170,22 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? "." : path.substr(0, slash + 1);
 }
 
+// `work(i, buffer)` for every i below `count`, on `threads` threads, each with a buffer of
+// its own.
+template <typename Work>
+void OnThreads(int threads, size_t count, Work work) {
+  std::vector<std::thread> running;
+  for (int t = 0; t < threads; ++t) {
+    running.emplace_back([t, threads, count, &work] {
+      std::string buffer;
+      for (size_t i = static_cast<size_t>(t); i < count; i += static_cast<size_t>(threads)) {
+        work(i, buffer);
+      }
+    });
+  }
+  for (std::thread& thread : running) thread.join();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -171,21 +194,25 @@ int main(int argc, char** argv) {
   if (!options.RegisterIn.empty() && ::access(options.RegisterIn.c_str(), F_OK) == 0) {
     ReadWhole(options.RegisterIn, buffer);
   }
-  for (const Entry& ped : RegularFiles(options.Peds, true)) {
-    ReadWhole(options.Peds + "/" + ped.Name, buffer);
-  }
+  const std::vector<Entry> peds = RegularFiles(options.Peds, true);
+  OnThreads(options.Writers, peds.size(), [&](size_t i, std::string& own) {
+    ReadWhole(options.Peds + "/" + peds[i].Name, own);
+  });
   std::vector<Entry> outputs = RegularFiles(options.SizesOf, false);
   // The run writes the register in pieces of 256 KiB, the other files whole.
   off_t largest = std::min<off_t>(std::max<off_t>(0, options.RegisterSize), kRegisterPiece);
   for (const Entry& e : outputs) largest = std::max(largest, e.Size);
   std::string bytes(static_cast<size_t>(largest), 'x');
   ::mkdir(options.Out.c_str(), 0777);
+  OnThreads(options.Writers, outputs.size(), [&](size_t i, std::string&) {
+    const Entry& e = outputs[i];
+    if (e.Name.rfind("index", 0) != 0) {
+      WriteReport(options.Out + "/" + e.Name, bytes, static_cast<size_t>(e.Size));
+    }
+  });
   for (const Entry& e : outputs) {
-    std::string path = options.Out + "/" + e.Name;
     if (e.Name.rfind("index", 0) == 0) {
-      WriteReplacing(path, bytes, static_cast<size_t>(e.Size), true);
-    } else {
-      WriteReport(path, bytes, static_cast<size_t>(e.Size));
+      WriteReplacing(options.Out + "/" + e.Name, bytes, static_cast<size_t>(e.Size), true);
     }
   }
   SyncFolder(options.Out);
