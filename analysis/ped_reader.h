@@ -36,12 +36,13 @@ class PedReader {
   std::unique_ptr<PedigreeNames> NamesRead() const;
 
  private:
-  // The two readings of a file read into the buffer; the filler of the slots takes the lines
-  // apart through the memo and notes the numbers.
+  // The two readings of a file read into the buffer; the walk over the lines takes them apart
+  // through the memo, and the filler of the slots notes the numbers.
   friend class CorvaneAnalyze;
   friend PedRefusal LoadCheckedPedFile(CorvaneAnalyze& analysis, const std::string& path,
                                        PedReader& reader);
   friend class PedigreeFiller;
+  friend class PedLineWalk;
 
   NamePool* names_;
   std::unique_ptr<EntryLineMemo> memo_;
