@@ -72,40 +72,54 @@ struct KnownLine {
 class EntryLineMemo {
  public:
   static constexpr size_t kLongest = 88;
+  static constexpr uint8_t kNoLine = 0xFF;  // no line has this size: kLongest is below it
+
+  // A place of the memo and the line it holds.
+  struct Line {
+    uint8_t size = kNoLine;
+    std::array<char, kLongest> text;
+    KnownLine known;
+    // The place of the line that followed this one where it was met last: in a pedigree an
+    // ancestor's line is followed by its sire's, wherever the ancestor stands at that depth.
+    Line* next = nullptr;
+  };
 
   // The line kept for `bytes`, or null.
-  const KnownLine* Find(std::string_view bytes) const {
-    const Set& set = sets_[SetOf(bytes)];
-    for (const Place& place : set.places) {
+  Line* Find(std::string_view bytes) {
+    Set& set = sets_[SetOf(bytes)];
+    for (Line& place : set.places) {
       if (place.size == bytes.size() &&
           std::memcmp(place.text.data(), bytes.data(), bytes.size()) == 0)
-        return &place.line;
+        return &place;
     }
     return nullptr;
   }
-  // Keeps `line` for `bytes`, of at most kLongest bytes, in place of the line of its set that
+  // Keeps `known` for `bytes`, of at most kLongest bytes, in place of the line of its set that
   // was kept first.
-  void Keep(std::string_view bytes, const KnownLine& line) {
+  Line* Keep(std::string_view bytes, const KnownLine& known) {
     Set& set = sets_[SetOf(bytes)];
-    Place& place = set.places[set.older];
+    Line& place = set.places[set.older];
     set.older ^= 1;
-    place.line = line;
+    place.known = known;
     place.size = static_cast<uint8_t>(bytes.size());
     std::memcpy(place.text.data(), bytes.data(), bytes.size());
+    place.next = nullptr;
+    return &place;
+  }
+  // The line that followed `line` where it was met last, if `rest` begins with it: its bytes
+  // end with the only LF among them, so that they are the whole next line of `rest`. The place
+  // may hold another line since: what counts is the bytes it holds.
+  static Line* Follower(const Line& line, std::string_view rest) {
+    Line* next = line.next;
+    if (next == nullptr || next->size > rest.size()) return nullptr;
+    return std::memcmp(next->text.data(), rest.data(), next->size) == 0 ? next : nullptr;
   }
 
  private:
   static constexpr size_t kSets = 8192;  // a power of two
 
-  static constexpr uint8_t kNoLine = 0xFF;  // no line has this size: kLongest is below it
-
-  struct Place {
-    uint8_t size = kNoLine;
-    std::array<char, kLongest> text;
-    KnownLine line;
-  };
   struct Set {
-    std::array<Place, 2> places;
+    std::array<Line, 2> places;
     uint8_t older = 0;  // the place to fill next
   };
 
@@ -208,35 +222,52 @@ class PedLineWalk {
     if (text_.empty()) return;
     TextLine line = LineAt(text_, 0);
     bool going = ReadPieces(line, true);  // the header's first piece is never looked at
-    while (going && line.Next < text_.size()) {
-      line = LineAt(text_, line.Next);
-      going = line.EndsWithLf && line.Next - line.Start <= EntryLineMemo::kLongest
-                  ? ReadShortLine(line)
-                  : ReadPieces(line, false);
+    size_t next = line.Next;
+    EntryLineMemo::Line* previous = nullptr;  // the memo's place of the line before
+    while (going && next < text_.size()) {
+      if (previous != nullptr) {
+        if (EntryLineMemo::Line* follower =
+                EntryLineMemo::Follower(*previous, text_.substr(next))) {
+          Take(follower->known);
+          next += follower->size;
+          previous = follower;
+          continue;
+        }
+      }
+      line = LineAt(text_, next);
+      if (line.EndsWithLf && line.Next - line.Start <= EntryLineMemo::kLongest) {
+        going = ReadShortLine(line, previous);
+      } else {
+        going = ReadPieces(line, false);
+        previous = nullptr;
+      }
+      next = line.Next;
     }
-    if (check_ != nullptr) check_->SeeStretch(PedLineCheck::IsPlain(text_.substr(line.Next)));
+    if (check_ != nullptr) check_->SeeStretch(PedLineCheck::IsPlain(text_.substr(next)));
   }
 
  private:
-  // A whole line the line reader delivers in one piece, from the memo when it knows it.
+  // A whole line the line reader delivers in one piece, from the memo when it knows it; the
+  // memo's place of the line before it, when it has one, learns that this line followed it.
   // False when it ends the reading.
-  bool ReadShortLine(const TextLine& line) {
+  bool ReadShortLine(const TextLine& line, EntryLineMemo::Line*& previous) {
     const std::string_view bytes = text_.substr(line.Start, line.Next - line.Start);
     EntryLineMemo& memo = *reader_.memo_;
-    if (const KnownLine* known = memo.Find(bytes)) {
-      Take(*known);
-      return true;
+    EntryLineMemo::Line* place = memo.Find(bytes);
+    if (place == nullptr) {
+      const std::string_view piece = PieceOf(line, 0);
+      if (piece[0] == '=') {
+        if (check_ != nullptr) check_->SeeStretch(PedLineCheck::IsPlain(bytes));
+        return false;
+      }
+      KnownLine known;
+      known.entry = ParseEntry(piece, reader_.Names());
+      known.look = PedLineCheck::LookAtWholeLine(piece, known.plain);
+      place = memo.Keep(bytes, known);
     }
-    const std::string_view piece = PieceOf(line, 0);
-    if (piece[0] == '=') {
-      if (check_ != nullptr) check_->SeeStretch(PedLineCheck::IsPlain(bytes));
-      return false;
-    }
-    KnownLine known;
-    known.entry = ParseEntry(piece, reader_.Names());
-    known.look = PedLineCheck::LookAtWholeLine(piece, known.plain);
-    memo.Keep(bytes, known);
-    Take(known);
+    Take(place->known);
+    if (previous != nullptr) previous->next = place;
+    previous = place;
     return true;
   }
 

@@ -40,6 +40,7 @@ struct Stored {
   int g;
   int k;
   std::string name;
+  friend bool operator==(const Stored&, const Stored&) = default;
 };
 
 // Every named position of the pedigree, generation by generation.
@@ -226,6 +227,35 @@ TEST(LoadPedText, LinesThatDifferOnlyInTheirMiddleKeepTheirOwnNames) {
                   ElementsAre(IsStored(0, 0, "Horse"), IsStored(1, 0, sire),
                               IsStored(1, 1, longName + middle), IsStored(2, 0, "SecondOmega")))
           << "round " << round << ", middle " << middle;
+    }
+  }
+}
+
+// A reader that read other pedigrees before knows which line followed which, and takes the
+// line it expects only when the file holds it whole: each file, read after all the others by
+// one reader, gives what a reader of its own gives.
+TEST(LoadPedText, AReaderThatReadOtherFilesGivesTheSameNames) {
+  const std::string start = "header\r\n Horse\r\n    Sire (12 c)\r\n";
+  const std::string files[] = {
+      start + "       SireOfSire\r\n       DamOfSire\r\n    Dam\r\n",
+      start + "       SireOfSirf\r\n       DamOfSire\r\n    Dam\r\n",  // one byte differs
+      start + "       SireOfSire\n       DamOfSire\r\n",               // LF alone
+      start + "       SireOfSire",                                     // the file ends early
+      start + "       SireOfSire\r",
+      start + "       SireOfSire\r\n=\r\n       DamOfSire\r\n",  // the reading ends
+      start + "       SireOfSire\r\n       " + std::string(100, 'L') + "\r\n    Dam\r\n",
+      start + "       SireOfSire   Second\r\n       DamOfSire\r\n    Dam\r\n",
+      start + "    Dam\r\n       SireOfSire\r\n       DamOfSire\r\n",
+  };
+  NamePool names;
+  PedReader reader(names);
+  for (int round = 0; round < 2; ++round) {
+    for (const std::string& file : files) {
+      ReadHorse alone;
+      alone.LoadPedText(file, alone.Reader);
+      CorvaneAnalyze shared;
+      shared.LoadPedText(file, reader);
+      EXPECT_EQ(NamedPositions(shared), NamedPositions(alone)) << "round " << round << ": " << file;
     }
   }
 }
