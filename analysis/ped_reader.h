@@ -21,8 +21,9 @@ enum class PedRefusal;
 
 // One per worker: it enters the names into the run's pool and remembers the lines it took
 // apart last (the pedigrees of a run share most of their ancestors, and with them whole
-// lines), so that a line met again is not taken apart again. Its files are read into one
-// buffer, kept from file to file.
+// lines), with what the PED check made of each and the line that followed it, so that a line
+// met again is neither taken apart nor checked again. Its files are read into one buffer,
+// kept from file to file, whose bytes the reading leaves as they are.
 class PedReader {
  public:
   explicit PedReader(NamePool& names);
