@@ -12,7 +12,6 @@
 #include "analysis/pooled_name.h"
 
 class CrossWorkspace;
-class LineReader;
 class PedLineCheck;
 class PedReader;
 
@@ -96,11 +95,9 @@ class CorvaneAnalyze {
   // Reads a PED file into Slots. Raises FileError when the file cannot be opened or read, is
   // no regular file, or is larger than kMaxPedFileBytes.
   int LoadPedFile(const std::string& path, PedReader& reader);
-  // The same from lines already at hand (the first is the header).
-  int LoadPedLines(LineReader& lines, PedReader& reader);
-  // The same, with every entry line (as the reader cuts it, its line end included) handed to
-  // `check` as well, for a check that needs no pass of its own.
-  int LoadPedLines(LineReader& lines, PedReader& reader, PedLineCheck* check);
+  // The same from the bytes of a whole file, which stay as they are; with `check`, the check
+  // is told of every line on the way, and needs no pass of its own.
+  int LoadPedText(std::string_view text, PedReader& reader, PedLineCheck* check = nullptr);
 
   // Fills the marks and the cross list, in the working storage of the caller's worker.
   int AnalyzeCrosses(CrossWorkspace& workspace);

@@ -240,7 +240,7 @@ bool IsBadLine(const unsigned char* p, const unsigned char* end) {
   return false;
 }
 
-// What a byte can be in a plain file (PedLineCheck::SeeWholeFile).
+// What a byte can be in a plain file (PedLineCheck::IsPlain).
 enum PlainClass : uint8_t { kPlainByte, kPlainLead, kPlainCr, kNotPlain };
 
 constexpr std::array<PlainClass, 256> kPlainClasses = [] {
@@ -364,26 +364,26 @@ bool NamesAHorse(std::string_view line) {
 
 }  // namespace
 
-bool PedLineCheck::SeeWholeFile(std::string_view bytes) {
+bool PedLineCheck::IsPlain(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  plain_ = IsPlainText(p, p + bytes.size());
-  // The header, which is never seen, is read in one piece: the first entry line starts a line.
-  lineStart_ = std::memchr(p, '\n', std::min(bytes.size(), LineReader::kMaxPiece)) != nullptr;
-  return plain_;
+  return IsPlainText(p, p + bytes.size());
 }
 
-void PedLineCheck::See(std::string_view line) {
-  // The pieces of a long line may cut a character of a plain file in two: only whole lines
-  // are known to be good.
-  const bool endsLine = !line.empty() && line.back() == '\n';
-  const bool wholeLine = lineStart_ && endsLine;
-  lineStart_ = endsLine;
-  if (endsLine) line.remove_suffix(1);
-  if (entryLines_ == 0) secondLineNames_ = NamesAHorse(line);
-  ++entryLines_;
-  if (plain_ && wholeLine) return;
-  const auto* p = reinterpret_cast<const unsigned char*>(line.data());
-  if (IsBadLine(p, p + line.size())) ++badLines_;
+PedPieceLook PedLineCheck::LookAt(std::string_view piece, bool plainLine) {
+  if (!piece.empty() && piece.back() == '\n') piece.remove_suffix(1);
+  PedPieceLook look;
+  look.NamesAHorse = NamesAHorse(piece);
+  const auto* p = reinterpret_cast<const unsigned char*>(piece.data());
+  look.Bad = !plainLine && IsBadLine(p, p + piece.size());
+  return look;
+}
+
+// A bad line holds a byte that plain bytes lack, and nothing else does: without its line end
+// (an LF, from an LF or a CR LF, which are plain), a line is plain exactly when it is not bad.
+PedPieceLook PedLineCheck::LookAtWholeLine(std::string_view piece, bool& plain) {
+  const PedPieceLook look = LookAt(piece, false);
+  plain = !look.Bad;
+  return look;
 }
 
 PedRefusal PedLineCheck::Verdict() const {
@@ -394,29 +394,21 @@ PedRefusal PedLineCheck::Verdict() const {
 
 namespace {
 
-// `lines` are those of `input`, which is the whole file.
-PedRefusal LoadCheckedPed(CorvaneAnalyze& analysis, std::string_view input, LineReader& lines,
-                          PedReader& reader) {
+// `input` is the whole file.
+PedRefusal LoadCheckedPed(CorvaneAnalyze& analysis, std::string_view input, PedReader& reader) {
   PedTextCount count;
   PedLineCheck check;
-  // Before the lines are cut, which joins CR LF in place.
-  auto seeWholeFile = [&count, &check](std::string_view bytes) {
-    if (check.SeeWholeFile(bytes)) {
-      count.AddPlainWholeFile(bytes);
-    } else {
-      count.AddWholeFile(bytes);
-    }
-  };
   std::string converted;
   bool unconvertible = false;
   if (PedTextOf(input, converted, unconvertible)) {
     if (unconvertible) return PedRefusal::NotShiftJisText;
-    seeWholeFile(converted);
-    StringLineReader text(std::move(converted));
-    analysis.LoadPedLines(text, reader, &check);
+    input = converted;
+  }
+  analysis.LoadPedText(input, reader, &check);
+  if (check.FilePlain()) {
+    count.AddPlainWholeFile(input);
   } else {
-    seeWholeFile(input);
-    analysis.LoadPedLines(lines, reader, &check);
+    count.AddWholeFile(input);
   }
   PedRefusal verdict = count.Verdict(analysis);
   return verdict != PedRefusal::None ? verdict : check.Verdict();
@@ -427,11 +419,10 @@ PedRefusal LoadCheckedPed(CorvaneAnalyze& analysis, std::string_view input, Line
 PedRefusal LoadCheckedPedFile(CorvaneAnalyze& analysis, const std::string& path,
                               PedReader& reader) {
   TextFileReader file(path, CorvaneAnalyze::kMaxPedFileBytes, "a PED file", reader.fileBuffer_);
-  return LoadCheckedPed(analysis, file.Input(), file, reader);
+  return LoadCheckedPed(analysis, file.Input(), reader);
 }
 
 PedRefusal LoadCheckedPedBytes(CorvaneAnalyze& analysis, std::string_view bytes,
                                PedReader& reader) {
-  StringLineReader lines{std::string(bytes)};
-  return LoadCheckedPed(analysis, bytes, lines, reader);
+  return LoadCheckedPed(analysis, bytes, reader);
 }

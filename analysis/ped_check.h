@@ -28,27 +28,47 @@ enum class PedRefusal {
 // has no code page 932 code.
 bool PedTextOf(std::string_view bytes, std::string& text, bool& unconvertible);
 
+// What the check makes of one entry line piece as the reader cuts it. It follows from the
+// piece's bytes alone, so that the reader keeps it with a line it remembers.
+struct PedPieceLook {
+  bool Bad = false;          // a control byte other than TAB, or a byte sequence not Shift-JIS
+  bool NamesAHorse = false;  // something after the indentation, as the reader counts it
+};
+
 // Whether the lines of a PED file look like a pedigree export: its second line is an entry
 // line that names a horse as the reader reads it, and no more than a tenth of its entry lines
-// hold a control byte other than TAB or a byte sequence that is not Shift-JIS. It sees the
-// entry lines as the reader cuts them, so that the file takes no pass of its own.
+// hold a control byte other than TAB or a byte sequence that is not Shift-JIS. It is told of
+// the file as the reader goes through it, so that the file takes no pass of its own: of every
+// stretch of whole lines whether its bytes are plain, and of every entry piece its look.
 class PedLineCheck {
  public:
-  // The whole file, before its lines are cut. Most files hold plain bytes alone: printable
-  // ASCII, TAB, LF, CR before LF and whole Shift-JIS characters. No whole line of such a file
-  // is bad, and See then looks at the pieces of long lines alone. Gives whether the bytes are
-  // plain.
-  bool SeeWholeFile(std::string_view bytes);
-  // The next entry line, its line end (LF) included.
-  void See(std::string_view line);
+  // Most files hold plain bytes alone: printable ASCII, TAB, LF, CR before LF and whole
+  // Shift-JIS characters. `bytes` start a line.
+  static bool IsPlain(std::string_view bytes);
+  // The look at `piece`, its line end (LF) included. `plainLine` says that the piece is a whole
+  // line whose bytes IsPlain found plain: no such line is bad, and it needs no closer look.
+  static PedPieceLook LookAt(std::string_view piece, bool plainLine);
+  // The look at a whole line in one piece, its LF included, and whether the line's bytes as the
+  // file has them are plain: the same as IsPlain of them, without a scan of its own.
+  static PedPieceLook LookAtWholeLine(std::string_view piece, bool& plain);
+
+  // One stretch of the file; every byte of the file is in one of them.
+  void SeeStretch(bool plain) { plain_ = plain_ && plain; }
+  // The next entry piece.
+  void See(const PedPieceLook& look) {
+    if (entryLines_ == 0) secondLineNames_ = look.NamesAHorse;
+    ++entryLines_;
+    badLines_ += look.Bad ? 1 : 0;
+  }
+  // Every stretch was plain.
+  bool FilePlain() const { return plain_; }
   PedRefusal Verdict() const;
 
  private:
   size_t entryLines_ = 0;
   size_t badLines_ = 0;
   bool secondLineNames_ = false;
-  bool plain_ = false;
-  bool lineStart_ = false;  // the next piece starts a line of a plain file
+  bool plain_ = true;
 };
 
 // Counts the bytes of a PED file as they are read, in pieces of any size.
@@ -58,8 +78,8 @@ class PedTextCount {
   // The bytes of a whole file in one piece. The count stops once half of the bytes after the
   // header are known to be text, as no later byte can change the verdict then.
   void AddWholeFile(std::string_view bytes);
-  // The bytes of a whole file that PedLineCheck::SeeWholeFile found plain: every byte belongs
-  // to a character and none is NUL, which needs no count.
+  // The bytes of a whole file that PedLineCheck found plain: every byte belongs to a character
+  // and none is NUL, which needs no count.
   void AddPlainWholeFile(std::string_view bytes);
   // From the counts and the pedigree read from the same bytes.
   PedRefusal Verdict(const CorvaneAnalyze& analysis) const;

@@ -22,8 +22,7 @@ PedRefusal VerdictOf(const std::string& bytes, size_t pieceSize) {
   NamePool names;
   PedReader reader(names);
   CorvaneAnalyze analysis;
-  StringLineReader lines(bytes);
-  analysis.LoadPedLines(lines, reader);
+  analysis.LoadPedText(bytes, reader);
   PedTextCount count;
   if (pieceSize == kWholeFile) count.AddWholeFile(bytes);
   for (size_t at = 0; pieceSize != kWholeFile && at < bytes.size(); at += pieceSize) {
@@ -197,24 +196,34 @@ TEST(LoadCheckedPedFile, RefusesWhatOnlyLooksLikeText) {
 
 namespace {
 
-// The verdict of PedLineCheck on `bytes`, with or without a look at the whole file first.
-PedRefusal LineVerdict(const std::string& bytes, bool wholeFileFirst, bool& plain) {
-  NamePool names;
-  PedReader reader(names);
+// The verdict of PedLineCheck on `bytes` read by `reader`, and whether the file was plain.
+PedRefusal LineVerdict(const std::string& bytes, PedReader& reader, bool& plain) {
   CorvaneAnalyze analysis;
   PedLineCheck check;
-  plain = wholeFileFirst && check.SeeWholeFile(bytes);
+  analysis.LoadPedText(bytes, reader, &check);
+  plain = check.FilePlain();
+  return check.Verdict();
+}
+
+// The verdict of the lines alone: every entry piece as the line reader cuts it, each one
+// looked at closely.
+PedRefusal VerdictOfPieces(const std::string& bytes) {
   StringLineReader lines(bytes);
-  analysis.LoadPedLines(lines, reader, &check);
+  PedLineCheck check;
+  std::string_view piece;
+  if (lines.ReadLine(piece)) {
+    while (lines.ReadLine(piece) && piece[0] != '=') check.See(PedLineCheck::LookAt(piece, false));
+  }
   return check.Verdict();
 }
 
 }  // namespace
 
-// The look at the whole file only spares the lines a look of their own: each case, its
-// doubtful byte moved through the file by indentations of every width, gets the verdict that
-// the lines alone give.
-TEST(PedLineCheck, WholeFileLookKeepsEveryVerdict) {
+// Plain lines only spare themselves a closer look, whether the reader looks at them or finds
+// them in its memo: each case, its doubtful byte moved through the file by indentations of
+// every width, gets the verdict that the lines alone give, on the first reading and on the
+// second, from the memo.
+TEST(PedLineCheck, PlainLinesKeepEveryVerdict) {
   struct Case {
     const char* what;
     std::string line;  // every entry line, without its line end
@@ -252,13 +261,18 @@ TEST(PedLineCheck, WholeFileLookKeepsEveryVerdict) {
        PedRefusal::BadLines, true},
   };
   for (const Case& c : cases) {
+    NamePool names;
+    PedReader reader(names);
     for (int indentation = 0; indentation < 70; ++indentation) {
       std::string bytes = kHeader;
       for (int i = 0; i < 12; ++i) bytes += " " + std::string(indentation, ' ') + c.line + "\r\n";
-      bool plain = false;
-      const PedRefusal alone = LineVerdict(bytes, false, plain);
-      EXPECT_EQ(LineVerdict(bytes, true, plain), alone) << c.what << ", " << indentation;
-      EXPECT_EQ(plain, c.plain) << c.what << ", " << indentation;
+      const PedRefusal alone = VerdictOfPieces(bytes);
+      for (const char* reading : {"first reading", "from the memo"}) {
+        bool plain = false;
+        EXPECT_EQ(LineVerdict(bytes, reader, plain), alone)
+            << c.what << ", " << indentation << ", " << reading;
+        EXPECT_EQ(plain, c.plain) << c.what << ", " << indentation << ", " << reading;
+      }
       if (indentation == 0) {
         EXPECT_EQ(alone, c.verdict) << c.what;
       }
@@ -268,8 +282,10 @@ TEST(PedLineCheck, WholeFileLookKeepsEveryVerdict) {
   // line, and the one bad line of six.
   std::string bytes = std::string(253, 'H') + "\x83\x80" + "ABC\r\n";
   for (int i = 0; i < 5; ++i) bytes += kKatakanaHorse;
+  EXPECT_EQ(VerdictOfPieces(bytes), PedRefusal::BadLines);
+  NamePool names;
+  PedReader reader(names);
   bool plain = false;
-  EXPECT_EQ(LineVerdict(bytes, false, plain), PedRefusal::BadLines);
-  EXPECT_EQ(LineVerdict(bytes, true, plain), PedRefusal::BadLines);
+  EXPECT_EQ(LineVerdict(bytes, reader, plain), PedRefusal::BadLines);
   EXPECT_TRUE(plain);
 }

@@ -1,4 +1,4 @@
-// LoadPedFile and LoadPedLines: a PED file into the pedigree slots (ped_reader.h).
+// LoadPedFile and LoadPedText: a PED file into the pedigree slots (ped_reader.h).
 #include "analysis/ped_reader.h"
 
 #include <algorithm>
@@ -53,65 +53,103 @@ ParsedEntry ParseEntry(std::string_view line, NamePool& names) {
 
 }  // namespace
 
-// The lines a reader took apart last, by their bytes: an ancestor's line, indentation and
-// second entry included, recurs wherever the ancestor stands at the same depth. Only lines
-// of up to kLongest bytes are kept. The names it holds are of its reader's pool.
+// A line a reader took apart: its entry, and what the check makes of it.
+struct KnownLine {
+  ParsedEntry entry;
+  PedPieceLook look;
+  bool plain = false;  // PedLineCheck::IsPlain of its bytes
+};
+
+// The lines a reader took apart last, by their bytes as the file has them, line end included:
+// an ancestor's line, indentation and second entry included, recurs wherever the ancestor
+// stands at the same depth. Only whole lines of up to kLongest bytes are kept, which the line
+// reader delivers in one piece. The names it holds are of its reader's pool.
+//
+// Each line has two places to be in; a new line takes the one that was filled first. A run of
+// a thousand generated pedigrees meets some twelve thousand distinct lines: with this many
+// places one line in fifty is taken apart, against one in seven with half as many places and
+// a line to a place.
 class EntryLineMemo {
  public:
-  const ParsedEntry& Parse(std::string_view line, NamePool& names) {
-    if (line.size() > kLongest) {
-      uncached_ = ParseEntry(line, names);
-      return uncached_;
+  static constexpr size_t kLongest = 88;
+  static constexpr uint8_t kNoLine = 0xFF;  // no line has this size: kLongest is below it
+
+  // A place of the memo and the line it holds.
+  struct Line {
+    uint8_t size = kNoLine;
+    std::array<char, kLongest> text;
+    KnownLine known;
+    // The place of the line that followed this one where it was met last: in a pedigree an
+    // ancestor's line is followed by its sire's, wherever the ancestor stands at that depth.
+    Line* next = nullptr;
+  };
+
+  // The line kept for `bytes`, or null.
+  Line* Find(std::string_view bytes) {
+    Set& set = sets_[SetOf(bytes)];
+    for (Line& place : set.places) {
+      if (place.size == bytes.size() &&
+          std::memcmp(place.text.data(), bytes.data(), bytes.size()) == 0)
+        return &place;
     }
-    Place& place = places_[PlaceOf(line)];
-    if (place.size != line.size() ||
-        std::memcmp(place.text.data(), line.data(), line.size()) != 0) {
-      place.entry = ParseEntry(line, names);
-      place.size = static_cast<uint8_t>(line.size());
-      std::memcpy(place.text.data(), line.data(), line.size());
-    }
-    return place.entry;
+    return nullptr;
+  }
+  // Keeps `known` for `bytes`, of at most kLongest bytes, in place of the line of its set that
+  // was kept first.
+  Line* Keep(std::string_view bytes, const KnownLine& known) {
+    Set& set = sets_[SetOf(bytes)];
+    Line& place = set.places[set.older];
+    set.older ^= 1;
+    place.known = known;
+    place.size = static_cast<uint8_t>(bytes.size());
+    std::memcpy(place.text.data(), bytes.data(), bytes.size());
+    place.next = nullptr;
+    return &place;
+  }
+  // The line that followed `line` where it was met last, if `rest` begins with it: its bytes
+  // end with the only LF among them, so that they are the whole next line of `rest`. The place
+  // may hold another line since: what counts is the bytes it holds.
+  static Line* Follower(const Line& line, std::string_view rest) {
+    Line* next = line.next;
+    if (next == nullptr || next->size > rest.size()) return nullptr;
+    return std::memcmp(next->text.data(), rest.data(), next->size) == 0 ? next : nullptr;
   }
 
  private:
-  static constexpr size_t kLongest = 88;
-  static constexpr size_t kPlaces = 8192;  // a power of two
+  static constexpr size_t kSets = 8192;  // a power of two
 
-  static constexpr uint8_t kNoLine = 0xFF;  // no line has this size: kLongest is below it
-
-  struct Place {
-    uint8_t size = kNoLine;
-    std::array<char, kLongest> text;
-    ParsedEntry entry;
+  struct Set {
+    std::array<Line, 2> places;
+    uint8_t older = 0;  // the place to fill next
   };
 
-  // From the line's length and its first and last eight bytes, its last byte left out: lines
-  // differ in the names that begin and end them. The last byte is the line's LF, which the
-  // reader has just written there when it joined a CR LF: reading it again at once, in a
-  // wider load, would wait until that write has gone through.
-  static size_t PlaceOf(std::string_view line) {
-    if (!line.empty()) line.remove_suffix(1);
-    return static_cast<size_t>(HashOfEnds(line) >> 40) & (kPlaces - 1);
+  static size_t SetOf(std::string_view line) {
+    return static_cast<size_t>(HashOfEnd(line) >> 40) & (kSets - 1);
   }
 
-  // Not the names' hash (platform/name_hash.h), which reads every byte: every entry line of
-  // every file is hashed here, and hashing all of a line's bytes took a twentieth of a run's
-  // instructions more. Two lines that share their ends and length only share a place of the
-  // memo, which costs a parse.
-  static uint64_t HashOfEnds(std::string_view text) {
-    uint64_t head = 0;
-    uint64_t tail = 0;
-    if (text.size() >= 8) {
-      std::memcpy(&head, text.data(), 8);
-      std::memcpy(&tail, text.data() + text.size() - 8, 8);
-    } else if (!text.empty()) {
-      std::memcpy(&head, text.data(), text.size());
+  // From the line's length and its last sixteen bytes: the name that ends it (with its
+  // annotation), where the first bytes of a deep line are its indentation alone. Not the
+  // names' hash (platform/name_hash.h), which reads every byte: every entry line of every
+  // file is hashed here, and hashing all of a line's bytes took a twentieth of a run's
+  // instructions more. Two lines that share their ends and length only share a set of the
+  // memo, which may cost a parse.
+  static uint64_t HashOfEnd(std::string_view text) {
+    uint64_t first = 0;
+    uint64_t last = 0;
+    const size_t size = text.size();
+    if (size >= 16) {
+      std::memcpy(&first, text.data() + size - 16, 8);
+      std::memcpy(&last, text.data() + size - 8, 8);
+    } else if (size >= 8) {
+      std::memcpy(&first, text.data(), 8);
+      std::memcpy(&last, text.data() + size - 8, 8);
+    } else if (size > 0) {
+      std::memcpy(&first, text.data(), size);
     }
-    return ((head * 0x9E3779B97F4A7C15ull) ^ tail ^ text.size()) * 0xC2B2AE3D27D4EB4Full;
+    return ((first * 0x9E3779B97F4A7C15ull) ^ last ^ size) * 0xC2B2AE3D27D4EB4Full;
   }
 
-  std::vector<Place> places_ = std::vector<Place>(kPlaces);
-  ParsedEntry uncached_;
+  std::vector<Set> sets_ = std::vector<Set>(kSets);
 };
 
 PedReader::PedReader(NamePool& names) : names_(&names), memo_(std::make_unique<EntryLineMemo>()) {}
@@ -122,16 +160,15 @@ std::unique_ptr<PedigreeNames> PedReader::NamesRead(PedigreeStore& store) const 
   return std::make_unique<PedigreeNames>(store, numbers_);
 }
 
-// Of the reader's own: it sees the reader's memo and numbers.
+// Of the reader's own: it places the entries into the slots and notes their numbers.
 class PedigreeFiller {
  public:
   PedigreeFiller(PedigreeSlots& slots, PedReader& reader)
-      : slots_(slots), reader_(reader), numbers_(reader.numbers_) {
+      : slots_(slots), numbers_(reader.numbers_) {
     numbers_.fill(0);
   }
 
-  void ReadEntryLine(std::string_view line) {
-    const ParsedEntry& entry = reader_.memo_->Parse(line, reader_.Names());
+  void Place(const ParsedEntry& entry) {
     Place(entry.generation, entry.storesName, entry.name, entry.nameNumber);
     if (entry.hasSecond) {
       Place(kLastGeneration, entry.storesSecond, entry.second, entry.secondNumber);
@@ -168,30 +205,127 @@ class PedigreeFiller {
   }
 
   PedigreeSlots& slots_;
-  PedReader& reader_;
   std::array<uint32_t, kSlotCount>& numbers_;
   std::array<int, kGenerations> counters_{};
 };
 
-int CorvaneAnalyze::LoadPedLines(LineReader& lines, PedReader& reader) {
-  return LoadPedLines(lines, reader, nullptr);
-}
+// Goes through the lines of a whole PED file as the line reader cuts them, without changing
+// the file's bytes: the header, then the entry lines up to the end or to a piece that begins
+// with "=". A whole line the memo knows is neither cut nor looked at again; the check, when
+// there is one, is told of every line as the reader meets it, and of the bytes after the end.
+class PedLineWalk {
+ public:
+  PedLineWalk(std::string_view text, PedReader& reader, PedigreeFiller& filler, PedLineCheck* check)
+      : text_(text), reader_(reader), filler_(filler), check_(check) {}
 
-int CorvaneAnalyze::LoadPedLines(LineReader& lines, PedReader& reader, PedLineCheck* check) {
+  void Walk() {
+    if (text_.empty()) return;
+    TextLine line = LineAt(text_, 0);
+    bool going = ReadPieces(line, true);  // the header's first piece is never looked at
+    size_t next = line.Next;
+    EntryLineMemo::Line* previous = nullptr;  // the memo's place of the line before
+    while (going && next < text_.size()) {
+      if (previous != nullptr) {
+        if (EntryLineMemo::Line* follower =
+                EntryLineMemo::Follower(*previous, text_.substr(next))) {
+          Take(follower->known);
+          next += follower->size;
+          previous = follower;
+          continue;
+        }
+      }
+      line = LineAt(text_, next);
+      if (line.EndsWithLf && line.Next - line.Start <= EntryLineMemo::kLongest) {
+        going = ReadShortLine(line, previous);
+      } else {
+        going = ReadPieces(line, false);
+        previous = nullptr;
+      }
+      next = line.Next;
+    }
+    if (check_ != nullptr) check_->SeeStretch(PedLineCheck::IsPlain(text_.substr(next)));
+  }
+
+ private:
+  // A whole line the line reader delivers in one piece, from the memo when it knows it; the
+  // memo's place of the line before it, when it has one, learns that this line followed it.
+  // False when it ends the reading.
+  bool ReadShortLine(const TextLine& line, EntryLineMemo::Line*& previous) {
+    const std::string_view bytes = text_.substr(line.Start, line.Next - line.Start);
+    EntryLineMemo& memo = *reader_.memo_;
+    EntryLineMemo::Line* place = memo.Find(bytes);
+    if (place == nullptr) {
+      const std::string_view piece = PieceOf(line, 0);
+      if (piece[0] == '=') {
+        if (check_ != nullptr) check_->SeeStretch(PedLineCheck::IsPlain(bytes));
+        return false;
+      }
+      KnownLine known;
+      known.entry = ParseEntry(piece, reader_.Names());
+      known.look = PedLineCheck::LookAtWholeLine(piece, known.plain);
+      place = memo.Keep(bytes, known);
+    }
+    Take(place->known);
+    if (previous != nullptr) previous->next = place;
+    previous = place;
+    return true;
+  }
+
+  void Take(const KnownLine& known) {
+    if (check_ != nullptr) {
+      check_->SeeStretch(known.plain);
+      check_->See(known.look);
+    }
+    filler_.Place(known.entry);
+  }
+
+  // Any line, piece by piece; the first piece of the header is skipped. False when a piece
+  // ends the reading.
+  bool ReadPieces(const TextLine& line, bool header) {
+    const std::string_view bytes = text_.substr(line.Start, line.Next - line.Start);
+    const bool plain = check_ != nullptr && PedLineCheck::IsPlain(bytes);
+    if (check_ != nullptr) check_->SeeStretch(plain);
+    const bool onePiece = line.Size <= LineReader::kMaxPiece;
+    for (size_t at = header ? LineReader::kMaxPiece : 0; at < line.Size;
+         at += LineReader::kMaxPiece) {
+      const std::string_view piece = PieceOf(line, at);
+      if (piece[0] == '=') return false;
+      if (check_ != nullptr) {
+        const bool plainLine = plain && onePiece && !header && line.EndsWithLf;
+        check_->See(PedLineCheck::LookAt(piece, plainLine));
+      }
+      filler_.Place(ParseEntry(piece, reader_.Names()));
+    }
+    return true;
+  }
+
+  // The piece of `line` from `at` on, as the line reader delivers it: a CR LF joined into an
+  // LF is copied, as the file's bytes stay as they are.
+  std::string_view PieceOf(const TextLine& line, size_t at) {
+    const size_t size = std::min(line.Size - at, LineReader::kMaxPiece);
+    const std::string_view piece = text_.substr(line.Start + at, size);
+    if (!line.JoinsCrLf || at + size != line.Size) return piece;
+    joined_.assign(piece.data(), piece.size() - 1);
+    joined_ += '\n';
+    return joined_;
+  }
+
+  std::string_view text_;
+  PedReader& reader_;
+  PedigreeFiller& filler_;
+  PedLineCheck* check_;
+  std::string joined_;
+};
+
+int CorvaneAnalyze::LoadPedText(std::string_view text, PedReader& reader, PedLineCheck* check) {
   // Before the header is read: the reader's numbers of a file without lines name nobody.
   PedigreeFiller filler(Slots, reader);
-  std::string_view piece;
-  if (!lines.ReadLine(piece)) return 1;  // the header, never looked at
-  while (lines.ReadLine(piece)) {
-    if (piece[0] == '=') break;
-    if (check != nullptr) check->See(piece);
-    filler.ReadEntryLine(piece);
-  }
+  PedLineWalk(text, reader, filler, check).Walk();
   filler.MoveSecondColumn();
   return 1;
 }
 
 int CorvaneAnalyze::LoadPedFile(const std::string& path, PedReader& reader) {
   TextFileReader file(path, kMaxPedFileBytes, "a PED file", reader.fileBuffer_);
-  return LoadPedLines(file, reader);
+  return LoadPedText(file.Input(), reader);
 }

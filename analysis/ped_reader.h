@@ -22,8 +22,9 @@ enum class PedRefusal;
 
 // One per worker: it enters the names into the run's pool and remembers the lines it took
 // apart last (the pedigrees of a run share most of their ancestors, and with them whole
-// lines), so that a line met again is not taken apart again. Its files are read into one
-// buffer, kept from file to file.
+// lines), with what the PED check made of each and the line that followed it, so that a line
+// met again is neither taken apart nor checked again. Its files are read into one buffer,
+// kept from file to file, whose bytes the reading leaves as they are.
 class PedReader {
  public:
   explicit PedReader(NamePool& names);
@@ -37,12 +38,13 @@ class PedReader {
   std::unique_ptr<PedigreeNames> NamesRead(PedigreeStore& store) const;
 
  private:
-  // The two readings of a file read into the buffer; the filler of the slots takes the lines
-  // apart through the memo and notes the numbers.
+  // The two readings of a file read into the buffer; the walk over the lines takes them apart
+  // through the memo, and the filler of the slots notes the numbers.
   friend class CorvaneAnalyze;
   friend PedRefusal LoadCheckedPedFile(CorvaneAnalyze& analysis, const std::string& path,
                                        PedReader& reader);
   friend class PedigreeFiller;
+  friend class PedLineWalk;
 
   NamePool* names_;
   std::unique_ptr<EntryLineMemo> memo_;

@@ -29,10 +29,7 @@ const std::string kUnregistered = "\x96\xA2\x93\x6F\x98\x5E";  // 未登録
 struct ReadHorse : CorvaneAnalyze {
   ReadHorse() = default;
   // Reads a header line followed by `body`.
-  explicit ReadHorse(const std::string& body) {
-    StringLineReader lines("header\n" + body);
-    LoadPedLines(lines, Reader);
-  }
+  explicit ReadHorse(const std::string& body) { LoadPedText("header\n" + body, Reader); }
   int LoadPedFile(const std::string& path) { return CorvaneAnalyze::LoadPedFile(path, Reader); }
 
   NamePool Names;
@@ -43,6 +40,7 @@ struct Stored {
   int g;
   int k;
   std::string name;
+  friend bool operator==(const Stored&, const Stored&) = default;
 };
 
 // Every named position of the pedigree, generation by generation.
@@ -175,7 +173,7 @@ TEST(IsPlaceholderName, ComparesTheFirstBytesOnly) {
   EXPECT_FALSE(IsPlaceholderName(""));
 }
 
-TEST(LoadPedLines, LongLineIsReadInPiecesThatAreLinesOfTheirOwn) {
+TEST(LoadPedText, LongLineIsReadInPiecesThatAreLinesOfTheirOwn) {
   // 300 characters: a piece of 254 bytes, then 46 characters and the line end. The second
   // piece's first N is its margin, the other 45 a generation-0 entry (the horse's place).
   ReadHorse a("x   " + std::string(296, 'N') + "\n");
@@ -183,14 +181,14 @@ TEST(LoadPedLines, LongLineIsReadInPiecesThatAreLinesOfTheirOwn) {
   EXPECT_EQ(a.Slots[0][0].Name, std::string(45, 'N'));
 }
 
-TEST(LoadPedLines, PlaceholdersTakeTheirPlace) {
+TEST(LoadPedText, PlaceholdersTakeTheirPlace) {
   ReadHorse a(" H\nx   (0 f)\nx   D\nx      A\nx      B\nx      " + kUnregistered + "\nx      D\n");
   EXPECT_THAT(NamedPositions(a),
               ElementsAre(IsStored(0, 0, "H"), IsStored(1, 1, "D"), IsStored(2, 0, "A"),
                           IsStored(2, 1, "B"), IsStored(2, 3, "D")));
 }
 
-TEST(LoadPedLines, SecondEntriesShareGeneration9sCounter) {
+TEST(LoadPedText, SecondEntriesShareGeneration9sCounter) {
   std::string spine = " H\n";
   for (int g = 1; g <= 8; ++g) spine += "x" + std::string(3 * g, ' ') + "G\n";
   ReadHorse a(spine + "x" + std::string(27, ' ') + "A (1 f) B\n" + "x" + std::string(27, ' ') +
@@ -202,13 +200,13 @@ TEST(LoadPedLines, SecondEntriesShareGeneration9sCounter) {
   EXPECT_EQ(a.Slots[9][4].Name, "E");  // "-" after T moved nothing
 }
 
-TEST(LoadPedLines, BlankFirstLinePushesTheHorseOutOfItsPlace) {
+TEST(LoadPedText, BlankFirstLinePushesTheHorseOutOfItsPlace) {
   ReadHorse a("\n Horse\nx   Sire\n");
   EXPECT_EQ(a.GetHorseName(), "");
   EXPECT_EQ(a.Slots[1][0].Name, "Sire");
 }
 
-TEST(LoadPedLines, EntriesGoToTheNextIndexOfTheirGeneration) {
+TEST(LoadPedText, EntriesGoToTheNextIndexOfTheirGeneration) {
   ReadHorse a(" Horse\nx   S\nx      SS\nx      SD\nx   D\nx      DS\nx      DD\n");
   EXPECT_THAT(NamedPositions(a),
               ElementsAre(IsStored(0, 0, "Horse"), IsStored(1, 0, "S"), IsStored(1, 1, "D"),
@@ -219,7 +217,7 @@ TEST(LoadPedLines, EntriesGoToTheNextIndexOfTheirGeneration) {
 // Lines already taken apart are remembered by their bytes; lines that begin and end alike
 // and have the same length must still give their own names, and a line too long to be
 // remembered is read like any other.
-TEST(LoadPedLines, LinesThatDifferOnlyInTheirMiddleKeepTheirOwnNames) {
+TEST(LoadPedText, LinesThatDifferOnlyInTheirMiddleKeepTheirOwnNames) {
   const std::string longName(120, 'L');
   for (int round = 0; round < 2; ++round) {
     for (const char* middle : {"1", "2", "3"}) {
@@ -233,7 +231,36 @@ TEST(LoadPedLines, LinesThatDifferOnlyInTheirMiddleKeepTheirOwnNames) {
   }
 }
 
-TEST(LoadPedLines, EntriesBeyondAGenerationsPositionsAreDropped) {
+// A reader that read other pedigrees before knows which line followed which, and takes the
+// line it expects only when the file holds it whole: each file, read after all the others by
+// one reader, gives what a reader of its own gives.
+TEST(LoadPedText, AReaderThatReadOtherFilesGivesTheSameNames) {
+  const std::string start = "header\r\n Horse\r\n    Sire (12 c)\r\n";
+  const std::string files[] = {
+      start + "       SireOfSire\r\n       DamOfSire\r\n    Dam\r\n",
+      start + "       SireOfSirf\r\n       DamOfSire\r\n    Dam\r\n",  // one byte differs
+      start + "       SireOfSire\n       DamOfSire\r\n",               // LF alone
+      start + "       SireOfSire",                                     // the file ends early
+      start + "       SireOfSire\r",
+      start + "       SireOfSire\r\n=\r\n       DamOfSire\r\n",  // the reading ends
+      start + "       SireOfSire\r\n       " + std::string(100, 'L') + "\r\n    Dam\r\n",
+      start + "       SireOfSire   Second\r\n       DamOfSire\r\n    Dam\r\n",
+      start + "    Dam\r\n       SireOfSire\r\n       DamOfSire\r\n",
+  };
+  NamePool names;
+  PedReader reader(names);
+  for (int round = 0; round < 2; ++round) {
+    for (const std::string& file : files) {
+      ReadHorse alone;
+      alone.LoadPedText(file, alone.Reader);
+      CorvaneAnalyze shared;
+      shared.LoadPedText(file, reader);
+      EXPECT_EQ(NamedPositions(shared), NamedPositions(alone)) << "round " << round << ": " << file;
+    }
+  }
+}
+
+TEST(LoadPedText, EntriesBeyondAGenerationsPositionsAreDropped) {
   ReadHorse a(" H\nx   A\nx   B\nx   C\nx      G2\n");
   EXPECT_THAT(NamedPositions(a), ElementsAre(IsStored(0, 0, "H"), IsStored(1, 0, "A"),
                                              IsStored(1, 1, "B"), IsStored(2, 0, "G2")));
@@ -241,7 +268,7 @@ TEST(LoadPedLines, EntriesBeyondAGenerationsPositionsAreDropped) {
 
 // Far more lines of the last generation than it has positions: the generation keeps its first
 // 512 entries, and a later line of another generation still finds its place.
-TEST(LoadPedLines, OverfullLastGenerationKeepsItsFirstEntries) {
+TEST(LoadPedText, OverfullLastGenerationKeepsItsFirstEntries) {
   const std::string deepest = "x" + std::string(27, ' ');
   std::string body = " H\n";
   for (int g = 1; g < kLastGeneration; ++g) body += "x" + std::string(3 * g, ' ') + "A\n";

@@ -43,8 +43,7 @@ class PlannedFoalTest : public ::testing::Test {
       }
     }
     auto parent = std::make_unique<CorvaneAnalyze>();
-    StringLineReader lines(text);
-    parent->LoadPedLines(lines, reader_);
+    parent->LoadPedText(text, reader_);
     return parent;
   }
 

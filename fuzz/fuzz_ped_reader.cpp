@@ -28,11 +28,11 @@ void CheckName(const std::string& name) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kMaxInput) return 0;
-  StringLineReader lines(std::string(reinterpret_cast<const char*>(data), size));
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
   NamePool names;
   PedReader reader(names);
   auto analysis = std::make_unique<CorvaneAnalyze>();
-  analysis->LoadPedLines(lines, reader);
+  analysis->LoadPedText(bytes, reader);
   for (int g = 0; g < kGenerations; ++g) {
     for (const PedigreeSlot& slot : analysis->Slots[g]) {
       if (slot.Name.empty()) continue;

@@ -2,10 +2,61 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// One line of a text held whole, as LineReader cuts it, found without changing the text.
+struct TextLine {
+  size_t Start = 0;
+  // The bytes the line delivers: its text and its LF, a CR LF joined into that LF.
+  size_t Size = 0;
+  // Where the next line starts: after the line's LF, or at the text's end.
+  size_t Next = 0;
+  // The line ends with an LF, rather than with the text.
+  bool EndsWithLf = false;
+  // The line's LF stands for a CR LF: the text holds the CR at Start + Size - 1.
+  bool JoinsCrLf = false;
+};
+
+// The first LF of [from, end), or null. Most lines are a few dozen bytes, too short for the
+// library's search to pay for its start.
+inline const char* FindLf(const char* from, const char* end) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; end - from >= 16; from += 16) {
+    const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, lf)));
+    if (found != 0) return from + std::countr_zero(found);
+  }
+#endif
+  return static_cast<const char*>(std::memchr(from, '\n', static_cast<size_t>(end - from)));
+}
+
+// The line of `text` that starts at `start`, which is below the text's size.
+inline TextLine LineAt(std::string_view text, size_t start) {
+  TextLine line;
+  line.Start = start;
+  const char* from = text.data() + start;
+  const char* lf = FindLf(from, text.data() + text.size());
+  if (lf == nullptr) {
+    line.Size = text.size() - start;
+    line.Next = text.size();
+    return line;
+  }
+  line.Next = static_cast<size_t>(lf - text.data()) + 1;
+  line.Size = line.Next - start;
+  line.EndsWithLf = true;
+  line.JoinsCrLf = lf != from && lf[-1] == '\r';
+  if (line.JoinsCrLf) --line.Size;
+  return line;
+}
 
 // CR LF is delivered as LF (a lone CR stays as it is). A line is delivered in pieces of at
 // most 254 bytes, its LF included; each piece counts as a line of its own. Bytes, NUL
@@ -44,20 +95,12 @@ class LineReader {
   void SetInput(char* text, size_t size);
 
  private:
-  // Finds the end of the line that starts at next_.
+  // Finds the end of the line that starts at next_, and joins its CR LF.
   void FindLineEnd() {
-    char* start = text_ + next_;
-    auto* lf = static_cast<char*>(std::memchr(start, '\n', size_ - next_));
-    if (lf == nullptr) {
-      lineStop_ = lineNext_ = size_;
-      return;
-    }
-    lineNext_ = static_cast<size_t>(lf - text_) + 1;
-    lineStop_ = lineNext_;
-    if (lf != start && lf[-1] == '\r') {
-      lf[-1] = '\n';  // the line now ends one byte earlier, with its LF
-      --lineStop_;
-    }
+    const TextLine line = LineAt(Input(), next_);
+    lineStop_ = line.Start + line.Size;
+    lineNext_ = line.Next;
+    if (line.JoinsCrLf) text_[lineStop_ - 1] = '\n';  // the line now ends one byte earlier
   }
 
   char* text_ = nullptr;
