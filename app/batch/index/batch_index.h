@@ -59,8 +59,9 @@ void ReadIndexFigures(const CorvaneAnalyze& a, const PedigreeFigures& pedigree,
 
 // A horse's row in a form of its own, read from its analysis where the horse is analysed, so
 // that nothing of the analysis is needed later: every text of the row one after the other in
-// one buffer, the names spelt as the pedigree and the register spell them. Small enough for
-// a run of matings to keep the rows of all its foals until it ranks them.
+// one buffer, the names spelt as the pedigree and the register spell them. A run of matings
+// keeps its foals' rows in this form, in a file of its own (KeptMatingRows), until it ranks
+// them.
 struct CompactIndexRow {
   struct Text {
     uint32_t Start = 0;
@@ -100,7 +101,7 @@ struct CompactIndexRow {
 void ReadCompactRow(const CorvaneAnalyze& a, const IndexFigures& figures, CompactIndexRow& row);
 
 // One row of a run as the index reads it: its horse's row and the names the run knows.
-// The views must outlive the writing of the index.
+// The views must outlive the use of the row.
 struct IndexHorse {
   // Of a failed file only the horse's name is shown; null for a path that gave no file.
   const CompactIndexRow* Row = nullptr;

@@ -96,7 +96,8 @@ void ReadCrosses(FieldReader& in, CompactIndexRow& row) {
 // The crosses' names are among the row's names.
 bool NamesFit(const CompactIndexRow& row) {
   for (const CompactIndexRow::Cross& cross : row.Crosses) {
-    if (cross.FirstName > row.Names.size() || cross.NameCount > row.Names.size() - cross.FirstName) {
+    if (cross.FirstName > row.Names.size() ||
+        cross.NameCount > row.Names.size() - cross.FirstName) {
       return false;
     }
   }

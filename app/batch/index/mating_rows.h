@@ -46,8 +46,7 @@ class KeptMatingRows {
     uint64_t Size = 0;
   };
 
-  void Keep(uint8_t kind, const RunIndexRow& mating, std::string_view row,
-            const MatingRank& rank);
+  void Keep(uint8_t kind, const RunIndexRow& mating, std::string_view row, const MatingRank& rank);
   bool Decode();
 
   ScratchFile file_;

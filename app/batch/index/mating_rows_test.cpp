@@ -70,8 +70,8 @@ std::string Shown(const CompactIndexRow* row) {
     out += " " + std::string(row->Of(cross.Notation)) + " " + std::to_string(cross.Blood) + " " +
            std::to_string(cross.Caution) + "}";
   }
-  for (CompactIndexRow::Text text : {row->WeakAndDefect, row->InfluenceBalance,
-                                     row->InbreedingText, row->CompletenessText, row->Noted}) {
+  for (CompactIndexRow::Text text : {row->WeakAndDefect, row->InfluenceBalance, row->InbreedingText,
+                                     row->CompletenessText, row->Noted}) {
     out += " [" + std::string(row->Of(text)) + "]";
   }
   for (double number : {double(row->Weak), double(row->Defect), row->Inbreeding,
