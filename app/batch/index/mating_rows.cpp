@@ -128,7 +128,12 @@ bool ReadRow(FieldReader& in, CompactIndexRow& row) {
 
 // Field by field: a cross's padding bytes hold nothing to keep.
 void EncodeMatingRow(const CompactIndexRow& row, std::string& record) {
+  constexpr size_t kFixedBytes = 96;  // the row's counts, places and numbers
+  constexpr size_t kCrossBytes = 29;
+  constexpr size_t kNameBytes = 8;
   record.clear();
+  record.reserve(kFixedBytes + row.Texts.size() + kCrossBytes * row.Crosses.size() +
+                 kNameBytes * row.Names.size());
   PutText(record, row.Texts);
   PutPlace(record, row.HorseName);
   Put(record, static_cast<uint32_t>(row.Crosses.size()));
