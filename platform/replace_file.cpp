@@ -1,6 +1,7 @@
 #include "platform/replace_file.h"
 
 #include <cerrno>
+#include <climits>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -302,4 +303,97 @@ void ReplacementFile::ReplaceAs(const std::string& path) {
     throw;
   }
   if (SyncFolderOf(path) != 0) throw FailureOf(path);
+}
+
+// The prefix of the temporary files beside `besidePath` names no file itself: the file
+// without a name is made in its folder. A named file's name is kept whole, since the current
+// folder may change before the file goes.
+ScratchFile::ScratchFile(const std::string& besidePath) {
+  const std::string prefix = TemporaryPrefix(besidePath);
+  file_ = CreateUnnamedFileFor(prefix);
+  if (file_ != nullptr) return;
+  errno = 0;
+  file_ = CreateTemporaryFile(prefix, name_);
+  if (file_ == nullptr) {
+    name_.clear();
+    Fail();
+    return;
+  }
+  std::error_code error;
+  std::filesystem::path whole = std::filesystem::absolute(PathOf(name_), error);
+  if (!error) name_ = PathText(whole);
+}
+
+ScratchFile::~ScratchFile() {
+  if (reader_ != nullptr) std::fclose(reader_);
+  if (file_ != nullptr) std::fclose(file_);
+  if (!name_.empty()) RemoveFile(name_);
+}
+
+void ScratchFile::Fail() {
+  if (error_ == 0) error_ = errno ? errno : EIO;
+}
+
+uint64_t ScratchFile::Append(std::string_view bytes) {
+  const uint64_t at = size_;
+  if (error_ != 0 || bytes.empty()) return at;
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+    Fail();
+    return at;
+  }
+  size_ += bytes.size();
+  buffered_ = true;
+  return at;
+}
+
+// Offsets beyond what the system's calls take (a long) are refused rather than cut short.
+bool ScratchFile::Read(uint64_t offset, size_t size, std::string& bytes) {
+  bytes.resize(size);
+  if (error_ != 0) return false;
+  if (offset > size_ || size > size_ - offset || size_ > static_cast<uint64_t>(LONG_MAX)) {
+    errno = EOVERFLOW;
+    Fail();
+    return false;
+  }
+  errno = 0;
+  if (buffered_ && std::fflush(file_) != 0) Fail();
+  buffered_ = false;
+  if (error_ == 0 && size > 0) {
+    if (name_.empty()) {
+      ReadUnnamed(offset, bytes);
+    } else {
+      ReadNamed(offset, bytes);
+    }
+  }
+  return error_ == 0;
+}
+
+void ScratchFile::ReadUnnamed(uint64_t offset, std::string& bytes) {
+  size_t got = 0;
+  while (got < bytes.size()) {
+    errno = 0;
+    long read = ReadUnnamedFile(file_, bytes.data() + got, static_cast<long>(bytes.size() - got),
+                                static_cast<long>(offset + got));
+    if (read <= 0) {
+      if (read == 0) errno = EIO;  // the file is shorter than what was written to it
+      Fail();
+      return;
+    }
+    got += static_cast<size_t>(read);
+  }
+}
+
+// Opened by its name, for the stream it was made with only writes.
+void ScratchFile::ReadNamed(uint64_t offset, std::string& bytes) {
+  errno = 0;
+  if (reader_ == nullptr) reader_ = OpenFile(name_, "rb");
+  if (reader_ == nullptr || std::fseek(reader_, static_cast<long>(offset), SEEK_SET) != 0) {
+    Fail();
+    return;
+  }
+  if (std::fread(bytes.data(), 1, bytes.size(), reader_) != bytes.size()) {
+    if (!std::ferror(reader_)) errno = EIO;
+    Fail();
+  }
 }

@@ -9,6 +9,7 @@
 // cleaned up too.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -80,6 +81,39 @@ class ReplacementFile {
   std::string temp_;
   std::FILE* file_ = nullptr;
   int error_ = 0;  // the first failure, as errno
+};
+
+// A file for the program's own use while it runs, made beside `besidePath` and never left
+// behind: where the system has files without a name, one without a name, which no one can
+// find and which goes with its last handle; elsewhere a temporary file of the program's
+// pattern, removed when the object goes, and after a killed run by RemoveStaleTemporaries.
+// Bytes are appended and read back from where they were put. The first failure is kept, as
+// errno, and every call after it does nothing.
+class ScratchFile {
+ public:
+  explicit ScratchFile(const std::string& besidePath);
+  ~ScratchFile();
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+
+  // Where `bytes` begin in the file.
+  uint64_t Append(std::string_view bytes);
+  // The `size` bytes from `offset` into `bytes`; false when they cannot be read.
+  bool Read(uint64_t offset, size_t size, std::string& bytes);
+  // The first failure, as errno; 0 while there is none.
+  int Error() const { return error_; }
+
+ private:
+  void ReadNamed(uint64_t offset, std::string& bytes);
+  void ReadUnnamed(uint64_t offset, std::string& bytes);
+  void Fail();
+
+  std::FILE* file_ = nullptr;    // written, and read where it has no name
+  std::FILE* reader_ = nullptr;  // the named file opened for reading
+  std::string name_;             // empty where the file has no name
+  uint64_t size_ = 0;
+  bool buffered_ = false;  // bytes are in the stream's buffer, not yet in the file
+  int error_ = 0;
 };
 
 // The file that a replacement of `path` is to replace so that a symbolic link at `path` stays

@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "platform/file_error.h"
+#include "platform/file_system.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_system.h"
 
@@ -163,6 +165,81 @@ TEST_F(ReplaceFileTest, StaleTemporariesOfDeadProcessesAreRemoved) {
   EXPECT_TRUE(fs::exists(Path(".A.html.corvane-tmp-" + dead + "-aB3dE9")));
   EXPECT_FALSE(fs::exists(Path(".EqualData.dat.corvane-tmp-" + dead + "-aB3dE9")));
   EXPECT_FALSE(fs::exists(Path(".corvane-tmp-" + dead + "-aB3dE9")));
+}
+
+// A run's scratch file gives back what was appended, from anywhere and in any order, pieces
+// larger than any buffer included, also when more is appended after a read. It has no name
+// where the system makes files without one (on Linux), else one of the program's pattern; once
+// it goes, nothing is left.
+TEST_F(ReplaceFileTest, ScratchFileGivesBackWhatWasAppendedAndLeavesNothing) {
+  std::string large;
+  for (int i = 0; i < 100000; ++i) large.push_back(static_cast<char>('a' + i % 23));
+  const std::vector<std::string> pieces = {"first", large, std::string("\0\r\n\x83\x41", 5), "x"};
+  std::regex pattern("\\.corvane-tmp-" + std::to_string(::getpid()) + "-[A-Za-z0-9]{6}");
+  for (bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "without a name" : "named");
+    SetFileSystemFeatures({.UnnamedFiles = unnamed});
+    {
+      ScratchFile scratch(folder_.string() + "/");
+      std::vector<uint64_t> offsets;
+      for (const std::string& piece : pieces) offsets.push_back(scratch.Append(piece));
+      std::string bytes;
+      for (size_t i = pieces.size(); i-- > 0;) {
+        ASSERT_TRUE(scratch.Read(offsets[i], pieces[i].size(), bytes));
+        EXPECT_EQ(bytes, pieces[i]);
+      }
+      const uint64_t later = scratch.Append("later");
+      ASSERT_TRUE(scratch.Read(later, 5, bytes));
+      EXPECT_EQ(bytes, "later");
+      ASSERT_TRUE(scratch.Read(offsets[1] + 99990, 10, bytes));
+      EXPECT_EQ(bytes, large.substr(99990));
+      EXPECT_EQ(scratch.Error(), 0);
+
+      std::vector<std::string> during = Names();
+#ifdef __linux__
+      if (unnamed) {
+        EXPECT_THAT(during, ElementsAre());
+      }
+#endif
+      if (!during.empty()) {
+        ASSERT_EQ(during.size(), 1u);
+        EXPECT_TRUE(std::regex_match(during[0], pattern)) << during[0];
+      }
+    }
+    EXPECT_THAT(Names(), ElementsAre());
+  }
+  SetFileSystemFeatures({});
+}
+
+// A scratch file that cannot be made, or written, or read where asked keeps the first reason,
+// and every call after it fails.
+TEST_F(ReplaceFileTest, ScratchFileKeepsItsFirstFailure) {
+  std::string bytes;
+  ScratchFile nowhere((folder_ / "missing" / "").string());
+  nowhere.Append("row");
+  EXPECT_FALSE(nowhere.Read(0, 3, bytes));
+  EXPECT_EQ(nowhere.Error(), ENOENT);
+
+  ScratchFile beyond(folder_.string() + "/");
+  beyond.Append("row");
+  EXPECT_FALSE(beyond.Read(1, 3, bytes));
+  EXPECT_EQ(beyond.Error(), EOVERFLOW);
+  EXPECT_FALSE(beyond.Read(0, 3, bytes));
+
+  if (!FileSizeCanBeLimited()) GTEST_SKIP() << "no limit on the size of files here";
+  for (bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "without a name" : "named");
+    SetFileSystemFeatures({.UnnamedFiles = unnamed});
+    ScratchFile full(folder_.string() + "/");
+    {
+      FileSizeLimit limit(1000);
+      for (int i = 0; i < 100; ++i) full.Append(std::string(100, 'r'));
+    }
+    EXPECT_FALSE(full.Read(0, 100, bytes));
+    EXPECT_EQ(full.Error(), EFBIG);
+  }
+  SetFileSystemFeatures({});
+  EXPECT_THAT(Names(), ElementsAre());
 }
 
 }  // namespace

@@ -59,8 +59,9 @@ void ReadIndexFigures(const CorvaneAnalyze& a, const PedigreeFigures& pedigree,
 
 // A horse's row in a form of its own, read from its analysis where the horse is analysed, so
 // that nothing of the analysis is needed later: every text of the row one after the other in
-// one buffer, the names spelt as the pedigree and the register spell them. Small enough for
-// a run of matings to keep the rows of all its foals until it ranks them.
+// one buffer, the names spelt as the pedigree and the register spell them. A run of matings
+// keeps its foals' rows in this form, in a file of its own (KeptMatingRows), until it ranks
+// them.
 struct CompactIndexRow {
   struct Text {
     uint32_t Start = 0;
@@ -100,7 +101,7 @@ struct CompactIndexRow {
 void ReadCompactRow(const CorvaneAnalyze& a, const IndexFigures& figures, CompactIndexRow& row);
 
 // One row of a run as the index reads it: its horse's row and the names the run knows.
-// The views must outlive the writing of the index.
+// The views must outlive the use of the row.
 struct IndexHorse {
   // Of a failed file only the horse's name is shown; null for a path that gave no file.
   const CompactIndexRow* Row = nullptr;
@@ -174,6 +175,19 @@ std::string IndexBaseName(const std::vector<IndexRow>& rows);
 std::string IndexFileBase(const std::vector<std::string>& reportFiles,
                           const IndexMatings* matings = nullptr);
 
+// IndexFileBase found as the reports come, one at a time: of the reports' names it keeps only
+// which of the index's possible names they take.
+class IndexFileBaseFinder {
+ public:
+  explicit IndexFileBaseFinder(const IndexMatings* matings = nullptr);
+  void AddReport(std::string_view reportFile);
+  std::string Base() const;
+
+ private:
+  std::string page_;         // the page's name without any "_": "index.html"
+  std::vector<bool> taken_;  // by the number of "_" before it: a report has that name
+};
+
 // Writes FOLDER<base>.html and FOLDER<base>.csv, each whole through a temporary file, with
 // CR LF line ends, and gives back the page's path. Raises FileError with the path of the file
 // that failed.
@@ -182,12 +196,17 @@ std::string WriteBatchIndex(const std::string& folder, const std::vector<IndexRo
 // gives "<stem>-crosses.csv".
 std::string CrossesTableName(std::string_view tableName);
 
+class KeptMatingRows;
+
 // The same for the foals of a run of matings, in MatingOrder, headed by the fixed parent's
 // name, with the other parent in a column of its own, the close matings and the failed ones
 // in groups of their own, and a grid of the crosses of the first matings; and beside the
-// table, CrossesTableName of it, every mating's crosses.
+// table, CrossesTableName of it, every mating's crosses: `base`.html, `base`.csv and
+// `base`-crosses.csv, `base` the folder text and the IndexFileBase. The rows are read back
+// from `rows` in the order of the index; a failure of their file raises FileError with the
+// page's path, and nothing is put in place then.
 // With `notedColumn` (a run with a notebook), the column 注目馬 of the figures' Noted.
-std::string WriteMatingIndex(const std::string& folder, const std::vector<IndexHorse>& horses,
+std::string WriteMatingIndex(const std::string& base, KeptMatingRows& rows,
                              const IndexMatings& matings, bool notedColumn = false);
 
 struct RenderedIndexRow;

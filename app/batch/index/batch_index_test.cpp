@@ -49,6 +49,10 @@ TEST(IndexBaseName, NeverTheNameOfAReport) {
   EXPECT_EQ(IndexBaseName(rows({"A.html", "index2.html"})), "index");
   EXPECT_EQ(IndexBaseName(rows({"A.html", "INDEX.html"})), "_index");
   EXPECT_EQ(IndexBaseName(rows({"index.html", "_Index.html"})), "__index");
+  // Only the names it would take count: those after it are no hindrance, nor are names that
+  // merely end like it.
+  EXPECT_EQ(IndexBaseName(rows({"__index.html", "x_index.html", "index.htm"})), "index");
+  EXPECT_EQ(IndexBaseName(rows({"__INDEX.HTML", "index.html"})), "_index");
 }
 
 // A matings index takes its name from the fixed parent's file, as the reports take theirs.

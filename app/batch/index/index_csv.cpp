@@ -115,10 +115,10 @@ void IndexCsvWriter::Finish() {
 void AppendTableFields(std::string& out, std::string& field, const IndexRowText& row, bool matings,
                        bool notedColumn) {
   out += ',';
-  AppendField(out, row.HorseName->Plain);
+  AppendField(out, row.HorseName.Plain);
   out += ',';
   if (matings) {
-    if (row.OtherParent != nullptr) AppendField(out, row.OtherParent->Plain);
+    AppendField(out, row.OtherParent.Plain);
     out += ',';
   }
   if (!row.Failed()) {
@@ -180,9 +180,9 @@ void IndexCrossesCsvWriter::AddRow(const IndexRowText& row) {
   for (const IndexRowText::Cross& cross : row.Crosses) {
     AppendNumber(out_, static_cast<int64_t>(row.Number != 0 ? row.Number : rowCount_));
     out_ += ',';
-    AppendField(out_, row.HorseName->Plain);
+    AppendField(out_, row.HorseName.Plain);
     out_ += ',';
-    if (row.OtherParent != nullptr) AppendField(out_, row.OtherParent->Plain);
+    AppendField(out_, row.OtherParent.Plain);
     out_ += ',';
     field_.clear();
     AppendPlainNames(field_, row.NamesOf(cross));

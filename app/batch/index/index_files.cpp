@@ -5,6 +5,7 @@
 
 #include "app/batch/index/batch_index.h"
 #include "app/batch/index/index_text.h"
+#include "app/batch/index/mating_rows.h"
 #include "platform/file_system.h"
 #include "platform/replace_file.h"
 #include "platform/text_file_writer.h"
@@ -30,23 +31,40 @@ IndexTextSink SinkTo(ReplacementFile& file, std::string& lines) {
 
 // A report named "index.html" (from "index.PED") is never overwritten; folders that are not
 // case-sensitive are allowed for.
-std::string IndexFileBase(const std::vector<std::string>& reportFiles,
-                          const IndexMatings* matings) {
-  auto isAReport = [&reportFiles](const std::string& name) {
-    return std::any_of(reportFiles.begin(), reportFiles.end(), [&name](const std::string& report) {
-      return SameNameIgnoringAsciiCase(report, name);
-    });
-  };
-  std::string base = "index";
+IndexFileBaseFinder::IndexFileBaseFinder(const IndexMatings* matings) : page_("index") {
   if (matings != nullptr) {
     std::string_view name = matings->FixedParentFile;
     size_t slash = name.find_last_of(kFolderSeparators);
     if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
     name.remove_suffix(std::min<size_t>(name.size(), 4));
-    base = std::string(name) + "-matings";
+    page_ = std::string(name) + "-matings";
   }
-  while (isAReport(base + ".html")) base = "_" + base;
-  return base;
+  page_ += ".html";
+}
+
+// A report takes the name with k "_" when it is the page's name after k "_" of its own.
+void IndexFileBaseFinder::AddReport(std::string_view reportFile) {
+  if (reportFile.size() < page_.size() ||
+      !SameNameIgnoringAsciiCase(reportFile.substr(reportFile.size() - page_.size()), page_)) {
+    return;
+  }
+  const size_t underscores = reportFile.size() - page_.size();
+  if (reportFile.substr(0, underscores).find_first_not_of('_') != std::string_view::npos) return;
+  if (taken_.size() <= underscores) taken_.resize(underscores + 1);
+  taken_[underscores] = true;
+}
+
+std::string IndexFileBaseFinder::Base() const {
+  size_t underscores = 0;
+  while (underscores < taken_.size() && taken_[underscores]) ++underscores;
+  return std::string(underscores, '_') + page_.substr(0, page_.size() - 5);
+}
+
+std::string IndexFileBase(const std::vector<std::string>& reportFiles,
+                          const IndexMatings* matings) {
+  IndexFileBaseFinder finder(matings);
+  for (const std::string& report : reportFiles) finder.AddReport(report);
+  return finder.Base();
 }
 
 std::string IndexBaseName(const std::vector<IndexRow>& rows) {
@@ -108,30 +126,21 @@ std::string WriteBatchIndex(const std::string& folder, const std::vector<IndexRo
                          });
 }
 
-namespace {
-
-std::string IndexBaseNameOf(const std::vector<IndexHorse>& horses,
-                            const IndexMatings* matings = nullptr) {
-  std::vector<std::string> reportFiles;
-  reportFiles.reserve(horses.size());
-  for (const IndexHorse& horse : horses) reportFiles.emplace_back(horse.ReportFile);
-  return IndexFileBase(reportFiles, matings);
-}
-
-}  // namespace
-
 std::string CrossesTableName(std::string_view tableName) {
   if (tableName.ends_with(".csv")) tableName.remove_suffix(4);
   return std::string(tableName) + "-crosses.csv";
 }
 
-std::string WriteMatingIndex(const std::string& folder, const std::vector<IndexHorse>& horses,
+// Each row is read back once, in the order of the index: only the row at hand is in memory.
+std::string WriteMatingIndex(const std::string& base, KeptMatingRows& rows,
                              const IndexMatings& matings, bool notedColumn) {
-  const std::vector<size_t> order = MatingOrder(MatingRanks(horses));
+  const std::string pagePath = base + ".html";
+  rows.Check(pagePath);
+  const std::vector<size_t> order = MatingOrder(rows.Ranks());
   return WriteIndexFiles(
-      folder + IndexBaseNameOf(horses, &matings), horses.size(),
-      [&horses, &order](size_t i, IndexNameTexts& texts, IndexRowText& row) {
-        ReadRowText(horses[order[i]], texts, row);
+      base, order.size(),
+      [&rows, &order, &pagePath](size_t i, IndexNameTexts& texts, IndexRowText& row) {
+        ReadRowText(rows.Read(order[i], pagePath), texts, row);
         row.Number = order[i] + 1;
       },
       &matings, notedColumn);
@@ -151,7 +160,7 @@ struct BatchIndexBuilder::Rows {
   std::string lines;
   IndexPageWriter pageWriter;
   IndexCsvWriter csvWriter;
-  std::vector<std::string> reportFiles;
+  IndexFileBaseFinder base;
 };
 
 BatchIndexBuilder::BatchIndexBuilder(const std::string& folder, bool notedColumn)
@@ -162,14 +171,14 @@ BatchIndexBuilder::~BatchIndexBuilder() = default;
 void BatchIndexBuilder::AddRow(const RenderedIndexRow& row) {
   rows_->pageWriter.AddRow(row);
   rows_->csvWriter.AddRow(row);
-  if (!row.ReportFile.empty()) rows_->reportFiles.push_back(row.ReportFile);
+  rows_->base.AddReport(row.ReportFile);
 }
 
 // The page first, then the table: a page that cannot be written leaves the old table too.
 std::string BatchIndexBuilder::Write() {
   rows_->pageWriter.Finish();
   rows_->csvWriter.Finish();
-  std::string base = folder_ + IndexFileBase(rows_->reportFiles);
+  std::string base = folder_ + rows_->base.Base();
   rows_->pageFile.ReplaceAs(base + ".html");
   rows_->tableFile.ReplaceAs(base + ".csv");
   return base + ".html";

@@ -8,19 +8,15 @@
 
 // An unknown block is a 欠点 for want of ancestors, not for want of a cross: a mating is not
 // put back for the gaps in its parents' files.
-std::vector<MatingRank> MatingRanks(const std::vector<IndexHorse>& horses) {
-  std::vector<MatingRank> ranks;
-  ranks.reserve(horses.size());
-  for (const IndexHorse& horse : horses) {
-    if (!horse.Failure.empty() || horse.Row == nullptr) {
-      ranks.push_back({.Failed = true});
-      continue;
-    }
-    const CompactIndexRow& r = *horse.Row;
-    ranks.push_back({false, (r.Caution & kCautionClose) != 0, r.Weak + r.Defect - r.Unknown,
-                     static_cast<int>(r.Crosses.size()), r.Unknown, r.Inbreeding});
-  }
-  return ranks;
+MatingRank MatingRankOf(const IndexHorse& horse) {
+  if (!horse.Failure.empty() || horse.Row == nullptr) return {.Failed = true};
+  const CompactIndexRow& r = *horse.Row;
+  return {false,
+          (r.Caution & kCautionClose) != 0,
+          r.Weak + r.Defect - r.Unknown,
+          static_cast<int>(r.Crosses.size()),
+          r.Unknown,
+          r.Inbreeding};
 }
 
 namespace {

@@ -228,15 +228,16 @@ void AppendFigureCells(std::string& out, const IndexRowText& row) {
 // A horse without a name shows its file's.
 void AppendRowLink(std::string& out, const IndexRowText& row) {
   std::string name;
-  if (row.HorseName->Page.empty()) AppendEscapedUtf8Html(name, FileNameText(row.PedFile));
-  AppendLinkTo(out, row.ReportFile, name.empty() ? row.HorseName->Page : name);
+  if (row.HorseName.Page.empty()) AppendEscapedUtf8Html(name, FileNameText(row.PedFile));
+  AppendLinkTo(out, row.ReportFile,
+               name.empty() ? std::string_view(row.HorseName.Page) : std::string_view(name));
 }
 
 void AppendRowCells(std::string& out, const IndexRowText& row, std::string_view link, bool matings,
                     bool notedColumn) {
   out.append("<td>").append(link).append("</td>");
   if (matings) {
-    out.append("<td>").append(row.OtherParent != nullptr ? row.OtherParent->Page : "");
+    out.append("<td>").append(row.OtherParent.Page);
     out += "</td>";
   }
   if (row.Failed()) {
@@ -307,17 +308,16 @@ void IndexPageWriter::AddRow(const IndexRowText& row) {
   AppendRowLink(links_, row);
   AppendGroupHeading(row);
   out_ += "<tr>";
-  AppendNumberCell(out_,
-                   static_cast<long long>(row.Number != 0 ? row.Number : linkEnds_.size() + 1));
+  ++matingRows_;
+  AppendNumberCell(out_, static_cast<long long>(row.Number != 0 ? row.Number : matingRows_));
   AppendRowCells(out_, row, std::string_view(links_).substr(linkStart), true, notedColumn_);
   // The grid's columns are headed by the other parent; no table lists the rows' links.
   links_.resize(linkStart);
   if (!row.Failed()) {
-    AppendLinkTo(links_, row.ReportFile, row.OtherParent != nullptr ? row.OtherParent->Page : "");
+    AppendLinkTo(links_, row.ReportFile, row.OtherParent.Page);
     grid_.Add(row, std::string_view(links_).substr(linkStart));
     links_.resize(linkStart);
   }
-  linkEnds_.push_back(links_.size());
   FlushWhenFull();
 }
 

@@ -116,7 +116,7 @@ void ReadPedigreeFigures(const CorvaneAnalyze& a, const PedigreeFigures& pedigre
 }
 
 void ClearRowText(IndexRowText& row) {
-  row.OtherParent = nullptr;
+  ReadNameText({}, row.OtherParent);
   row.Number = 0;
   row.Kinds = 0;
   row.Weak = 0;
@@ -259,12 +259,12 @@ void ReadRowText(const IndexHorse& horse, IndexNameTexts& texts, IndexRowText& r
   row.ReportFile = horse.ReportFile;
   row.Failure = horse.Failure;
   if (horse.Row == nullptr) {
-    row.HorseName = texts.Of(std::string_view()).Text;
+    ReadNameText({}, row.HorseName);
     return;
   }
   const CompactIndexRow& source = *horse.Row;
-  row.HorseName = texts.Of(source.Of(source.HorseName)).Text;
-  if (!horse.OtherParent.empty()) row.OtherParent = texts.Of(horse.OtherParent).Text;
+  ReadNameText(source.Of(source.HorseName), row.HorseName);
+  ReadNameText(horse.OtherParent, row.OtherParent);
   if (row.Failed()) return;
   ReadCompactCrosses(source, texts, row);
   row.Weak = source.Weak;
@@ -284,8 +284,8 @@ void ReadRowText(const IndexRow& source, IndexNameTexts& texts, IndexRowText& ro
   row.PedFile = source.PedFile;
   row.ReportFile = source.ReportFile;
   row.Failure = source.Failure;
-  row.HorseName = texts.Of(source.HorseName).Text;
-  if (!source.OtherParent.empty()) row.OtherParent = texts.Of(source.OtherParent).Text;
+  ReadNameText(source.HorseName, row.HorseName);
+  ReadNameText(source.OtherParent, row.OtherParent);
   row.Kinds = source.Kinds;
   for (const IndexCross& cross : source.Crosses) {
     AddCross(row, texts.Of(cross.Head));

@@ -48,6 +48,18 @@ size_t NameTextHash::operator()(std::string_view text) const { return HashOfName
 
 // Escaped before it is converted, as the reports escape it: a byte that is not Shift-JIS must
 // not change what is taken for markup.
+void ReadNameText(std::string_view sjis, IndexNameText& text) {
+  if (sjis.empty()) {
+    text.Page.clear();
+    text.Plain.clear();
+    text.Normalised.clear();
+    return;
+  }
+  text.Normalised = CorvaneAnalyze::NormalizeHorseName(sjis);
+  text.Page = SjisToUtf8(EscapeHtml(text.Normalised));
+  text.Plain = SjisToUtf8(text.Normalised);
+}
+
 IndexName& IndexNameTexts::Of(std::string_view sjis) {
   if (IndexName* found = Find(sjis)) return *found;
   std::string name = CorvaneAnalyze::NormalizeHorseName(sjis);

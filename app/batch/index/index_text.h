@@ -44,6 +44,10 @@ struct IndexName {
   std::string_view Spelling;  // the Shift-JIS bytes, for an order by name
 };
 
+// The texts of `sjis`, normalised or not, into `text`, whose buffers are reused: for the names
+// that a row alone shows (its horse's, the other parent's), which no two rows share.
+void ReadNameText(std::string_view sjis, IndexNameText& text);
+
 // The texts of the pedigree's names, converted once per name and run: the popular ancestors
 // are cross horses in most rows of a run. Entries stay where they are for the whole run, so
 // that names can be compared by their entries.
@@ -93,9 +97,9 @@ struct IndexRowText {
   std::string_view PedFile;
   std::string_view ReportFile;
   std::string_view Failure;  // when set, the figures are left empty
-  const IndexNameText* HorseName = nullptr;
-  const IndexNameText* OtherParent = nullptr;  // of a mating
-  size_t Number = 0;  // the place in the run, from 1; 0 for the place in the index
+  IndexNameText HorseName;
+  IndexNameText OtherParent;  // of a mating; empty when not known
+  size_t Number = 0;          // the place in the run, from 1; 0 for the place in the index
   int Kinds = 0;
   int Weak = 0;
   int Defect = 0;
@@ -310,8 +314,9 @@ class IndexPageWriter {
   CrossHorseTally crossHorses_;
   RenderedIndexRow rendered_;  // of a plain run's row given as text
   std::string field_;
-  // Of a run of matings: the group of the last row (0 the plain ones, 1 the close, 2 the
-  // failed) and the grid of their crosses.
+  // Of a run of matings: the rows so far, the group of the last row (0 the plain ones, 1 the
+  // close, 2 the failed) and the grid of their crosses.
+  size_t matingRows_ = 0;
   int group_ = 0;
   CrossGrid grid_;
 };
@@ -352,5 +357,5 @@ class IndexCrossesCsvWriter {
   size_t rowCount_ = 0;
 };
 
-// Each mating's rank, from its row; a failed one and a path rank as failed.
-std::vector<MatingRank> MatingRanks(const std::vector<IndexHorse>& horses);
+// A mating's rank, from its row; a failed one and a path rank as failed.
+MatingRank MatingRankOf(const IndexHorse& horse);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/batch/index/index_text.h"
+#include "app/batch/index/mating_rows.h"
 
 namespace {
 
@@ -101,15 +102,20 @@ class PlainIndex : public RunIndex {
   CompactIndexRow named_;  // a failed horse's name
 };
 
-// The foals are ordered by their crosses when the index is written: each one's compact row is
-// kept until then.
+// The foals are ordered by their crosses when the index is written: until then each one's row
+// waits in the kept rows' file, and only its rank in memory.
 class MatingIndex : public RunIndex {
  public:
   MatingIndex(std::string folder, bool notedColumn, MatingIndexHead head)
-      : folder_(std::move(folder)), notedColumn_(notedColumn), head_(std::move(head)) {}
+      : folder_(std::move(folder)),
+        notedColumn_(notedColumn),
+        head_(std::move(head)),
+        matings_{head_.FixedParent, head_.FixedIsSire, head_.FixedParentFile},
+        base_(&matings_),
+        rows_(folder_) {}
 
   void AddPath(std::string_view name, std::string_view failure) override {
-    rows_.push_back({true, std::string(name), {}, std::string(failure), {}, nullptr});
+    rows_.AddPath(name, failure);
   }
   std::unique_ptr<MadeIndexRow> MakeRow(const RunIndexRow& row, const CorvaneAnalyze& horse,
                                         const PedigreeFigures& figures,
@@ -117,51 +123,40 @@ class MatingIndex : public RunIndex {
     std::unique_ptr<IndexRowMaker> maker = makers_.Take();
     ReadCompact(*maker, horse, figures, notebook);
     auto made = std::make_unique<Made>();
-    made->Compact = maker->Compact;
+    EncodeMatingRow(maker->Compact, made->Row);
+    made->Rank = MatingRankOf({&maker->Compact, {}, {}, {}, {}});
     made->ReportFile = row.ReportFile;
     makers_.GiveBack(std::move(maker));
     return made;
   }
+  // A mating whose report failed after its row was made shows its foal's name and its failure.
   void AddHorse(const RunIndexRow& row, std::unique_ptr<MadeIndexRow> made) override {
-    std::unique_ptr<Made> foal(static_cast<Made*>(made.release()));
-    std::string reportFile;
-    if (foal && row.Failure.empty()) reportFile = std::move(foal->ReportFile);
-    rows_.push_back({false, std::string(row.PedFile), std::move(reportFile),
-                     std::string(row.Failure), std::string(row.OtherParent), std::move(foal)});
+    const auto* foal = static_cast<const Made*>(made.get());
+    const bool shown = foal != nullptr && row.Failure.empty();
+    const std::string_view reportFile = shown ? std::string_view(foal->ReportFile) : "";
+    base_.AddReport(reportFile);
+    rows_.Add({row.PedFile, reportFile, row.Failure, row.OtherParent},
+              foal != nullptr ? std::string_view(foal->Row) : "",
+              shown ? foal->Rank : MatingRank{.Failed = true});
   }
   std::string Write() override {
-    std::vector<IndexHorse> horses;
-    horses.reserve(rows_.size());
-    for (const Row& row : rows_) {
-      const CompactIndexRow* foal = row.Foal ? &row.Foal->Compact : &noHorse_;
-      horses.push_back(
-          {row.Path ? nullptr : foal, row.PedFile, row.ReportFile, row.Failure, row.OtherParent});
-    }
-    return WriteMatingIndex(folder_, horses,
-                            {head_.FixedParent, head_.FixedIsSire, head_.FixedParentFile},
-                            notedColumn_);
+    return WriteMatingIndex(folder_ + base_.Base(), rows_, matings_, notedColumn_);
   }
 
  private:
   struct Made : MadeIndexRow {
-    CompactIndexRow Compact;
+    std::string Row;  // EncodeMatingRow of the foal's row
+    MatingRank Rank;
     std::string ReportFile;
-  };
-  struct Row {
-    bool Path;  // a path that gave no file
-    std::string PedFile;
-    std::string ReportFile;
-    std::string Failure;
-    std::string OtherParent;
-    std::unique_ptr<Made> Foal;  // null for a failed file and a path
   };
 
   std::string folder_;
   bool notedColumn_;
   MatingIndexHead head_;
+  IndexMatings matings_;  // of head_
+  IndexFileBaseFinder base_;
   RowMakers makers_;
-  std::vector<Row> rows_;
-  CompactIndexRow noHorse_;  // what a file that failed before its analysis shows: no name
+  KeptMatingRows rows_;
 };
 
 }  // namespace

@@ -3,7 +3,8 @@
 // more. Each horse's row is made on the worker that analysed it (MakeRow), so that the run's
 // thread only puts the rows in order: a plain run's index writes each row's text at once
 // (BatchIndexBuilder); a run of matings orders its foals by their crosses, so that its index
-// keeps a compact row of every foal, and nothing of its analysis, to the end.
+// keeps every foal's row to the end, in a file of the run's own (KeptMatingRows), and only
+// the numbers that rank it in memory.
 #pragma once
 
 #include <memory>

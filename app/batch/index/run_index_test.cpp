@@ -3,16 +3,22 @@
 // added one at a time while each horse is at hand.
 #include "app/batch/index/run_index.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/batch/stages/horse_stages.h"
+#include "platform/file_error.h"
+#include "platform/file_system.h"
 #include "tests/support/test_files.h"
+#include "tests/support/test_system.h"
 
 namespace fs = std::filesystem;
 
@@ -139,16 +145,75 @@ TEST_F(RunIndexTest, RowsMadeApartInAnyOrderGiveTheFilesOfRowsMadeOneAtATime) {
   EXPECT_NE(page.find("<td class=\"failure\">レポートを書き込めません</td>"), std::string::npos);
 }
 
-// A run of matings keeps its rows until it ranks them; the foals they were read from are gone
-// by then.
+std::vector<std::string> FilesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+const MatingIndexHead kMatingHead{"B", false, "B.PED"};
+const std::vector<std::string> kMatingFiles = {"B-matings-crosses.csv", "B-matings.csv",
+                                               "B-matings.html"};
+
+// A run of matings keeps its rows until it ranks them, in a file of its own, named or not; the
+// foals they were read from are gone by then, and the file goes when the index is written.
 TEST_F(RunIndexTest, MatingRowsKeptAfterTheirFoalsAreGoneGiveTheSameFiles) {
   TempFolder expected("run_index_expected_");
-  TempFolder actual("run_index_actual_");
-  const MatingIndexHead head{"B", false, "B.PED"};
-  WriteOneAtATime(*MakeMatingIndex(expected.Path().string() + "/", true, head));
-  WriteMadeApart(*MakeMatingIndex(actual.Path().string() + "/", true, head));
-  ExpectSameFiles(expected.Path(), actual.Path(),
-                  {"B-matings.html", "B-matings.csv", "B-matings-crosses.csv"});
+  WriteOneAtATime(*MakeMatingIndex(expected.Path().string() + "/", true, kMatingHead));
+  for (bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "kept without a name" : "kept in a named file");
+    TempFolder actual("run_index_actual_");
+    SetFileSystemFeatures({.UnnamedFiles = unnamed});
+    WriteMadeApart(*MakeMatingIndex(actual.Path().string() + "/", true, kMatingHead));
+    SetFileSystemFeatures({});
+    ExpectSameFiles(expected.Path(), actual.Path(), kMatingFiles);
+    EXPECT_EQ(FilesIn(actual.Path()), kMatingFiles);
+  }
+}
+
+// Rows that could not be kept fail the index when it is written, with its page's path and the
+// system's reason: no row is lost without a word, and nothing is put in place.
+TEST_F(RunIndexTest, MatingRowsThatCannotBeKeptFailTheIndex) {
+  struct Case {
+    std::string why;
+    bool folderComesLater;  // the index is made before its folder is there
+    FileCause cause;
+  } cases[] = {
+      {"a folder that is not there when the rows come", true, FileCause::FileNotFound},
+      {"a disk that fills while the rows come", false, FileCause::DiskFull},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    if (!c.folderComesLater && !FileSizeCanBeLimited()) continue;
+    TempFolder root("run_index_failed_");
+    const fs::path folder = root.Path() / "out";
+    if (!c.folderComesLater) fs::create_directory(folder);
+    std::unique_ptr<RunIndex> index = MakeMatingIndex(folder.string() + "/", true, kMatingHead);
+    {
+      std::optional<FileSizeLimit> full;
+      if (!c.folderComesLater) full.emplace(100);
+      HorseStages stages(run_);
+      CorvaneAnalyze horse;
+      // More rows than any buffer holds, so that they reach the file while it is full.
+      for (int round = 0; round < 10; ++round) {
+        for (size_t i = 0; i < kHorses.size(); ++i)
+          AddHorse(*index, i, MakeRow(*index, i, stages, horse));
+      }
+    }
+    if (c.folderComesLater) fs::create_directory(folder);
+    try {
+      index->Write();
+      ADD_FAILURE() << "no FileError";
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.Path(), (folder / "B-matings.html").string());
+      EXPECT_EQ(e.Cause(), c.cause);
+    }
+    index.reset();
+    EXPECT_THAT(FilesIn(folder), ::testing::IsEmpty());
+  }
 }
 
 }  // namespace
