@@ -195,9 +195,8 @@ int main(int argc, char** argv) {
     ReadWhole(options.RegisterIn, buffer);
   }
   const std::vector<Entry> peds = RegularFiles(options.Peds, true);
-  OnThreads(options.Writers, peds.size(), [&](size_t i, std::string& own) {
-    ReadWhole(options.Peds + "/" + peds[i].Name, own);
-  });
+  OnThreads(options.Writers, peds.size(),
+            [&](size_t i, std::string& own) { ReadWhole(options.Peds + "/" + peds[i].Name, own); });
   std::vector<Entry> outputs = RegularFiles(options.SizesOf, false);
   // The run writes the register in pieces of 256 KiB, the other files whole.
   off_t largest = std::min<off_t>(std::max<off_t>(0, options.RegisterSize), kRegisterPiece);
