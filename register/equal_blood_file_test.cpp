@@ -288,8 +288,9 @@ TEST(EqualBloodFile, FileBytesLoadAsTheArchiveLoadsThem) {
       {"cut inside a pair", kOneGroup.substr(0, kOneGroup.size() - 1)},
       {"cut inside a count", kOneGroup.substr(0, 6)},
   };
-  for (const auto& [what, bytes] : cases) {
-    SCOPED_TRACE(what);
+  for (const auto& testCase : cases) {
+    const std::string& bytes = testCase.second;
+    SCOPED_TRACE(testCase.first);
     Loaded byArchive = LoadedAfterAGroup([&](EqualBlood& reg) { LoadBytes(reg, bytes); });
     auto copyOfLoaded = std::make_unique<Loaded>(LoadedAfterAGroup(
         [&](EqualBlood& reg) { reg.LoadFileBytes(std::string(bytes), "EqualData.dat"); }));

@@ -110,7 +110,7 @@ TEST(IndexCsv, QuotesFieldsWhereTheyNeedIt) {
 TEST(IndexPage, CrossHorsesByTheirHeadsSpellingAndNamesAsTheyShow) {
   const std::string halfWidth = "\xB1\xB2";          // ｱｲ
   const std::string fullWidth = "\x83\x41\x83\x43";  // アイ
-  auto horse = [](std::string name, std::vector<IndexCross> crosses) {
+  auto horse = [](const std::string& name, std::vector<IndexCross> crosses) {
     IndexRow row;
     row.PedFile = name + ".PED";
     row.HorseName = name;

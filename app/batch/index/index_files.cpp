@@ -84,7 +84,7 @@ namespace {
 template <typename ReadRow>
 std::string WriteIndexFiles(const std::string& base, size_t rowCount, ReadRow readRow,
                             const IndexMatings* matings = nullptr, bool notedColumn = false) {
-  const std::string pagePath = base + ".html";
+  std::string pagePath = base + ".html";
   const std::string tablePath = base + ".csv";
   IndexNameTexts texts;
   std::optional<MatingIndexText> matingText;

@@ -324,7 +324,7 @@ void IndexPageWriter::AddRow(const IndexRowText& row) {
 void IndexPageWriter::AddRow(const RenderedIndexRow& row) {
   size_t index = linkEnds_.size();
   out_ += "<tr>";
-  AppendNumberCell(out_, static_cast<long long>(index + 1));
+  AppendNumberCell(out_, static_cast<long long>(index) + 1);
   out_ += row.Page;
   if (!row.Failed) {
     links_ += row.Link;
