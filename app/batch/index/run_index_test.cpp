@@ -191,7 +191,8 @@ TEST_F(RunIndexTest, MatingRowsThatCannotBeKeptFailTheIndex) {
     TempFolder root("run_index_failed_");
     const fs::path folder = root.Path() / "out";
     if (!c.folderComesLater) fs::create_directory(folder);
-    std::unique_ptr<RunIndex> index = MakeMatingIndex(folder.string() + "/", true, kMatingHead);
+    const std::string folderText = folder.string() + "/";
+    std::unique_ptr<RunIndex> index = MakeMatingIndex(folderText, true, kMatingHead);
     {
       std::optional<FileSizeLimit> full;
       if (!c.folderComesLater) full.emplace(100);
@@ -208,7 +209,7 @@ TEST_F(RunIndexTest, MatingRowsThatCannotBeKeptFailTheIndex) {
       index->Write();
       ADD_FAILURE() << "no FileError";
     } catch (const FileError& e) {
-      EXPECT_EQ(e.Path(), (folder / "B-matings.html").string());
+      EXPECT_EQ(e.Path(), folderText + "B-matings.html");
       EXPECT_EQ(e.Cause(), c.cause);
     }
     index.reset();
