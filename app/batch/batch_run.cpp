@@ -4,7 +4,6 @@
 #include <array>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -21,6 +20,7 @@
 #include "app/batch/outcome_text.h"
 #include "app/batch/ped_file_name.h"
 #include "app/batch/register_lock.h"
+#include "app/batch/spare_pool.h"
 #include "app/batch/stages/horse_stages.h"
 #include "app/batch/stages/run_state.h"
 #include "platform/codepage.h"
@@ -91,32 +91,6 @@ struct AnalyzeResult {
   std::optional<PendingReplacement> Report;
   std::optional<FileError> Failure;
   std::unique_ptr<MadeIndexRow> IndexRow;  // when the run makes an index
-};
-
-// Analysis objects to be used again: a horse is analysed on a worker, shown by the run's
-// thread and then handed back for the next one, so that a run makes only as many as are on
-// their way at once.
-class SpareHorses {
- public:
-  std::unique_ptr<CorvaneAnalyze> Take() {
-    std::lock_guard lock(mutex_);
-    if (spare_.empty()) return std::make_unique<CorvaneAnalyze>();
-    std::unique_ptr<CorvaneAnalyze> horse = std::move(spare_.back());
-    spare_.pop_back();
-    return horse;
-  }
-  void GiveBack(std::unique_ptr<CorvaneAnalyze> horse) {
-    std::lock_guard lock(mutex_);
-    spare_.push_back(std::move(horse));
-  }
-  void Clear() {
-    std::lock_guard lock(mutex_);
-    spare_.clear();
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::unique_ptr<CorvaneAnalyze>> spare_;
 };
 
 class BatchRun {
@@ -200,7 +174,9 @@ class BatchRun {
   std::unique_ptr<HorseStages> own_;  // of the run's own thread: fixed parent, extraction
   int jobs_ = 1;
   std::vector<std::unique_ptr<HorseStages>> workers_;
-  mutable SpareHorses spareHorses_;
+  // Analysis objects to be used again: a horse is analysed on a worker, shown by the run's
+  // thread and then handed back for the next one.
+  mutable SparePool<CorvaneAnalyze> spareHorses_;
   std::unique_ptr<CorvaneAnalyze> noHorse_;  // what hosts see of a failed file
   std::unique_ptr<RunIndex> index_;          // fed a row a time, as the horses are shown
   std::unique_ptr<MatingPlan> matings_;      // of a run of matings, once its fixed parent is read

@@ -1,35 +1,13 @@
 #include "app/batch/index/run_index.h"
 
-#include <mutex>
 #include <utility>
 #include <vector>
 
 #include "app/batch/index/index_text.h"
 #include "app/batch/index/mating_rows.h"
+#include "app/batch/spare_pool.h"
 
 namespace {
-
-// What the workers make rows with, one set for each row being made at once: each keeps the
-// texts of the names it met, so that a name is converted once per set rather than once a row.
-// Which set makes a row changes nothing in it.
-class RowMakers {
- public:
-  std::unique_ptr<IndexRowMaker> Take() {
-    std::lock_guard lock(mutex_);
-    if (spare_.empty()) return std::make_unique<IndexRowMaker>();
-    std::unique_ptr<IndexRowMaker> maker = std::move(spare_.back());
-    spare_.pop_back();
-    return maker;
-  }
-  void GiveBack(std::unique_ptr<IndexRowMaker> maker) {
-    std::lock_guard lock(mutex_);
-    spare_.push_back(std::move(maker));
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::unique_ptr<IndexRowMaker>> spare_;
-};
 
 // The row of a horse made in the maker's buffers, which the next row reuses.
 void ReadCompact(IndexRowMaker& maker, const CorvaneAnalyze& horse, const PedigreeFigures& figures,
@@ -97,7 +75,10 @@ class PlainIndex : public RunIndex {
 
   BatchIndexBuilder builder_;
   bool notedColumn_;
-  RowMakers makers_;
+  // What the workers make rows with, one set for each row being made at once: each keeps the
+  // texts of the names it met, so that a name is converted once per set rather than once a
+  // row. Which set makes a row changes nothing in it.
+  SparePool<IndexRowMaker> makers_;
   IndexRowMaker own_;      // of the run's thread
   CompactIndexRow named_;  // a failed horse's name
 };
@@ -155,7 +136,7 @@ class MatingIndex : public RunIndex {
   MatingIndexHead head_;
   IndexMatings matings_;  // of head_
   IndexFileBaseFinder base_;
-  RowMakers makers_;
+  SparePool<IndexRowMaker> makers_;  // as the plain index's
   KeptMatingRows rows_;
 };
 
