@@ -66,9 +66,9 @@ size_t FirstByteBeyondAscii(std::string_view bytes) {
   return i;
 }
 
-bool NamesAnyHorse(const CorvaneAnalyze& analysis) {
+bool NamesAnyHorse(const PedigreeSlots& slots) {
   for (int g = 0; g < kGenerations; ++g) {
-    for (const PedigreeSlot& slot : analysis.Slots[g]) {
+    for (const PedigreeSlot& slot : slots[g]) {
       if (!slot.Name.empty()) return true;
     }
   }
@@ -163,10 +163,14 @@ void PedTextCount::AddPlainWholeFile(std::string_view bytes) {
 }
 
 PedRefusal PedTextCount::Verdict(const CorvaneAnalyze& analysis) const {
+  return Verdict(NamesAnyHorse(analysis.Slots));
+}
+
+PedRefusal PedTextCount::Verdict(bool namesAHorse) const {
   if (total_ == 0) return PedRefusal::EmptyFile;
   if (nul_) return PedRefusal::NulBytes;
   if (textBytes_ * 2 < afterHeader_) return PedRefusal::NotText;
-  if (!NamesAnyHorse(analysis)) return PedRefusal::NoHorse;
+  if (!namesAHorse) return PedRefusal::NoHorse;
   return PedRefusal::None;
 }
 
@@ -395,7 +399,7 @@ PedRefusal PedLineCheck::Verdict() const {
 namespace {
 
 // `input` is the whole file.
-PedRefusal LoadCheckedPed(CorvaneAnalyze& analysis, std::string_view input, PedReader& reader) {
+PedRefusal CheckedPed(std::string_view input, PedReader& reader, PedigreeSlots* slots) {
   PedTextCount count;
   PedLineCheck check;
   std::string converted;
@@ -404,25 +408,34 @@ PedRefusal LoadCheckedPed(CorvaneAnalyze& analysis, std::string_view input, PedR
     if (unconvertible) return PedRefusal::NotShiftJisText;
     input = converted;
   }
-  analysis.LoadPedText(input, reader, &check);
+  ReadPedText(input, reader, slots, &check);
   if (check.FilePlain()) {
     count.AddPlainWholeFile(input);
   } else {
     count.AddWholeFile(input);
   }
-  PedRefusal verdict = count.Verdict(analysis);
+  // Slots filled over names of before may name a horse where the file names none.
+  PedRefusal verdict = count.Verdict(slots != nullptr ? NamesAnyHorse(*slots) : reader.NamedAny());
   return verdict != PedRefusal::None ? verdict : check.Verdict();
 }
 
 }  // namespace
 
+PedRefusal ReadCheckedPedFile(const std::string& path, PedReader& reader, PedigreeSlots* slots) {
+  TextFileReader file(path, CorvaneAnalyze::kMaxPedFileBytes, "a PED file", reader.fileBuffer_);
+  return CheckedPed(file.Input(), reader, slots);
+}
+
+PedRefusal ReadCheckedPedBytes(std::string_view bytes, PedReader& reader, PedigreeSlots* slots) {
+  return CheckedPed(bytes, reader, slots);
+}
+
 PedRefusal LoadCheckedPedFile(CorvaneAnalyze& analysis, const std::string& path,
                               PedReader& reader) {
-  TextFileReader file(path, CorvaneAnalyze::kMaxPedFileBytes, "a PED file", reader.fileBuffer_);
-  return LoadCheckedPed(analysis, file.Input(), reader);
+  return ReadCheckedPedFile(path, reader, &analysis.Slots);
 }
 
 PedRefusal LoadCheckedPedBytes(CorvaneAnalyze& analysis, std::string_view bytes,
                                PedReader& reader) {
-  return LoadCheckedPed(analysis, bytes, reader);
+  return ReadCheckedPedBytes(bytes, reader, &analysis.Slots);
 }

@@ -53,12 +53,19 @@ class PedLineCheck {
   static PedPieceLook LookAtWholeLine(std::string_view piece, bool& plain);
 
   // One stretch of the file; every byte of the file is in one of them.
-  void SeeStretch(bool plain) { plain_ = plain_ && plain; }
+  void SeeStretch(bool plain) { plain_ &= plain; }
   // The next entry piece.
   void See(const PedPieceLook& look) {
     if (entryLines_ == 0) secondLineNames_ = look.NamesAHorse;
     ++entryLines_;
     badLines_ += look.Bad ? 1 : 0;
+  }
+  // What `later` was told, told after what this check was told.
+  void Add(const PedLineCheck& later) {
+    if (entryLines_ == 0) secondLineNames_ = later.secondLineNames_;
+    entryLines_ += later.entryLines_;
+    badLines_ += later.badLines_;
+    plain_ &= later.plain_;
   }
   // Every stretch was plain.
   bool FilePlain() const { return plain_; }
@@ -83,6 +90,8 @@ class PedTextCount {
   void AddPlainWholeFile(std::string_view bytes);
   // From the counts and the pedigree read from the same bytes.
   PedRefusal Verdict(const CorvaneAnalyze& analysis) const;
+  // From the counts and whether the pedigree read from the same bytes names any horse.
+  PedRefusal Verdict(bool namesAHorse) const;
 
  private:
   size_t total_ = 0;
@@ -99,3 +108,11 @@ class PedTextCount {
 PedRefusal LoadCheckedPedFile(CorvaneAnalyze& analysis, const std::string& path, PedReader& reader);
 // The same from the bytes of a whole file.
 PedRefusal LoadCheckedPedBytes(CorvaneAnalyze& analysis, std::string_view bytes, PedReader& reader);
+
+// Reads and checks a PED file as LoadCheckedPedFile does, for the names alone: what the reader
+// hands on (PedReader::NamesRead), with no slots to fill, and into `slots` when they are given.
+PedRefusal ReadCheckedPedFile(const std::string& path, PedReader& reader,
+                              PedigreeSlots* slots = nullptr);
+// The same from the bytes of a whole file.
+PedRefusal ReadCheckedPedBytes(std::string_view bytes, PedReader& reader,
+                               PedigreeSlots* slots = nullptr);

@@ -108,11 +108,12 @@ class EntryLineMemo {
   }
   // The line that followed `line` where it was met last, if `rest` begins with it: its bytes
   // end with the only LF among them, so that they are the whole next line of `rest`. The place
-  // may hold another line since: what counts is the bytes it holds.
-  static Line* Follower(const Line& line, std::string_view rest) {
+  // may hold another line since: what counts is the bytes it holds. `rest` holds `restSize`
+  // bytes.
+  static Line* Follower(const Line& line, const char* rest, size_t restSize) {
     Line* next = line.next;
-    if (next == nullptr || next->size > rest.size()) return nullptr;
-    return std::memcmp(next->text.data(), rest.data(), next->size) == 0 ? next : nullptr;
+    if (next == nullptr || next->size > restSize) return nullptr;
+    return std::memcmp(next->text.data(), rest, next->size) == 0 ? next : nullptr;
   }
 
  private:
@@ -156,16 +157,22 @@ PedReader::PedReader(NamePool& names) : names_(&names), memo_(std::make_unique<E
 
 PedReader::~PedReader() = default;
 
+bool PedReader::NamedAny() const {
+  return std::any_of(numbers_.begin(), numbers_.end(), [](uint32_t n) { return n != 0; });
+}
+
 std::unique_ptr<PedigreeNames> PedReader::NamesRead(PedigreeStore& store) const {
   return std::make_unique<PedigreeNames>(store, numbers_);
 }
 
-// Of the reader's own: it places the entries into the slots and notes their numbers.
+// Of the reader's own: it places the entries and notes their numbers, and their names into
+// the slots when there are slots to fill.
 class PedigreeFiller {
  public:
-  PedigreeFiller(PedigreeSlots& slots, PedReader& reader)
+  PedigreeFiller(PedigreeSlots* slots, PedReader& reader)
       : slots_(slots), numbers_(reader.numbers_) {
     numbers_.fill(0);
+    for (int g = 0; g < kGenerations; ++g) next_[g] = FlatIndex({g, 0});
   }
 
   void Place(const ParsedEntry& entry) {
@@ -179,12 +186,14 @@ class PedigreeFiller {
   // were counted into generation 9; they belong to the first generation that had no line.
   void MoveSecondColumn() {
     int target = 0;
-    while (target < kLastGeneration && counters_[target] > 0) ++target;
+    while (target < kLastGeneration && Counter(target) > 0) ++target;
     if (target >= kLastGeneration) return;
-    int moved = std::min(counters_[kLastGeneration], PositionsIn(target));
+    int moved = std::min(Counter(kLastGeneration), PositionsIn(target));
     for (int k = 0; k < moved; ++k) {
-      slots_[target][k].Name = slots_[kLastGeneration][k].Name;
-      slots_[kLastGeneration][k].Name.clear();
+      if (slots_ != nullptr) {
+        (*slots_)[target][k].Name = (*slots_)[kLastGeneration][k].Name;
+        (*slots_)[kLastGeneration][k].Name.clear();
+      }
       uint32_t& from = numbers_[FlatIndex({kLastGeneration, k})];
       numbers_[FlatIndex({target, k})] = from;
       from = 0;
@@ -192,48 +201,58 @@ class PedigreeFiller {
   }
 
  private:
-  // Entries beyond a generation's positions are dropped. The counter stops at the end of
-  // the generation, so that no number of lines can make it overflow.
-  void Place(int generation, bool stores, const PooledName& name, uint32_t number) {
-    int& counter = counters_[generation];
-    if (counter >= PositionsIn(generation)) return;
-    if (stores) {
-      slots_[generation][counter].Name = name;
-      numbers_[FlatIndex({generation, counter})] = number;
-    }
-    ++counter;
+  int Counter(int generation) const {
+    return static_cast<int>(next_[generation]) - FlatIndex({generation, 0});
   }
 
-  PedigreeSlots& slots_;
+  // Entries beyond a generation's positions are dropped. The next place stops at the end of
+  // the generation, so that no number of lines can make it overflow. A placeholder leaves
+  // its slot as it was; its number is the 0 every place starts with.
+  void Place(int generation, bool stores, const PooledName& name, uint32_t number) {
+    uint32_t& next = next_[generation];
+    if (next >= static_cast<uint32_t>(FlatIndex({generation + 1, 0}))) return;
+    numbers_[next] = number;
+    if (slots_ != nullptr && stores) (*slots_)[{generation, Counter(generation)}].Name = name;
+    ++next;
+  }
+
+  PedigreeSlots* slots_;
   std::array<uint32_t, kSlotCount>& numbers_;
-  std::array<int, kGenerations> counters_{};
+  std::array<uint32_t, kGenerations> next_;  // the flat index of each generation's next place
 };
 
 // Goes through the lines of a whole PED file as the line reader cuts them, without changing
 // the file's bytes: the header, then the entry lines up to the end or to a piece that begins
-// with "=". A whole line the memo knows is neither cut nor looked at again; the check, when
-// there is one, is told of every line as the reader meets it, and of the bytes after the end.
+// with "=". A whole line the memo knows is neither cut nor looked at again. What the check
+// learns of every line as the reader meets it, and of the bytes after the end, is gathered
+// here and handed to the check, when there is one, at the end: every line is looked at the
+// same way whether there is a check or not.
 class PedLineWalk {
  public:
-  PedLineWalk(std::string_view text, PedReader& reader, PedigreeFiller& filler, PedLineCheck* check)
-      : text_(text), reader_(reader), filler_(filler), check_(check) {}
+  PedLineWalk(std::string_view text, PedReader& reader, PedigreeFiller& filler)
+      : text_(text), reader_(reader), filler_(filler) {}
+
+  // What the check makes of the lines walked.
+  const PedLineCheck& Lines() const { return lines_; }
 
   void Walk() {
     if (text_.empty()) return;
     TextLine line = LineAt(text_, 0);
     bool going = ReadPieces(line, true);  // the header's first piece is never looked at
     size_t next = line.Next;
+    const size_t size = text_.size();
     EntryLineMemo::Line* previous = nullptr;  // the memo's place of the line before
-    while (going && next < text_.size()) {
-      if (previous != nullptr) {
-        if (EntryLineMemo::Line* follower =
-                EntryLineMemo::Follower(*previous, text_.substr(next))) {
-          Take(follower->known);
-          next += follower->size;
-          previous = follower;
-          continue;
-        }
+    while (going && next < size) {
+      // Most lines are the one that followed the line before where it was met last.
+      while (previous != nullptr) {
+        EntryLineMemo::Line* follower =
+            EntryLineMemo::Follower(*previous, text_.data() + next, size - next);
+        if (follower == nullptr) break;
+        Take(follower->known);
+        next += follower->size;
+        previous = follower;
       }
+      if (next == size) break;
       line = LineAt(text_, next);
       if (line.EndsWithLf && line.Next - line.Start <= EntryLineMemo::kLongest) {
         going = ReadShortLine(line, previous);
@@ -243,7 +262,7 @@ class PedLineWalk {
       }
       next = line.Next;
     }
-    if (check_ != nullptr) check_->SeeStretch(PedLineCheck::IsPlain(text_.substr(next)));
+    lines_.SeeStretch(PedLineCheck::IsPlain(text_.substr(next)));
   }
 
  private:
@@ -251,13 +270,13 @@ class PedLineWalk {
   // memo's place of the line before it, when it has one, learns that this line followed it.
   // False when it ends the reading.
   bool ReadShortLine(const TextLine& line, EntryLineMemo::Line*& previous) {
-    const std::string_view bytes = text_.substr(line.Start, line.Next - line.Start);
+    const std::string_view bytes(text_.data() + line.Start, line.Next - line.Start);
     EntryLineMemo& memo = *reader_.memo_;
     EntryLineMemo::Line* place = memo.Find(bytes);
     if (place == nullptr) {
       const std::string_view piece = PieceOf(line, 0);
       if (piece[0] == '=') {
-        if (check_ != nullptr) check_->SeeStretch(PedLineCheck::IsPlain(bytes));
+        lines_.SeeStretch(PedLineCheck::IsPlain(bytes));
         return false;
       }
       KnownLine known;
@@ -272,10 +291,8 @@ class PedLineWalk {
   }
 
   void Take(const KnownLine& known) {
-    if (check_ != nullptr) {
-      check_->SeeStretch(known.plain);
-      check_->See(known.look);
-    }
+    lines_.SeeStretch(known.plain);
+    lines_.See(known.look);
     filler_.Place(known.entry);
   }
 
@@ -283,17 +300,15 @@ class PedLineWalk {
   // ends the reading.
   bool ReadPieces(const TextLine& line, bool header) {
     const std::string_view bytes = text_.substr(line.Start, line.Next - line.Start);
-    const bool plain = check_ != nullptr && PedLineCheck::IsPlain(bytes);
-    if (check_ != nullptr) check_->SeeStretch(plain);
+    const bool plain = PedLineCheck::IsPlain(bytes);
+    lines_.SeeStretch(plain);
     const bool onePiece = line.Size <= LineReader::kMaxPiece;
     for (size_t at = header ? LineReader::kMaxPiece : 0; at < line.Size;
          at += LineReader::kMaxPiece) {
       const std::string_view piece = PieceOf(line, at);
       if (piece[0] == '=') return false;
-      if (check_ != nullptr) {
-        const bool plainLine = plain && onePiece && !header && line.EndsWithLf;
-        check_->See(PedLineCheck::LookAt(piece, plainLine));
-      }
+      const bool plainLine = plain && onePiece && !header && line.EndsWithLf;
+      lines_.See(PedLineCheck::LookAt(piece, plainLine));
       filler_.Place(ParseEntry(piece, reader_.Names()));
     }
     return true;
@@ -313,15 +328,22 @@ class PedLineWalk {
   std::string_view text_;
   PedReader& reader_;
   PedigreeFiller& filler_;
-  PedLineCheck* check_;
+  PedLineCheck lines_;
   std::string joined_;
 };
 
-int CorvaneAnalyze::LoadPedText(std::string_view text, PedReader& reader, PedLineCheck* check) {
+void ReadPedText(std::string_view text, PedReader& reader, PedigreeSlots* slots,
+                 PedLineCheck* check) {
   // Before the header is read: the reader's numbers of a file without lines name nobody.
-  PedigreeFiller filler(Slots, reader);
-  PedLineWalk(text, reader, filler, check).Walk();
+  PedigreeFiller filler(slots, reader);
+  PedLineWalk walk(text, reader, filler);
+  walk.Walk();
   filler.MoveSecondColumn();
+  if (check != nullptr) check->Add(walk.Lines());
+}
+
+int CorvaneAnalyze::LoadPedText(std::string_view text, PedReader& reader, PedLineCheck* check) {
+  ReadPedText(text, reader, &Slots, check);
   return 1;
 }
 

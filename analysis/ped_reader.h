@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "analysis/pedigree_position.h"
 
@@ -17,7 +18,9 @@ class CorvaneAnalyze;
 class EntryLineMemo;
 class NamePool;
 class PedigreeNames;
+class PedigreeSlots;
 class PedigreeStore;
+class PedLineCheck;
 enum class PedRefusal;
 
 // One per worker: it enters the names into the run's pool and remembers the lines it took
@@ -36,13 +39,17 @@ class PedReader {
   // The names of the pedigree read last: what a batch keeps of a horse, known here from their
   // pool numbers without looking each name up again, kept in `store`.
   std::unique_ptr<PedigreeNames> NamesRead(PedigreeStore& store) const;
+  // The pedigree read last names a horse at some position.
+  bool NamedAny() const;
 
  private:
   // The two readings of a file read into the buffer; the walk over the lines takes them apart
   // through the memo, and the filler of the slots notes the numbers.
   friend class CorvaneAnalyze;
-  friend PedRefusal LoadCheckedPedFile(CorvaneAnalyze& analysis, const std::string& path,
-                                       PedReader& reader);
+  friend PedRefusal ReadCheckedPedFile(const std::string& path, PedReader& reader,
+                                       PedigreeSlots* slots);
+  friend void ReadPedText(std::string_view text, PedReader& reader, PedigreeSlots* slots,
+                          PedLineCheck* check);
   friend class PedigreeFiller;
   friend class PedLineWalk;
 
@@ -53,3 +60,9 @@ class PedReader {
   // position in generation order, 0 where it names none.
   std::array<uint32_t, kSlotCount> numbers_{};
 };
+
+// The bytes of a whole PED file into the reader's numbers of the pedigree read last, and into
+// `slots` too when they are given (LoadPedText); with `check`, the check is told of every line
+// on the way.
+void ReadPedText(std::string_view text, PedReader& reader, PedigreeSlots* slots,
+                 PedLineCheck* check);

@@ -9,16 +9,14 @@
 
 HorseStages::HorseStages(RunState& run) : run_(run), reader_(run.Names), lookup_(run.Names) {}
 
-// Loading a pedigree leaves the places its lines do not reach as they were: the file is read
-// into emptied slots.
+// What the later stages need of a file is the names' numbers the reader notes: no slots are
+// filled.
 PedigreeRead HorseStages::Read(const std::string& path) {
-  readHorse_.Slots = PedigreeSlots();
-  return NamesRead(LoadCheckedPedFile(readHorse_, path, reader_));
+  return NamesRead(ReadCheckedPedFile(path, reader_));
 }
 
 PedigreeRead HorseStages::ReadBytes(std::string_view bytes) {
-  readHorse_.Slots = PedigreeSlots();
-  return NamesRead(LoadCheckedPedBytes(readHorse_, bytes, reader_));
+  return NamesRead(ReadCheckedPedBytes(bytes, reader_));
 }
 
 PedRefusal HorseStages::ReadParent(const std::string& path, CorvaneAnalyze& parent) {

@@ -76,7 +76,7 @@ class HorseStages {
   ReportWorkspace pages_;       // the texts of the cells and names, the table plans
   FigureWorkspace figureWork_;  // the graph of a pedigree's horses
   PedigreeFigures figures_;     // of the horse at hand
-  CorvaneAnalyze readHorse_;    // the file being read
+  CorvaneAnalyze readHorse_;    // the foal being planned
   // The pedigrees this worker read or planned, for as long as the stages live: only this
   // worker adds to it, while it reads; the pedigrees in it are read by every worker
   // afterwards, and by the run's thread as soon as they are handed to it.
