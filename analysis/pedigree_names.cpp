@@ -22,15 +22,12 @@ PedigreeNames::PedigreeNames(PedigreeStore& store, const std::array<uint32_t, kS
 void PedigreeNames::FillSlots(PedigreeSlots& slots, const NamePool& pool) const {
   std::array<uint32_t, kSlotCount> ids;
   Numbers(ids);
-  std::array<PooledName, kSlotCount> names;
-  pool.NamesOf(ids.data(), ids.size(), names.data());
-  size_t flat = 0;
-  for (int g = 0; g < kGenerations; ++g) {
-    // Field by field: a whole slot put together first would be stored, then loaded again.
-    for (PedigreeSlot& slot : slots[g]) {
-      slot.Name = names[flat++];
-      slot.EqualKey.clear();
-    }
-  }
+  // The slots lie generation after generation, by FlatIndex. Field by field: a whole slot put
+  // together first would be stored, then loaded again.
+  PedigreeSlot* flat = slots[0].data();
+  pool.EachNameOf(ids.data(), ids.size(), [flat](size_t i, PooledName name) {
+    flat[i].Name = name;
+    flat[i].EqualKey.clear();
+  });
   slots.ClearMarks();
 }

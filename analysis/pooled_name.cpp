@@ -10,7 +10,6 @@
 namespace {
 
 constexpr size_t kTextBlockSize = 64 * 1024;
-constexpr size_t kEntryBlockSize = 4096;
 constexpr size_t kFirstPlaces = 4096;
 constexpr size_t kMostNames = UINT32_MAX - 1;
 
@@ -53,18 +52,8 @@ PooledName NamePool::Find(std::string_view text) const {
   return PooledName(Lookup(*table_.load(std::memory_order_relaxed), text, hash));
 }
 
-// Each entry's place follows from its number and the few entry blocks, so that no entry and
-// no long table of them is read: a run's names are far more than its caches hold.
 void NamePool::NamesOf(const uint32_t* ids, size_t count, PooledName* names) const {
-  std::lock_guard lock(mutex_);
-  for (size_t i = 0; i < count; ++i) {
-    if (ids[i] == 0) {
-      names[i] = PooledName();
-      continue;
-    }
-    size_t place = ids[i] - 1;
-    names[i] = PooledName(&entryBlocks_[place / kEntryBlockSize][place % kEntryBlockSize]);
-  }
+  EachNameOf(ids, count, [names](size_t i, PooledName name) { names[i] = name; });
 }
 
 size_t NamePool::Size() const {

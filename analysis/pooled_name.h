@@ -79,11 +79,16 @@ class NamePool {
   // The names whose numbers (Id()) are `ids`, 0 for the empty name, into `names`: all of
   // them under one lock. Every number must be one of this pool's.
   void NamesOf(const uint32_t* ids, size_t count, PooledName* names) const;
+  // The same, each name handed to `put(i, name)` as the name of ids[i], for a caller that
+  // puts them where it needs them.
+  template <typename Put>
+  void EachNameOf(const uint32_t* ids, size_t count, Put put) const;
   // How many distinct names the pool holds.
   size_t Size() const;
 
  private:
   using Entry = PooledName::Entry;
+  static constexpr size_t kEntryBlockSize = 4096;  // a power of two
   struct Table {
     explicit Table(size_t places);
     size_t mask;                                          // places - 1, places a power of two
@@ -104,6 +109,23 @@ class NamePool {
   size_t textUsed_ = 0;                // in the last text block
   std::vector<const Entry*> entries_;  // by number - 1
 };
+
+// Each entry's place follows from its number and the few entry blocks, so that no entry and
+// no long table of them is read: a run's names are far more than its caches hold.
+template <typename Put>
+void NamePool::EachNameOf(const uint32_t* ids, size_t count, Put put) const {
+  std::lock_guard lock(mutex_);
+  const std::unique_ptr<Entry[]>* blocks = entryBlocks_.data();
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t id = ids[i];
+    if (id == 0) {
+      put(i, PooledName());
+      continue;
+    }
+    const size_t place = id - 1;
+    put(i, PooledName(&blocks[place / kEntryBlockSize][place % kEntryBlockSize]));
+  }
+}
 
 // A value per pooled name for one piece of per-horse work, found by the name's number and
 // emptied in constant time, so that its owner can reuse it horse after horse. The stamp sits
