@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/pedigree_names.h"
+#include "analysis/pedigree_store.h"
 #include "analysis/pooled_name.h"
 #include "platform/codepage.h"
 #include "platform/line_reader.h"
@@ -103,6 +105,49 @@ TEST(LoadCheckedPedFile, CountsTheWholeFileEvenPastTheEqualsLine) {
   for (const Case& c : cases) {
     CorvaneAnalyze analysis;
     EXPECT_EQ(LoadCheckedPedFile(analysis, kTestData + c.file, reader), c.verdict) << c.file;
+  }
+}
+
+// Read for the names alone, a file gets the verdict and the names it gets read into slots, from
+// one reader that goes through them all, its memo of lines filled by the files before.
+TEST(ReadCheckedPedFile, NamesAloneGiveTheVerdictAndNamesOfTheSlots) {
+  NamePool names;
+  PedReader reader(names);
+  PedigreeStore store;
+  for (const char* file :
+       {"three_generations.PED", "second_column.PED", "unknown_sire_line.PED", "empty.PED",
+        "header_only.PED", "equals_stop.PED", "nul_bytes.PED", "three_generations.PED"}) {
+    CorvaneAnalyze slots;
+    const PedRefusal loaded = LoadCheckedPedFile(slots, kTestData + file, reader);
+    const PedRefusal read = ReadCheckedPedFile(kTestData + file, reader);
+    EXPECT_EQ(read, loaded) << file;
+    CorvaneAnalyze named;
+    reader.NamesRead(store)->FillSlots(named.Slots, names);
+    for (int g = 0; g < kGenerations; ++g) {
+      for (size_t i = 0; i < slots.Slots[g].size(); ++i) {
+        ASSERT_EQ(named.Slots[g][i].Name, slots.Slots[g][i].Name) << file << ", generation " << g;
+      }
+    }
+  }
+  // Whether anything is named follows from the numbers: placeholders name nobody, an ancestor
+  // alone, or the last generation of a shallow file moved into its place, is a pedigree.
+  struct Case {
+    const char* what;
+    std::string bytes;
+    PedRefusal verdict;
+  };
+  const Case cases[] = {
+      {"placeholders only", kHeader + " \x96\xa2\x93\x6f\x98\x5e\r\n    (0 f)\r\n",
+       PedRefusal::NoHorse},
+      {"an ancestor alone", kHeader + " \x96\xa2\x93\x6f\x98\x5e\r\n    Sire\r\n",
+       PedRefusal::None},
+      {"a second entry alone", kHeader + " (0 f) Other (7 c)\r\n", PedRefusal::None},
+      {"a NUL byte", kHeader + kKatakanaHorse + std::string(1, '\0'), PedRefusal::NulBytes},
+  };
+  for (const Case& c : cases) {
+    CorvaneAnalyze slots;
+    EXPECT_EQ(LoadCheckedPedBytes(slots, c.bytes, reader), c.verdict) << c.what;
+    EXPECT_EQ(ReadCheckedPedBytes(c.bytes, reader), c.verdict) << c.what;
   }
 }
 
