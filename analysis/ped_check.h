@@ -60,6 +60,8 @@ class PedLineCheck {
     ++entryLines_;
     badLines_ += look.Bad ? 1 : 0;
   }
+  // `count` more entry pieces after the first, each a whole line, plain and not bad.
+  void SeeUsualLines(size_t count) { entryLines_ += count; }
   // What `later` was told, told after what this check was told.
   void Add(const PedLineCheck& later) {
     if (entryLines_ == 0) secondLineNames_ = later.secondLineNames_;

@@ -58,6 +58,8 @@ struct KnownLine {
   ParsedEntry entry;
   PedPieceLook look;
   bool plain = false;  // PedLineCheck::IsPlain of its bytes
+  // Plain and not bad, as nearly every line is: one more entry line is all the check learns.
+  bool usual = false;
 };
 
 // The lines a reader took apart last, by their bytes as the file has them, line end included:
@@ -248,7 +250,7 @@ class PedLineWalk {
         EntryLineMemo::Line* follower =
             EntryLineMemo::Follower(*previous, text_.data() + next, size - next);
         if (follower == nullptr) break;
-        Take(follower->known);
+        TakeLater(follower->known);
         next += follower->size;
         previous = follower;
       }
@@ -263,6 +265,7 @@ class PedLineWalk {
       next = line.Next;
     }
     lines_.SeeStretch(PedLineCheck::IsPlain(text_.substr(next)));
+    lines_.SeeUsualLines(usualLines_);
   }
 
  private:
@@ -282,9 +285,14 @@ class PedLineWalk {
       KnownLine known;
       known.entry = ParseEntry(piece, reader_.Names());
       known.look = PedLineCheck::LookAtWholeLine(piece, known.plain);
+      known.usual = known.plain && !known.look.Bad;
       place = memo.Keep(bytes, known);
     }
-    Take(place->known);
+    if (previous != nullptr) {
+      TakeLater(place->known);
+    } else {
+      Take(place->known);
+    }
     if (previous != nullptr) previous->next = place;
     previous = place;
     return true;
@@ -293,6 +301,16 @@ class PedLineWalk {
   void Take(const KnownLine& known) {
     lines_.SeeStretch(known.plain);
     lines_.See(known.look);
+    filler_.Place(known.entry);
+  }
+  // A line after an entry line the check was told of: the usual ones are only counted.
+  void TakeLater(const KnownLine& known) {
+    if (known.usual) {
+      ++usualLines_;
+    } else {
+      lines_.SeeStretch(known.plain);
+      lines_.See(known.look);
+    }
     filler_.Place(known.entry);
   }
 
@@ -329,6 +347,7 @@ class PedLineWalk {
   PedReader& reader_;
   PedigreeFiller& filler_;
   PedLineCheck lines_;
+  size_t usualLines_ = 0;  // entry lines after the first, plain and not bad, not told yet
   std::string joined_;
 };
 
