@@ -172,9 +172,12 @@ std::unique_ptr<PedigreeNames> PedReader::NamesRead(PedigreeStore& store) const 
 class PedigreeFiller {
  public:
   PedigreeFiller(PedigreeSlots* slots, PedReader& reader)
-      : slots_(slots), numbers_(reader.numbers_) {
+      : slots_(slots != nullptr ? (*slots)[0].data() : nullptr), numbers_(reader.numbers_) {
     numbers_.fill(0);
-    for (int g = 0; g < kGenerations; ++g) next_[g] = FlatIndex({g, 0});
+    for (int g = 0; g < kGenerations; ++g) {
+      next_[g] = FlatIndex({g, 0});
+      ends_[g] = FlatIndex({g + 1, 0});
+    }
   }
 
   void Place(const ParsedEntry& entry) {
@@ -192,13 +195,14 @@ class PedigreeFiller {
     if (target >= kLastGeneration) return;
     int moved = std::min(Counter(kLastGeneration), PositionsIn(target));
     for (int k = 0; k < moved; ++k) {
+      const int from = FlatIndex({kLastGeneration, k});
+      const int to = FlatIndex({target, k});
       if (slots_ != nullptr) {
-        (*slots_)[target][k].Name = (*slots_)[kLastGeneration][k].Name;
-        (*slots_)[kLastGeneration][k].Name.clear();
+        slots_[to].Name = slots_[from].Name;
+        slots_[from].Name.clear();
       }
-      uint32_t& from = numbers_[FlatIndex({kLastGeneration, k})];
-      numbers_[FlatIndex({target, k})] = from;
-      from = 0;
+      numbers_[to] = numbers_[from];
+      numbers_[from] = 0;
     }
   }
 
@@ -212,15 +216,16 @@ class PedigreeFiller {
   // its slot as it was; its number is the 0 every place starts with.
   void Place(int generation, bool stores, const PooledName& name, uint32_t number) {
     uint32_t& next = next_[generation];
-    if (next >= static_cast<uint32_t>(FlatIndex({generation + 1, 0}))) return;
+    if (next >= ends_[generation]) return;
     numbers_[next] = number;
-    if (slots_ != nullptr && stores) (*slots_)[{generation, Counter(generation)}].Name = name;
+    if (slots_ != nullptr && stores) slots_[next].Name = name;
     ++next;
   }
 
-  PedigreeSlots* slots_;
+  PedigreeSlot* slots_;  // by FlatIndex, or null
   std::array<uint32_t, kSlotCount>& numbers_;
   std::array<uint32_t, kGenerations> next_;  // the flat index of each generation's next place
+  std::array<uint32_t, kGenerations> ends_;  // and the one after its last
 };
 
 // Goes through the lines of a whole PED file as the line reader cuts them, without changing
