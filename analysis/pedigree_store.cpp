@@ -1,18 +1,30 @@
 #include "analysis/pedigree_store.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
+#include <tuple>
 
 namespace {
 
 constexpr uint32_t FirstOf(int generation) { return (1u << generation) - 1; }
 
-// Word by word and without a branch: the library's comparison of the arrays calls memcmp,
-// which costs more than the rest of a node's lookup.
+// Two numbers of `numbers` from `at` on as one word.
 template <size_t N>
-uint32_t Difference(const std::array<uint32_t, N>& a, const std::array<uint32_t, N>& b) {
-  uint32_t difference = 0;
-  for (size_t i = 0; i < N; ++i) difference |= a[i] ^ b[i];
+uint64_t PairAt(const std::array<uint32_t, N>& numbers, size_t at) {
+  uint64_t pair;
+  std::memcpy(&pair, &numbers[at], sizeof pair);
+  return pair;
+}
+
+// Two numbers at a time and without a branch: the library's comparison of the arrays calls
+// memcmp, which costs more than the rest of a node's lookup.
+template <size_t N>
+uint64_t Difference(const std::array<uint32_t, N>& a, const std::array<uint32_t, N>& b) {
+  uint64_t difference = 0;
+  size_t i = 0;
+  for (; i + 2 <= N; i += 2) difference |= PairAt(a, i) ^ PairAt(b, i);
+  if (i < N) difference |= a[i] ^ b[i];
   return difference;
 }
 
@@ -25,12 +37,15 @@ PedigreeStore::NodeTable<NodeType>::NodeTable() {
 }
 
 // A node's place is chosen by the high bits of a product, which every bit of its numbers
-// reaches.
+// reaches; they are taken two at a time.
 template <typename NodeType>
 size_t PedigreeStore::NodeTable<NodeType>::PlaceOf(const NodeType& node, int tableBits) {
   constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  constexpr size_t kCount = std::tuple_size_v<decltype(node.Numbers)>;
   uint64_t hash = 0;
-  for (uint32_t number : node.Numbers) hash = (hash ^ number) * kMultiplier;
+  size_t i = 0;
+  for (; i + 2 <= kCount; i += 2) hash = (hash ^ PairAt(node.Numbers, i)) * kMultiplier;
+  if (i < kCount) hash = (hash ^ node.Numbers[i]) * kMultiplier;
   hash ^= hash >> 32;
   hash *= 0xFF51AFD7ED558CCDull;
   return static_cast<size_t>(hash >> (64 - tableBits));
