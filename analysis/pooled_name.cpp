@@ -74,8 +74,8 @@ const NamePool::Entry* NamePool::Lookup(const Table& table, std::string_view tex
 const NamePool::Entry* NamePool::Add(std::string_view text, size_t hash) {
   if (entries_.size() >= kMostNames) throw std::length_error("too many distinct horse names");
   if (entryBlocks_.empty() || entriesUsed_ == kEntryBlockSize) {
+    entriesUsed_ = entryBlocks_.empty() ? 1 : 0;
     entryBlocks_.push_back(std::make_unique<Entry[]>(kEntryBlockSize));
-    entriesUsed_ = 0;
   }
   Entry& entry = entryBlocks_.back()[entriesUsed_++];
   entry = {CopyText(text), static_cast<uint32_t>(text.size()),

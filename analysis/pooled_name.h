@@ -105,7 +105,9 @@ class NamePool {
   std::vector<std::unique_ptr<Entry[]>> entryBlocks_;
   std::vector<std::unique_ptr<char[]>> textBlocks_;
   std::vector<std::unique_ptr<char[]>> longTexts_;
-  size_t entriesUsed_ = 0;             // in the last entry block
+  // In the last entry block. The entry of number n is entry n % kEntryBlockSize of block
+  // n / kEntryBlockSize: the first place of the first block is never used, as 0 is no number.
+  size_t entriesUsed_ = 0;
   size_t textUsed_ = 0;                // in the last text block
   std::vector<const Entry*> entries_;  // by number - 1
 };
@@ -122,8 +124,7 @@ void NamePool::EachNameOf(const uint32_t* ids, size_t count, Put put) const {
       put(i, PooledName());
       continue;
     }
-    const size_t place = id - 1;
-    put(i, PooledName(&blocks[place / kEntryBlockSize][place % kEntryBlockSize]));
+    put(i, PooledName(&blocks[id / kEntryBlockSize][id % kEntryBlockSize]));
   }
 }
 
