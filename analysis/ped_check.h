@@ -111,8 +111,8 @@ PedRefusal LoadCheckedPedFile(CorvaneAnalyze& analysis, const std::string& path,
 // The same from the bytes of a whole file.
 PedRefusal LoadCheckedPedBytes(CorvaneAnalyze& analysis, std::string_view bytes, PedReader& reader);
 
-// Reads and checks a PED file as LoadCheckedPedFile does, for the names alone: what the reader
-// hands on (PedReader::NamesRead), with no slots to fill, and into `slots` when they are given.
+// Reads and checks a PED file as LoadCheckedPedFile does, for what the reader hands on of it
+// (PedReader::NamesRead): no slots are filled unless `slots` are given.
 PedRefusal ReadCheckedPedFile(const std::string& path, PedReader& reader,
                               PedigreeSlots* slots = nullptr);
 // The same from the bytes of a whole file.
