@@ -84,38 +84,49 @@ void BuildHorseGraph(const CorvaneAnalyze& a, Graph& graph) {
 }
 
 // A depth-first walk without recursion: each node on the path remembers which of its parents
-// comes next. A parent on the path is dropped as unknown; a parent met before keeps its number.
+// comes next, and a parent that needs no step down (unknown, met before, or dropped) is passed
+// over at once. A parent on the path is dropped as unknown; a parent met before keeps its
+// number.
 void OrderHorseGraph(Graph& graph) {
-  struct Step {
-    int16_t Node;
-    int8_t Next;  // 0 the sire, 1 the dam, 2 done
-  };
-  std::array<Step, kSlotCount> path;
-  std::array<uint8_t, kSlotCount> onPath{};
+  enum State : uint8_t { kUnmet = 0, kOnPath = 1, kNumbered = 2 };
+  std::array<int16_t, kSlotCount> path;
+  std::array<uint8_t, kSlotCount> next;  // per step of the path: 0 the sire, 1 the dam, 2 done
+  std::array<uint8_t, kSlotCount> state;
+  std::fill_n(state.begin(), graph.Count, kUnmet);
   // The links to horses on the path are dropped from the graph itself.
   std::array<int16_t, kSlotCount>& sire = graph.Sire;
   std::array<int16_t, kSlotCount>& dam = graph.Dam;
   std::fill_n(graph.Order.begin(), graph.Count, Graph::kNone);
   graph.Reached = 0;
-  std::array<uint8_t, kSlotCount> met{};
   size_t depth = 0;
-  path[depth++] = {0, 0};
-  onPath[0] = met[0] = 1;
-  while (depth > 0) {
-    Step& step = path[depth - 1];
-    if (step.Next < 2) {
-      int16_t& parent = step.Next++ == 0 ? sire[step.Node] : dam[step.Node];
-      if (parent == Graph::kNone) continue;
-      if (onPath[parent]) {
-        parent = Graph::kNone;
-      } else if (!met[parent]) {
-        met[parent] = onPath[parent] = 1;
-        path[depth++] = {parent, 0};
-      }
-      continue;
+  auto stepUp = [&](int16_t& parent) {
+    if (parent == Graph::kNone) return false;
+    if (state[parent] == kUnmet) {
+      state[parent] = kOnPath;
+      path[depth] = parent;
+      next[depth] = 0;
+      ++depth;
+      return true;
     }
-    const int16_t node = step.Node;
-    onPath[node] = 0;
+    if (state[parent] == kOnPath) parent = Graph::kNone;
+    return false;
+  };
+  path[0] = 0;
+  next[0] = 0;
+  state[0] = kOnPath;
+  depth = 1;
+  while (depth > 0) {
+    const int16_t node = path[depth - 1];
+    uint8_t& step = next[depth - 1];
+    if (step == 0) {
+      step = 1;
+      if (stepUp(sire[node])) continue;
+    }
+    if (step == 1) {
+      step = 2;
+      if (stepUp(dam[node])) continue;
+    }
+    state[node] = kNumbered;
     --depth;
     const int16_t number = static_cast<int16_t>(graph.Reached++);
     graph.Order[node] = number;
