@@ -76,6 +76,14 @@ void RecordParents(Graph& graph) {
   }
 }
 
+// A parent is numbered before its child, and counts the child.
+int16_t NumberOfParent(Graph& graph, int16_t parent) {
+  if (parent == Graph::kNone) return Graph::kNone;
+  const int16_t number = graph.Order[parent];
+  ++graph.Children[number];
+  return number;
+}
+
 }  // namespace
 
 void BuildHorseGraph(const CorvaneAnalyze& a, Graph& graph) {
@@ -130,7 +138,8 @@ void OrderHorseGraph(Graph& graph) {
     --depth;
     const int16_t number = static_cast<int16_t>(graph.Reached++);
     graph.Order[node] = number;
-    graph.OrderedSire[number] = sire[node] == Graph::kNone ? Graph::kNone : graph.Order[sire[node]];
-    graph.OrderedDam[number] = dam[node] == Graph::kNone ? Graph::kNone : graph.Order[dam[node]];
+    graph.Children[number] = 0;
+    graph.OrderedSire[number] = NumberOfParent(graph, sire[node]);
+    graph.OrderedDam[number] = NumberOfParent(graph, dam[node]);
   }
 }

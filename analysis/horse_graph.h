@@ -36,6 +36,8 @@ struct FigureWorkspace::Graph {
   std::array<int16_t, kSlotCount> Order;        // node to its number; kNone: not reached
   std::array<int16_t, kSlotCount> OrderedSire;  // by number, of the graph without loops
   std::array<int16_t, kSlotCount> OrderedDam;
+  // By number, the reached nodes whose sire or dam it is (twice for both of one foal).
+  std::array<uint16_t, kSlotCount> Children;
 
   // The coefficients of inbreeding, worked out when asked for, by number.
   std::array<uint8_t, kSlotCount> Shared;  // an ancestor of the node has two children

@@ -29,7 +29,7 @@ using Graph = FigureWorkspace::Graph;
 // `kWords` words a node, or `words` when it is 0; a pedigree has mostly fewer than 128 such
 // horses, whose loops over one or two words the compiler lays out in full.
 template <size_t kWords>
-void CollectMeetingsIn(Graph& graph, const std::array<uint16_t, kSlotCount + 1>& children,
+void CollectMeetingsIn(Graph& graph, const std::array<uint16_t, kSlotCount>& children,
                        size_t words) {
   if constexpr (kWords != 0) words = kWords;
   uint64_t* const meetings = graph.Meetings.data();
@@ -48,7 +48,7 @@ void CollectMeetingsIn(Graph& graph, const std::array<uint16_t, kSlotCount + 1>&
   }
 }
 
-void CollectMeetings(Graph& graph, const std::array<uint16_t, kSlotCount + 1>& children,
+void CollectMeetings(Graph& graph, const std::array<uint16_t, kSlotCount>& children,
                      size_t meetings) {
   const size_t words = meetings / 64 + 1;
   graph.MeetingWords = words;
@@ -74,13 +74,8 @@ bool Related(const Graph& graph, int a, int b) {
 // Shared[x]: some ancestor of x has two children (counting a horse that is sire and dam of one
 // foal twice); only through such an ancestor can two lines of x's ancestry meet.
 void MarkSharedAncestry(Graph& graph) {
-  // Counted in a table one place longer, whose last place stands for the unknown parent.
-  std::array<uint16_t, kSlotCount + 1> children{};
+  const std::array<uint16_t, kSlotCount>& children = graph.Children;
   auto place = [](int parent) { return parent == Graph::kNone ? kSlotCount : parent; };
-  for (int x = 0; x < graph.Reached; ++x) {
-    ++children[place(graph.OrderedSire[x])];
-    ++children[place(graph.OrderedDam[x])];
-  }
   // Parents are numbered before their children. reachedTwice: x or one of its ancestors has
   // two children; never for the unknown parent.
   std::array<uint8_t, kSlotCount + 1> reachedTwice{};
