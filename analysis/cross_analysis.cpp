@@ -178,9 +178,10 @@ class CrossFinder {
   }
 
  private:
-  // Clears the marks and links the keys, in one pass over the pedigree without the horse
-  // itself, which is no occurrence.
+  // Clears the marks and links the keys, over the pedigree without the horse itself, which is
+  // no occurrence.
   void Prepare() {
+    std::fill(marks_ + 1, marks_ + kSlotCount, MarkNone);
     s_.chains.Start();
     for (int g = kGenerations - 1; g >= 1; --g) {
       int sireSide = PositionsIn(g) - 1;  // where the generation starts
@@ -194,7 +195,6 @@ class CrossFinder {
   void PrepareHalf(int begin, int end, int side) {
     for (int flat = end - 1; flat >= begin; --flat) {
       const PedigreeSlot& slot = flat_[flat];
-      marks_[flat] = MarkNone;
       if (!slot.EqualKey.empty()) s_.chains.Link(slot.EqualKey, flat, side);
     }
   }
