@@ -16,8 +16,10 @@ struct FigureWorkspace::Graph {
   // A table of the pool numbers of the pedigree's names, twice as large as the positions.
   static constexpr uint32_t kHashSize = 2048;
 
-  // Nodes are numbered in the order of their first positions; the horse itself is node 0.
+  // Nodes are numbered as the pass from the last position back makes them, the horse itself
+  // last: node Root.
   int32_t Count = 0;
+  int16_t Root = 0;
   std::array<int16_t, kSlotCount> NodeOfSlot;  // by FlatIndex; kNone for a position without name
   std::array<PooledName, kSlotCount> Name;
   std::array<int16_t, kSlotCount> Sire;  // as the positions record them; kNone: unknown
