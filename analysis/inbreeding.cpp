@@ -60,7 +60,9 @@ void CollectMeetings(Graph& graph, const std::array<uint16_t, kSlotCount>& child
                      size_t meetings) {
   const size_t words = meetings / 64 + 1;
   graph.MeetingWords = words;
-  graph.Meetings.resize(words * static_cast<size_t>(graph.Reached));
+  // Every word in use is written before it is read: the vector only ever grows.
+  const size_t used = words * static_cast<size_t>(graph.Reached);
+  if (graph.Meetings.size() < used) graph.Meetings.resize(used);
   switch (words) {
     case 1:
       return CollectMeetingsIn<1>(graph, children, words);
