@@ -151,6 +151,9 @@ struct CrossScratch {
   std::vector<SlotPos> stored;  // the positions of the found entries
   std::vector<OrderKey> keys;
   std::vector<uint32_t> order;
+  // Entries a shorter list gave up, with the room of their texts and vectors, for the next
+  // longer list of any horse: a pedigree's list grows and shrinks from horse to horse.
+  std::vector<CrossEntry> spareEntries;
 };
 
 CrossWorkspace::CrossWorkspace() : scratch_(std::make_unique<CrossScratch>()) {}
@@ -178,9 +181,10 @@ class CrossFinder {
   }
 
  private:
-  // Clears the marks and links the keys, in one pass over the pedigree without the horse
-  // itself, which is no occurrence.
+  // Clears the marks and links the keys, over the pedigree without the horse itself, which is
+  // no occurrence.
   void Prepare() {
+    std::fill(marks_ + 1, marks_ + kSlotCount, MarkNone);
     s_.chains.Start();
     for (int g = kGenerations - 1; g >= 1; --g) {
       int sireSide = PositionsIn(g) - 1;  // where the generation starts
@@ -194,7 +198,6 @@ class CrossFinder {
   void PrepareHalf(int begin, int end, int side) {
     for (int flat = end - 1; flat >= begin; --flat) {
       const PedigreeSlot& slot = flat_[flat];
-      marks_[flat] = MarkNone;
       if (!slot.EqualKey.empty()) s_.chains.Link(slot.EqualKey, flat, side);
     }
   }
@@ -399,10 +402,24 @@ void SortOrder(const std::vector<OrderKey>& keys, std::vector<uint32_t>& order) 
   }
 }
 
+// The list gets `size` entries; those it gives up or takes keep their room in `spare`.
+void FitCrossList(std::vector<CrossEntry>& list, size_t size, std::vector<CrossEntry>& spare) {
+  list.reserve(size);
+  while (list.size() > size) {
+    spare.push_back(std::move(list.back()));
+    list.pop_back();
+  }
+  while (list.size() < size && !spare.empty()) {
+    list.push_back(std::move(spare.back()));
+    spare.pop_back();
+  }
+  list.resize(size);
+}
+
 // The list is written once, in its sorted order, over the entries it holds: a horse analysed
 // again keeps the room of its earlier entries' texts and vectors.
-void BuildCrossList(const CrossScratch& s, std::vector<CrossEntry>& list) {
-  list.resize(s.found.size());
+void BuildCrossList(CrossScratch& s, std::vector<CrossEntry>& list) {
+  FitCrossList(list, s.found.size(), s.spareEntries);
   const SlotPos* stored = s.stored.data();
   size_t place = 0;
   for (uint32_t i : s.order) {

@@ -599,8 +599,19 @@ TEST(AnalyzeCrosses, InvariantsOverRandomPedigrees) {
   EXPECT_TRUE(nestedSeen) << "the pedigrees never put a listed horse behind another";
 }
 
+void ExpectSameList(const std::vector<CrossEntry>& list, const std::vector<CrossEntry>& expected) {
+  ASSERT_EQ(list.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_EQ(list[i].Name, expected[i].Name);
+    ASSERT_EQ(list[i].Flags, expected[i].Flags);
+    ASSERT_EQ(list[i].Positions, expected[i].Positions);
+    ASSERT_EQ(list[i].OtherPositions, expected[i].OtherPositions);
+  }
+}
+
 // A worker analyses horses it has used before: the list an earlier pedigree left must give
-// way whole, longer or shorter, to the list of the pedigree analysed now.
+// way whole, longer or shorter, to the list of the pedigree analysed now; and a horse with no
+// list yet takes the entries a longer list gave up, with their old contents, into its own.
 TEST(AnalyzeCrosses, ReplacesTheListOfAnEarlierPedigree) {
   for (unsigned seed = 1; seed <= 40; ++seed) {
     SCOPED_TRACE(Numbered("seed ", static_cast<int>(seed)));
@@ -612,15 +623,11 @@ TEST(AnalyzeCrosses, ReplacesTheListOfAnEarlierPedigree) {
     CorvaneAnalyze reused = *earlier;
     reused.Slots = now->Slots;
     reused.AnalyzeCrosses(now->Crosses);
-    ASSERT_EQ(reused.CrossList.size(), now->CrossList.size());
-    for (size_t i = 0; i < now->CrossList.size(); ++i) {
-      const CrossEntry& e = reused.CrossList[i];
-      const CrossEntry& expected = now->CrossList[i];
-      ASSERT_EQ(e.Name, expected.Name);
-      ASSERT_EQ(e.Flags, expected.Flags);
-      ASSERT_EQ(e.Positions, expected.Positions);
-      ASSERT_EQ(e.OtherPositions, expected.OtherPositions);
-    }
+    ExpectSameList(reused.CrossList, now->CrossList);
+    CorvaneAnalyze fresh;
+    fresh.Slots = now->Slots;
+    fresh.AnalyzeCrosses(now->Crosses);
+    ExpectSameList(fresh.CrossList, now->CrossList);
   }
 }
 

@@ -8,6 +8,16 @@ namespace {
 
 using Graph = FigureWorkspace::Graph;
 
+// A node without parents, for `name`.
+int16_t NewNode(Graph& graph, const PooledName& name) {
+  const auto node = static_cast<int16_t>(graph.Count++);
+  graph.Name[node] = name;
+  graph.Sire[node] = Graph::kNone;
+  graph.Dam[node] = Graph::kNone;
+  graph.Homonym[node] = 0;
+  return node;
+}
+
 // The node of a named position, made when the name is new.
 int16_t NodeOf(Graph& graph, const PooledName& name) {
   const uint32_t id = name.Id();
@@ -17,109 +27,116 @@ int16_t NodeOf(Graph& graph, const PooledName& name) {
   }
   if (graph.HashedId[place] == 0) {
     graph.HashedId[place] = id;
-    graph.HashedNode[place] = static_cast<int16_t>(graph.Count);
-    graph.Name[graph.Count] = name;
-    graph.Sire[graph.Count] = Graph::kNone;
-    graph.Dam[graph.Count] = Graph::kNone;
-    graph.Homonym[graph.Count] = 0;
-    ++graph.Count;
+    graph.HashedNode[place] = NewNode(graph, name);
   }
   return graph.HashedNode[place];
 }
 
-// The horse itself is node 0 even without a name; a nameless horse is no other position's.
-void AddNodes(const CorvaneAnalyze& a, Graph& graph) {
-  graph.Count = 0;
-  graph.HashedId.fill(0);
-  const PooledName& horse = a.Slots[0][0].Name;
-  if (horse.empty()) {
-    graph.Name[0] = horse;
-    graph.Sire[0] = graph.Dam[0] = Graph::kNone;
-    graph.Homonym[0] = 0;
-    graph.Count = 1;
-    graph.NodeOfSlot[0] = 0;
-  }
-  // The positions lie in one array in FlatIndex order.
-  const PedigreeSlot* slots = a.Slots[0].data();
-  int32_t named = graph.Count;
-  for (int flat = horse.empty() ? 1 : 0; flat < kSlotCount; ++flat) {
-    const PooledName& name = slots[flat].Name;
-    if (name.empty()) {
-      graph.NodeOfSlot[flat] = Graph::kNone;
-    } else {
-      graph.NodeOfSlot[flat] = NodeOf(graph, name);
-      ++named;
-    }
-  }
-  graph.AnyRepeat = graph.Count < named;
-}
-
-// The first known parent stays; a different known one later marks the name a homonym.
+// Called from the last position back, so that the first position that records a parent is
+// the last to set it; any other known parent marks the name a homonym.
 void RecordParent(Graph& graph, int16_t node, int16_t parent, std::array<int16_t, kSlotCount>& of) {
   if (parent == Graph::kNone) return;
-  if (of[node] == Graph::kNone) {
-    of[node] = parent;
-  } else if (of[node] != parent) {
+  if (of[node] != Graph::kNone && of[node] != parent) {
     graph.Homonym[node] = 1;
     graph.AnyHomonym = true;
   }
+  of[node] = parent;
 }
 
-// The parents of the position at FlatIndex f stand at 2f + 1 and 2f + 2.
-void RecordParents(Graph& graph) {
-  graph.AnyHomonym = false;
-  for (int flat = 0; flat < FlatIndex({kLastGeneration, 0}); ++flat) {
-    const int16_t node = graph.NodeOfSlot[flat];
-    if (node == Graph::kNone) continue;
-    RecordParent(graph, node, graph.NodeOfSlot[2 * flat + 1], graph.Sire);
-    RecordParent(graph, node, graph.NodeOfSlot[2 * flat + 2], graph.Dam);
-  }
+// The parents of the position at FlatIndex f stand at 2f + 1 and 2f + 2, and have their nodes
+// before it.
+void RecordParents(Graph& graph, int flat) {
+  if (flat >= FlatIndex({kLastGeneration, 0})) return;
+  const int16_t node = graph.NodeOfSlot[flat];
+  RecordParent(graph, node, graph.NodeOfSlot[2 * flat + 1], graph.Sire);
+  RecordParent(graph, node, graph.NodeOfSlot[2 * flat + 2], graph.Dam);
+}
+
+// A number for the parent of a node being numbered, which is numbered before it, and counts
+// the child.
+int16_t NumberOfParent(Graph& graph, int16_t parent) {
+  if (parent == Graph::kNone) return Graph::kNone;
+  const int16_t number = graph.Order[parent];
+  ++graph.Children[number];
+  return number;
 }
 
 }  // namespace
 
+// One pass from the last position back: the positions lie in one array in FlatIndex order.
+// The horse itself has a node even without a name; a nameless horse is no other position's.
 void BuildHorseGraph(const CorvaneAnalyze& a, Graph& graph) {
-  AddNodes(a, graph);
-  RecordParents(graph);
+  graph.Count = 0;
+  graph.HashedId.fill(0);
+  graph.AnyHomonym = false;
+  const PedigreeSlot* slots = a.Slots[0].data();
+  int32_t named = 0;
+  for (int flat = kSlotCount - 1; flat >= 1; --flat) {
+    const PooledName& name = slots[flat].Name;
+    if (name.empty()) {
+      graph.NodeOfSlot[flat] = Graph::kNone;
+      continue;
+    }
+    graph.NodeOfSlot[flat] = NodeOf(graph, name);
+    ++named;
+    RecordParents(graph, flat);
+  }
+  const PooledName& horse = slots[0].Name;
+  graph.Root = horse.empty() ? NewNode(graph, horse) : NodeOf(graph, horse);
+  graph.NodeOfSlot[0] = graph.Root;
+  RecordParents(graph, 0);
+  graph.AnyRepeat = graph.Count < named + 1;
 }
 
 // A depth-first walk without recursion: each node on the path remembers which of its parents
-// comes next. A parent on the path is dropped as unknown; a parent met before keeps its number.
+// comes next, and a parent that needs no step down (unknown, met before, or dropped) is passed
+// over at once. A parent on the path is dropped as unknown; a parent met before keeps its
+// number.
 void OrderHorseGraph(Graph& graph) {
-  struct Step {
-    int16_t Node;
-    int8_t Next;  // 0 the sire, 1 the dam, 2 done
-  };
-  std::array<Step, kSlotCount> path;
-  std::array<uint8_t, kSlotCount> onPath{};
+  enum State : uint8_t { kUnmet = 0, kOnPath = 1, kNumbered = 2 };
+  std::array<int16_t, kSlotCount> path;
+  std::array<uint8_t, kSlotCount> next;  // per step of the path: 0 the sire, 1 the dam, 2 done
+  std::array<uint8_t, kSlotCount> state;
+  std::fill_n(state.begin(), graph.Count, kUnmet);
   // The links to horses on the path are dropped from the graph itself.
   std::array<int16_t, kSlotCount>& sire = graph.Sire;
   std::array<int16_t, kSlotCount>& dam = graph.Dam;
   std::fill_n(graph.Order.begin(), graph.Count, Graph::kNone);
   graph.Reached = 0;
-  std::array<uint8_t, kSlotCount> met{};
   size_t depth = 0;
-  path[depth++] = {0, 0};
-  onPath[0] = met[0] = 1;
-  while (depth > 0) {
-    Step& step = path[depth - 1];
-    if (step.Next < 2) {
-      int16_t& parent = step.Next++ == 0 ? sire[step.Node] : dam[step.Node];
-      if (parent == Graph::kNone) continue;
-      if (onPath[parent]) {
-        parent = Graph::kNone;
-      } else if (!met[parent]) {
-        met[parent] = onPath[parent] = 1;
-        path[depth++] = {parent, 0};
-      }
-      continue;
+  auto stepUp = [&](int16_t& parent) {
+    if (parent == Graph::kNone) return false;
+    if (state[parent] == kUnmet) {
+      state[parent] = kOnPath;
+      path[depth] = parent;
+      next[depth] = 0;
+      ++depth;
+      return true;
     }
-    const int16_t node = step.Node;
-    onPath[node] = 0;
+    if (state[parent] == kOnPath) parent = Graph::kNone;
+    return false;
+  };
+  path[0] = graph.Root;
+  next[0] = 0;
+  state[graph.Root] = kOnPath;
+  depth = 1;
+  while (depth > 0) {
+    const int16_t node = path[depth - 1];
+    uint8_t& step = next[depth - 1];
+    if (step == 0) {
+      step = 1;
+      if (stepUp(sire[node])) continue;
+    }
+    if (step == 1) {
+      step = 2;
+      if (stepUp(dam[node])) continue;
+    }
+    state[node] = kNumbered;
     --depth;
     const int16_t number = static_cast<int16_t>(graph.Reached++);
     graph.Order[node] = number;
-    graph.OrderedSire[number] = sire[node] == Graph::kNone ? Graph::kNone : graph.Order[sire[node]];
-    graph.OrderedDam[number] = dam[node] == Graph::kNone ? Graph::kNone : graph.Order[dam[node]];
+    graph.Children[number] = 0;
+    graph.OrderedSire[number] = NumberOfParent(graph, sire[node]);
+    graph.OrderedDam[number] = NumberOfParent(graph, dam[node]);
   }
 }

@@ -16,8 +16,10 @@ struct FigureWorkspace::Graph {
   // A table of the pool numbers of the pedigree's names, twice as large as the positions.
   static constexpr uint32_t kHashSize = 2048;
 
-  // Nodes are numbered in the order of their first positions; the horse itself is node 0.
+  // Nodes are numbered as the pass from the last position back makes them, the horse itself
+  // last: node Root.
   int32_t Count = 0;
+  int16_t Root = 0;
   std::array<int16_t, kSlotCount> NodeOfSlot;  // by FlatIndex; kNone for a position without name
   std::array<PooledName, kSlotCount> Name;
   std::array<int16_t, kSlotCount> Sire;  // as the positions record them; kNone: unknown
@@ -36,6 +38,8 @@ struct FigureWorkspace::Graph {
   std::array<int16_t, kSlotCount> Order;        // node to its number; kNone: not reached
   std::array<int16_t, kSlotCount> OrderedSire;  // by number, of the graph without loops
   std::array<int16_t, kSlotCount> OrderedDam;
+  // By number, the reached nodes whose sire or dam it is (twice for both of one foal).
+  std::array<uint16_t, kSlotCount> Children;
 
   // The coefficients of inbreeding, worked out when asked for, by number.
   std::array<uint8_t, kSlotCount> Shared;  // an ancestor of the node has two children

@@ -26,19 +26,27 @@ using Graph = FigureWorkspace::Graph;
 
 // Two lines of ancestry that reach one horse meet in a horse with two children (a horse that
 // is an ancestor of the other is one itself): each node's such ancestors, the node included.
-// `kWords` words a node, or `words` when it is 0; a pedigree has mostly fewer than 128 such
-// horses, whose loops over one or two words the compiler lays out in full.
+// `kWords` words a node, or `words` when it is 0; a pedigree has mostly fewer than 256 such
+// horses, whose loops over up to four words the compiler lays out in full. A node's words
+// start as its sire's, so that none need clearing first.
 template <size_t kWords>
-void CollectMeetingsIn(Graph& graph, const std::array<uint16_t, kSlotCount + 1>& children,
+void CollectMeetingsIn(Graph& graph, const std::array<uint16_t, kSlotCount>& children,
                        size_t words) {
   if constexpr (kWords != 0) words = kWords;
   uint64_t* const meetings = graph.Meetings.data();
   size_t next = 0;
   for (int x = 0; x < graph.Reached; ++x) {
     uint64_t* mine = meetings + static_cast<size_t>(x) * words;
-    for (int parent : {graph.OrderedSire[x], graph.OrderedDam[x]}) {
-      if (parent == Graph::kNone) continue;
-      const uint64_t* theirs = meetings + static_cast<size_t>(parent) * words;
+    const int sire = graph.OrderedSire[x];
+    const int dam = graph.OrderedDam[x];
+    if (sire == Graph::kNone) {
+      for (size_t w = 0; w < words; ++w) mine[w] = 0;
+    } else {
+      const uint64_t* theirs = meetings + static_cast<size_t>(sire) * words;
+      for (size_t w = 0; w < words; ++w) mine[w] = theirs[w];
+    }
+    if (dam != Graph::kNone) {
+      const uint64_t* theirs = meetings + static_cast<size_t>(dam) * words;
       for (size_t w = 0; w < words; ++w) mine[w] |= theirs[w];
     }
     if (children[x] >= 2) {
@@ -48,17 +56,24 @@ void CollectMeetingsIn(Graph& graph, const std::array<uint16_t, kSlotCount + 1>&
   }
 }
 
-void CollectMeetings(Graph& graph, const std::array<uint16_t, kSlotCount + 1>& children,
+void CollectMeetings(Graph& graph, const std::array<uint16_t, kSlotCount>& children,
                      size_t meetings) {
   const size_t words = meetings / 64 + 1;
   graph.MeetingWords = words;
-  graph.Meetings.assign(words * static_cast<size_t>(graph.Reached), 0);
-  if (words == 1) {
-    CollectMeetingsIn<1>(graph, children, words);
-  } else if (words == 2) {
-    CollectMeetingsIn<2>(graph, children, words);
-  } else {
-    CollectMeetingsIn<0>(graph, children, words);
+  // Every word in use is written before it is read: the vector only ever grows.
+  const size_t used = words * static_cast<size_t>(graph.Reached);
+  if (graph.Meetings.size() < used) graph.Meetings.resize(used);
+  switch (words) {
+    case 1:
+      return CollectMeetingsIn<1>(graph, children, words);
+    case 2:
+      return CollectMeetingsIn<2>(graph, children, words);
+    case 3:
+      return CollectMeetingsIn<3>(graph, children, words);
+    case 4:
+      return CollectMeetingsIn<4>(graph, children, words);
+    default:
+      return CollectMeetingsIn<0>(graph, children, words);
   }
 }
 
@@ -74,13 +89,8 @@ bool Related(const Graph& graph, int a, int b) {
 // Shared[x]: some ancestor of x has two children (counting a horse that is sire and dam of one
 // foal twice); only through such an ancestor can two lines of x's ancestry meet.
 void MarkSharedAncestry(Graph& graph) {
-  // Counted in a table one place longer, whose last place stands for the unknown parent.
-  std::array<uint16_t, kSlotCount + 1> children{};
+  const std::array<uint16_t, kSlotCount>& children = graph.Children;
   auto place = [](int parent) { return parent == Graph::kNone ? kSlotCount : parent; };
-  for (int x = 0; x < graph.Reached; ++x) {
-    ++children[place(graph.OrderedSire[x])];
-    ++children[place(graph.OrderedDam[x])];
-  }
   // Parents are numbered before their children. reachedTwice: x or one of its ancestors has
   // two children; never for the unknown parent.
   std::array<uint8_t, kSlotCount + 1> reachedTwice{};

@@ -69,22 +69,22 @@ void AddHomonymParents(Homonym& homonym, SlotPos p, const PooledName& sire, cons
   homonym.Parents.push_back({p, sire, dam});
 }
 
-// Each homonym with the parents its positions give, in one pass over the positions.
+// Each homonym with the parents its positions give, in one pass over the positions: a homonym
+// is listed at its first position, which lies before the last generation, as the positions
+// that record its different parents do.
 void ListHomonyms(const CorvaneAnalyze& a, const Graph& graph, PedigreeFigures& figures) {
   figures.Homonyms.clear();
   if (!graph.AnyHomonym) return;
   std::array<int16_t, kSlotCount> place;
-  for (int node = 0; node < graph.Count; ++node) {
-    place[node] = Graph::kNone;
-    if (!graph.Homonym[node]) continue;
-    place[node] = static_cast<int16_t>(figures.Homonyms.size());
-    figures.Homonyms.push_back({graph.Name[node], {}});
-  }
-  if (figures.Homonyms.empty()) return;
+  std::fill_n(place.begin(), graph.Count, Graph::kNone);
   for (int g = 0; g < kLastGeneration; ++g) {
     for (int k = 0; k < PositionsIn(g); ++k) {
       int16_t node = graph.NodeOfSlot[FlatIndex({g, k})];
-      if (node == Graph::kNone || place[node] == Graph::kNone) continue;
+      if (node == Graph::kNone || !graph.Homonym[node]) continue;
+      if (place[node] == Graph::kNone) {
+        place[node] = static_cast<int16_t>(figures.Homonyms.size());
+        figures.Homonyms.push_back({graph.Name[node], {}});
+      }
       AddHomonymParents(figures.Homonyms[place[node]], {g, k}, a.Slots[SireOf({g, k})].Name,
                         a.Slots[DamOf({g, k})].Name);
     }
@@ -122,13 +122,13 @@ void ReadInbreeding(Graph& graph, PedigreeFigures& figures) {
   if (!graph.AnyRepeat) {
     // A tree: every coefficient is 0, and the horse's parents are those of its positions.
     figures.Inbreeding = figures.SireInbreeding = figures.DamInbreeding = 0.0;
-    figures.HasSire = graph.Sire[0] != Graph::kNone;
-    figures.HasDam = graph.Dam[0] != Graph::kNone;
+    figures.HasSire = graph.Sire[graph.Root] != Graph::kNone;
+    figures.HasDam = graph.Dam[graph.Root] != Graph::kNone;
     return;
   }
   OrderHorseGraph(graph);
   PrepareInbreeding(graph);
-  const int root = graph.Order[0];
+  const int root = graph.Order[graph.Root];
   const int sire = graph.OrderedSire[root];
   const int dam = graph.OrderedDam[root];
   figures.Inbreeding = InbreedingOf(graph, root);

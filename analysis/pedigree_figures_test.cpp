@@ -460,6 +460,38 @@ TEST(Homonyms, OnlyDifferentKnownParentsMakeOne) {
   EXPECT_THAT(pairs, testing::ElementsAre("2.3 P/Q", "4.13 /B3", "4.14 B1/B2"));
 }
 
+// Homonyms are listed in the order of their first positions, also when the first one records
+// no parents and the name's later positions lie deeper than the other homonym's.
+TEST(Homonyms, ListedInTheOrderOfTheirFirstPositions) {
+  auto a = std::make_unique<TestHorse>();
+  a->Set({0, 0}, "Foal");
+  a->Set({1, 0}, "A");  // no parents recorded here
+  a->Set({1, 1}, "B");
+  a->Set({2, 2}, "P");
+  a->Set({2, 3}, "Q");
+  a->Set({3, 4}, "A");
+  a->Set({4, 8}, "S1");
+  a->Set({4, 9}, "D1");
+  a->Set({3, 5}, "M");
+  a->Set({4, 10}, "B");
+  a->Set({5, 20}, "X");
+  a->Set({5, 21}, "Y");
+  a->Set({3, 6}, "A");
+  a->Set({4, 12}, "S2");
+  a->Set({4, 13}, "D2");
+  PedigreeFigures figures = FiguresOf(*a);
+  std::vector<std::string> listed;
+  for (const Homonym& h : figures.Homonyms) {
+    std::string text(h.Name.View());
+    for (const HomonymParents& p : h.Parents) {
+      text += " " + std::to_string(p.Position.Generation) + "." + std::to_string(p.Position.Index) +
+              ":" + std::string(p.Sire.View()) + "/" + std::string(p.Dam.View());
+    }
+    listed.push_back(text);
+  }
+  EXPECT_THAT(listed, testing::ElementsAre("A 3.4:S1/D1 3.6:S2/D2", "B 1.1:P/Q 4.10:X/Y"));
+}
+
 // X 1x3 (62.5 %), Y 3x3 (25 %: not above), Z 2x3 (37.5 %) of a homonym.
 TEST(CloseCrosses, AboveAQuarterInListOrderAndTheStrongest) {
   auto a = std::make_unique<TestHorse>();

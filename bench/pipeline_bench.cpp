@@ -162,6 +162,25 @@ void BM_AnalyzeCrosses(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// The figures of each horse of the corpus in turn, after its cross analysis, with one
+// worker's working storage reused: the coefficients of inbreeding and the counts.
+void BM_PedigreeFigures(benchmark::State& state) {
+  BenchRun run;
+  std::vector<std::unique_ptr<CorvaneAnalyze>> horses;
+  for (const std::string& path : CorpusPaths()) {
+    ReadHorse read(run, FileBytes(path));
+    horses.push_back(LoadedHorse(run, *read.Names));
+    run.Stages.FindCrosses(*horses.back());
+  }
+  size_t next = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(&run.Stages.Figures(*horses[next]));
+    next = (next + 1) % horses.size();
+  }
+  state.counters["horses"] = static_cast<double>(horses.size());
+  state.SetItemsProcessed(state.iterations());
+}
+
 // range(0): the layout; range(1): UseCSS. The page buffer is reused, as a worker reuses it.
 void BM_ComposeHtmlReport(benchmark::State& state) {
   RunOptions options;
@@ -226,6 +245,7 @@ BENCHMARK(BM_ReadPedFile)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FillIn)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ExtractAndFind)->Arg(0)->Arg(200000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AnalyzeCrosses)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PedigreeFigures)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ComposeHtmlReport)
     ->ArgsProduct({{0, 1, 2}, {0, 1}})
     ->ArgNames({"layout", "css"})

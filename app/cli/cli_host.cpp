@@ -84,7 +84,8 @@ int CliRunHost::NextSelected(int afterIndex) const {
 void CliRunHost::UnitBegins(const RunUnit& unit) {
   stageFile_ = unit.File;
   stageFiles_ = unit.FileCount;
-  if (unit.File < 0) return;
+  // A quiet run shows no count, and the text would be made for each stage of every horse.
+  if (unit.File < 0 || style_ == ProgressStyle::None) return;
   fileCount_ = std::to_string(unit.File + 1) + "/" + std::to_string(unit.FileCount);
 }
 
