@@ -368,9 +368,9 @@ void IndexPageWriter::AppendCrossHorseTable() {
   AppendHeaderRow(out_, {"クロス馬", "頭数", "クロスを持つ馬"});
   for (const CrossHorse& cross : crossHorses_.Ranked()) {
     out_ += "<tr><td>";
-    for (size_t i = 0; i < cross.HorseNames.size(); ++i) {
+    for (size_t i = 0; i < cross.Names.size(); ++i) {
       if (i > 0) out_ += ", ";
-      out_ += cross.HorseNames[i];
+      out_ += crossHorses_.PageOf(cross.Names[i]);
     }
     out_ += "</td>";
     AppendNumberCell(out_, static_cast<long long>(cross.Rows.size()));

@@ -115,8 +115,9 @@ void ReadPedigreeFigures(const CorvaneAnalyze& a, const PedigreeFigures& pedigre
   figures.Strongest = strongest < figures.Kinds ? strongest : -1;
 }
 
-void ClearRowText(IndexRowText& row) {
-  ReadNameText({}, row.OtherParent);
+void ClearRowText(IndexNameTexts& texts, IndexRowText& row) {
+  row.NamedBy = &texts;
+  texts.Read({}, row.OtherParent);
   row.Number = 0;
   row.Kinds = 0;
   row.Weak = 0;
@@ -254,17 +255,17 @@ std::string CrossNotation(const CrossEntry& e) {
 }
 
 void ReadRowText(const IndexHorse& horse, IndexNameTexts& texts, IndexRowText& row) {
-  ClearRowText(row);
+  ClearRowText(texts, row);
   row.PedFile = horse.PedFile;
   row.ReportFile = horse.ReportFile;
   row.Failure = horse.Failure;
   if (horse.Row == nullptr) {
-    ReadNameText({}, row.HorseName);
+    texts.Read({}, row.HorseName);
     return;
   }
   const CompactIndexRow& source = *horse.Row;
-  ReadNameText(source.Of(source.HorseName), row.HorseName);
-  ReadNameText(horse.OtherParent, row.OtherParent);
+  texts.Read(source.Of(source.HorseName), row.HorseName);
+  texts.Read(horse.OtherParent, row.OtherParent);
   if (row.Failed()) return;
   ReadCompactCrosses(source, texts, row);
   row.Weak = source.Weak;
@@ -280,12 +281,12 @@ void ReadRowText(const IndexHorse& horse, IndexNameTexts& texts, IndexRowText& r
 }
 
 void ReadRowText(const IndexRow& source, IndexNameTexts& texts, IndexRowText& row) {
-  ClearRowText(row);
+  ClearRowText(texts, row);
   row.PedFile = source.PedFile;
   row.ReportFile = source.ReportFile;
   row.Failure = source.Failure;
-  ReadNameText(source.HorseName, row.HorseName);
-  ReadNameText(source.OtherParent, row.OtherParent);
+  texts.Read(source.HorseName, row.HorseName);
+  texts.Read(source.OtherParent, row.OtherParent);
   row.Kinds = source.Kinds;
   for (const IndexCross& cross : source.Crosses) {
     AddCross(row, texts.Of(cross.Head));

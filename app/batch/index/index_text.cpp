@@ -48,7 +48,16 @@ size_t NameTextHash::operator()(std::string_view text) const { return HashOfName
 
 // Escaped before it is converted, as the reports escape it: a byte that is not Shift-JIS must
 // not change what is taken for markup.
-void ReadNameText(std::string_view sjis, IndexNameText& text) {
+void IndexNameTexts::Convert(std::string_view normalised, IndexNameText& text) {
+  escaped_.clear();
+  AppendEscapedHtml(escaped_, normalised);
+  text.Page.clear();
+  utf8_.Append(text.Page, escaped_);
+  text.Plain.clear();
+  utf8_.Append(text.Plain, normalised);
+}
+
+void IndexNameTexts::Read(std::string_view sjis, IndexNameText& text) {
   if (sjis.empty()) {
     text.Page.clear();
     text.Plain.clear();
@@ -56,16 +65,21 @@ void ReadNameText(std::string_view sjis, IndexNameText& text) {
     return;
   }
   text.Normalised = CorvaneAnalyze::NormalizeHorseName(sjis);
-  text.Page = SjisToUtf8(EscapeHtml(text.Normalised));
-  text.Plain = SjisToUtf8(text.Normalised);
+  Convert(text.Normalised, text);
 }
 
 IndexName& IndexNameTexts::Of(std::string_view sjis) {
   if (IndexName* found = Find(sjis)) return *found;
   std::string name = CorvaneAnalyze::NormalizeHorseName(sjis);
   auto [text, added] = normalised_.try_emplace(name);
-  if (added) text->second = {SjisToUtf8(EscapeHtml(name)), SjisToUtf8(name), name};
-  auto spelling = spellings_.try_emplace(std::string(sjis), IndexName{&text->second, {}}).first;
+  if (added) {
+    Convert(name, text->second);
+    text->second.Normalised = name;
+    text->second.Number = static_cast<uint32_t>(normalised_.size() - 1);
+  }
+  const auto number = static_cast<uint32_t>(spellings_.size());
+  auto spelling =
+      spellings_.try_emplace(std::string(sjis), IndexName{&text->second, {}, number}).first;
   spelling->second.Spelling = spelling->first;  // a map's keys stay where they are
   return spelling->second;
 }
@@ -75,20 +89,53 @@ IndexName* IndexNameTexts::Find(std::string_view sjis) {
   return found == spellings_.end() ? nullptr : &found->second;
 }
 
+CrossHorseTally::Numbering& CrossHorseTally::NumberingOf(const IndexNameTexts* texts) {
+  for (Numbering& numbering : numberings_) {
+    if (numbering.Texts == texts) return numbering;
+  }
+  return numberings_.emplace_back(Numbering{texts, {}, {}});
+}
+
+uint32_t CrossHorseTally::HeadNumber(Numbering& numbering, const IndexRowCrosses& crosses,
+                                     const IndexRowCrosses::Cross& cross) {
+  if (numbering.Heads.size() <= cross.Head) numbering.Heads.resize(cross.Head + 1, kNotMet);
+  uint32_t& number = numbering.Heads[cross.Head];
+  if (number != kNotMet) return number;
+  const std::string_view spelling = crosses.Of(cross.Spelling);
+  auto found = byHead_.find(spelling);
+  if (found == byHead_.end()) {
+    found = byHead_.emplace(std::string(spelling), static_cast<uint32_t>(horses_.size())).first;
+    horses_.emplace_back();
+  }
+  number = found->second;
+  return number;
+}
+
+uint32_t CrossHorseTally::NameNumber(Numbering& numbering, const IndexRowCrosses& crosses,
+                                     const IndexRowCrosses::Name& name) {
+  if (numbering.Names.size() <= name.Number) numbering.Names.resize(name.Number + 1, kNotMet);
+  uint32_t& number = numbering.Names[name.Number];
+  if (number != kNotMet) return number;
+  const std::string_view normalised = crosses.Of(name.Normalised);
+  auto found = byName_.find(normalised);
+  if (found == byName_.end()) {
+    found = byName_.emplace(std::string(normalised), static_cast<uint32_t>(pages_.size())).first;
+    pages_.emplace_back(crosses.Of(name.Page));
+  }
+  number = found->second;
+  return number;
+}
+
 // The names of one horse are few: a search of them costs less than a table.
 void CrossHorseTally::Add(const IndexRowCrosses& crosses, size_t rowIndex) {
+  if (crosses.Crosses.empty()) return;
+  Numbering& numbering = NumberingOf(crosses.NamedBy);
   for (const IndexRowCrosses::Cross& cross : crosses.Crosses) {
-    const HashedName head = crosses.HeadOf(cross);
-    auto found = byHead_.find(head);
-    if (found == byHead_.end()) {
-      found = byHead_.emplace(std::string(head.Text), horses_.size()).first;
-      horses_.emplace_back();
-    }
-    Tallied& tallied = horses_[found->second];
+    CrossHorse& tallied = horses_[HeadNumber(numbering, crosses, cross)];
     for (uint32_t i = 0; i < cross.NameCount; ++i) {
-      std::string_view name = crosses.NormalisedOf(crosses.Names[cross.FirstName + i]);
-      if (std::ranges::find(tallied.Normalised, name) == tallied.Normalised.end()) {
-        tallied.Normalised.emplace_back(name);
+      const uint32_t name = NameNumber(numbering, crosses, crosses.Names[cross.FirstName + i]);
+      if (std::ranges::find(tallied.Names, name) == tallied.Names.end()) {
+        tallied.Names.push_back(name);
       }
     }
     // A horse whose pedigree holds two crosses of one horse (two bands) counts once.
@@ -96,47 +143,44 @@ void CrossHorseTally::Add(const IndexRowCrosses& crosses, size_t rowIndex) {
   }
 }
 
-// The page texts as the index's name texts make them, now for each cross horse once.
 std::vector<CrossHorse> CrossHorseTally::Ranked() {
-  std::vector<CrossHorse> horses;
-  horses.reserve(horses_.size());
-  for (Tallied& tallied : horses_) {
-    CrossHorse& horse = horses.emplace_back();
-    for (const std::string& name : tallied.Normalised) {
-      horse.HorseNames.push_back(SjisToUtf8(EscapeHtml(name)));
-    }
-    horse.Rows = std::move(tallied.Rows);
-  }
+  std::vector<CrossHorse> horses = std::move(horses_);
   horses_.clear();
   byHead_.clear();
+  byName_.clear();
+  numberings_.clear();
   std::ranges::stable_sort(horses, [](const CrossHorse& a, const CrossHorse& b) {
     return a.Rows.size() > b.Rows.size();
   });
   return horses;
 }
 
+namespace {
+
+IndexRowCrosses::Text AddText(IndexRowCrosses& crosses, std::string_view text) {
+  IndexRowCrosses::Text added{static_cast<uint32_t>(crosses.Texts.size()),
+                              static_cast<uint32_t>(text.size())};
+  crosses.Texts += text;
+  return added;
+}
+
+}  // namespace
+
 void ReadRowCrosses(const IndexRowText& row, IndexRowCrosses& crosses) {
+  crosses.NamedBy = row.NamedBy;
   crosses.Texts.clear();
   crosses.Names.clear();
   crosses.Crosses.clear();
   if (row.Failed()) return;
   for (const IndexRowText::Cross& cross : row.Crosses) {
     IndexRowCrosses::Cross& counted = crosses.Crosses.emplace_back();
-    const std::string_view head = cross.Head->Spelling;
-    counted.HeadStart = static_cast<uint32_t>(crosses.Texts.size());
-    counted.HeadSize = static_cast<uint32_t>(head.size());
-    counted.HeadHash = HashOfName(head);
-    crosses.Texts += head;
+    counted.Head = cross.Head->Number;
+    counted.Spelling = AddText(crosses, cross.Head->Spelling);
     counted.FirstName = static_cast<uint32_t>(crosses.Names.size());
     counted.NameCount = static_cast<uint32_t>(cross.NameCount);
     for (const IndexNameText* name : row.NamesOf(cross)) {
-      if (name->Normalised == head) {
-        crosses.Names.push_back({counted.HeadStart, counted.HeadSize});
-        continue;
-      }
-      crosses.Names.push_back({static_cast<uint32_t>(crosses.Texts.size()),
-                               static_cast<uint32_t>(name->Normalised.size())});
-      crosses.Texts += name->Normalised;
+      crosses.Names.push_back(
+          {name->Number, AddText(crosses, name->Normalised), AddText(crosses, name->Page)});
     }
   }
 }

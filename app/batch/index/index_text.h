@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/batch/index/batch_index.h"
+#include "platform/codepage.h"
 
 // & < > and the double quote of a UTF-8 text (a file name, a failure) as entities.
 void AppendEscapedUtf8Html(std::string& out, std::string_view utf8);
@@ -23,6 +24,7 @@ struct IndexNameText {
   std::string Page;  // escaped as the reports escape it
   std::string Plain;
   std::string Normalised;  // Shift-JIS: what tells names apart
+  uint32_t Number = 0;     // of the normalised names of its IndexNameTexts, from 0
 };
 
 // The hash of a name's text, for tables found by text.
@@ -31,22 +33,13 @@ struct NameTextHash {
   size_t operator()(std::string_view text) const;
 };
 
-// A name's text with its NameTextHash, worked out where the text was made.
-struct HashedName {
-  std::string_view Text;
-  size_t Hash = 0;
-};
-
 // A name as the pedigree or the register spells it. Spellings that normalise alike (half- and
 // full-width forms) share one Text, as the index shows them as one name.
 struct IndexName {
   const IndexNameText* Text = nullptr;
   std::string_view Spelling;  // the Shift-JIS bytes, for an order by name
+  uint32_t Number = 0;        // of the spellings of its IndexNameTexts, from 0
 };
-
-// The texts of `sjis`, normalised or not, into `text`, whose buffers are reused: for the names
-// that a row alone shows (its horse's, the other parent's), which no two rows share.
-void ReadNameText(std::string_view sjis, IndexNameText& text);
 
 // The texts of the pedigree's names, converted once per name and run: the popular ancestors
 // are cross horses in most rows of a run. Entries stay where they are for the whole run, so
@@ -57,13 +50,21 @@ class IndexNameTexts {
   IndexName& Of(std::string_view sjis);
   // Null for a name not met before.
   IndexName* Find(std::string_view sjis);
+  // The texts of `sjis`, normalised or not, into `text`, whose buffers are reused: for the
+  // names that a row alone shows (its horse's, the other parent's), which no two rows share.
+  void Read(std::string_view sjis, IndexNameText& text);
 
  private:
   template <typename Value>
   using ByText = std::unordered_map<std::string, Value, NameTextHash, std::equal_to<>>;
 
+  // The page's and the table's texts of a normalised name.
+  void Convert(std::string_view normalised, IndexNameText& text);
+
   ByText<IndexName> spellings_;
   ByText<IndexNameText> normalised_;
+  SjisToUtf8Table utf8_;
+  std::string escaped_;
 };
 
 // One row as both writers read it. It is made once per row into buffers that the next row
@@ -94,6 +95,7 @@ struct IndexRowText {
                : nullptr;
   }
 
+  const IndexNameTexts* NamedBy = nullptr;  // the texts of Crosses and Names
   std::string_view PedFile;
   std::string_view ReportFile;
   std::string_view Failure;  // when set, the figures are left empty
@@ -139,29 +141,32 @@ NotationParts SplitNotation(std::string_view notation);
 // Takes a writer's text in pieces, with bare LF line ends.
 using IndexTextSink = std::function<void(std::string_view)>;
 
-// The crosses of a row as the cross horse table counts them, in texts of their own: each
-// cross's head as it is spelt, and its horse names, normalised (a name that is the head's
-// spelling is not written twice). The table's page texts are made of the normalised names.
+// The crosses of a row as the cross horse table counts them: each cross's head and horse
+// names by their numbers in the IndexNameTexts that named the row, so that the run's thread
+// finds a name it has met by its number alone, and their texts for the names it meets first:
+// the head as it is spelt, the horse names normalised and as the page shows them.
 struct IndexRowCrosses {
-  struct Name {
-    uint32_t Start = 0;  // in Texts: the normalised name
+  struct Text {
+    uint32_t Start = 0;  // in Texts
     uint32_t Size = 0;
   };
+  struct Name {
+    uint32_t Number = 0;  // IndexNameText::Number
+    Text Normalised;
+    Text Page;
+  };
   struct Cross {
-    uint32_t HeadStart = 0;  // in Texts
-    uint32_t HeadSize = 0;
-    size_t HeadHash = 0;     // its NameTextHash
+    uint32_t Head = 0;  // IndexName::Number of the name the cross counts under
+    Text Spelling;
     uint32_t FirstName = 0;  // in Names
     uint32_t NameCount = 0;
   };
 
-  HashedName HeadOf(const Cross& cross) const {
-    return {std::string_view(Texts).substr(cross.HeadStart, cross.HeadSize), cross.HeadHash};
-  }
-  std::string_view NormalisedOf(const Name& name) const {
-    return std::string_view(Texts).substr(name.Start, name.Size);
+  std::string_view Of(Text text) const {
+    return std::string_view(Texts).substr(text.Start, text.Size);
   }
 
+  const IndexNameTexts* NamedBy = nullptr;  // which numbers the names have
   std::string Texts;
   std::vector<Name> Names;
   std::vector<Cross> Crosses;
@@ -211,38 +216,45 @@ struct IndexRowMaker {
 // A cross horse of the run: its report names in the order first met, and the rows of the
 // horses in which it is a cross.
 struct CrossHorse {
-  std::vector<std::string> HorseNames;  // their page texts
+  std::vector<uint32_t> Names;  // CrossHorseTally::PageOf each
   std::vector<size_t> Rows;
 };
 
-// Gathers the cross horses row by row.
+// Gathers the cross horses row by row. The rows' names are found by the numbers their
+// IndexNameTexts gave them, which must outlive the tally; texts are looked up only for the
+// names that the rows of one IndexNameTexts bring for the first time.
 class CrossHorseTally {
  public:
   // Failed rows have no crosses to count.
   void Add(const IndexRowCrosses& crosses, size_t rowIndex);
   // Every cross horse, the one in most horses first; ties in the order the run first met them.
   std::vector<CrossHorse> Ranked();
+  // The page text of a horse name of the cross horses.
+  std::string_view PageOf(uint32_t name) const { return pages_[name]; }
 
  private:
-  struct Tallied {
-    std::vector<std::string> Normalised;  // its horse names, their page texts made when ranked
-    std::vector<size_t> Rows;
-  };
-  // Finds a head by the hash its row brought, so that the run's thread hashes no text.
-  struct HeadHash : NameTextHash {
-    using NameTextHash::operator();
-    size_t operator()(const HashedName& name) const { return name.Hash; }
-  };
-  struct SameHead {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const { return a == b; }
-    bool operator()(const HashedName& a, std::string_view b) const { return a.Text == b; }
-    bool operator()(std::string_view a, const HashedName& b) const { return a == b.Text; }
+  static constexpr uint32_t kNotMet = UINT32_MAX;
+  // The tally's numbers of the names of one IndexNameTexts, by that one's numbers.
+  struct Numbering {
+    const IndexNameTexts* Texts = nullptr;
+    std::vector<uint32_t> Heads;
+    std::vector<uint32_t> Names;
   };
 
-  std::vector<Tallied> horses_;
-  // By the name the cross counts under, as it is spelt.
-  std::unordered_map<std::string, size_t, HeadHash, SameHead> byHead_;
+  Numbering& NumberingOf(const IndexNameTexts* texts);
+  uint32_t HeadNumber(Numbering& numbering, const IndexRowCrosses& crosses,
+                      const IndexRowCrosses::Cross& cross);
+  uint32_t NameNumber(Numbering& numbering, const IndexRowCrosses& crosses,
+                      const IndexRowCrosses::Name& name);
+
+  template <typename Value>
+  using ByText = std::unordered_map<std::string, Value, NameTextHash, std::equal_to<>>;
+
+  std::vector<CrossHorse> horses_;  // by head number, in the order first met
+  ByText<uint32_t> byHead_;         // by the name the cross counts under, as it is spelt
+  ByText<uint32_t> byName_;         // by the normalised horse name
+  std::vector<std::string> pages_;  // by horse name number
+  std::vector<Numbering> numberings_;
 };
 
 // The crosses of the first matings of an index as a grid: a row per horse that is a cross in
