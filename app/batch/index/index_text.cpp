@@ -99,43 +99,46 @@ CrossHorseTally::Numbering& CrossHorseTally::NumberingOf(const IndexNameTexts* t
 uint32_t CrossHorseTally::HeadNumber(Numbering& numbering, const IndexRowCrosses& crosses,
                                      const IndexRowCrosses::Cross& cross) {
   if (numbering.Heads.size() <= cross.Head) numbering.Heads.resize(cross.Head + 1, kNotMet);
-  uint32_t& number = numbering.Heads[cross.Head];
-  if (number != kNotMet) return number;
   const std::string_view spelling = crosses.Of(cross.Spelling);
   auto found = byHead_.find(spelling);
   if (found == byHead_.end()) {
     found = byHead_.emplace(std::string(spelling), static_cast<uint32_t>(horses_.size())).first;
     horses_.emplace_back();
   }
-  number = found->second;
-  return number;
+  numbering.Heads[cross.Head] = found->second;
+  return found->second;
 }
 
 uint32_t CrossHorseTally::NameNumber(Numbering& numbering, const IndexRowCrosses& crosses,
                                      const IndexRowCrosses::Name& name) {
   if (numbering.Names.size() <= name.Number) numbering.Names.resize(name.Number + 1, kNotMet);
-  uint32_t& number = numbering.Names[name.Number];
-  if (number != kNotMet) return number;
   const std::string_view normalised = crosses.Of(name.Normalised);
   auto found = byName_.find(normalised);
   if (found == byName_.end()) {
     found = byName_.emplace(std::string(normalised), static_cast<uint32_t>(pages_.size())).first;
     pages_.emplace_back(crosses.Of(name.Page));
   }
-  number = found->second;
-  return number;
+  numbering.Names[name.Number] = found->second;
+  return found->second;
 }
 
-// The names of one horse are few: a search of them costs less than a table.
+// A name met before costs a look-up in a vector; only the first of each texts' numbers is
+// found by its text. The names of one horse are few: a search of them costs less than a table.
 void CrossHorseTally::Add(const IndexRowCrosses& crosses, size_t rowIndex) {
   if (crosses.Crosses.empty()) return;
   Numbering& numbering = NumberingOf(crosses.NamedBy);
+  const IndexRowCrosses::Name* names = crosses.Names.data();
   for (const IndexRowCrosses::Cross& cross : crosses.Crosses) {
-    CrossHorse& tallied = horses_[HeadNumber(numbering, crosses, cross)];
-    for (uint32_t i = 0; i < cross.NameCount; ++i) {
-      const uint32_t name = NameNumber(numbering, crosses, crosses.Names[cross.FirstName + i]);
-      if (std::ranges::find(tallied.Names, name) == tallied.Names.end()) {
-        tallied.Names.push_back(name);
+    uint32_t head = cross.Head < numbering.Heads.size() ? numbering.Heads[cross.Head] : kNotMet;
+    if (head == kNotMet) head = HeadNumber(numbering, crosses, cross);
+    CrossHorse& tallied = horses_[head];
+    for (const IndexRowCrosses::Name* name = names + cross.FirstName;
+         name != names + cross.FirstName + cross.NameCount; ++name) {
+      uint32_t number =
+          name->Number < numbering.Names.size() ? numbering.Names[name->Number] : kNotMet;
+      if (number == kNotMet) number = NameNumber(numbering, crosses, *name);
+      if (std::ranges::find(tallied.Names, number) == tallied.Names.end()) {
+        tallied.Names.push_back(number);
       }
     }
     // A horse whose pedigree holds two crosses of one horse (two bands) counts once.

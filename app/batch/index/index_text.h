@@ -242,6 +242,7 @@ class CrossHorseTally {
   };
 
   Numbering& NumberingOf(const IndexNameTexts* texts);
+  // The tally's number of a name that its texts' numbering has not met yet.
   uint32_t HeadNumber(Numbering& numbering, const IndexRowCrosses& crosses,
                       const IndexRowCrosses::Cross& cross);
   uint32_t NameNumber(Numbering& numbering, const IndexRowCrosses& crosses,
