@@ -96,27 +96,24 @@ CrossHorseTally::Numbering& CrossHorseTally::NumberingOf(const IndexNameTexts* t
   return numberings_.emplace_back(Numbering{texts, {}, {}});
 }
 
-uint32_t CrossHorseTally::HeadNumber(Numbering& numbering, const IndexRowCrosses& crosses,
-                                     const IndexRowCrosses::Cross& cross) {
-  if (numbering.Heads.size() <= cross.Head) numbering.Heads.resize(cross.Head + 1, kNotMet);
-  const std::string_view spelling = crosses.Of(cross.Spelling);
-  auto found = byHead_.find(spelling);
+uint32_t CrossHorseTally::HeadNumber(Numbering& numbering, const IndexName& head) {
+  if (numbering.Heads.size() <= head.Number) numbering.Heads.resize(head.Number + 1, kNotMet);
+  auto found = byHead_.find(head.Spelling);
   if (found == byHead_.end()) {
-    found = byHead_.emplace(std::string(spelling), static_cast<uint32_t>(horses_.size())).first;
+    found =
+        byHead_.emplace(std::string(head.Spelling), static_cast<uint32_t>(horses_.size())).first;
     horses_.emplace_back();
   }
-  numbering.Heads[cross.Head] = found->second;
+  numbering.Heads[head.Number] = found->second;
   return found->second;
 }
 
-uint32_t CrossHorseTally::NameNumber(Numbering& numbering, const IndexRowCrosses& crosses,
-                                     const IndexRowCrosses::Name& name) {
+uint32_t CrossHorseTally::NameNumber(Numbering& numbering, const IndexNameText& name) {
   if (numbering.Names.size() <= name.Number) numbering.Names.resize(name.Number + 1, kNotMet);
-  const std::string_view normalised = crosses.Of(name.Normalised);
-  auto found = byName_.find(normalised);
+  auto found = byName_.find(name.Normalised);
   if (found == byName_.end()) {
-    found = byName_.emplace(std::string(normalised), static_cast<uint32_t>(pages_.size())).first;
-    pages_.emplace_back(crosses.Of(name.Page));
+    found = byName_.emplace(name.Normalised, static_cast<uint32_t>(pages_.size())).first;
+    pages_.push_back(name.Page);
   }
   numbering.Names[name.Number] = found->second;
   return found->second;
@@ -127,16 +124,17 @@ uint32_t CrossHorseTally::NameNumber(Numbering& numbering, const IndexRowCrosses
 void CrossHorseTally::Add(const IndexRowCrosses& crosses, size_t rowIndex) {
   if (crosses.Crosses.empty()) return;
   Numbering& numbering = NumberingOf(crosses.NamedBy);
-  const IndexRowCrosses::Name* names = crosses.Names.data();
+  const IndexNameText* const* names = crosses.Names.data();
   for (const IndexRowCrosses::Cross& cross : crosses.Crosses) {
-    uint32_t head = cross.Head < numbering.Heads.size() ? numbering.Heads[cross.Head] : kNotMet;
-    if (head == kNotMet) head = HeadNumber(numbering, crosses, cross);
+    const uint32_t headAt = cross.Head->Number;
+    uint32_t head = headAt < numbering.Heads.size() ? numbering.Heads[headAt] : kNotMet;
+    if (head == kNotMet) head = HeadNumber(numbering, *cross.Head);
     CrossHorse& tallied = horses_[head];
-    for (const IndexRowCrosses::Name* name = names + cross.FirstName;
+    for (const IndexNameText* const* name = names + cross.FirstName;
          name != names + cross.FirstName + cross.NameCount; ++name) {
-      uint32_t number =
-          name->Number < numbering.Names.size() ? numbering.Names[name->Number] : kNotMet;
-      if (number == kNotMet) number = NameNumber(numbering, crosses, *name);
+      const uint32_t nameAt = (*name)->Number;
+      uint32_t number = nameAt < numbering.Names.size() ? numbering.Names[nameAt] : kNotMet;
+      if (number == kNotMet) number = NameNumber(numbering, **name);
       if (std::ranges::find(tallied.Names, number) == tallied.Names.end()) {
         tallied.Names.push_back(number);
       }
@@ -158,33 +156,16 @@ std::vector<CrossHorse> CrossHorseTally::Ranked() {
   return horses;
 }
 
-namespace {
-
-IndexRowCrosses::Text AddText(IndexRowCrosses& crosses, std::string_view text) {
-  IndexRowCrosses::Text added{static_cast<uint32_t>(crosses.Texts.size()),
-                              static_cast<uint32_t>(text.size())};
-  crosses.Texts += text;
-  return added;
-}
-
-}  // namespace
-
 void ReadRowCrosses(const IndexRowText& row, IndexRowCrosses& crosses) {
   crosses.NamedBy = row.NamedBy;
-  crosses.Texts.clear();
   crosses.Names.clear();
   crosses.Crosses.clear();
   if (row.Failed()) return;
   for (const IndexRowText::Cross& cross : row.Crosses) {
-    IndexRowCrosses::Cross& counted = crosses.Crosses.emplace_back();
-    counted.Head = cross.Head->Number;
-    counted.Spelling = AddText(crosses, cross.Head->Spelling);
-    counted.FirstName = static_cast<uint32_t>(crosses.Names.size());
-    counted.NameCount = static_cast<uint32_t>(cross.NameCount);
-    for (const IndexNameText* name : row.NamesOf(cross)) {
-      crosses.Names.push_back(
-          {name->Number, AddText(crosses, name->Normalised), AddText(crosses, name->Page)});
-    }
+    crosses.Crosses.push_back({cross.Head, static_cast<uint32_t>(crosses.Names.size()),
+                               static_cast<uint32_t>(cross.NameCount)});
+    const auto names = row.NamesOf(cross);
+    crosses.Names.insert(crosses.Names.end(), names.begin(), names.end());
   }
 }
 

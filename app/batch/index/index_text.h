@@ -142,33 +142,19 @@ NotationParts SplitNotation(std::string_view notation);
 using IndexTextSink = std::function<void(std::string_view)>;
 
 // The crosses of a row as the cross horse table counts them: each cross's head and horse
-// names by their numbers in the IndexNameTexts that named the row, so that the run's thread
-// finds a name it has met by its number alone, and their texts for the names it meets first:
-// the head as it is spelt, the horse names normalised and as the page shows them.
+// names as the IndexNameTexts that named the row holds them. Its entries are never changed
+// once made, and a row reaches the run's thread only after they were, so that the run's
+// thread may read them while their worker makes others; it reads only those that the rows of
+// one IndexNameTexts bring for the first time, and finds the others by their numbers.
 struct IndexRowCrosses {
-  struct Text {
-    uint32_t Start = 0;  // in Texts
-    uint32_t Size = 0;
-  };
-  struct Name {
-    uint32_t Number = 0;  // IndexNameText::Number
-    Text Normalised;
-    Text Page;
-  };
   struct Cross {
-    uint32_t Head = 0;  // IndexName::Number of the name the cross counts under
-    Text Spelling;
-    uint32_t FirstName = 0;  // in Names
+    const IndexName* Head = nullptr;  // the name the cross counts under
+    uint32_t FirstName = 0;           // in Names
     uint32_t NameCount = 0;
   };
 
-  std::string_view Of(Text text) const {
-    return std::string_view(Texts).substr(text.Start, text.Size);
-  }
-
-  const IndexNameTexts* NamedBy = nullptr;  // which numbers the names have
-  std::string Texts;
-  std::vector<Name> Names;
+  const IndexNameTexts* NamedBy = nullptr;
+  std::vector<const IndexNameText*> Names;
   std::vector<Cross> Crosses;
 };
 
@@ -177,7 +163,8 @@ void ReadRowCrosses(const IndexRowText& row, IndexRowCrosses& crosses);
 
 // A row of a plain run's index as its page and its table show it, all but its number, made
 // where the horse is analysed, so that the run's thread only puts the rows in order; and what
-// the cross horse table needs of it. It holds no view into anything.
+// the cross horse table needs of it. Of what made it, it refers only to the entries of the
+// IndexNameTexts that named its crosses.
 struct RenderedIndexRow {
   bool Failed = false;
   std::string ReportFile;  // empty when none was written
@@ -221,8 +208,8 @@ struct CrossHorse {
 };
 
 // Gathers the cross horses row by row. The rows' names are found by the numbers their
-// IndexNameTexts gave them, which must outlive the tally; texts are looked up only for the
-// names that the rows of one IndexNameTexts bring for the first time.
+// IndexNameTexts gave them, which must outlive the adding of the rows; texts are looked up
+// only for the names that the rows of one IndexNameTexts bring for the first time.
 class CrossHorseTally {
  public:
   // Failed rows have no crosses to count.
@@ -243,10 +230,8 @@ class CrossHorseTally {
 
   Numbering& NumberingOf(const IndexNameTexts* texts);
   // The tally's number of a name that its texts' numbering has not met yet.
-  uint32_t HeadNumber(Numbering& numbering, const IndexRowCrosses& crosses,
-                      const IndexRowCrosses::Cross& cross);
-  uint32_t NameNumber(Numbering& numbering, const IndexRowCrosses& crosses,
-                      const IndexRowCrosses::Name& name);
+  uint32_t HeadNumber(Numbering& numbering, const IndexName& head);
+  uint32_t NameNumber(Numbering& numbering, const IndexNameText& name);
 
   template <typename Value>
   using ByText = std::unordered_map<std::string, Value, NameTextHash, std::equal_to<>>;
