@@ -2,6 +2,9 @@
 // reports use.
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "analysis/pedigree_position.h"
@@ -18,15 +21,30 @@ using GenerationCounts = std::array<int, kGenerations>;
 constexpr std::string_view kGenerationSeparator = "・";
 constexpr std::string_view kSideSeparator = "×";
 
+// How often each generation occurs on one side, and which occur at all.
+struct SideGenerations {
+  GenerationCounts Counts{};
+  uint32_t Present = 0;  // bit g: generation g occurs
+};
+
 // Each generation as often as it occurs, smallest first, joined by "・", written at `at`.
-// Generations are single digits.
-char* WriteGenerations(char* at, const GenerationCounts& counts) {
+// Generations are single digits: each after the first is written with its separator at once.
+char* WriteGenerations(char* at, const SideGenerations& side) {
   bool first = true;
-  for (int g = 0; g < kGenerations; ++g) {
-    for (int n = 0; n < counts[g]; ++n) {
-      if (!first) at = std::copy(kGenerationSeparator.begin(), kGenerationSeparator.end(), at);
-      first = false;
-      *at++ = static_cast<char>('0' + g);
+  for (uint32_t present = side.Present; present != 0; present &= present - 1) {
+    const int g = std::countr_zero(present);
+    const char digit = static_cast<char>('0' + g);
+    for (int n = 0; n < side.Counts[g]; ++n) {
+      if (first) {
+        *at++ = digit;
+        first = false;
+        continue;
+      }
+      const char piece[] = {kGenerationSeparator[0], kGenerationSeparator[1],
+                            kGenerationSeparator[2], digit};
+      static_assert(kGenerationSeparator.size() + 1 == sizeof piece);
+      std::memcpy(at, piece, sizeof piece);
+      at += sizeof piece;
     }
   }
   return at;
@@ -156,23 +174,30 @@ void ReadCompactCrosses(const CompactIndexRow& source, IndexNameTexts& texts, In
 }  // namespace
 
 // The cross analysis lists the dam's side first; the notation puts each side in order, which
-// counting the generations gives without sorting. The generations are written into room made
-// for them at once: a notation is many pieces of a few bytes, and there are thousands a run.
+// counting the generations gives without sorting. The notation is written into room made for
+// it at once, in the one pass over the positions that counts the blood quantity too: a
+// notation is many pieces of a few bytes, and there are thousands a run.
 void AppendCrossNotation(std::string& out, const CrossEntry& e) {
-  GenerationCounts sire{};
-  GenerationCounts dam{};
-  for (SlotPos p : e.Positions) ++(OnSireSide(p) ? sire : dam)[p.Generation];
+  SideGenerations sire;
+  SideGenerations dam;
+  int64_t units = 0;
+  for (SlotPos p : e.Positions) {
+    SideGenerations& side = OnSireSide(p) ? sire : dam;
+    ++side.Counts[p.Generation];
+    side.Present |= uint32_t{1} << p.Generation;
+    units += int64_t{1} << (kLastGeneration - p.Generation);
+  }
   constexpr std::string_view kOpening = " (";
   const size_t start = out.size();
   out.resize(start + (1 + kGenerationSeparator.size()) * e.Positions.size() +
-             kSideSeparator.size() + kOpening.size());
+             kSideSeparator.size() + kOpening.size() + kLongestBloodQuantity + 1);
   char* at = WriteGenerations(out.data() + start, sire);
   at = std::copy(kSideSeparator.begin(), kSideSeparator.end(), at);
   at = WriteGenerations(at, dam);
   at = std::copy(kOpening.begin(), kOpening.end(), at);
+  at = WriteBloodUnits(at, units);
+  *at++ = ')';
   out.resize(static_cast<size_t>(at - out.data()));
-  AppendBloodQuantity(out, e);
-  out += ')';
 }
 
 // Each horse of the crosses once, as its report's cross list shows it with its mark.
@@ -278,6 +303,46 @@ void ReadRowText(const IndexHorse& horse, IndexNameTexts& texts, IndexRowText& r
   row.Strongest = source.Strongest;
   row.Caution = source.Caution;
   row.Noted = source.Of(source.Noted);
+}
+
+// The names of each cross as AddCompactCrosses takes them, each found in `texts` at once.
+void ReadRowText(const CorvaneAnalyze& a, const IndexFigures& figures, const IndexHorse& horse,
+                 IndexNameTexts& texts, IndexRowText& row) {
+  ClearRowText(texts, row);
+  row.PedFile = horse.PedFile;
+  row.ReportFile = horse.ReportFile;
+  row.Failure = {};
+  texts.Read(a.Slots[0][0].Name.View(), row.HorseName);
+  texts.Read(horse.OtherParent, row.OtherParent);
+  row.Kinds = figures.Kinds;
+  const CrossMembers members(a);
+  const std::string_view notations = figures.Notations;
+  size_t start = 0;
+  for (size_t i = 0; i < static_cast<size_t>(figures.Kinds); ++i) {
+    const IndexName& head = texts.Of(a.CrossList[i].Name);
+    AddCross(row, head);
+    row.Crosses.back().Blood = figures.CrossBlood[i];
+    row.Crosses.back().Caution = figures.CrossCautions[i];
+    int member = members.First(i);
+    if (member == CrossMembers::kNone) row.Names.push_back(head.Text);
+    for (; member != CrossMembers::kNone; member = members.Next(member)) {
+      row.Names.push_back(texts.Of(a.EqualEntries[static_cast<size_t>(member)].Member).Text);
+    }
+    const size_t end = figures.NotationEnds[i];
+    row.Notations += notations.substr(start, end - start);
+    start = end;
+    EndCross(row);
+  }
+  row.Weak = figures.Weak;
+  row.Defect = figures.Defect;
+  row.WeakAndDefect = figures.WeakAndDefect;
+  row.InfluenceBalance = figures.InfluenceBalance;
+  row.InbreedingText = figures.InbreedingText;
+  row.CompletenessText = figures.CompletenessText;
+  row.Unknown = figures.Unknown;
+  row.Strongest = figures.Strongest;
+  row.Caution = figures.Caution;
+  row.Noted = figures.Noted;
 }
 
 void ReadRowText(const IndexRow& source, IndexNameTexts& texts, IndexRowText& row) {

@@ -120,6 +120,11 @@ struct IndexRowText {
 
 // The row of a horse of a run, from its compact row; the views are into `horse`.
 void ReadRowText(const IndexHorse& horse, IndexNameTexts& texts, IndexRowText& row);
+// The row of an analysed horse straight from its analysis and ReadIndexFigures, the same as
+// from its compact row; `horse.Row` and `horse.Failure` are not read. The views are into
+// `horse` and `figures`.
+void ReadRowText(const CorvaneAnalyze& a, const IndexFigures& figures, const IndexHorse& horse,
+                 IndexNameTexts& texts, IndexRowText& row);
 // The row of an IndexRow; the views are into `source`.
 void ReadRowText(const IndexRow& source, IndexNameTexts& texts, IndexRowText& row);
 

@@ -36,9 +36,9 @@ class PlainIndex : public RunIndex {
                                         const PedigreeFigures& figures,
                                         const AncestorNotebook* notebook) override {
     std::unique_ptr<IndexRowMaker> maker = makers_.Take();
-    ReadCompact(*maker, horse, figures, notebook);
-    ReadRowText({&maker->Compact, row.PedFile, row.ReportFile, {}, row.OtherParent}, maker->Texts,
-                maker->Row);
+    ReadIndexFigures(horse, figures, maker->Figures, notebook);
+    ReadRowText(horse, maker->Figures, {nullptr, row.PedFile, row.ReportFile, {}, row.OtherParent},
+                maker->Texts, maker->Row);
     std::unique_ptr<Made> made = made_.Take();
     RenderIndexRow(maker->Row, notedColumn_, maker->Field, made->Rendered);
     made->HorseName = horse.Slots[0][0].Name.View();
