@@ -7,6 +7,7 @@
 #include "app/batch/index/batch_index.h"
 #include "app/batch/index/index_text.h"
 #include "platform/file_name_text.h"
+#include "platform/text_file_writer.h"
 #include "report/page_rules.h"
 
 using namespace std::string_view_literals;
@@ -93,20 +94,32 @@ void AppendFigureFields(std::string& out, std::string& field, const IndexRowText
 
 }  // namespace
 
-IndexCsvWriter::IndexCsvWriter(IndexTextSink sink, const MatingIndexText* matings, bool notedColumn)
-    : sink_(std::move(sink)), matings_(matings != nullptr), notedColumn_(notedColumn) {
+IndexCsvWriter::IndexCsvWriter(IndexTextSink sink, const MatingIndexText* matings, bool notedColumn,
+                               LineEnds ends)
+    : sink_(std::move(sink)), matings_(matings != nullptr), notedColumn_(notedColumn), ends_(ends) {
   out_.reserve(kFlushSize + kFlushSize / 4);
   out_ += kByteOrderMark;
   out_ += kNameHeadings;
   if (matings != nullptr) out_.append(matings->OtherParentHeading).append(","sv);
   out_ += kFigureHeadings;
   if (notedColumn_) out_.insert(out_.size() - 1, ",注目馬");
+  if (ends_ == LineEnds::CrLf) {
+    line_.clear();
+    AppendWithCrLf(line_, out_);
+    out_.swap(line_);
+  }
 }
 
 void IndexCsvWriter::AddRow(const IndexRowText& row) {
   ++rowCount_;
   AppendNumber(out_, static_cast<int64_t>(row.Number != 0 ? row.Number : rowCount_));
-  AppendTableFields(out_, field_, row, matings_, notedColumn_);
+  if (ends_ == LineEnds::CrLf) {
+    line_.clear();
+    AppendTableFields(line_, field_, row, matings_, notedColumn_);
+    AppendWithCrLf(out_, line_);
+  } else {
+    AppendTableFields(out_, field_, row, matings_, notedColumn_);
+  }
   FlushWhenFull();
 }
 

@@ -9,11 +9,15 @@
 #include "app/batch/index/batch_index.h"
 #include "app/batch/index/index_text.h"
 #include "platform/file_name_text.h"
+#include "platform/text_file_writer.h"
 #include "report/page_rules.h"
 
 using namespace std::string_view_literals;
 
 namespace {
+
+// Between the links of the rows in which a horse is a cross.
+constexpr std::string_view kLinkSeparator = ", ";
 
 // The crosses shown at once; the rest wait behind "…".
 constexpr size_t kShownCrosses = 3;
@@ -280,8 +284,8 @@ MatingIndexText MatingIndexTextOf(const IndexMatings& matings, IndexNameTexts& t
 }
 
 IndexPageWriter::IndexPageWriter(IndexTextSink sink, const MatingIndexText* matings,
-                                 bool notedColumn)
-    : sink_(std::move(sink)), matings_(matings), notedColumn_(notedColumn) {
+                                 bool notedColumn, LineEnds ends)
+    : sink_(std::move(sink)), matings_(matings), notedColumn_(notedColumn), ends_(ends) {
   out_.reserve(kFlushSize + kFlushSize / 4);
   std::string_view heading = matings_ != nullptr ? matings_->Heading : kPlainHeading;
   out_.append(kPageHeadToTitle).append(heading).append(kPageHeadToHeading);
@@ -298,11 +302,16 @@ IndexPageWriter::IndexPageWriter(IndexTextSink sink, const MatingIndexText* mati
                     std::string(kFigureHeadings) + (notedColumn_ ? "<th>注目馬</th>" : "") +
                         "<th>PEDファイル</th>");
   }
+  if (ends_ == LineEnds::CrLf) {
+    field_.clear();
+    AppendWithCrLf(field_, out_);
+    out_.swap(field_);
+  }
 }
 
 void IndexPageWriter::AddRow(const IndexRowText& row) {
   if (matings_ == nullptr) {
-    RenderIndexRow(row, notedColumn_, field_, rendered_);
+    RenderIndexRow(row, notedColumn_, field_, rendered_, ends_);
     AddRow(rendered_);
     return;
   }
@@ -329,7 +338,7 @@ void IndexPageWriter::AddRow(const RenderedIndexRow& row) {
   AppendNumberCell(out_, static_cast<long long>(index) + 1);
   out_ += row.Page;
   if (!row.Failed) {
-    links_ += row.Link;
+    links_.append(kLinkSeparator).append(row.Link);
     crossHorses_.Add(row.Crosses, index);
   }
   linkEnds_.push_back(links_.size());
@@ -337,20 +346,28 @@ void IndexPageWriter::AddRow(const RenderedIndexRow& row) {
 }
 
 void IndexPageWriter::Finish() {
-  out_ += "</tbody>\n</table>\n"sv;
+  AppendOwn("</tbody>\n</table>\n"sv);
   if (matings_ != nullptr) {
     AppendCrossGrid();
   } else {
     AppendCrossHorseTable();
   }
-  out_ += kSortScript;
-  out_ += ClosingComment();
-  out_ += "</body>\n</html>\n"sv;
+  AppendOwn(kSortScript);
+  AppendOwn(ClosingComment());
+  AppendOwn("</body>\n</html>\n"sv);
   sink_(out_);
   out_.clear();
 }
 
-std::string_view IndexPageWriter::LinkOf(size_t row) const {
+void IndexPageWriter::AppendOwn(std::string_view text) {
+  if (ends_ == LineEnds::CrLf) {
+    AppendWithCrLf(out_, text);
+  } else {
+    out_ += text;
+  }
+}
+
+std::string_view IndexPageWriter::SeparatedLinkOf(size_t row) const {
   size_t start = row == 0 ? 0 : linkEnds_[row - 1];
   return std::string_view(links_).substr(start, linkEnds_[row] - start);
 }
@@ -365,26 +382,35 @@ void IndexPageWriter::AppendGroupHeading(const IndexRowText& row) {
   out_.append("\">"sv).append(kGroupHeadings[group]).append("</th></tr></tbody>\n<tbody>\n"sv);
 }
 
+// The rows' links have the writer's line ends already.
 void IndexPageWriter::AppendCrossHorseTable() {
-  out_ += "<h2>クロス馬一覧</h2>\n<table id=\"crosses\">\n"sv;
-  AppendHeaderRow(out_, {"クロス馬", "頭数", "クロスを持つ馬"});
+  const std::string_view lineEnd = ends_ == LineEnds::CrLf ? "\r\n"sv : "\n"sv;
+  AppendOwn("<h2>クロス馬一覧</h2>\n<table id=\"crosses\">\n"sv);
+  field_.clear();
+  AppendHeaderRow(field_, {"クロス馬", "頭数", "クロスを持つ馬"});
+  AppendOwn(field_);
   for (const CrossHorse& cross : crossHorses_.Ranked()) {
     out_ += "<tr><td>"sv;
     for (size_t i = 0; i < cross.Names.size(); ++i) {
       if (i > 0) out_ += ", "sv;
-      out_ += crossHorses_.PageOf(cross.Names[i]);
+      AppendOwn(crossHorses_.PageOf(cross.Names[i]));
     }
     out_ += "</td>"sv;
     AppendNumberCell(out_, static_cast<long long>(cross.Rows.size()));
     out_ += "<td>"sv;
-    for (size_t i = 0; i < cross.Rows.size(); ++i) {
-      if (i > 0) out_ += ", "sv;
-      out_ += LinkOf(cross.Rows[i]);
-    }
-    out_ += "</td></tr>\n"sv;
+    AppendLinks(cross.Rows);
+    out_.append("</td></tr>"sv).append(lineEnd);
     FlushWhenFull();
   }
-  out_ += "</tbody>\n</table>\n"sv;
+  AppendOwn("</tbody>\n</table>\n"sv);
+}
+
+// Each row's link is kept after the separator, so that a link after the first is one piece.
+void IndexPageWriter::AppendLinks(const std::vector<size_t>& rows) {
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const std::string_view separated = SeparatedLinkOf(rows[i]);
+    out_ += i == 0 ? separated.substr(kLinkSeparator.size()) : separated;
+  }
 }
 
 void IndexPageWriter::AppendCrossGrid() {

@@ -6,6 +6,7 @@
 
 #include "platform/codepage.h"
 #include "platform/name_hash.h"
+#include "platform/text_file_writer.h"
 #include "report/page_rules.h"
 
 // Every byte of these is ASCII, so no byte of a multi-byte UTF-8 character is taken for one.
@@ -169,8 +170,20 @@ void ReadRowCrosses(const IndexRowText& row, IndexRowCrosses& crosses) {
   }
 }
 
+namespace {
+
+// `text` with CR LF line ends, by way of `scratch`, whose buffer it takes in exchange.
+void ToCrLf(std::string& text, std::string& scratch) {
+  if (text.find('\n') == std::string::npos) return;
+  scratch.clear();
+  AppendWithCrLf(scratch, text);
+  text.swap(scratch);
+}
+
+}  // namespace
+
 void RenderIndexRow(const IndexRowText& row, bool notedColumn, std::string& field,
-                    RenderedIndexRow& out) {
+                    RenderedIndexRow& out, LineEnds ends) {
   out.Failed = row.Failed();
   out.ReportFile = row.ReportFile;
   out.Link.clear();
@@ -181,5 +194,10 @@ void RenderIndexRow(const IndexRowText& row, bool notedColumn, std::string& fiel
   AppendTableFields(out.Table, field, row, false, notedColumn);
   // The cross horse table never shows a failed row.
   if (out.Failed) out.Link.clear();
+  if (ends == LineEnds::CrLf) {
+    ToCrLf(out.Page, field);
+    ToCrLf(out.Table, field);
+    ToCrLf(out.Link, field);
+  }
   ReadRowCrosses(row, out.Crosses);
 }

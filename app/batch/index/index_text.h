@@ -13,6 +13,7 @@
 
 #include "app/batch/index/batch_index.h"
 #include "platform/codepage.h"
+#include "report/page_rules.h"
 
 // & < > and the double quote of a UTF-8 text (a file name, a failure) as entities.
 void AppendEscapedUtf8Html(std::string& out, std::string_view utf8);
@@ -180,9 +181,10 @@ struct RenderedIndexRow {
 };
 
 // `out` is cleared first; its buffers are reused. `field` is room for a field before it is
-// quoted.
+// quoted. With `ends` CrLf, the texts have the line ends of the files, so that the writers
+// hand them on as they are.
 void RenderIndexRow(const IndexRowText& row, bool notedColumn, std::string& field,
-                    RenderedIndexRow& out);
+                    RenderedIndexRow& out, LineEnds ends = LineEnds::Lf);
 
 // The cells of a row of the horse table after its number, up to the row's line end, with the
 // row's name shown as `link`. With `matings`, those of a run of matings.
@@ -291,27 +293,34 @@ MatingIndexText MatingIndexTextOf(const IndexMatings& matings, IndexNameTexts& t
 // AddRow, the rest of the page at Finish. With `matings`, the page of a run of matings.
 class IndexPageWriter {
  public:
-  // With `notedColumn`, a column 注目馬 before the PED file's: the run has a notebook.
+  // With `notedColumn`, a column 注目馬 before the PED file's: the run has a notebook. With
+  // `ends` CrLf (a plain run's page only), the text is handed on with CR LF line ends, and
+  // the rendered rows must have them.
   explicit IndexPageWriter(IndexTextSink sink, const MatingIndexText* matings = nullptr,
-                           bool notedColumn = false);
+                           bool notedColumn = false, LineEnds ends = LineEnds::Lf);
   void AddRow(const IndexRowText& row);
-  // The next row of a plain run's index.
+  // The next row of a plain run's index, rendered with the writer's line ends.
   void AddRow(const RenderedIndexRow& row);
   void Finish();
 
  private:
+  // Text of the writer's own, with bare LF line ends, in the line ends it hands on.
+  void AppendOwn(std::string_view text);
   void AppendCrossHorseTable();
+  void AppendLinks(const std::vector<size_t>& rows);
   void AppendGroupHeading(const IndexRowText& row);
   void AppendCrossGrid();
-  std::string_view LinkOf(size_t row) const;
+  std::string_view SeparatedLinkOf(size_t row) const;
   void FlushWhenFull();
 
   IndexTextSink sink_;
   const MatingIndexText* matings_;
   bool notedColumn_;
+  LineEnds ends_;
   std::string out_;
   // Each row's name as the tables show it, a link where the report was written, one after the
-  // other; failed rows keep an empty one, as the cross horse table never shows them.
+  // other, each after the separator of the cross horse table; failed rows keep an empty one,
+  // as that table never shows them.
   std::string links_;
   std::vector<size_t> linkEnds_;
   CrossHorseTally crossHorses_;
@@ -327,11 +336,11 @@ class IndexPageWriter {
 // index.csv: the byte-order mark and the heading line as soon as it is made, a line per AddRow.
 class IndexCsvWriter {
  public:
-  // With `notedColumn`, a last column 注目馬.
+  // With `notedColumn`, a last column 注目馬. With `ends` CrLf, as the page writer.
   explicit IndexCsvWriter(IndexTextSink sink, const MatingIndexText* matings = nullptr,
-                          bool notedColumn = false);
+                          bool notedColumn = false, LineEnds ends = LineEnds::Lf);
   void AddRow(const IndexRowText& row);
-  // The next row of a plain run's index.
+  // The next row of a plain run's index, rendered with the writer's line ends.
   void AddRow(const RenderedIndexRow& row);
   void Finish();
 
@@ -341,8 +350,10 @@ class IndexCsvWriter {
   IndexTextSink sink_;
   bool matings_;
   bool notedColumn_;
+  LineEnds ends_;
   std::string out_;
   std::string field_;  // the crosses of one row before they are quoted
+  std::string line_;   // a row's line before its line ends are the table's
   size_t rowCount_ = 0;
 };
 

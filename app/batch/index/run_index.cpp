@@ -40,7 +40,7 @@ class PlainIndex : public RunIndex {
     ReadRowText(horse, maker->Figures, {nullptr, row.PedFile, row.ReportFile, {}, row.OtherParent},
                 maker->Texts, maker->Row);
     std::unique_ptr<Made> made = made_.Take();
-    RenderIndexRow(maker->Row, notedColumn_, maker->Field, made->Rendered);
+    RenderIndexRow(maker->Row, notedColumn_, maker->Field, made->Rendered, LineEnds::CrLf);
     made->HorseName = horse.Slots[0][0].Name.View();
     makers_.GiveBack(std::move(maker));
     return made;
@@ -68,7 +68,7 @@ class PlainIndex : public RunIndex {
   // Failed rows are few: they are made on the run's thread.
   void AddFailed(const IndexHorse& horse) {
     ReadRowText(horse, own_.Texts, own_.Row);
-    RenderIndexRow(own_.Row, notedColumn_, own_.Field, own_.Rendered);
+    RenderIndexRow(own_.Row, notedColumn_, own_.Field, own_.Rendered, LineEnds::CrLf);
     builder_.AddRow(own_.Rendered);
   }
 
