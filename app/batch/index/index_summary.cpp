@@ -106,9 +106,9 @@ void AddCompactCrosses(const CorvaneAnalyze& a, const IndexFigures& figures, Com
   }
 }
 
-// The figures of the pedigree the index shows beside those of the analysis table.
-void ReadPedigreeFigures(const CorvaneAnalyze& a, const PedigreeFigures& pedigree,
-                         IndexFigures& figures) {
+// The figures of the pedigree the index shows beside those of the analysis table; the crosses'
+// blood quantities are read with their notations.
+void ReadPedigreeFigures(const PedigreeFigures& pedigree, IndexFigures& figures) {
   figures.Inbreeding = pedigree.Inbreeding;
   figures.InbreedingText.clear();
   AppendInbreedingPercent(figures.InbreedingText, pedigree.Inbreeding);
@@ -118,13 +118,11 @@ void ReadPedigreeFigures(const CorvaneAnalyze& a, const PedigreeFigures& pedigre
   figures.Unknown = static_cast<int>(pedigree.UnknownBlocks.size());
   figures.Caution = pedigree.CloseCrosses.empty() ? kCautionNone : kCautionClose;
   if (!pedigree.Homonyms.empty()) figures.Caution |= kCautionHomonym;
-  figures.CrossBlood.clear();
   figures.CrossCautions.clear();
   for (int i = 0; i < figures.Kinds; ++i) {
-    int blood = BloodUnitsOf(a.CrossList[i]);
+    const int blood = figures.CrossBlood[static_cast<size_t>(i)];
     uint8_t caution = IsCloseCross(blood) ? kCautionClose : kCautionNone;
     if (pedigree.CrossIsHomonym[i] != 0) caution |= kCautionHomonym;
-    figures.CrossBlood.push_back(blood);
     figures.CrossCautions.push_back(caution);
   }
   // Of more than 128 crosses the index lists the first 128 only; the strongest is one of them
@@ -173,11 +171,14 @@ void ReadCompactCrosses(const CompactIndexRow& source, IndexNameTexts& texts, In
 
 }  // namespace
 
+namespace {
+
 // The cross analysis lists the dam's side first; the notation puts each side in order, which
 // counting the generations gives without sorting. The notation is written into room made for
 // it at once, in the one pass over the positions that counts the blood quantity too: a
-// notation is many pieces of a few bytes, and there are thousands a run.
-void AppendCrossNotation(std::string& out, const CrossEntry& e) {
+// notation is many pieces of a few bytes, and there are thousands a run. Gives back the blood
+// quantity in BloodUnitsOf.
+int64_t AppendNotationOf(std::string& out, const CrossEntry& e) {
   SideGenerations sire;
   SideGenerations dam;
   int64_t units = 0;
@@ -198,7 +199,12 @@ void AppendCrossNotation(std::string& out, const CrossEntry& e) {
   at = WriteBloodUnits(at, units);
   *at++ = ')';
   out.resize(static_cast<size_t>(at - out.data()));
+  return units;
 }
+
+}  // namespace
+
+void AppendCrossNotation(std::string& out, const CrossEntry& e) { AppendNotationOf(out, e); }
 
 // Each horse of the crosses once, as its report's cross list shows it with its mark.
 void ReadNotedCrosses(const CorvaneAnalyze& a, int kinds, const AncestorNotebook& notebook,
@@ -227,9 +233,11 @@ void ReadIndexFigures(const CorvaneAnalyze& a, const PedigreeFigures& pedigree,
   figures.Kinds = static_cast<int>(KindCount(a, PageKind::Static));
   figures.Notations.clear();
   figures.NotationEnds.clear();
+  figures.CrossBlood.clear();
   for (int i = 0; i < figures.Kinds; ++i) {
-    AppendCrossNotation(figures.Notations, a.CrossList[i]);
+    const int64_t blood = AppendNotationOf(figures.Notations, a.CrossList[i]);
     figures.NotationEnds.push_back(figures.Notations.size());
+    figures.CrossBlood.push_back(static_cast<int>(blood));
   }
   const std::array<int, 32> bad = ComputeBadPos(a);
   figures.Weak = static_cast<int>(std::count(bad.begin(), bad.end(), 2));
@@ -237,7 +245,7 @@ void ReadIndexFigures(const CorvaneAnalyze& a, const PedigreeFigures& pedigree,
   figures.WeakAndDefect.clear();
   AppendWeakAndDefectUtf8(figures.WeakAndDefect, figures.Weak, figures.Defect);
   figures.InfluenceBalance = InfluenceBalance(a);
-  ReadPedigreeFigures(a, pedigree, figures);
+  ReadPedigreeFigures(pedigree, figures);
   figures.Noted.clear();
   if (notebook != nullptr) ReadNotedCrosses(a, figures.Kinds, *notebook, figures.Noted);
 }
