@@ -222,7 +222,7 @@ class BatchIndexBuilder {
   BatchIndexBuilder(const BatchIndexBuilder&) = delete;
   BatchIndexBuilder& operator=(const BatchIndexBuilder&) = delete;
 
-  // The next row in run order, as RenderIndexRow made it.
+  // The next row in run order, as RenderIndexRow made it with CR LF line ends.
   void AddRow(const RenderedIndexRow& row);
   // Puts FOLDER<base>.html and FOLDER<base>.csv in place as WriteBatchIndex does and gives
   // back the page's path. Raises FileError with the path of the file that failed. Without it

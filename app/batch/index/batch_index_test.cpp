@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/batch/index/index_text.h"
 #include "platform/codepage.h"
 #include "platform/text_file_writer.h"
 #include "tests/support/test_files.h"
@@ -187,6 +188,40 @@ TEST(WriteBatchIndex, LongRunReachesTheFilesWhole) {
   EXPECT_EQ(Occurrences(csv, "\r\n"), 1u + kRows);
   EXPECT_THAT(csv, testing::EndsWith("\r\n1000,Horse 999,2,\"Popular 3×4 (18.750 %) / Rare, Kin "
                                      "4×4 (12.500 %)\",無し・32,5-0-3-1,,,0,,,H999.PED,\r\n"));
+}
+
+// A plain run's rows come to the index files with their line ends made where the rows were
+// made: the files are those of the whole texts with their line ends made at once, also for
+// line feeds within a row (a name with one, in the horse table, the cross horse table and a
+// quoted field; a failure's sentence of two lines).
+TEST(BatchIndexBuilder, RowsWithTheirLineEndsGiveTheFilesOfTheWholeTexts) {
+  std::vector<IndexRow> rows = ManyRows(300);
+  rows[7].HorseName = "Line\nFeed";
+  rows[9].Failure = "PEDファイルではありません\n行 3";
+  rows[9].ReportFile.clear();
+  TempFolder folder("batch_index_builder_");
+  {
+    BatchIndexBuilder builder(folder.Path().string() + "/");
+    IndexNameTexts texts;
+    IndexRowText text;
+    RenderedIndexRow rendered;
+    std::string field;
+    for (const IndexRow& row : rows) {
+      ReadRowText(row, texts, text);
+      RenderIndexRow(text, false, field, rendered, LineEnds::CrLf);
+      builder.AddRow(rendered);
+    }
+    builder.Write();
+  }
+  const std::string page = ReadBytes(folder.Path() / "index.html");
+  std::string whole;
+  AppendWithCrLf(whole, IndexPage(rows));
+  EXPECT_EQ(page, whole);
+  EXPECT_THAT(page, HasSubstr("Line\r\nFeed</a>, "));  // in the cross horse table
+  EXPECT_THAT(page, HasSubstr("ありません\r\n行 3"));
+  whole.clear();
+  AppendWithCrLf(whole, IndexCsv(rows));
+  EXPECT_EQ(ReadBytes(folder.Path() / "index.csv"), whole);
 }
 
 }  // namespace

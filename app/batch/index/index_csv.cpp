@@ -7,13 +7,16 @@
 #include "app/batch/index/batch_index.h"
 #include "app/batch/index/index_text.h"
 #include "platform/file_name_text.h"
+#include "platform/text_file_writer.h"
 #include "report/page_rules.h"
+
+using namespace std::string_view_literals;
 
 namespace {
 
 void AppendPlainNames(std::string& out, std::span<const IndexNameText* const> names) {
   for (size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) out += ", ";
+    if (i > 0) out += ", "sv;
     out += names[i]->Plain;
   }
 }
@@ -37,9 +40,17 @@ bool StartsLikeAFormula(std::string_view text) {
   return !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
 }
 
+// One pass over the bytes: a search for each of the four would read the text four times.
+bool NeedsQuotes(std::string_view text) {
+  for (char c : text) {
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  }
+  return false;
+}
+
 void AppendField(std::string& out, std::string_view text) {
   bool formula = StartsLikeAFormula(text);
-  if (!formula && text.find_first_of(",\"\r\n") == std::string_view::npos) {
+  if (!formula && !NeedsQuotes(text)) {
     out += text;
     return;
   }
@@ -47,10 +58,10 @@ void AppendField(std::string& out, std::string_view text) {
   // apostrophe after the opening quote makes a spreadsheet show a formula as text.
   out += formula ? "\"'" : "\"";
   for (size_t quote = text.find('"'); quote != std::string_view::npos; quote = text.find('"')) {
-    out.append(text.substr(0, quote + 1)).append("\"");
+    out.append(text.substr(0, quote + 1)).append("\""sv);
     text.remove_prefix(quote + 1);
   }
-  out.append(text).append("\"");
+  out.append(text).append("\""sv);
 }
 
 void AppendCrossesField(std::string& out, std::string& field, const IndexRowText& row) {
@@ -58,22 +69,22 @@ void AppendCrossesField(std::string& out, std::string& field, const IndexRowText
   for (const IndexRowText::Cross& cross : row.Crosses) {
     if (!field.empty()) field += kCrossSeparator;
     AppendPlainNames(field, row.NamesOf(cross));
-    field.append(" ").append(row.NotationOf(cross));
+    field.append(" "sv).append(row.NotationOf(cross));
   }
   AppendField(out, field);
 }
 
 // The figures bare: "3.13,61.4,3,".
 void AppendFigureFields(std::string& out, std::string& field, const IndexRowText& row) {
-  out.append(row.InbreedingText).append(",").append(row.CompletenessText).append(",");
+  out.append(row.InbreedingText).append(","sv).append(row.CompletenessText).append(","sv);
   AppendNumber(out, row.Unknown);
   out += ',';
   field.clear();
   if (const IndexRowText::Cross* strongest = row.StrongestCross()) {
     const IndexRowText::Cross& cross = *strongest;
     AppendPlainNames(field, row.NamesOf(cross));
-    field.append(" ").append(row.NotationOf(cross));
-    if ((cross.Caution & kCautionHomonym) != 0) field.append(" ").append(kHomonymMark);
+    field.append(" "sv).append(row.NotationOf(cross));
+    if ((cross.Caution & kCautionHomonym) != 0) field.append(" "sv).append(kHomonymMark);
   }
   AppendField(out, field);
   out += ',';
@@ -83,20 +94,32 @@ void AppendFigureFields(std::string& out, std::string& field, const IndexRowText
 
 }  // namespace
 
-IndexCsvWriter::IndexCsvWriter(IndexTextSink sink, const MatingIndexText* matings, bool notedColumn)
-    : sink_(std::move(sink)), matings_(matings != nullptr), notedColumn_(notedColumn) {
+IndexCsvWriter::IndexCsvWriter(IndexTextSink sink, const MatingIndexText* matings, bool notedColumn,
+                               LineEnds ends)
+    : sink_(std::move(sink)), matings_(matings != nullptr), notedColumn_(notedColumn), ends_(ends) {
   out_.reserve(kFlushSize + kFlushSize / 4);
   out_ += kByteOrderMark;
   out_ += kNameHeadings;
-  if (matings != nullptr) out_.append(matings->OtherParentHeading).append(",");
+  if (matings != nullptr) out_.append(matings->OtherParentHeading).append(","sv);
   out_ += kFigureHeadings;
   if (notedColumn_) out_.insert(out_.size() - 1, ",注目馬");
+  if (ends_ == LineEnds::CrLf) {
+    line_.clear();
+    AppendWithCrLf(line_, out_);
+    out_.swap(line_);
+  }
 }
 
 void IndexCsvWriter::AddRow(const IndexRowText& row) {
   ++rowCount_;
   AppendNumber(out_, static_cast<int64_t>(row.Number != 0 ? row.Number : rowCount_));
-  AppendTableFields(out_, field_, row, matings_, notedColumn_);
+  if (ends_ == LineEnds::CrLf) {
+    line_.clear();
+    AppendTableFields(line_, field_, row, matings_, notedColumn_);
+    AppendWithCrLf(out_, line_);
+  } else {
+    AppendTableFields(out_, field_, row, matings_, notedColumn_);
+  }
   FlushWhenFull();
 }
 
@@ -170,7 +193,7 @@ IndexCrossesCsvWriter::IndexCrossesCsvWriter(IndexTextSink sink, const MatingInd
     : sink_(std::move(sink)) {
   out_.reserve(kFlushSize + kFlushSize / 4);
   out_.append(kByteOrderMark).append(kNameHeadings).append(matings.OtherParentHeading);
-  out_.append(",").append(kCrossHeadings);
+  out_.append(","sv).append(kCrossHeadings);
 }
 
 // The blood quantity bare, as the index's other numbers: "18.750".
@@ -188,10 +211,10 @@ void IndexCrossesCsvWriter::AddRow(const IndexRowText& row) {
     AppendPlainNames(field_, row.NamesOf(cross));
     AppendField(out_, field_);
     NotationParts parts = SplitNotation(row.NotationOf(cross));
-    out_.append(",").append(parts.Generations).append(",");
+    out_.append(","sv).append(parts.Generations).append(","sv);
     std::string_view blood = parts.Blood;
     if (blood.ends_with(" %")) blood.remove_suffix(2);
-    out_.append(blood).append(",");
+    out_.append(blood).append(","sv);
     AppendCautionText(out_, cross.Caution);
     out_ += '\n';
   }

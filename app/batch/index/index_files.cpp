@@ -148,16 +148,21 @@ std::string WriteMatingIndex(const std::string& base, KeptMatingRows& rows,
 
 // The page and the table go to new files beside the old ones as the rows come, each row in
 // CR LF line ends as the reports have them, so that a run of any size holds no row for long.
+// The rows come with those line ends from where they were made, and the writers' own text is
+// given them as it is made: the run's thread only copies the rows to the files.
 struct BatchIndexBuilder::Rows {
   Rows(const std::string& folder, bool notedColumn)
       : pageFile(folder + "index.html"),
         tableFile(folder + "index.csv"),
-        pageWriter(SinkTo(pageFile, lines), nullptr, notedColumn),
-        csvWriter(SinkTo(tableFile, lines), nullptr, notedColumn) {}
+        pageWriter(WriterTo(pageFile), nullptr, notedColumn, LineEnds::CrLf),
+        csvWriter(WriterTo(tableFile), nullptr, notedColumn, LineEnds::CrLf) {}
+
+  static IndexTextSink WriterTo(ReplacementFile& file) {
+    return [&file](std::string_view text) { file.Write(text); };
+  }
 
   ReplacementFile pageFile;
   ReplacementFile tableFile;
-  std::string lines;
   IndexPageWriter pageWriter;
   IndexCsvWriter csvWriter;
   IndexFileBaseFinder base;

@@ -5,13 +5,15 @@
 
 #include "app/batch/index/index_text.h"
 
+using namespace std::string_view_literals;
+
 namespace {
 
 void AppendCellText(std::string& out, const IndexRowText& row, const IndexRowText::Cross& cross) {
-  if (!out.empty()) out += "<br>";
+  if (!out.empty()) out += "<br>"sv;
   NotationParts parts = SplitNotation(row.NotationOf(cross));
-  out.append(parts.Generations).append("<br>").append(parts.Blood);
-  if ((cross.Caution & kCautionHomonym) != 0) out.append("<br>").append(kHomonymMark);
+  out.append(parts.Generations).append("<br>"sv).append(parts.Blood);
+  if ((cross.Caution & kCautionHomonym) != 0) out.append("<br>"sv).append(kHomonymMark);
 }
 
 }  // namespace

@@ -9,9 +9,15 @@
 #include "app/batch/index/batch_index.h"
 #include "app/batch/index/index_text.h"
 #include "platform/file_name_text.h"
+#include "platform/text_file_writer.h"
 #include "report/page_rules.h"
 
+using namespace std::string_view_literals;
+
 namespace {
+
+// Between the links of the rows in which a horse is a cross.
+constexpr std::string_view kLinkSeparator = ", ";
 
 // The crosses shown at once; the rest wait behind "…".
 constexpr size_t kShownCrosses = 3;
@@ -109,9 +115,9 @@ constexpr std::string_view kGroupHeadings[] = {"", "近親（血量が 25 % を�
 
 void AppendHeaderRow(std::string& out, std::initializer_list<std::string_view> headings,
                      std::string_view more = {}) {
-  out += "<thead><tr>";
-  for (std::string_view heading : headings) out.append("<th>").append(heading).append("</th>");
-  out.append(more).append("</tr></thead>\n<tbody>\n");
+  out += "<thead><tr>"sv;
+  for (std::string_view heading : headings) out.append("<th>"sv).append(heading).append("</th>"sv);
+  out.append(more).append("</tr></thead>\n<tbody>\n"sv);
 }
 
 // `html` as a link to the report beside the index, or alone where no report was written.
@@ -122,9 +128,9 @@ void AppendLinkTo(std::string& out, std::string_view reportFile, std::string_vie
   }
   std::string href;
   AppendPercentEncoded(href, reportFile);
-  out += "<a href=\"";
+  out += "<a href=\""sv;
   AppendEscapedUtf8Html(out, href);
-  out.append("\">").append(html).append("</a>");
+  out.append("\">"sv).append(html).append("</a>"sv);
 }
 
 int GroupOf(const IndexRowText& row) {
@@ -133,8 +139,8 @@ int GroupOf(const IndexRowText& row) {
 }
 
 void AppendNumberCell(std::string& out, std::string_view number, std::string_view key) {
-  out.append("<td class=\"n\" data-key=\"").append(key).append("\">").append(number);
-  out += "</td>";
+  out.append("<td class=\"n\" data-key=\""sv).append(key).append("\">"sv).append(number);
+  out += "</td>"sv;
 }
 
 void AppendNumberCell(std::string& out, long long number) {
@@ -144,15 +150,15 @@ void AppendNumberCell(std::string& out, long long number) {
 
 // A share in %: "3.13 %", sorted by its number.
 void AppendPercentCell(std::string& out, std::string_view number) {
-  out.append("<td class=\"n\" data-key=\"").append(number).append("\">").append(number);
-  if (!number.empty()) out += " %";
-  out += "</td>";
+  out.append("<td class=\"n\" data-key=\""sv).append(number).append("\">"sv).append(number);
+  if (!number.empty()) out += " %"sv;
+  out += "</td>"sv;
 }
 
 void AppendEscapedCell(std::string& out, std::string_view utf8) {
-  out += "<td>";
+  out += "<td>"sv;
   AppendEscapedUtf8Html(out, utf8);
-  out += "</td>";
+  out += "</td>"sv;
 }
 
 // The four counts of "10-8-8-5" as one number, three digits each, so that the column sorts
@@ -174,32 +180,32 @@ std::string BalanceKey(std::string_view balance) {
 
 void AppendPageNames(std::string& out, std::span<const IndexNameText* const> names) {
   for (size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) out += ", ";
+    if (i > 0) out += ", "sv;
     out += names[i]->Page;
   }
 }
 
 void AppendCrossText(std::string& out, const IndexRowText& row, const IndexRowText::Cross& cross) {
   AppendPageNames(out, row.NamesOf(cross));
-  out.append(" ").append(row.NotationOf(cross));
+  out.append(" "sv).append(row.NotationOf(cross));
 }
 
 void AppendCrossesCell(std::string& out, const IndexRowText& row) {
   const std::vector<IndexRowText::Cross>& crosses = row.Crosses;
-  out += "<td>";
+  out += "<td>"sv;
   for (size_t i = 0; i < crosses.size() && i < kShownCrosses; ++i) {
-    if (i > 0) out += "<br>";
+    if (i > 0) out += "<br>"sv;
     AppendCrossText(out, row, crosses[i]);
   }
   if (crosses.size() > kShownCrosses) {
-    out += "<details><summary>…</summary>";
+    out += "<details><summary>…</summary>"sv;
     for (size_t i = kShownCrosses; i < crosses.size(); ++i) {
-      if (i > kShownCrosses) out += "<br>";
+      if (i > kShownCrosses) out += "<br>"sv;
       AppendCrossText(out, row, crosses[i]);
     }
-    out += "</details>";
+    out += "</details>"sv;
   }
-  out += "</td>";
+  out += "</td>"sv;
 }
 
 void AppendFigureCells(std::string& out, const IndexRowText& row) {
@@ -209,18 +215,18 @@ void AppendFigureCells(std::string& out, const IndexRowText& row) {
   if (const IndexRowText::Cross* strongest = row.StrongestCross()) {
     const IndexRowText::Cross& cross = *strongest;
     // Sorted by its blood quantity.
-    out.append("<td data-key=\"").append(std::to_string(cross.Blood)).append("\">");
+    out.append("<td data-key=\""sv).append(std::to_string(cross.Blood)).append("\">"sv);
     AppendCrossText(out, row, cross);
     if ((cross.Caution & kCautionHomonym) != 0) {
-      out.append(" <span class=\"caution\">").append(kHomonymMark).append("</span>");
+      out.append(" <span class=\"caution\">"sv).append(kHomonymMark).append("</span>"sv);
     }
-    out += "</td>";
+    out += "</td>"sv;
   } else {
-    out += "<td data-key=\"0\"></td>";
+    out += "<td data-key=\"0\"></td>"sv;
   }
   out += row.Caution != kCautionNone ? "<td class=\"caution\">" : "<td>";
   AppendCautionText(out, row.Caution);
-  out += "</td>";
+  out += "</td>"sv;
 }
 
 }  // namespace
@@ -235,41 +241,41 @@ void AppendRowLink(std::string& out, const IndexRowText& row) {
 
 void AppendRowCells(std::string& out, const IndexRowText& row, std::string_view link, bool matings,
                     bool notedColumn) {
-  out.append("<td>").append(link).append("</td>");
+  out.append("<td>"sv).append(link).append("</td>"sv);
   if (matings) {
-    out.append("<td>").append(row.OtherParent.Page);
-    out += "</td>";
+    out.append("<td>"sv).append(row.OtherParent.Page);
+    out += "</td>"sv;
   }
   if (row.Failed()) {
     // Failed rows sort below every analysed horse by their count.
     AppendNumberCell(out, "", "-1");
-    out += "<td class=\"failure\">";
+    out += "<td class=\"failure\">"sv;
     AppendEscapedUtf8Html(out, row.Failure);
-    out += "</td><td></td><td data-key=\"-1\"></td>";
-    for (int i = 0; i + 1 < kFigureColumns; ++i) out += "<td data-key=\"-1\"></td>";
-    out += "<td></td>";
-    if (notedColumn) out += "<td></td>";
+    out += "</td><td></td><td data-key=\"-1\"></td>"sv;
+    for (int i = 0; i + 1 < kFigureColumns; ++i) out += "<td data-key=\"-1\"></td>"sv;
+    out += "<td></td>"sv;
+    if (notedColumn) out += "<td></td>"sv;
   } else {
     AppendNumberCell(out, row.Kinds);
     AppendCrossesCell(out, row);
     if (matings) {
       // Sorted by what ranks the matings: the two counts together, less the 不明 among them.
-      out.append("<td data-key=\"").append(std::to_string(row.Weak + row.Defect - row.Unknown));
-      out += "\">";
+      out.append("<td data-key=\""sv).append(std::to_string(row.Weak + row.Defect - row.Unknown));
+      out += "\">"sv;
       AppendEscapedUtf8Html(out, row.WeakAndDefect);
-      out += "</td>";
+      out += "</td>"sv;
     } else {
       AppendEscapedCell(out, row.WeakAndDefect);
     }
-    out.append("<td data-key=\"").append(BalanceKey(row.InfluenceBalance)).append("\">");
-    out.append(row.InfluenceBalance).append("</td>");
+    out.append("<td data-key=\""sv).append(BalanceKey(row.InfluenceBalance)).append("\">"sv);
+    out.append(row.InfluenceBalance).append("</td>"sv);
     AppendFigureCells(out, row);
     if (notedColumn) AppendEscapedCell(out, row.Noted);
   }
-  out += "<td class=\"file\">";
+  out += "<td class=\"file\">"sv;
   AppendEscapedUtf8Html(out, FileNameText(row.PedFile));
-  out += "</td>";
-  out += "</tr>\n";
+  out += "</td>"sv;
+  out += "</tr>\n"sv;
 }
 
 MatingIndexText MatingIndexTextOf(const IndexMatings& matings, IndexNameTexts& texts) {
@@ -278,13 +284,13 @@ MatingIndexText MatingIndexTextOf(const IndexMatings& matings, IndexNameTexts& t
 }
 
 IndexPageWriter::IndexPageWriter(IndexTextSink sink, const MatingIndexText* matings,
-                                 bool notedColumn)
-    : sink_(std::move(sink)), matings_(matings), notedColumn_(notedColumn) {
+                                 bool notedColumn, LineEnds ends)
+    : sink_(std::move(sink)), matings_(matings), notedColumn_(notedColumn), ends_(ends) {
   out_.reserve(kFlushSize + kFlushSize / 4);
   std::string_view heading = matings_ != nullptr ? matings_->Heading : kPlainHeading;
   out_.append(kPageHeadToTitle).append(heading).append(kPageHeadToHeading);
-  out_.append(heading).append("</h1>\n");
-  out_ += "<h2>馬一覧</h2>\n<table id=\"horses\">\n";
+  out_.append(heading).append("</h1>\n"sv);
+  out_ += "<h2>馬一覧</h2>\n<table id=\"horses\">\n"sv;
   if (matings_ != nullptr) {
     AppendHeaderRow(out_,
                     {"No.", "馬名", matings_->OtherParentHeading, "種類・数", "クロス",
@@ -296,18 +302,23 @@ IndexPageWriter::IndexPageWriter(IndexTextSink sink, const MatingIndexText* mati
                     std::string(kFigureHeadings) + (notedColumn_ ? "<th>注目馬</th>" : "") +
                         "<th>PEDファイル</th>");
   }
+  if (ends_ == LineEnds::CrLf) {
+    field_.clear();
+    AppendWithCrLf(field_, out_);
+    out_.swap(field_);
+  }
 }
 
 void IndexPageWriter::AddRow(const IndexRowText& row) {
   if (matings_ == nullptr) {
-    RenderIndexRow(row, notedColumn_, field_, rendered_);
+    RenderIndexRow(row, notedColumn_, field_, rendered_, ends_);
     AddRow(rendered_);
     return;
   }
   size_t linkStart = links_.size();
   AppendRowLink(links_, row);
   AppendGroupHeading(row);
-  out_ += "<tr>";
+  out_ += "<tr>"sv;
   ++matingRows_;
   AppendNumberCell(out_, static_cast<long long>(row.Number != 0 ? row.Number : matingRows_));
   AppendRowCells(out_, row, std::string_view(links_).substr(linkStart), true, notedColumn_);
@@ -323,11 +334,11 @@ void IndexPageWriter::AddRow(const IndexRowText& row) {
 
 void IndexPageWriter::AddRow(const RenderedIndexRow& row) {
   size_t index = linkEnds_.size();
-  out_ += "<tr>";
+  out_ += "<tr>"sv;
   AppendNumberCell(out_, static_cast<long long>(index) + 1);
   out_ += row.Page;
   if (!row.Failed) {
-    links_ += row.Link;
+    links_.append(kLinkSeparator).append(row.Link);
     crossHorses_.Add(row.Crosses, index);
   }
   linkEnds_.push_back(links_.size());
@@ -335,20 +346,28 @@ void IndexPageWriter::AddRow(const RenderedIndexRow& row) {
 }
 
 void IndexPageWriter::Finish() {
-  out_ += "</tbody>\n</table>\n";
+  AppendOwn("</tbody>\n</table>\n"sv);
   if (matings_ != nullptr) {
     AppendCrossGrid();
   } else {
     AppendCrossHorseTable();
   }
-  out_ += kSortScript;
-  out_ += ClosingComment();
-  out_ += "</body>\n</html>\n";
+  AppendOwn(kSortScript);
+  AppendOwn(ClosingComment());
+  AppendOwn("</body>\n</html>\n"sv);
   sink_(out_);
   out_.clear();
 }
 
-std::string_view IndexPageWriter::LinkOf(size_t row) const {
+void IndexPageWriter::AppendOwn(std::string_view text) {
+  if (ends_ == LineEnds::CrLf) {
+    AppendWithCrLf(out_, text);
+  } else {
+    out_ += text;
+  }
+}
+
+std::string_view IndexPageWriter::SeparatedLinkOf(size_t row) const {
   size_t start = row == 0 ? 0 : linkEnds_[row - 1];
   return std::string_view(links_).substr(start, linkEnds_[row] - start);
 }
@@ -358,31 +377,40 @@ void IndexPageWriter::AppendGroupHeading(const IndexRowText& row) {
   int group = GroupOf(row);
   if (group == group_) return;
   group_ = group;
-  out_ += "</tbody>\n<tbody class=\"group\"><tr><th colspan=\"";
+  out_ += "</tbody>\n<tbody class=\"group\"><tr><th colspan=\""sv;
   AppendNumber(out_, kMatingColumns + (notedColumn_ ? 1 : 0));
-  out_.append("\">").append(kGroupHeadings[group]).append("</th></tr></tbody>\n<tbody>\n");
+  out_.append("\">"sv).append(kGroupHeadings[group]).append("</th></tr></tbody>\n<tbody>\n"sv);
 }
 
+// The rows' links have the writer's line ends already.
 void IndexPageWriter::AppendCrossHorseTable() {
-  out_ += "<h2>クロス馬一覧</h2>\n<table id=\"crosses\">\n";
-  AppendHeaderRow(out_, {"クロス馬", "頭数", "クロスを持つ馬"});
+  const std::string_view lineEnd = ends_ == LineEnds::CrLf ? "\r\n"sv : "\n"sv;
+  AppendOwn("<h2>クロス馬一覧</h2>\n<table id=\"crosses\">\n"sv);
+  field_.clear();
+  AppendHeaderRow(field_, {"クロス馬", "頭数", "クロスを持つ馬"});
+  AppendOwn(field_);
   for (const CrossHorse& cross : crossHorses_.Ranked()) {
-    out_ += "<tr><td>";
-    for (size_t i = 0; i < cross.HorseNames.size(); ++i) {
-      if (i > 0) out_ += ", ";
-      out_ += cross.HorseNames[i];
+    out_ += "<tr><td>"sv;
+    for (size_t i = 0; i < cross.Names.size(); ++i) {
+      if (i > 0) out_ += ", "sv;
+      AppendOwn(crossHorses_.PageOf(cross.Names[i]));
     }
-    out_ += "</td>";
+    out_ += "</td>"sv;
     AppendNumberCell(out_, static_cast<long long>(cross.Rows.size()));
-    out_ += "<td>";
-    for (size_t i = 0; i < cross.Rows.size(); ++i) {
-      if (i > 0) out_ += ", ";
-      out_ += LinkOf(cross.Rows[i]);
-    }
-    out_ += "</td></tr>\n";
+    out_ += "<td>"sv;
+    AppendLinks(cross.Rows);
+    out_.append("</td></tr>"sv).append(lineEnd);
     FlushWhenFull();
   }
-  out_ += "</tbody>\n</table>\n";
+  AppendOwn("</tbody>\n</table>\n"sv);
+}
+
+// Each row's link is kept after the separator, so that a link after the first is one piece.
+void IndexPageWriter::AppendLinks(const std::vector<size_t>& rows) {
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const std::string_view separated = SeparatedLinkOf(rows[i]);
+    out_ += i == 0 ? separated.substr(kLinkSeparator.size()) : separated;
+  }
 }
 
 void IndexPageWriter::AppendCrossGrid() {
@@ -390,28 +418,28 @@ void IndexPageWriter::AppendCrossGrid() {
       "<h2>クロス馬一覧</h2>\n<table id=\"cross-grid\" "
       "class=\"grid\">\n<thead><tr><th>クロス馬</th>";
   for (const std::string& heading : grid_.Headings()) {
-    out_.append("<th>").append(heading).append("</th>");
+    out_.append("<th>"sv).append(heading).append("</th>"sv);
   }
-  out_ += "</tr></thead>\n<tbody>\n";
+  out_ += "</tr></thead>\n<tbody>\n"sv;
   const size_t columns = grid_.Headings().size();
   for (const CrossGrid::Row& row : grid_.Ranked()) {
-    out_ += "<tr><th>";
+    out_ += "<tr><th>"sv;
     AppendPageNames(out_, row.HorseNames);
-    out_ += "</th>";
+    out_ += "</th>"sv;
     auto cell = row.Cells.begin();
     for (size_t column = 0; column < columns; ++column) {
       if (cell != row.Cells.end() && cell->Column == column) {
         out_.append(cell->Close ? "<td class=\"close\">" : "<td>").append(cell->Html);
-        out_ += "</td>";
+        out_ += "</td>"sv;
         ++cell;
       } else {
-        out_ += "<td></td>";
+        out_ += "<td></td>"sv;
       }
     }
-    out_ += "</tr>\n";
+    out_ += "</tr>\n"sv;
     FlushWhenFull();
   }
-  out_ += "</tbody>\n</table>\n";
+  out_ += "</tbody>\n</table>\n"sv;
 }
 
 void IndexPageWriter::FlushWhenFull() {

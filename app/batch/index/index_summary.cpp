@@ -2,6 +2,9 @@
 // reports use.
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "analysis/pedigree_position.h"
@@ -18,15 +21,30 @@ using GenerationCounts = std::array<int, kGenerations>;
 constexpr std::string_view kGenerationSeparator = "・";
 constexpr std::string_view kSideSeparator = "×";
 
+// How often each generation occurs on one side, and which occur at all.
+struct SideGenerations {
+  GenerationCounts Counts{};
+  uint32_t Present = 0;  // bit g: generation g occurs
+};
+
 // Each generation as often as it occurs, smallest first, joined by "・", written at `at`.
-// Generations are single digits.
-char* WriteGenerations(char* at, const GenerationCounts& counts) {
+// Generations are single digits: each after the first is written with its separator at once.
+char* WriteGenerations(char* at, const SideGenerations& side) {
   bool first = true;
-  for (int g = 0; g < kGenerations; ++g) {
-    for (int n = 0; n < counts[g]; ++n) {
-      if (!first) at = std::copy(kGenerationSeparator.begin(), kGenerationSeparator.end(), at);
-      first = false;
-      *at++ = static_cast<char>('0' + g);
+  for (uint32_t present = side.Present; present != 0; present &= present - 1) {
+    const int g = std::countr_zero(present);
+    const char digit = static_cast<char>('0' + g);
+    for (int n = 0; n < side.Counts[g]; ++n) {
+      if (first) {
+        *at++ = digit;
+        first = false;
+        continue;
+      }
+      const char piece[] = {kGenerationSeparator[0], kGenerationSeparator[1],
+                            kGenerationSeparator[2], digit};
+      static_assert(kGenerationSeparator.size() + 1 == sizeof piece);
+      std::memcpy(at, piece, sizeof piece);
+      at += sizeof piece;
     }
   }
   return at;
@@ -88,9 +106,9 @@ void AddCompactCrosses(const CorvaneAnalyze& a, const IndexFigures& figures, Com
   }
 }
 
-// The figures of the pedigree the index shows beside those of the analysis table.
-void ReadPedigreeFigures(const CorvaneAnalyze& a, const PedigreeFigures& pedigree,
-                         IndexFigures& figures) {
+// The figures of the pedigree the index shows beside those of the analysis table; the crosses'
+// blood quantities are read with their notations.
+void ReadPedigreeFigures(const PedigreeFigures& pedigree, IndexFigures& figures) {
   figures.Inbreeding = pedigree.Inbreeding;
   figures.InbreedingText.clear();
   AppendInbreedingPercent(figures.InbreedingText, pedigree.Inbreeding);
@@ -100,13 +118,11 @@ void ReadPedigreeFigures(const CorvaneAnalyze& a, const PedigreeFigures& pedigre
   figures.Unknown = static_cast<int>(pedigree.UnknownBlocks.size());
   figures.Caution = pedigree.CloseCrosses.empty() ? kCautionNone : kCautionClose;
   if (!pedigree.Homonyms.empty()) figures.Caution |= kCautionHomonym;
-  figures.CrossBlood.clear();
   figures.CrossCautions.clear();
   for (int i = 0; i < figures.Kinds; ++i) {
-    int blood = BloodUnitsOf(a.CrossList[i]);
+    const int blood = figures.CrossBlood[static_cast<size_t>(i)];
     uint8_t caution = IsCloseCross(blood) ? kCautionClose : kCautionNone;
     if (pedigree.CrossIsHomonym[i] != 0) caution |= kCautionHomonym;
-    figures.CrossBlood.push_back(blood);
     figures.CrossCautions.push_back(caution);
   }
   // Of more than 128 crosses the index lists the first 128 only; the strongest is one of them
@@ -115,8 +131,9 @@ void ReadPedigreeFigures(const CorvaneAnalyze& a, const PedigreeFigures& pedigre
   figures.Strongest = strongest < figures.Kinds ? strongest : -1;
 }
 
-void ClearRowText(IndexRowText& row) {
-  ReadNameText({}, row.OtherParent);
+void ClearRowText(IndexNameTexts& texts, IndexRowText& row) {
+  row.NamedBy = &texts;
+  texts.Read({}, row.OtherParent);
   row.Number = 0;
   row.Kinds = 0;
   row.Weak = 0;
@@ -154,25 +171,40 @@ void ReadCompactCrosses(const CompactIndexRow& source, IndexNameTexts& texts, In
 
 }  // namespace
 
+namespace {
+
 // The cross analysis lists the dam's side first; the notation puts each side in order, which
-// counting the generations gives without sorting. The generations are written into room made
-// for them at once: a notation is many pieces of a few bytes, and there are thousands a run.
-void AppendCrossNotation(std::string& out, const CrossEntry& e) {
-  GenerationCounts sire{};
-  GenerationCounts dam{};
-  for (SlotPos p : e.Positions) ++(OnSireSide(p) ? sire : dam)[p.Generation];
+// counting the generations gives without sorting. The notation is written into room made for
+// it at once, in the one pass over the positions that counts the blood quantity too: a
+// notation is many pieces of a few bytes, and there are thousands a run. Gives back the blood
+// quantity in BloodUnitsOf.
+int64_t AppendNotationOf(std::string& out, const CrossEntry& e) {
+  SideGenerations sire;
+  SideGenerations dam;
+  int64_t units = 0;
+  for (SlotPos p : e.Positions) {
+    SideGenerations& side = OnSireSide(p) ? sire : dam;
+    ++side.Counts[p.Generation];
+    side.Present |= uint32_t{1} << p.Generation;
+    units += int64_t{1} << (kLastGeneration - p.Generation);
+  }
   constexpr std::string_view kOpening = " (";
   const size_t start = out.size();
   out.resize(start + (1 + kGenerationSeparator.size()) * e.Positions.size() +
-             kSideSeparator.size() + kOpening.size());
+             kSideSeparator.size() + kOpening.size() + kLongestBloodQuantity + 1);
   char* at = WriteGenerations(out.data() + start, sire);
   at = std::copy(kSideSeparator.begin(), kSideSeparator.end(), at);
   at = WriteGenerations(at, dam);
   at = std::copy(kOpening.begin(), kOpening.end(), at);
+  at = WriteBloodUnits(at, units);
+  *at++ = ')';
   out.resize(static_cast<size_t>(at - out.data()));
-  AppendBloodQuantity(out, e);
-  out += ')';
+  return units;
 }
+
+}  // namespace
+
+void AppendCrossNotation(std::string& out, const CrossEntry& e) { AppendNotationOf(out, e); }
 
 // Each horse of the crosses once, as its report's cross list shows it with its mark.
 void ReadNotedCrosses(const CorvaneAnalyze& a, int kinds, const AncestorNotebook& notebook,
@@ -201,9 +233,11 @@ void ReadIndexFigures(const CorvaneAnalyze& a, const PedigreeFigures& pedigree,
   figures.Kinds = static_cast<int>(KindCount(a, PageKind::Static));
   figures.Notations.clear();
   figures.NotationEnds.clear();
+  figures.CrossBlood.clear();
   for (int i = 0; i < figures.Kinds; ++i) {
-    AppendCrossNotation(figures.Notations, a.CrossList[i]);
+    const int64_t blood = AppendNotationOf(figures.Notations, a.CrossList[i]);
     figures.NotationEnds.push_back(figures.Notations.size());
+    figures.CrossBlood.push_back(static_cast<int>(blood));
   }
   const std::array<int, 32> bad = ComputeBadPos(a);
   figures.Weak = static_cast<int>(std::count(bad.begin(), bad.end(), 2));
@@ -211,7 +245,7 @@ void ReadIndexFigures(const CorvaneAnalyze& a, const PedigreeFigures& pedigree,
   figures.WeakAndDefect.clear();
   AppendWeakAndDefectUtf8(figures.WeakAndDefect, figures.Weak, figures.Defect);
   figures.InfluenceBalance = InfluenceBalance(a);
-  ReadPedigreeFigures(a, pedigree, figures);
+  ReadPedigreeFigures(pedigree, figures);
   figures.Noted.clear();
   if (notebook != nullptr) ReadNotedCrosses(a, figures.Kinds, *notebook, figures.Noted);
 }
@@ -254,17 +288,17 @@ std::string CrossNotation(const CrossEntry& e) {
 }
 
 void ReadRowText(const IndexHorse& horse, IndexNameTexts& texts, IndexRowText& row) {
-  ClearRowText(row);
+  ClearRowText(texts, row);
   row.PedFile = horse.PedFile;
   row.ReportFile = horse.ReportFile;
   row.Failure = horse.Failure;
   if (horse.Row == nullptr) {
-    ReadNameText({}, row.HorseName);
+    texts.Read({}, row.HorseName);
     return;
   }
   const CompactIndexRow& source = *horse.Row;
-  ReadNameText(source.Of(source.HorseName), row.HorseName);
-  ReadNameText(horse.OtherParent, row.OtherParent);
+  texts.Read(source.Of(source.HorseName), row.HorseName);
+  texts.Read(horse.OtherParent, row.OtherParent);
   if (row.Failed()) return;
   ReadCompactCrosses(source, texts, row);
   row.Weak = source.Weak;
@@ -279,13 +313,53 @@ void ReadRowText(const IndexHorse& horse, IndexNameTexts& texts, IndexRowText& r
   row.Noted = source.Of(source.Noted);
 }
 
+// The names of each cross as AddCompactCrosses takes them, each found in `texts` at once.
+void ReadRowText(const CorvaneAnalyze& a, const IndexFigures& figures, const IndexHorse& horse,
+                 IndexNameTexts& texts, IndexRowText& row) {
+  ClearRowText(texts, row);
+  row.PedFile = horse.PedFile;
+  row.ReportFile = horse.ReportFile;
+  row.Failure = {};
+  texts.Read(a.Slots[0][0].Name.View(), row.HorseName);
+  texts.Read(horse.OtherParent, row.OtherParent);
+  row.Kinds = figures.Kinds;
+  const CrossMembers members(a);
+  const std::string_view notations = figures.Notations;
+  size_t start = 0;
+  for (size_t i = 0; i < static_cast<size_t>(figures.Kinds); ++i) {
+    const IndexName& head = texts.Of(a.CrossList[i].Name);
+    AddCross(row, head);
+    row.Crosses.back().Blood = figures.CrossBlood[i];
+    row.Crosses.back().Caution = figures.CrossCautions[i];
+    int member = members.First(i);
+    if (member == CrossMembers::kNone) row.Names.push_back(head.Text);
+    for (; member != CrossMembers::kNone; member = members.Next(member)) {
+      row.Names.push_back(texts.Of(a.EqualEntries[static_cast<size_t>(member)].Member).Text);
+    }
+    const size_t end = figures.NotationEnds[i];
+    row.Notations += notations.substr(start, end - start);
+    start = end;
+    EndCross(row);
+  }
+  row.Weak = figures.Weak;
+  row.Defect = figures.Defect;
+  row.WeakAndDefect = figures.WeakAndDefect;
+  row.InfluenceBalance = figures.InfluenceBalance;
+  row.InbreedingText = figures.InbreedingText;
+  row.CompletenessText = figures.CompletenessText;
+  row.Unknown = figures.Unknown;
+  row.Strongest = figures.Strongest;
+  row.Caution = figures.Caution;
+  row.Noted = figures.Noted;
+}
+
 void ReadRowText(const IndexRow& source, IndexNameTexts& texts, IndexRowText& row) {
-  ClearRowText(row);
+  ClearRowText(texts, row);
   row.PedFile = source.PedFile;
   row.ReportFile = source.ReportFile;
   row.Failure = source.Failure;
-  ReadNameText(source.HorseName, row.HorseName);
-  ReadNameText(source.OtherParent, row.OtherParent);
+  texts.Read(source.HorseName, row.HorseName);
+  texts.Read(source.OtherParent, row.OtherParent);
   row.Kinds = source.Kinds;
   for (const IndexCross& cross : source.Crosses) {
     AddCross(row, texts.Of(cross.Head));

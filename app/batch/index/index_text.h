@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "app/batch/index/batch_index.h"
+#include "platform/codepage.h"
+#include "report/page_rules.h"
 
 // & < > and the double quote of a UTF-8 text (a file name, a failure) as entities.
 void AppendEscapedUtf8Html(std::string& out, std::string_view utf8);
@@ -23,6 +25,7 @@ struct IndexNameText {
   std::string Page;  // escaped as the reports escape it
   std::string Plain;
   std::string Normalised;  // Shift-JIS: what tells names apart
+  uint32_t Number = 0;     // of the normalised names of its IndexNameTexts, from 0
 };
 
 // The hash of a name's text, for tables found by text.
@@ -31,22 +34,13 @@ struct NameTextHash {
   size_t operator()(std::string_view text) const;
 };
 
-// A name's text with its NameTextHash, worked out where the text was made.
-struct HashedName {
-  std::string_view Text;
-  size_t Hash = 0;
-};
-
 // A name as the pedigree or the register spells it. Spellings that normalise alike (half- and
 // full-width forms) share one Text, as the index shows them as one name.
 struct IndexName {
   const IndexNameText* Text = nullptr;
   std::string_view Spelling;  // the Shift-JIS bytes, for an order by name
+  uint32_t Number = 0;        // of the spellings of its IndexNameTexts, from 0
 };
-
-// The texts of `sjis`, normalised or not, into `text`, whose buffers are reused: for the names
-// that a row alone shows (its horse's, the other parent's), which no two rows share.
-void ReadNameText(std::string_view sjis, IndexNameText& text);
 
 // The texts of the pedigree's names, converted once per name and run: the popular ancestors
 // are cross horses in most rows of a run. Entries stay where they are for the whole run, so
@@ -57,13 +51,21 @@ class IndexNameTexts {
   IndexName& Of(std::string_view sjis);
   // Null for a name not met before.
   IndexName* Find(std::string_view sjis);
+  // The texts of `sjis`, normalised or not, into `text`, whose buffers are reused: for the
+  // names that a row alone shows (its horse's, the other parent's), which no two rows share.
+  void Read(std::string_view sjis, IndexNameText& text);
 
  private:
   template <typename Value>
   using ByText = std::unordered_map<std::string, Value, NameTextHash, std::equal_to<>>;
 
+  // The page's and the table's texts of a normalised name.
+  void Convert(std::string_view normalised, IndexNameText& text);
+
   ByText<IndexName> spellings_;
   ByText<IndexNameText> normalised_;
+  SjisToUtf8Table utf8_;
+  std::string escaped_;
 };
 
 // One row as both writers read it. It is made once per row into buffers that the next row
@@ -94,6 +96,7 @@ struct IndexRowText {
                : nullptr;
   }
 
+  const IndexNameTexts* NamedBy = nullptr;  // the texts of Crosses and Names
   std::string_view PedFile;
   std::string_view ReportFile;
   std::string_view Failure;  // when set, the figures are left empty
@@ -118,6 +121,11 @@ struct IndexRowText {
 
 // The row of a horse of a run, from its compact row; the views are into `horse`.
 void ReadRowText(const IndexHorse& horse, IndexNameTexts& texts, IndexRowText& row);
+// The row of an analysed horse straight from its analysis and ReadIndexFigures, the same as
+// from its compact row; `horse.Row` and `horse.Failure` are not read. The views are into
+// `horse` and `figures`.
+void ReadRowText(const CorvaneAnalyze& a, const IndexFigures& figures, const IndexHorse& horse,
+                 IndexNameTexts& texts, IndexRowText& row);
 // The row of an IndexRow; the views are into `source`.
 void ReadRowText(const IndexRow& source, IndexNameTexts& texts, IndexRowText& row);
 
@@ -139,31 +147,20 @@ NotationParts SplitNotation(std::string_view notation);
 // Takes a writer's text in pieces, with bare LF line ends.
 using IndexTextSink = std::function<void(std::string_view)>;
 
-// The crosses of a row as the cross horse table counts them, in texts of their own: each
-// cross's head as it is spelt, and its horse names, normalised (a name that is the head's
-// spelling is not written twice). The table's page texts are made of the normalised names.
+// The crosses of a row as the cross horse table counts them: each cross's head and horse
+// names as the IndexNameTexts that named the row holds them. Its entries are never changed
+// once made, and a row reaches the run's thread only after they were, so that the run's
+// thread may read them while their worker makes others; it reads only those that the rows of
+// one IndexNameTexts bring for the first time, and finds the others by their numbers.
 struct IndexRowCrosses {
-  struct Name {
-    uint32_t Start = 0;  // in Texts: the normalised name
-    uint32_t Size = 0;
-  };
   struct Cross {
-    uint32_t HeadStart = 0;  // in Texts
-    uint32_t HeadSize = 0;
-    size_t HeadHash = 0;     // its NameTextHash
-    uint32_t FirstName = 0;  // in Names
+    const IndexName* Head = nullptr;  // the name the cross counts under
+    uint32_t FirstName = 0;           // in Names
     uint32_t NameCount = 0;
   };
 
-  HashedName HeadOf(const Cross& cross) const {
-    return {std::string_view(Texts).substr(cross.HeadStart, cross.HeadSize), cross.HeadHash};
-  }
-  std::string_view NormalisedOf(const Name& name) const {
-    return std::string_view(Texts).substr(name.Start, name.Size);
-  }
-
-  std::string Texts;
-  std::vector<Name> Names;
+  const IndexNameTexts* NamedBy = nullptr;
+  std::vector<const IndexNameText*> Names;
   std::vector<Cross> Crosses;
 };
 
@@ -172,7 +169,8 @@ void ReadRowCrosses(const IndexRowText& row, IndexRowCrosses& crosses);
 
 // A row of a plain run's index as its page and its table show it, all but its number, made
 // where the horse is analysed, so that the run's thread only puts the rows in order; and what
-// the cross horse table needs of it. It holds no view into anything.
+// the cross horse table needs of it. Of what made it, it refers only to the entries of the
+// IndexNameTexts that named its crosses.
 struct RenderedIndexRow {
   bool Failed = false;
   std::string ReportFile;  // empty when none was written
@@ -183,9 +181,10 @@ struct RenderedIndexRow {
 };
 
 // `out` is cleared first; its buffers are reused. `field` is room for a field before it is
-// quoted.
+// quoted. With `ends` CrLf, the texts have the line ends of the files, so that the writers
+// hand them on as they are.
 void RenderIndexRow(const IndexRowText& row, bool notedColumn, std::string& field,
-                    RenderedIndexRow& out);
+                    RenderedIndexRow& out, LineEnds ends = LineEnds::Lf);
 
 // The cells of a row of the horse table after its number, up to the row's line end, with the
 // row's name shown as `link`. With `matings`, those of a run of matings.
@@ -211,38 +210,44 @@ struct IndexRowMaker {
 // A cross horse of the run: its report names in the order first met, and the rows of the
 // horses in which it is a cross.
 struct CrossHorse {
-  std::vector<std::string> HorseNames;  // their page texts
+  std::vector<uint32_t> Names;  // CrossHorseTally::PageOf each
   std::vector<size_t> Rows;
 };
 
-// Gathers the cross horses row by row.
+// Gathers the cross horses row by row. The rows' names are found by the numbers their
+// IndexNameTexts gave them, which must outlive the adding of the rows; texts are looked up
+// only for the names that the rows of one IndexNameTexts bring for the first time.
 class CrossHorseTally {
  public:
   // Failed rows have no crosses to count.
   void Add(const IndexRowCrosses& crosses, size_t rowIndex);
   // Every cross horse, the one in most horses first; ties in the order the run first met them.
   std::vector<CrossHorse> Ranked();
+  // The page text of a horse name of the cross horses.
+  std::string_view PageOf(uint32_t name) const { return pages_[name]; }
 
  private:
-  struct Tallied {
-    std::vector<std::string> Normalised;  // its horse names, their page texts made when ranked
-    std::vector<size_t> Rows;
-  };
-  // Finds a head by the hash its row brought, so that the run's thread hashes no text.
-  struct HeadHash : NameTextHash {
-    using NameTextHash::operator();
-    size_t operator()(const HashedName& name) const { return name.Hash; }
-  };
-  struct SameHead {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const { return a == b; }
-    bool operator()(const HashedName& a, std::string_view b) const { return a.Text == b; }
-    bool operator()(std::string_view a, const HashedName& b) const { return a == b.Text; }
+  static constexpr uint32_t kNotMet = UINT32_MAX;
+  // The tally's numbers of the names of one IndexNameTexts, by that one's numbers.
+  struct Numbering {
+    const IndexNameTexts* Texts = nullptr;
+    std::vector<uint32_t> Heads;
+    std::vector<uint32_t> Names;
   };
 
-  std::vector<Tallied> horses_;
-  // By the name the cross counts under, as it is spelt.
-  std::unordered_map<std::string, size_t, HeadHash, SameHead> byHead_;
+  Numbering& NumberingOf(const IndexNameTexts* texts);
+  // The tally's number of a name that its texts' numbering has not met yet.
+  uint32_t HeadNumber(Numbering& numbering, const IndexName& head);
+  uint32_t NameNumber(Numbering& numbering, const IndexNameText& name);
+
+  template <typename Value>
+  using ByText = std::unordered_map<std::string, Value, NameTextHash, std::equal_to<>>;
+
+  std::vector<CrossHorse> horses_;  // by head number, in the order first met
+  ByText<uint32_t> byHead_;         // by the name the cross counts under, as it is spelt
+  ByText<uint32_t> byName_;         // by the normalised horse name
+  std::vector<std::string> pages_;  // by horse name number
+  std::vector<Numbering> numberings_;
 };
 
 // The crosses of the first matings of an index as a grid: a row per horse that is a cross in
@@ -288,27 +293,34 @@ MatingIndexText MatingIndexTextOf(const IndexMatings& matings, IndexNameTexts& t
 // AddRow, the rest of the page at Finish. With `matings`, the page of a run of matings.
 class IndexPageWriter {
  public:
-  // With `notedColumn`, a column 注目馬 before the PED file's: the run has a notebook.
+  // With `notedColumn`, a column 注目馬 before the PED file's: the run has a notebook. With
+  // `ends` CrLf (a plain run's page only), the text is handed on with CR LF line ends, and
+  // the rendered rows must have them.
   explicit IndexPageWriter(IndexTextSink sink, const MatingIndexText* matings = nullptr,
-                           bool notedColumn = false);
+                           bool notedColumn = false, LineEnds ends = LineEnds::Lf);
   void AddRow(const IndexRowText& row);
-  // The next row of a plain run's index.
+  // The next row of a plain run's index, rendered with the writer's line ends.
   void AddRow(const RenderedIndexRow& row);
   void Finish();
 
  private:
+  // Text of the writer's own, with bare LF line ends, in the line ends it hands on.
+  void AppendOwn(std::string_view text);
   void AppendCrossHorseTable();
+  void AppendLinks(const std::vector<size_t>& rows);
   void AppendGroupHeading(const IndexRowText& row);
   void AppendCrossGrid();
-  std::string_view LinkOf(size_t row) const;
+  std::string_view SeparatedLinkOf(size_t row) const;
   void FlushWhenFull();
 
   IndexTextSink sink_;
   const MatingIndexText* matings_;
   bool notedColumn_;
+  LineEnds ends_;
   std::string out_;
   // Each row's name as the tables show it, a link where the report was written, one after the
-  // other; failed rows keep an empty one, as the cross horse table never shows them.
+  // other, each after the separator of the cross horse table; failed rows keep an empty one,
+  // as that table never shows them.
   std::string links_;
   std::vector<size_t> linkEnds_;
   CrossHorseTally crossHorses_;
@@ -324,11 +336,11 @@ class IndexPageWriter {
 // index.csv: the byte-order mark and the heading line as soon as it is made, a line per AddRow.
 class IndexCsvWriter {
  public:
-  // With `notedColumn`, a last column 注目馬.
+  // With `notedColumn`, a last column 注目馬. With `ends` CrLf, as the page writer.
   explicit IndexCsvWriter(IndexTextSink sink, const MatingIndexText* matings = nullptr,
-                          bool notedColumn = false);
+                          bool notedColumn = false, LineEnds ends = LineEnds::Lf);
   void AddRow(const IndexRowText& row);
-  // The next row of a plain run's index.
+  // The next row of a plain run's index, rendered with the writer's line ends.
   void AddRow(const RenderedIndexRow& row);
   void Finish();
 
@@ -338,8 +350,10 @@ class IndexCsvWriter {
   IndexTextSink sink_;
   bool matings_;
   bool notedColumn_;
+  LineEnds ends_;
   std::string out_;
   std::string field_;  // the crosses of one row before they are quoted
+  std::string line_;   // a row's line before its line ends are the table's
   size_t rowCount_ = 0;
 };
 

@@ -36,27 +36,26 @@ class PlainIndex : public RunIndex {
                                         const PedigreeFigures& figures,
                                         const AncestorNotebook* notebook) override {
     std::unique_ptr<IndexRowMaker> maker = makers_.Take();
-    ReadCompact(*maker, horse, figures, notebook);
-    ReadRowText({&maker->Compact, row.PedFile, row.ReportFile, {}, row.OtherParent}, maker->Texts,
-                maker->Row);
-    RenderIndexRow(maker->Row, notedColumn_, maker->Field, maker->Rendered);
-    // Copied out of the maker's buffers, each text in room of its own size.
-    auto made = std::make_unique<Made>();
-    made->Rendered = maker->Rendered;
+    ReadIndexFigures(horse, figures, maker->Figures, notebook);
+    ReadRowText(horse, maker->Figures, {nullptr, row.PedFile, row.ReportFile, {}, row.OtherParent},
+                maker->Texts, maker->Row);
+    std::unique_ptr<Made> made = made_.Take();
+    RenderIndexRow(maker->Row, notedColumn_, maker->Field, made->Rendered, LineEnds::CrLf);
     made->HorseName = horse.Slots[0][0].Name.View();
     makers_.GiveBack(std::move(maker));
     return made;
   }
-  // Of a failed file only the failure is shown.
+  // Of a failed file only the failure is shown. The row's buffers go back to the workers.
   void AddHorse(const RunIndexRow& row, std::unique_ptr<MadeIndexRow> made) override {
-    const auto* horse = static_cast<const Made*>(made.get());
+    std::unique_ptr<Made> horse(static_cast<Made*>(made.release()));
     if (horse != nullptr && row.Failure.empty()) {
       builder_.AddRow(horse->Rendered);
-      return;
+    } else {
+      ReadNameOnly(horse != nullptr ? std::string_view(horse->HorseName) : std::string_view(),
+                   named_);
+      AddFailed({&named_, row.PedFile, {}, row.Failure, row.OtherParent});
     }
-    ReadNameOnly(horse != nullptr ? std::string_view(horse->HorseName) : std::string_view(),
-                 named_);
-    AddFailed({&named_, row.PedFile, {}, row.Failure, row.OtherParent});
+    if (horse != nullptr) made_.GiveBack(std::move(horse));
   }
   std::string Write() override { return builder_.Write(); }
 
@@ -69,7 +68,7 @@ class PlainIndex : public RunIndex {
   // Failed rows are few: they are made on the run's thread.
   void AddFailed(const IndexHorse& horse) {
     ReadRowText(horse, own_.Texts, own_.Row);
-    RenderIndexRow(own_.Row, notedColumn_, own_.Field, own_.Rendered);
+    RenderIndexRow(own_.Row, notedColumn_, own_.Field, own_.Rendered, LineEnds::CrLf);
     builder_.AddRow(own_.Rendered);
   }
 
@@ -79,6 +78,9 @@ class PlainIndex : public RunIndex {
   // texts of the names it met, so that a name is converted once per set rather than once a
   // row. Which set makes a row changes nothing in it.
   SparePool<IndexRowMaker> makers_;
+  // The rows on their way from the workers to the run's thread: each is made in the buffers
+  // of one that has been added, so that no row is copied nor freed on the run's thread.
+  SparePool<Made> made_;
   IndexRowMaker own_;      // of the run's thread
   CompactIndexRow named_;  // a failed horse's name
 };

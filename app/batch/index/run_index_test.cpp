@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/batch/index/index_text.h"
 #include "app/batch/stages/horse_stages.h"
 #include "platform/file_error.h"
 #include "platform/file_system.h"
@@ -143,6 +144,46 @@ TEST_F(RunIndexTest, RowsMadeApartInAnyOrderGiveTheFilesOfRowsMadeOneAtATime) {
   EXPECT_NE(page.find("Xenia"), std::string::npos);
   EXPECT_NE(page.find("★"), std::string::npos);
   EXPECT_NE(page.find("<td class=\"failure\">レポートを書き込めません</td>"), std::string::npos);
+}
+
+// A plain run reads its rows straight from the analysis, a run of matings from the compact
+// rows it keeps: a horse must show alike in both, with the one text of each name whichever
+// spelling and texts met it first.
+TEST_F(RunIndexTest, RowsReadFromTheAnalysisShowWhatTheirCompactRowsShow) {
+  HorseStages stages(run_);
+  IndexRowMaker direct;
+  IndexRowMaker compact;
+  std::string directFields;
+  std::string compactFields;
+  size_t crosses = 0;
+  for (size_t i = 0; i < kHorses.size(); ++i) {
+    SCOPED_TRACE(PedFileOf(i));
+    CorvaneAnalyze horse;
+    stages.FillIn(*names_[i], horse);
+    stages.LookUp(horse);
+    stages.FindCrosses(horse);
+    const PedigreeFigures& figures = stages.Figures(horse);
+    const std::string ped = PedFileOf(i);
+    const std::string report = ReportFileOf(i);
+    const std::string other = OtherParentOf(i);
+    ReadIndexFigures(horse, figures, direct.Figures, &notes_);
+    ReadRowText(horse, direct.Figures, {nullptr, ped, report, {}, other}, direct.Texts, direct.Row);
+    RenderIndexRow(direct.Row, true, direct.Field, direct.Rendered);
+    ReadIndexFigures(horse, figures, compact.Figures, &notes_);
+    ReadCompactRow(horse, compact.Figures, compact.Compact);
+    ReadRowText({&compact.Compact, ped, report, {}, other}, compact.Texts, compact.Row);
+    RenderIndexRow(compact.Row, true, compact.Field, compact.Rendered);
+    EXPECT_EQ(direct.Rendered.Page, compact.Rendered.Page);
+    EXPECT_EQ(direct.Rendered.Table, compact.Rendered.Table);
+    EXPECT_EQ(direct.Rendered.Link, compact.Rendered.Link);
+    directFields.clear();
+    compactFields.clear();
+    AppendTableFields(directFields, direct.Field, direct.Row, true, true);
+    AppendTableFields(compactFields, compact.Field, compact.Row, true, true);
+    EXPECT_EQ(directFields, compactFields);
+    crosses += direct.Row.Crosses.size();
+  }
+  EXPECT_GT(crosses, kHorses.size());  // rows with crosses, not only empty ones
 }
 
 std::vector<std::string> FilesIn(const fs::path& folder) {
