@@ -32,46 +32,46 @@ constexpr bool LiesBehind(int ancestor, int p) {
   return generations > 0 && (a >> generations) == q;
 }
 
-// Every position's counting name at the start of an extraction: the head of its group when
-// the register knows the horse, else its own name, empty for no horse; and the name's pool
-// number (0 for empty), which the scan compares instead of the text.
-struct WorkingTable {
-  std::array<uint32_t, kSlotCount> ids;
-  std::array<PooledName, kSlotCount> names;
-};
-
-// Positions with the same two parents, or the same two groups, in either role, share a key;
-// 0 for a position that does not take part, because it or a parent is unknown.
-uint64_t ParentsKey(const WorkingTable& table, int flat) {
-  uint64_t sire = table.ids[SireFlat(flat)];
-  uint64_t dam = table.ids[DamFlat(flat)];
-  if (table.ids[flat] == 0 || sire == 0 || dam == 0) return 0;
+// Two parents as one key, the same in either role.
+constexpr uint64_t ParentsKey(uint64_t sire, uint64_t dam) {
   return sire < dam ? (sire << 32 | dam) : (dam << 32 | sire);
 }
 
-// The positions that take part, in scan order, each linked to the next one of its key. Only
-// positions under one key can be joined, so each is compared with the later ones of its key
-// alone, and the joins come in the order of the full pairwise scan. The chains are made
-// through a small open-addressed table from a key to the last position met under it; each
-// horse has its own stamp in the table, so that it needs no clearing between horses.
+// The members of a pedigree's groups of parents, in scan order, each linked to the next one
+// of its key. Only positions under one key can be joined, so each is compared with the later
+// ones of its key alone, and the joins come in the order of the full pairwise scan. The
+// chains are made through a small open-addressed table from a key to its group and the last
+// member met under it; each horse has its own stamp in the table, so that it needs no
+// clearing between horses.
 class ParentGroups {
  public:
   static constexpr uint16_t kEnd = UINT16_MAX;
 
-  void Group(const WorkingTable& table) {
+  void Begin() {
     if (++stamp_ == 0) {
       for (Bucket& b : buckets_) b.stamp = 0;
       stamp_ = 1;
     }
     count_ = 0;
-    for (int flat = kFirstScanned; flat < kScannedEnd; ++flat) {
-      if (uint64_t key = ParentsKey(table, flat); key != 0) Append(flat, key);
-    }
+    groups_ = 0;
   }
 
-  size_t Count() const { return count_; }
-  // The flat number of a member.
-  int Position(size_t member) const { return positions_[member]; }
+  // The next member, under `key`; its group, numbered from 0 in the order the keys are met.
+  uint16_t Append(uint64_t key) {
+    auto member = static_cast<uint16_t>(count_++);
+    next_[member] = kEnd;
+    Bucket& bucket = BucketOf(key);
+    if (bucket.stamp == stamp_) {
+      next_[bucket.last] = member;
+    } else {
+      bucket.stamp = stamp_;
+      bucket.key = key;
+      bucket.group = static_cast<uint16_t>(groups_++);
+    }
+    bucket.last = member;
+    return bucket.group;
+  }
+
   // The next member under the same key, or kEnd.
   uint16_t Next(size_t member) const { return next_[member]; }
 
@@ -84,21 +84,8 @@ class ParentGroups {
     uint64_t key = 0;
     uint32_t stamp = 0;
     uint16_t last = kEnd;
+    uint16_t group = 0;
   };
-
-  void Append(int flat, uint64_t key) {
-    auto member = static_cast<uint16_t>(count_++);
-    positions_[member] = static_cast<int16_t>(flat);
-    next_[member] = kEnd;
-    Bucket& bucket = BucketOf(key);
-    if (bucket.stamp == stamp_) {
-      next_[bucket.last] = member;
-    } else {
-      bucket.stamp = stamp_;
-      bucket.key = key;
-    }
-    bucket.last = member;
-  }
 
   Bucket& BucketOf(uint64_t key) {
     size_t b = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 54);  // 10 bits
@@ -109,16 +96,18 @@ class ParentGroups {
   std::array<Bucket, kBuckets> buckets_{};
   uint32_t stamp_ = 0;
   size_t count_ = 0;
-  std::array<int16_t, kMaxMembers> positions_{};
+  size_t groups_ = 0;
   std::array<uint16_t, kMaxMembers> next_{};
 };
 
 }  // namespace
 
 struct ExtractionTables {
-  WorkingTable table;
   ParentGroups groups;
 };
+
+ExtractionInput::ExtractionInput() = default;
+ExtractionInput::~ExtractionInput() = default;
 
 RegisterLookup::RegisterLookup(NamePool& names)
     : names_(&names), tables_(std::make_unique<ExtractionTables>()) {}
@@ -149,20 +138,112 @@ PooledName RegisterLookup::HeadOf(const EqualBlood& reg, PooledName name) {
   return head;
 }
 
-// The register does not change while the table is built: its changes are followed once, and
-// each name is looked up among the answers kept.
-void RegisterLookup::BuildWorkingTable(const EqualBlood& reg, const PositionNames& positions) {
-  if (stamp_ != reg.Stamp()) Follow(reg);
-  WorkingTable& table = tables_->table;
+// Every name is given its index in the order of first positions; a position that names no
+// horse takes no part.
+void RegisterLookup::PrepareExtraction(const PositionNames& positions, ExtractionInput& input) {
+  constexpr uint16_t kNoName = UINT16_MAX;
+  std::array<uint16_t, kSlotCount> index;
+  input.names_.clear();
+  firstMet_.Clear();
   for (int flat = 0; flat < kSlotCount; ++flat) {
-    PooledName counted = positions[flat];
-    if (!counted.empty()) {
-      const PooledName* known = heads_.Find(counted);
-      PooledName head = known != nullptr ? *known : Ask(reg, counted);
-      if (!head.empty()) counted = head;
+    PooledName name = positions[flat];
+    if (name.empty()) {
+      index[flat] = kNoName;
+    } else if (const uint16_t* met = firstMet_.Find(name)) {
+      index[flat] = *met;
+    } else {
+      index[flat] = static_cast<uint16_t>(input.names_.size());
+      firstMet_.Set(name, index[flat]);
+      input.names_.push_back(name);
     }
-    table.ids[flat] = counted.Id();
-    table.names[flat] = counted;
+  }
+  input.members_.clear();
+  input.groups_.clear();
+  ParentGroups& groups = tables_->groups;
+  groups.Begin();
+  for (int flat = kFirstScanned; flat < kScannedEnd; ++flat) {
+    uint16_t self = index[flat], sire = index[SireFlat(flat)], dam = index[DamFlat(flat)];
+    if (self == kNoName || sire == kNoName || dam == kNoName) continue;
+    uint16_t group = groups.Append(ParentsKey(sire, dam));
+    if (group == input.groups_.size()) input.groups_.push_back({sire, dam});
+    input.members_.push_back({static_cast<int16_t>(flat), self, group});
+  }
+  input.keys_.clear();
+  for (size_t g = 0; g < input.groups_.size(); ++g) {
+    const ExtractionInput::Parents& parents = input.groups_[g];
+    input.keys_.push_back(
+        {ParentsKey(input.names_[parents.sire].Id(), input.names_[parents.dam].Id()),
+         static_cast<uint16_t>(g)});
+  }
+  std::sort(input.keys_.begin(), input.keys_.end());
+  input.joins_.clear();
+  const std::vector<ExtractionInput::Member>& members = input.members_;
+  for (size_t i = 0; i < members.size(); ++i) {
+    for (uint16_t j = groups.Next(i); j != ParentGroups::kEnd; j = groups.Next(j)) {
+      if (members[i].self == members[j].self || LiesBehind(members[j].flat, members[i].flat)) {
+        continue;
+      }
+      input.joins_.emplace_back(static_cast<uint16_t>(i), j);
+    }
+  }
+}
+
+// The register does not change while the names are counted: its changes are followed once,
+// and each name is looked up among the answers kept.
+bool RegisterLookup::CountNames(const EqualBlood& reg, const ExtractionInput& input) {
+  if (stamp_ != reg.Stamp()) Follow(reg);
+  const size_t count = input.names_.size();
+  counted_.resize(count);
+  moved_.resize(count);
+  bool anyMoved = false;
+  for (size_t k = 0; k < count; ++k) {
+    PooledName name = input.names_[k];
+    const PooledName* known = heads_.Find(name);
+    PooledName head = known != nullptr ? *known : Ask(reg, name);
+    bool moved = !head.empty() && head != name;
+    counted_[k] = moved ? head : name;
+    moved_[k] = moved ? 1 : 0;
+    anyMoved |= moved;
+  }
+  return anyMoved;
+}
+
+// Groups whose parents both count as themselves keep their keys, which differ; a group with
+// a parent counted under another name may meet one of those, or another such group.
+bool RegisterLookup::GroupsMeet(const ExtractionInput& input) {
+  auto moved = [&](const ExtractionInput::Parents& p) { return moved_[p.sire] || moved_[p.dam]; };
+  movedKeys_.clear();
+  for (const ExtractionInput::Parents& parents : input.groups_) {
+    if (!moved(parents)) continue;
+    uint64_t key = ParentsKey(counted_[parents.sire].Id(), counted_[parents.dam].Id());
+    auto at = std::lower_bound(input.keys_.begin(), input.keys_.end(),
+                               ExtractionInput::KeyedGroup{key, 0});
+    if (at != input.keys_.end() && at->key == key && !moved(input.groups_[at->group])) {
+      return true;
+    }
+    movedKeys_.push_back(key);
+  }
+  std::sort(movedKeys_.begin(), movedKeys_.end());
+  return std::adjacent_find(movedKeys_.begin(), movedKeys_.end()) != movedKeys_.end();
+}
+
+void RegisterLookup::JoinByCountingNames(EqualBlood& reg, const ExtractionInput& input) {
+  const std::vector<ExtractionInput::Member>& members = input.members_;
+  ParentGroups& groups = tables_->groups;
+  groups.Begin();
+  for (const ExtractionInput::Member& member : members) {
+    const ExtractionInput::Parents& parents = input.groups_[member.group];
+    groups.Append(ParentsKey(counted_[parents.sire].Id(), counted_[parents.dam].Id()));
+  }
+  for (size_t i = 0; i < members.size(); ++i) {
+    // Most keys have one position: nothing to join.
+    if (groups.Next(i) == ParentGroups::kEnd) continue;
+    PooledName p = counted_[members[i].self];
+    for (uint16_t j = groups.Next(i); j != ParentGroups::kEnd; j = groups.Next(j)) {
+      PooledName q = counted_[members[j].self];
+      if (p == q || LiesBehind(members[j].flat, members[i].flat)) continue;
+      reg.AddEqualPair(p, q);
+    }
   }
 }
 
@@ -178,24 +259,28 @@ void SetEntry(std::vector<EqualPair>& entries, size_t n, std::string_view head,
 
 }  // namespace
 
-// The working table is not updated by the pairs joined during the scan: foals of horses
-// joined here are joined by a later extraction over a pedigree that holds them.
-int ExtractEqualBlood(EqualBlood& reg, const PositionNames& positions, RegisterLookup& lookup) {
-  WorkingTable& table = lookup.tables_->table;
-  ParentGroups& groups = lookup.tables_->groups;
-  lookup.BuildWorkingTable(reg, positions);
-  groups.Group(table);
-  for (size_t i = 0; i < groups.Count(); ++i) {
-    // Most keys have one position: nothing to join.
-    if (groups.Next(i) == ParentGroups::kEnd) continue;
-    int p = groups.Position(i);
-    for (uint16_t j = groups.Next(i); j != ParentGroups::kEnd; j = groups.Next(j)) {
-      int q = groups.Position(j);
-      if (table.ids[p] == table.ids[q] || LiesBehind(q, p)) continue;
-      reg.AddEqualPair(table.names[p], table.names[q]);
-    }
+// The counting names are not updated by the pairs joined during the scan: foals of horses
+// joined here are joined by a later extraction over a pedigree that holds them. While the
+// groups of parents' names are the groups of their counting names, the joins prepared are
+// the joins, less those of two names counted as one.
+int ExtractEqualBlood(EqualBlood& reg, const ExtractionInput& input, RegisterLookup& lookup) {
+  if (lookup.CountNames(reg, input) && lookup.GroupsMeet(input)) {
+    lookup.JoinByCountingNames(reg, input);
+    return 1;
+  }
+  const std::vector<ExtractionInput::Member>& members = input.members_;
+  for (const auto& [i, j] : input.joins_) {
+    PooledName p = lookup.counted_[members[i].self];
+    PooledName q = lookup.counted_[members[j].self];
+    if (p != q) reg.AddEqualPair(p, q);
   }
   return 1;
+}
+
+int ExtractEqualBlood(EqualBlood& reg, const PositionNames& positions, RegisterLookup& lookup) {
+  if (!lookup.own_) lookup.own_ = std::make_unique<ExtractionInput>();
+  lookup.PrepareExtraction(positions, *lookup.own_);
+  return ExtractEqualBlood(reg, *lookup.own_, lookup);
 }
 
 // The slots lie in one array in flat order.

@@ -71,9 +71,9 @@ int WorkersTheFilesAllow() {
 struct ReadResult {
   std::string Status;  // the unit's status text
   std::unique_ptr<PedigreeNames> Names;
-  // When the run extracts: the names of its positions, and its name as the status text of
-  // its extraction shows it.
-  std::unique_ptr<PositionNames> Positions;
+  // When the run extracts: what the extraction needs of the horse, and its name as the
+  // status text of its extraction shows it.
+  std::unique_ptr<ExtractionInput> Extraction;
   std::string ShownName;
   PedRefusal Refusal = PedRefusal::None;
   std::optional<FileError> Failure;
@@ -136,7 +136,9 @@ class BatchRun {
   const CorvaneAnalyze* Shown(const AnalyzeResult& analysed) const {
     return analysed.Horse ? analysed.Horse.get() : noHorse_.get();
   }
-  static void GiveBack(ReadResult&) {}
+  void GiveBack(ReadResult& read) {
+    if (read.Extraction) spareExtractions_.GiveBack(std::move(read.Extraction));
+  }
   void GiveBack(AnalyzeResult& analysed) {
     if (analysed.Horse) spareHorses_.GiveBack(std::move(analysed.Horse));
   }
@@ -177,6 +179,8 @@ class BatchRun {
   // Analysis objects to be used again: a horse is analysed on a worker, shown by the run's
   // thread and then handed back for the next one.
   mutable SparePool<CorvaneAnalyze> spareHorses_;
+  // Made by the worker that reads a horse, taken by the extraction on the run's thread.
+  mutable SparePool<ExtractionInput> spareExtractions_;
   std::unique_ptr<CorvaneAnalyze> noHorse_;  // what hosts see of a failed file
   std::unique_ptr<RunIndex> index_;          // fed a row a time, as the horses are shown
   std::unique_ptr<MatingPlan> matings_;      // of a run of matings, once its fixed parent is read
@@ -448,9 +452,9 @@ ReadResult BatchRun::ReadFile(int i, HorseStages& stages) const {
     }
   }
   if (result.Names && Extracting()) {
-    result.Positions = std::make_unique_for_overwrite<PositionNames>();
-    stages.PositionsOf(*result.Names, *result.Positions);
-    result.ShownName = VisibleText(SjisToUtf8((*result.Positions)[0].View()));
+    result.Extraction = spareExtractions_.Take();
+    PooledName horse = stages.PrepareExtraction(*result.Names, *result.Extraction);
+    result.ShownName = VisibleText(SjisToUtf8(horse.View()));
   }
   return result;
 }
@@ -468,8 +472,8 @@ void BatchRun::ReadUnit(RunFile& file, ReadResult& read) {
   } else {
     file.Names = std::move(read.Names);
     file.OtherParent = std::move(read.OtherParent);
-    if (read.Positions) {
-      own_->Extract(*read.Positions);
+    if (read.Extraction) {
+      own_->Extract(*read.Extraction);
       file.ShownName = std::move(read.ShownName);
     }
   }

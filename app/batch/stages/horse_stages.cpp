@@ -52,6 +52,16 @@ void HorseStages::Extract(const PositionNames& positions) {
   ExtractEqualBlood(run_.Register, positions, lookup_);
 }
 
+PooledName HorseStages::PrepareExtraction(const PedigreeNames& names, ExtractionInput& input) {
+  PositionsOf(names, positions_);
+  lookup_.PrepareExtraction(positions_, input);
+  return positions_[0];
+}
+
+void HorseStages::Extract(const ExtractionInput& input) {
+  ExtractEqualBlood(run_.Register, input, lookup_);
+}
+
 // The cross list is left as it was: the analysis writes over the entries of a horse used
 // again, keeping their room.
 void HorseStages::FillIn(const PedigreeNames& names, CorvaneAnalyze& horse) const {
