@@ -37,6 +37,10 @@ constexpr uint64_t ParentsKey(uint64_t sire, uint64_t dam) {
   return sire < dam ? (sire << 32 | dam) : (dam << 32 | sire);
 }
 
+constexpr size_t KeyHash(uint64_t key) {
+  return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32);
+}
+
 // The members of a pedigree's groups of parents, in scan order, each linked to the next one
 // of its key. Only positions under one key can be joined, so each is compared with the later
 // ones of its key alone, and the joins come in the order of the full pairwise scan. The
@@ -74,6 +78,8 @@ class ParentGroups {
 
   // The next member under the same key, or kEnd.
   uint16_t Next(size_t member) const { return next_[member]; }
+  // The keys met since Begin.
+  size_t Groups() const { return groups_; }
 
  private:
   // A pedigree has at most 510 positions that take part, so the table is at most half full.
@@ -108,6 +114,14 @@ struct ExtractionTables {
 
 ExtractionInput::ExtractionInput() = default;
 ExtractionInput::~ExtractionInput() = default;
+
+const ExtractionInput::KeyedGroup* ExtractionInput::GroupOf(uint64_t key) const {
+  const size_t mask = keyTable_.size() - 1;
+  for (size_t at = KeyHash(key) & mask; keyTable_[at].key != 0; at = (at + 1) & mask) {
+    if (keyTable_[at].key == key) return &keyTable_[at];
+  }
+  return nullptr;
+}
 
 RegisterLookup::RegisterLookup(NamePool& names)
     : names_(&names), tables_(std::make_unique<ExtractionTables>()) {}
@@ -168,14 +182,16 @@ void RegisterLookup::PrepareExtraction(const PositionNames& positions, Extractio
     if (group == input.groups_.size()) input.groups_.push_back({sire, dam});
     input.members_.push_back({static_cast<int16_t>(flat), self, group});
   }
-  input.keys_.clear();
+  // Every group has a key of its own; no name has the pool number 0, so no key is 0.
+  const size_t places = std::bit_ceil(2 * input.groups_.size() + 2);
+  input.keyTable_.assign(places, {0, 0});
   for (size_t g = 0; g < input.groups_.size(); ++g) {
     const ExtractionInput::Parents& parents = input.groups_[g];
-    input.keys_.push_back(
-        {ParentsKey(input.names_[parents.sire].Id(), input.names_[parents.dam].Id()),
-         static_cast<uint16_t>(g)});
+    uint64_t key = ParentsKey(input.names_[parents.sire].Id(), input.names_[parents.dam].Id());
+    size_t at = KeyHash(key) & (places - 1);
+    while (input.keyTable_[at].key != 0) at = (at + 1) & (places - 1);
+    input.keyTable_[at] = {key, static_cast<uint16_t>(g)};
   }
-  std::sort(input.keys_.begin(), input.keys_.end());
   input.joins_.clear();
   const std::vector<ExtractionInput::Member>& members = input.members_;
   for (size_t i = 0; i < members.size(); ++i) {
@@ -209,22 +225,22 @@ bool RegisterLookup::CountNames(const EqualBlood& reg, const ExtractionInput& in
 }
 
 // Groups whose parents both count as themselves keep their keys, which differ; a group with
-// a parent counted under another name may meet one of those, or another such group.
+// a parent counted under another name may meet one of those, or another such group, which
+// the table of keys met tells.
 bool RegisterLookup::GroupsMeet(const ExtractionInput& input) {
   auto moved = [&](const ExtractionInput::Parents& p) { return moved_[p.sire] || moved_[p.dam]; };
-  movedKeys_.clear();
+  ParentGroups& movedKeys = tables_->groups;
+  movedKeys.Begin();
   for (const ExtractionInput::Parents& parents : input.groups_) {
     if (!moved(parents)) continue;
     uint64_t key = ParentsKey(counted_[parents.sire].Id(), counted_[parents.dam].Id());
-    auto at = std::lower_bound(input.keys_.begin(), input.keys_.end(),
-                               ExtractionInput::KeyedGroup{key, 0});
-    if (at != input.keys_.end() && at->key == key && !moved(input.groups_[at->group])) {
-      return true;
-    }
-    movedKeys_.push_back(key);
+    const ExtractionInput::KeyedGroup* same = input.GroupOf(key);
+    if (same != nullptr && !moved(input.groups_[same->group])) return true;
+    size_t met = movedKeys.Groups();
+    movedKeys.Append(key);
+    if (movedKeys.Groups() == met) return true;
   }
-  std::sort(movedKeys_.begin(), movedKeys_.end());
-  return std::adjacent_find(movedKeys_.begin(), movedKeys_.end()) != movedKeys_.end();
+  return false;
 }
 
 void RegisterLookup::JoinByCountingNames(EqualBlood& reg, const ExtractionInput& input) {

@@ -49,17 +49,20 @@ class ExtractionInput {
     uint16_t sire;
     uint16_t dam;
   };
-  // A group's parents as one key of their pool numbers, in either role.
+  // A group's parents as one key of their pool numbers, in either role; key 0 marks a free
+  // place of the table.
   struct KeyedGroup {
     uint64_t key;
     uint16_t group;
-    friend bool operator<(const KeyedGroup& a, const KeyedGroup& b) { return a.key < b.key; }
   };
+  // The group whose parents' key is `key`, or null.
+  const KeyedGroup* GroupOf(uint64_t key) const;
 
   std::vector<PooledName> names_;
   std::vector<Member> members_;  // in scan order
   std::vector<Parents> groups_;
-  std::vector<KeyedGroup> keys_;  // sorted by key
+  // Open-addressed by key, at most half full: the groups by their parents' key.
+  std::vector<KeyedGroup> keyTable_;
   // Two members of one group, the later second, in the order of the full pairwise scan;
   // those of one name and those whose later one lies behind the other are left out.
   std::vector<std::pair<uint16_t, uint16_t>> joins_;
@@ -112,7 +115,6 @@ class RegisterLookup {
   // differs from the name.
   std::vector<PooledName> counted_;
   std::vector<uint8_t> moved_;
-  std::vector<uint64_t> movedKeys_;
   std::unique_ptr<ExtractionInput> own_;  // of a pedigree extracted where it is prepared
   PooledNameMap<PooledName> keyed_;
   std::vector<std::pair<PooledName, PooledName>> found_;

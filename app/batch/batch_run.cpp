@@ -145,6 +145,13 @@ class BatchRun {
   void NoteWorkers(int started) {
     outcome_.WorkersStarted = std::min(outcome_.WorkersStarted, started);
   }
+  // A worker's stages, made by the worker itself when it first needs them, so that the run's
+  // thread does not make them one after the other before any work begins.
+  HorseStages& StagesOf(int worker) {
+    std::unique_ptr<HorseStages>& stages = workers_[worker];
+    if (!stages) stages = std::make_unique<HorseStages>(*state_);
+    return *stages;
+  }
   ReadResult ReadFile(int i, HorseStages& stages) const;
   AnalyzeResult AnalyzeFile(int i, HorseStages& stages) const;
   void AddIndexRow(const RunFile& file, AnalyzeResult& analysed);
@@ -247,7 +254,7 @@ bool BatchRun::FileStage(RunStage stage, Made (BatchRun::*make)(int, HorseStages
     if (cancel_.load()) return false;
     if (!work) {
       work = std::make_unique<InOrderWork<Made>>(jobs_, FileCount(), [this, make](int item, int w) {
-        return (this->*make)(item, *workers_[w]);
+        return (this->*make)(item, StagesOf(w));
       });
     }
     NoteWorkers(work->Workers());
@@ -404,7 +411,7 @@ void BatchRun::TakeSelection() {
   }
   jobs_ = std::max(1, std::min({jobs_, count, WorkersTheFilesAllow()}));
   outcome_.Workers = outcome_.WorkersStarted = jobs_;
-  for (int w = 0; w < jobs_; ++w) workers_.push_back(std::make_unique<HorseStages>(*state_));
+  workers_.resize(jobs_);
   noHorse_ = std::make_unique<CorvaneAnalyze>();
 }
 
