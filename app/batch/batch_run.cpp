@@ -222,6 +222,7 @@ RunOutcome BatchRun::Run() {
   if (settings_.Matings && !matings_) return Abandon();
   if (!FileStage(RunStage::Read, &BatchRun::ReadFile, &BatchRun::ReadUnit)) return Cancel();
   if (Extracting() && !ExtractStage()) return Cancel();
+  spareExtractions_.Clear();  // every horse is extracted
   if (!FileStage(RunStage::Analyze, &BatchRun::AnalyzeFile, &BatchRun::AnalyzeUnit)) {
     return Cancel();
   }
@@ -639,6 +640,7 @@ void BatchRun::Release() {
   index_.reset();
   noHorse_.reset();
   spareHorses_.Clear();
+  spareExtractions_.Clear();
   workers_.clear();
   matings_.reset();  // its fixed parent's names are of the run's pool
   own_.reset();
