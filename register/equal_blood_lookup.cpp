@@ -108,8 +108,18 @@ class ParentGroups {
 
 }  // namespace
 
+// Every position's counting name at the start of an extraction from positions: the head of
+// its group when the register knows the horse, else its own name, empty for no horse; and
+// the name's pool number (0 for empty), which the scan compares instead of the text.
+struct WorkingTable {
+  std::array<uint32_t, kSlotCount> ids;
+  std::array<PooledName, kSlotCount> names;
+};
+
 struct ExtractionTables {
+  WorkingTable table;
   ParentGroups groups;
+  std::array<int16_t, kScannedEnd - kFirstScanned> scanned;  // the positions that take part
 };
 
 ExtractionInput::ExtractionInput() = default;
@@ -153,11 +163,14 @@ PooledName RegisterLookup::HeadOf(const EqualBlood& reg, PooledName name) {
 }
 
 // Every name is given its index in the order of first positions; a position that names no
-// horse takes no part.
+// horse takes no part. The lists are written through their data, each made as long as it
+// can be first and cut to what it holds after.
 void RegisterLookup::PrepareExtraction(const PositionNames& positions, ExtractionInput& input) {
   constexpr uint16_t kNoName = UINT16_MAX;
   std::array<uint16_t, kSlotCount> index;
-  input.names_.clear();
+  input.names_.resize(kSlotCount);
+  PooledName* names = input.names_.data();
+  uint16_t nameCount = 0;
   firstMet_.Clear();
   for (int flat = 0; flat < kSlotCount; ++flat) {
     PooledName name = positions[flat];
@@ -166,41 +179,68 @@ void RegisterLookup::PrepareExtraction(const PositionNames& positions, Extractio
     } else if (const uint16_t* met = firstMet_.Find(name)) {
       index[flat] = *met;
     } else {
-      index[flat] = static_cast<uint16_t>(input.names_.size());
-      firstMet_.Set(name, index[flat]);
-      input.names_.push_back(name);
+      index[flat] = nameCount;
+      firstMet_.Set(name, nameCount);
+      names[nameCount++] = name;
     }
   }
-  input.members_.clear();
-  input.groups_.clear();
-  ParentGroups& groups = tables_->groups;
-  groups.Begin();
+  input.names_.resize(nameCount);
+
+  constexpr size_t kMaxMembers = kScannedEnd - kFirstScanned;
+  input.members_.resize(kMaxMembers);
+  input.groups_.resize(kMaxMembers);
+  ExtractionInput::Member* members = input.members_.data();
+  ExtractionInput::Parents* groups = input.groups_.data();
+  size_t memberCount = 0;
+  size_t groupCount = 0;
+  ParentGroups& chains = tables_->groups;
+  chains.Begin();
   for (int flat = kFirstScanned; flat < kScannedEnd; ++flat) {
     uint16_t self = index[flat], sire = index[SireFlat(flat)], dam = index[DamFlat(flat)];
     if (self == kNoName || sire == kNoName || dam == kNoName) continue;
-    uint16_t group = groups.Append(ParentsKey(sire, dam));
-    if (group == input.groups_.size()) input.groups_.push_back({sire, dam});
-    input.members_.push_back({static_cast<int16_t>(flat), self, group});
+    uint16_t group = chains.Append(ParentsKey(sire, dam));
+    if (group == groupCount) groups[groupCount++] = {sire, dam};
+    members[memberCount++] = {static_cast<int16_t>(flat), self, group};
   }
+  input.members_.resize(memberCount);
+  input.groups_.resize(groupCount);
+
   // Every group has a key of its own; no name has the pool number 0, so no key is 0.
-  const size_t places = std::bit_ceil(2 * input.groups_.size() + 2);
+  const size_t places = std::bit_ceil(2 * groupCount + 2);
   input.keyTable_.assign(places, {0, 0});
-  for (size_t g = 0; g < input.groups_.size(); ++g) {
-    const ExtractionInput::Parents& parents = input.groups_[g];
-    uint64_t key = ParentsKey(input.names_[parents.sire].Id(), input.names_[parents.dam].Id());
+  ExtractionInput::KeyedGroup* table = input.keyTable_.data();
+  for (size_t g = 0; g < groupCount; ++g) {
+    uint64_t key = ParentsKey(names[groups[g].sire].Id(), names[groups[g].dam].Id());
     size_t at = KeyHash(key) & (places - 1);
-    while (input.keyTable_[at].key != 0) at = (at + 1) & (places - 1);
-    input.keyTable_[at] = {key, static_cast<uint16_t>(g)};
+    while (table[at].key != 0) at = (at + 1) & (places - 1);
+    table[at] = {key, static_cast<uint16_t>(g)};
   }
+
   input.joins_.clear();
-  const std::vector<ExtractionInput::Member>& members = input.members_;
-  for (size_t i = 0; i < members.size(); ++i) {
-    for (uint16_t j = groups.Next(i); j != ParentGroups::kEnd; j = groups.Next(j)) {
-      if (members[i].self == members[j].self || LiesBehind(members[j].flat, members[i].flat)) {
-        continue;
-      }
+  for (size_t i = 0; i < memberCount; ++i) {
+    const ExtractionInput::Member p = members[i];
+    for (uint16_t j = chains.Next(i); j != ParentGroups::kEnd; j = chains.Next(j)) {
+      const ExtractionInput::Member q = members[j];
+      if (p.self == q.self || LiesBehind(q.flat, p.flat)) continue;
       input.joins_.emplace_back(static_cast<uint16_t>(i), j);
     }
+  }
+}
+
+// The register does not change while the table is built: its changes are followed once, and
+// each name is looked up among the answers kept.
+void RegisterLookup::BuildWorkingTable(const EqualBlood& reg, const PositionNames& positions) {
+  if (stamp_ != reg.Stamp()) Follow(reg);
+  WorkingTable& table = tables_->table;
+  for (int flat = 0; flat < kSlotCount; ++flat) {
+    PooledName counted = positions[flat];
+    if (!counted.empty()) {
+      const PooledName* known = heads_.Find(counted);
+      PooledName head = known != nullptr ? *known : Ask(reg, counted);
+      if (!head.empty()) counted = head;
+    }
+    table.ids[flat] = counted.Id();
+    table.names[flat] = counted;
   }
 }
 
@@ -293,10 +333,32 @@ int ExtractEqualBlood(EqualBlood& reg, const ExtractionInput& input, RegisterLoo
   return 1;
 }
 
+// In one pass, where the horse is read: the working table of counting names, the positions
+// that take part grouped by their parents' counting names, and the joins of each group.
 int ExtractEqualBlood(EqualBlood& reg, const PositionNames& positions, RegisterLookup& lookup) {
-  if (!lookup.own_) lookup.own_ = std::make_unique<ExtractionInput>();
-  lookup.PrepareExtraction(positions, *lookup.own_);
-  return ExtractEqualBlood(reg, *lookup.own_, lookup);
+  const WorkingTable& table = lookup.tables_->table;
+  ParentGroups& chains = lookup.tables_->groups;
+  std::array<int16_t, kScannedEnd - kFirstScanned>& scanned = lookup.tables_->scanned;
+  lookup.BuildWorkingTable(reg, positions);
+  chains.Begin();
+  size_t count = 0;
+  for (int flat = kFirstScanned; flat < kScannedEnd; ++flat) {
+    uint32_t sire = table.ids[SireFlat(flat)], dam = table.ids[DamFlat(flat)];
+    if (table.ids[flat] == 0 || sire == 0 || dam == 0) continue;
+    scanned[count++] = static_cast<int16_t>(flat);
+    chains.Append(ParentsKey(sire, dam));
+  }
+  for (size_t i = 0; i < count; ++i) {
+    // Most keys have one position: nothing to join.
+    if (chains.Next(i) == ParentGroups::kEnd) continue;
+    int p = scanned[i];
+    for (uint16_t j = chains.Next(i); j != ParentGroups::kEnd; j = chains.Next(j)) {
+      int q = scanned[j];
+      if (table.ids[p] == table.ids[q] || LiesBehind(q, p)) continue;
+      reg.AddEqualPair(table.names[p], table.names[q]);
+    }
+  }
+  return 1;
 }
 
 // The slots lie in one array in flat order.

@@ -97,6 +97,9 @@ class RegisterLookup {
 
   void Follow(const EqualBlood& reg);
   PooledName Ask(const EqualBlood& reg, PooledName name);
+  // The counting name of every position into the extraction's working table: the head of its
+  // group, or its own name.
+  void BuildWorkingTable(const EqualBlood& reg, const PositionNames& positions);
   // The counting name of each of the horse's names: the head of its group, or its own name.
   // True when some name counts under another.
   bool CountNames(const EqualBlood& reg, const ExtractionInput& input);
@@ -115,7 +118,6 @@ class RegisterLookup {
   // differs from the name.
   std::vector<PooledName> counted_;
   std::vector<uint8_t> moved_;
-  std::unique_ptr<ExtractionInput> own_;  // of a pedigree extracted where it is prepared
   PooledNameMap<PooledName> keyed_;
   std::vector<std::pair<PooledName, PooledName>> found_;
 };
@@ -124,7 +126,9 @@ class RegisterLookup {
 // same two parents, or of parents of the same two groups, are joined. Which horse heads a
 // group depends on what the register held before, so a run extracts its horses in run order.
 int ExtractEqualBlood(EqualBlood& reg, const PositionNames& positions, RegisterLookup& lookup);
-// The same for a pedigree prepared by PrepareExtraction.
+// The same for a pedigree prepared by PrepareExtraction, which a run does on the worker that
+// read the horse when other workers keep reading while its own thread extracts. Where one
+// thread does both, the extraction from the positions is the cheaper.
 int ExtractEqualBlood(EqualBlood& reg, const ExtractionInput& input, RegisterLookup& lookup);
 // Gives every position its EqualKey and lists the horses the register knows in EqualEntries.
 int FindEqualBlood(CorvaneAnalyze& analysis, const EqualBlood& reg, RegisterLookup& lookup);

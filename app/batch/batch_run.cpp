@@ -459,7 +459,8 @@ ReadResult BatchRun::ReadFile(int i, HorseStages& stages) const {
       result.Failure = error;
     }
   }
-  if (result.Names && Extracting()) {
+  // With one worker the run's thread would only do twice what it does in one pass.
+  if (result.Names && Extracting() && jobs_ > 1) {
     result.Extraction = spareExtractions_.Take();
     PooledName horse = stages.PrepareExtraction(*result.Names, *result.Extraction);
     result.ShownName = VisibleText(SjisToUtf8(horse.View()));
@@ -483,6 +484,8 @@ void BatchRun::ReadUnit(RunFile& file, ReadResult& read) {
     if (read.Extraction) {
       own_->Extract(*read.Extraction);
       file.ShownName = std::move(read.ShownName);
+    } else if (Extracting()) {
+      file.ShownName = VisibleText(SjisToUtf8(own_->Extract(*file.Names).View()));
     }
   }
   host_.StepProgress();

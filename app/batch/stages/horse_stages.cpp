@@ -52,6 +52,12 @@ void HorseStages::Extract(const PositionNames& positions) {
   ExtractEqualBlood(run_.Register, positions, lookup_);
 }
 
+PooledName HorseStages::Extract(const PedigreeNames& names) {
+  PositionsOf(names, positions_);
+  Extract(positions_);
+  return positions_[0];
+}
+
 PooledName HorseStages::PrepareExtraction(const PedigreeNames& names, ExtractionInput& input) {
   PositionsOf(names, positions_);
   lookup_.PrepareExtraction(positions_, input);

@@ -54,6 +54,8 @@ class HorseStages {
   void PositionsOf(const PedigreeNames& names, PositionNames& positions) const;
   // Adds the equal-blood pairs the pedigree of `positions` shows to the run's register.
   void Extract(const PositionNames& positions);
+  // The same for the pedigree of `names`; gives the name of the horse itself.
+  PooledName Extract(const PedigreeNames& names);
   // The same in two steps: what the extraction needs of the horse, on the worker that read
   // it, which gives the name of the horse itself, and the extraction itself, in run order.
   PooledName PrepareExtraction(const PedigreeNames& names, ExtractionInput& input);
