@@ -108,6 +108,23 @@ class ParentGroups {
 
 }  // namespace
 
+namespace {
+
+// The groups of a horse being prepared, found by the lower index of their parents' names
+// into an array and a short list, and the members' chains.
+struct PreparedGroups {
+  static constexpr uint16_t kEnd = UINT16_MAX;
+  static constexpr size_t kMaxMembers = kScannedEnd - kFirstScanned;
+  std::array<uint32_t, kSlotCount> lowStamp{};
+  std::array<uint16_t, kSlotCount> firstOfLow{};
+  std::array<uint16_t, kMaxMembers> nextOfLow{};
+  std::array<uint16_t, kMaxMembers> lastMember{};
+  std::array<uint16_t, kMaxMembers> next{};
+  uint32_t stamp = 0;
+};
+
+}  // namespace
+
 // Every position's counting name at the start of an extraction from positions: the head of
 // its group when the register knows the horse, else its own name, empty for no horse; and
 // the name's pool number (0 for empty), which the scan compares instead of the text.
@@ -119,6 +136,7 @@ struct WorkingTable {
 struct ExtractionTables {
   WorkingTable table;
   ParentGroups groups;
+  PreparedGroups prepared;
   std::array<int16_t, kScannedEnd - kFirstScanned> scanned;  // the positions that take part
 };
 
@@ -165,64 +183,86 @@ PooledName RegisterLookup::HeadOf(const EqualBlood& reg, PooledName name) {
 // Every name is given its index in the order of first positions; a position that names no
 // horse takes no part. The lists are written through their data, each made as long as it
 // can be first and cut to what it holds after.
-void RegisterLookup::PrepareExtraction(const PositionNames& positions, ExtractionInput& input) {
+void RegisterLookup::PrepareExtraction(const std::array<uint32_t, kSlotCount>& numbers,
+                                       ExtractionInput& input) {
   constexpr uint16_t kNoName = UINT16_MAX;
+  constexpr uint16_t kEnd = PreparedGroups::kEnd;
+  if (++prepared_ == 0) {
+    for (FirstMet& met : firstMet_) met.stamp = 0;
+    prepared_ = 1;
+  }
   std::array<uint16_t, kSlotCount> index;
-  input.names_.resize(kSlotCount);
-  PooledName* names = input.names_.data();
+  std::array<uint32_t, kSlotCount> distinct;
   uint16_t nameCount = 0;
-  firstMet_.Clear();
   for (int flat = 0; flat < kSlotCount; ++flat) {
-    PooledName name = positions[flat];
-    if (name.empty()) {
+    uint32_t id = numbers[flat];
+    if (id == 0) {
       index[flat] = kNoName;
-    } else if (const uint16_t* met = firstMet_.Find(name)) {
-      index[flat] = *met;
-    } else {
-      index[flat] = nameCount;
-      firstMet_.Set(name, nameCount);
-      names[nameCount++] = name;
+      continue;
     }
+    if (id >= firstMet_.size()) firstMet_.resize(std::max<size_t>(2 * firstMet_.size(), id + 1024));
+    FirstMet& met = firstMet_[id];
+    if (met.stamp != prepared_) {
+      met = {prepared_, nameCount};
+      distinct[nameCount++] = id;
+    }
+    index[flat] = met.index;
   }
   input.names_.resize(nameCount);
+  names_->NamesOf(distinct.data(), nameCount, input.names_.data());
 
-  constexpr size_t kMaxMembers = kScannedEnd - kFirstScanned;
-  input.members_.resize(kMaxMembers);
-  input.groups_.resize(kMaxMembers);
+  PreparedGroups& work = tables_->prepared;
+  if (++work.stamp == 0) {
+    work.lowStamp.fill(0);
+    work.stamp = 1;
+  }
+  input.members_.resize(PreparedGroups::kMaxMembers);
+  input.groups_.resize(PreparedGroups::kMaxMembers);
   ExtractionInput::Member* members = input.members_.data();
   ExtractionInput::Parents* groups = input.groups_.data();
-  size_t memberCount = 0;
-  size_t groupCount = 0;
-  ParentGroups& chains = tables_->groups;
-  chains.Begin();
+  uint16_t memberCount = 0;
+  uint16_t groupCount = 0;
   for (int flat = kFirstScanned; flat < kScannedEnd; ++flat) {
     uint16_t self = index[flat], sire = index[SireFlat(flat)], dam = index[DamFlat(flat)];
     if (self == kNoName || sire == kNoName || dam == kNoName) continue;
-    uint16_t group = chains.Append(ParentsKey(sire, dam));
-    if (group == groupCount) groups[groupCount++] = {sire, dam};
-    members[memberCount++] = {static_cast<int16_t>(flat), self, group};
+    uint16_t low = std::min(sire, dam), high = std::max(sire, dam);
+    uint16_t group = work.lowStamp[low] == work.stamp ? work.firstOfLow[low] : kEnd;
+    while (group != kEnd && groups[group].dam != high) group = work.nextOfLow[group];
+    const uint16_t member = memberCount++;
+    work.next[member] = kEnd;
+    if (group == kEnd) {
+      group = groupCount++;
+      groups[group] = {low, high};
+      work.nextOfLow[group] = work.lowStamp[low] == work.stamp ? work.firstOfLow[low] : kEnd;
+      work.lowStamp[low] = work.stamp;
+      work.firstOfLow[low] = group;
+    } else {
+      work.next[work.lastMember[group]] = member;
+    }
+    work.lastMember[group] = member;
+    members[member] = {static_cast<int16_t>(flat), self, group};
   }
   input.members_.resize(memberCount);
   input.groups_.resize(groupCount);
 
   // Every group has a key of its own; no name has the pool number 0, so no key is 0.
-  const size_t places = std::bit_ceil(2 * groupCount + 2);
+  const size_t places = std::bit_ceil(2 * static_cast<size_t>(groupCount) + 2);
   input.keyTable_.assign(places, {0, 0});
   ExtractionInput::KeyedGroup* table = input.keyTable_.data();
-  for (size_t g = 0; g < groupCount; ++g) {
-    uint64_t key = ParentsKey(names[groups[g].sire].Id(), names[groups[g].dam].Id());
+  for (uint16_t g = 0; g < groupCount; ++g) {
+    uint64_t key = ParentsKey(distinct[groups[g].sire], distinct[groups[g].dam]);
     size_t at = KeyHash(key) & (places - 1);
     while (table[at].key != 0) at = (at + 1) & (places - 1);
-    table[at] = {key, static_cast<uint16_t>(g)};
+    table[at] = {key, g};
   }
 
   input.joins_.clear();
-  for (size_t i = 0; i < memberCount; ++i) {
+  for (uint16_t i = 0; i < memberCount; ++i) {
     const ExtractionInput::Member p = members[i];
-    for (uint16_t j = chains.Next(i); j != ParentGroups::kEnd; j = chains.Next(j)) {
+    for (uint16_t j = work.next[i]; j != kEnd; j = work.next[j]) {
       const ExtractionInput::Member q = members[j];
       if (p.self == q.self || LiesBehind(q.flat, p.flat)) continue;
-      input.joins_.emplace_back(static_cast<uint16_t>(i), j);
+      input.joins_.emplace_back(i, j);
     }
   }
 }

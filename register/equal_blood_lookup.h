@@ -82,9 +82,9 @@ class RegisterLookup {
   // The head of `name`'s group, or the empty name.
   PooledName HeadOf(const EqualBlood& reg, PooledName name);
 
-  // What ExtractEqualBlood needs of the pedigree of `positions`, without the register; on
-  // any worker's lookup.
-  void PrepareExtraction(const PositionNames& positions, ExtractionInput& input);
+  // What ExtractEqualBlood needs of the pedigree whose positions' names have the pool
+  // numbers `numbers` (0 for none), without the register; on any worker's lookup.
+  void PrepareExtraction(const std::array<uint32_t, kSlotCount>& numbers, ExtractionInput& input);
 
  private:
   // The extraction and the lookup keep their storage here from horse to horse.
@@ -112,8 +112,14 @@ class RegisterLookup {
   uint64_t stamp_ = 0;  // of the register the answers are from; no register has stamp 0
   PooledNameMap<PooledName> heads_;
   std::unique_ptr<ExtractionTables> tables_;
-  // Of the horse being prepared: the index of each name met, into its input's names.
-  PooledNameMap<uint16_t> firstMet_;
+  // Of the horse being prepared, by pool number: the index of each name met, into its
+  // input's names, while its stamp is the horse's.
+  struct FirstMet {
+    uint32_t stamp = 0;
+    uint16_t index = 0;
+  };
+  std::vector<FirstMet> firstMet_;
+  uint32_t prepared_ = 0;  // the stamp of the horse being prepared
   // Of the horse being extracted: the counting name of each of its names, and whether it
   // differs from the name.
   std::vector<PooledName> counted_;

@@ -23,10 +23,10 @@ struct TestRun {
   ExtractionInput input;
 
   void ExtractPrepared(EqualBlood& reg, const CorvaneAnalyze& a) {
-    PositionNames positions;
+    std::array<uint32_t, kSlotCount> numbers;
     const PedigreeSlot* slots = a.Slots[0].data();
-    for (int flat = 0; flat < kSlotCount; ++flat) positions[flat] = slots[flat].Name;
-    worker.PrepareExtraction(positions, input);
+    for (int flat = 0; flat < kSlotCount; ++flat) numbers[flat] = slots[flat].Name.Id();
+    worker.PrepareExtraction(numbers, input);
     ExtractEqualBlood(reg, input, extractor);
   }
 };

@@ -59,9 +59,12 @@ PooledName HorseStages::Extract(const PedigreeNames& names) {
 }
 
 PooledName HorseStages::PrepareExtraction(const PedigreeNames& names, ExtractionInput& input) {
-  PositionsOf(names, positions_);
-  lookup_.PrepareExtraction(positions_, input);
-  return positions_[0];
+  std::array<uint32_t, kSlotCount> numbers;
+  names.Numbers(numbers);
+  lookup_.PrepareExtraction(numbers, input);
+  PooledName horse;
+  run_.Names.NamesOf(numbers.data(), 1, &horse);
+  return horse;
 }
 
 void HorseStages::Extract(const ExtractionInput& input) {
