@@ -106,10 +106,6 @@ class ParentGroups {
   std::array<uint16_t, kMaxMembers> next_{};
 };
 
-}  // namespace
-
-namespace {
-
 // The groups of a horse being prepared, found by the lower index of their parents' names
 // into an array and a short list, and the members' chains.
 struct PreparedGroups {

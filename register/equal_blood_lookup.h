@@ -44,7 +44,7 @@ class ExtractionInput {
     uint16_t self;  // in names
     uint16_t group;
   };
-  // The parents of a group's members, as indices into names.
+  // The two parents of a group's members, in either role, as indices into names.
   struct Parents {
     uint16_t sire;
     uint16_t dam;
