@@ -88,5 +88,5 @@ class HorseStages {
   // afterwards, and by the run's thread as soon as they are handed to it.
   PedigreeStore pedigrees_;
   std::string page_;         // the page being composed, reused horse after horse
-  PositionNames positions_;  // of the horse whose extraction is prepared
+  PositionNames positions_;  // of the horse extracted from its names
 };
