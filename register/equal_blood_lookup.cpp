@@ -32,48 +32,54 @@ constexpr bool LiesBehind(int ancestor, int p) {
   return generations > 0 && (a >> generations) == q;
 }
 
-// Every position's counting name at the start of an extraction: the head of its group when
-// the register knows the horse, else its own name, empty for no horse; and the name's pool
-// number (0 for empty), which the scan compares instead of the text.
-struct WorkingTable {
-  std::array<uint32_t, kSlotCount> ids;
-  std::array<PooledName, kSlotCount> names;
-};
-
-// Positions with the same two parents, or the same two groups, in either role, share a key;
-// 0 for a position that does not take part, because it or a parent is unknown.
-uint64_t ParentsKey(const WorkingTable& table, int flat) {
-  uint64_t sire = table.ids[SireFlat(flat)];
-  uint64_t dam = table.ids[DamFlat(flat)];
-  if (table.ids[flat] == 0 || sire == 0 || dam == 0) return 0;
+// Two parents as one key, the same in either role.
+constexpr uint64_t ParentsKey(uint64_t sire, uint64_t dam) {
   return sire < dam ? (sire << 32 | dam) : (dam << 32 | sire);
 }
 
-// The positions that take part, in scan order, each linked to the next one of its key. Only
-// positions under one key can be joined, so each is compared with the later ones of its key
-// alone, and the joins come in the order of the full pairwise scan. The chains are made
-// through a small open-addressed table from a key to the last position met under it; each
-// horse has its own stamp in the table, so that it needs no clearing between horses.
+constexpr size_t KeyHash(uint64_t key) {
+  return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32);
+}
+
+// The members of a pedigree's groups of parents, in scan order, each linked to the next one
+// of its key. Only positions under one key can be joined, so each is compared with the later
+// ones of its key alone, and the joins come in the order of the full pairwise scan. The
+// chains are made through a small open-addressed table from a key to its group and the last
+// member met under it; each horse has its own stamp in the table, so that it needs no
+// clearing between horses.
 class ParentGroups {
  public:
   static constexpr uint16_t kEnd = UINT16_MAX;
 
-  void Group(const WorkingTable& table) {
+  void Begin() {
     if (++stamp_ == 0) {
       for (Bucket& b : buckets_) b.stamp = 0;
       stamp_ = 1;
     }
     count_ = 0;
-    for (int flat = kFirstScanned; flat < kScannedEnd; ++flat) {
-      if (uint64_t key = ParentsKey(table, flat); key != 0) Append(flat, key);
-    }
+    groups_ = 0;
   }
 
-  size_t Count() const { return count_; }
-  // The flat number of a member.
-  int Position(size_t member) const { return positions_[member]; }
+  // The next member, under `key`; its group, numbered from 0 in the order the keys are met.
+  uint16_t Append(uint64_t key) {
+    auto member = static_cast<uint16_t>(count_++);
+    next_[member] = kEnd;
+    Bucket& bucket = BucketOf(key);
+    if (bucket.stamp == stamp_) {
+      next_[bucket.last] = member;
+    } else {
+      bucket.stamp = stamp_;
+      bucket.key = key;
+      bucket.group = static_cast<uint16_t>(groups_++);
+    }
+    bucket.last = member;
+    return bucket.group;
+  }
+
   // The next member under the same key, or kEnd.
   uint16_t Next(size_t member) const { return next_[member]; }
+  // The keys met since Begin.
+  size_t Groups() const { return groups_; }
 
  private:
   // A pedigree has at most 510 positions that take part, so the table is at most half full.
@@ -84,21 +90,8 @@ class ParentGroups {
     uint64_t key = 0;
     uint32_t stamp = 0;
     uint16_t last = kEnd;
+    uint16_t group = 0;
   };
-
-  void Append(int flat, uint64_t key) {
-    auto member = static_cast<uint16_t>(count_++);
-    positions_[member] = static_cast<int16_t>(flat);
-    next_[member] = kEnd;
-    Bucket& bucket = BucketOf(key);
-    if (bucket.stamp == stamp_) {
-      next_[bucket.last] = member;
-    } else {
-      bucket.stamp = stamp_;
-      bucket.key = key;
-    }
-    bucket.last = member;
-  }
 
   Bucket& BucketOf(uint64_t key) {
     size_t b = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 54);  // 10 bits
@@ -109,16 +102,50 @@ class ParentGroups {
   std::array<Bucket, kBuckets> buckets_{};
   uint32_t stamp_ = 0;
   size_t count_ = 0;
-  std::array<int16_t, kMaxMembers> positions_{};
+  size_t groups_ = 0;
   std::array<uint16_t, kMaxMembers> next_{};
+};
+
+// The groups of a horse being prepared, found by the lower index of their parents' names
+// into an array and a short list, and the members' chains.
+struct PreparedGroups {
+  static constexpr uint16_t kEnd = UINT16_MAX;
+  static constexpr size_t kMaxMembers = kScannedEnd - kFirstScanned;
+  std::array<uint32_t, kSlotCount> lowStamp{};
+  std::array<uint16_t, kSlotCount> firstOfLow{};
+  std::array<uint16_t, kMaxMembers> nextOfLow{};
+  std::array<uint16_t, kMaxMembers> lastMember{};
+  std::array<uint16_t, kMaxMembers> next{};
+  uint32_t stamp = 0;
 };
 
 }  // namespace
 
+// Every position's counting name at the start of an extraction from positions: the head of
+// its group when the register knows the horse, else its own name, empty for no horse; and
+// the name's pool number (0 for empty), which the scan compares instead of the text.
+struct WorkingTable {
+  std::array<uint32_t, kSlotCount> ids;
+  std::array<PooledName, kSlotCount> names;
+};
+
 struct ExtractionTables {
   WorkingTable table;
   ParentGroups groups;
+  PreparedGroups prepared;
+  std::array<int16_t, kScannedEnd - kFirstScanned> scanned;  // the positions that take part
 };
+
+ExtractionInput::ExtractionInput() = default;
+ExtractionInput::~ExtractionInput() = default;
+
+const ExtractionInput::KeyedGroup* ExtractionInput::GroupOf(uint64_t key) const {
+  const size_t mask = keyTable_.size() - 1;
+  for (size_t at = KeyHash(key) & mask; keyTable_[at].key != 0; at = (at + 1) & mask) {
+    if (keyTable_[at].key == key) return &keyTable_[at];
+  }
+  return nullptr;
+}
 
 RegisterLookup::RegisterLookup(NamePool& names)
     : names_(&names), tables_(std::make_unique<ExtractionTables>()) {}
@@ -149,6 +176,93 @@ PooledName RegisterLookup::HeadOf(const EqualBlood& reg, PooledName name) {
   return head;
 }
 
+// Every name is given its index in the order of first positions; a position that names no
+// horse takes no part. The lists are written through their data, each made as long as it
+// can be first and cut to what it holds after.
+void RegisterLookup::PrepareExtraction(const std::array<uint32_t, kSlotCount>& numbers,
+                                       ExtractionInput& input) {
+  constexpr uint16_t kNoName = UINT16_MAX;
+  constexpr uint16_t kEnd = PreparedGroups::kEnd;
+  if (++prepared_ == 0) {
+    for (FirstMet& met : firstMet_) met.stamp = 0;
+    prepared_ = 1;
+  }
+  std::array<uint16_t, kSlotCount> index;
+  std::array<uint32_t, kSlotCount> distinct;
+  uint16_t nameCount = 0;
+  for (int flat = 0; flat < kSlotCount; ++flat) {
+    uint32_t id = numbers[flat];
+    if (id == 0) {
+      index[flat] = kNoName;
+      continue;
+    }
+    if (id >= firstMet_.size()) firstMet_.resize(std::max<size_t>(2 * firstMet_.size(), id + 1024));
+    FirstMet& met = firstMet_[id];
+    if (met.stamp != prepared_) {
+      met = {prepared_, nameCount};
+      distinct[nameCount++] = id;
+    }
+    index[flat] = met.index;
+  }
+  input.names_.resize(nameCount);
+  names_->NamesOf(distinct.data(), nameCount, input.names_.data());
+
+  PreparedGroups& work = tables_->prepared;
+  if (++work.stamp == 0) {
+    work.lowStamp.fill(0);
+    work.stamp = 1;
+  }
+  input.members_.resize(PreparedGroups::kMaxMembers);
+  input.groups_.resize(PreparedGroups::kMaxMembers);
+  ExtractionInput::Member* members = input.members_.data();
+  ExtractionInput::Parents* groups = input.groups_.data();
+  uint16_t memberCount = 0;
+  uint16_t groupCount = 0;
+  for (int flat = kFirstScanned; flat < kScannedEnd; ++flat) {
+    uint16_t self = index[flat], sire = index[SireFlat(flat)], dam = index[DamFlat(flat)];
+    if (self == kNoName || sire == kNoName || dam == kNoName) continue;
+    uint16_t low = std::min(sire, dam), high = std::max(sire, dam);
+    uint16_t group = work.lowStamp[low] == work.stamp ? work.firstOfLow[low] : kEnd;
+    while (group != kEnd && groups[group].dam != high) group = work.nextOfLow[group];
+    const uint16_t member = memberCount++;
+    work.next[member] = kEnd;
+    if (group == kEnd) {
+      group = groupCount++;
+      groups[group] = {low, high};
+      work.nextOfLow[group] = work.lowStamp[low] == work.stamp ? work.firstOfLow[low] : kEnd;
+      work.lowStamp[low] = work.stamp;
+      work.firstOfLow[low] = group;
+    } else {
+      work.next[work.lastMember[group]] = member;
+    }
+    work.lastMember[group] = member;
+    members[member] = {static_cast<int16_t>(flat), self, group};
+  }
+  input.members_.resize(memberCount);
+  input.groups_.resize(groupCount);
+
+  // Every group has a key of its own; no name has the pool number 0, so no key is 0.
+  const size_t places = std::bit_ceil(2 * static_cast<size_t>(groupCount) + 2);
+  input.keyTable_.assign(places, {0, 0});
+  ExtractionInput::KeyedGroup* table = input.keyTable_.data();
+  for (uint16_t g = 0; g < groupCount; ++g) {
+    uint64_t key = ParentsKey(distinct[groups[g].sire], distinct[groups[g].dam]);
+    size_t at = KeyHash(key) & (places - 1);
+    while (table[at].key != 0) at = (at + 1) & (places - 1);
+    table[at] = {key, g};
+  }
+
+  input.joins_.clear();
+  for (uint16_t i = 0; i < memberCount; ++i) {
+    const ExtractionInput::Member p = members[i];
+    for (uint16_t j = work.next[i]; j != kEnd; j = work.next[j]) {
+      const ExtractionInput::Member q = members[j];
+      if (p.self == q.self || LiesBehind(q.flat, p.flat)) continue;
+      input.joins_.emplace_back(i, j);
+    }
+  }
+}
+
 // The register does not change while the table is built: its changes are followed once, and
 // each name is looked up among the answers kept.
 void RegisterLookup::BuildWorkingTable(const EqualBlood& reg, const PositionNames& positions) {
@@ -166,6 +280,65 @@ void RegisterLookup::BuildWorkingTable(const EqualBlood& reg, const PositionName
   }
 }
 
+// The register does not change while the names are counted: its changes are followed once,
+// and each name is looked up among the answers kept.
+bool RegisterLookup::CountNames(const EqualBlood& reg, const ExtractionInput& input) {
+  if (stamp_ != reg.Stamp()) Follow(reg);
+  const size_t count = input.names_.size();
+  counted_.resize(count);
+  moved_.resize(count);
+  bool anyMoved = false;
+  for (size_t k = 0; k < count; ++k) {
+    PooledName name = input.names_[k];
+    const PooledName* known = heads_.Find(name);
+    PooledName head = known != nullptr ? *known : Ask(reg, name);
+    bool moved = !head.empty() && head != name;
+    counted_[k] = moved ? head : name;
+    moved_[k] = moved ? 1 : 0;
+    anyMoved |= moved;
+  }
+  return anyMoved;
+}
+
+// Groups whose parents both count as themselves keep their keys, which differ; a group with
+// a parent counted under another name may meet one of those, or another such group, which
+// the table of keys met tells.
+bool RegisterLookup::GroupsMeet(const ExtractionInput& input) {
+  auto moved = [&](const ExtractionInput::Parents& p) { return moved_[p.sire] || moved_[p.dam]; };
+  ParentGroups& movedKeys = tables_->groups;
+  movedKeys.Begin();
+  for (const ExtractionInput::Parents& parents : input.groups_) {
+    if (!moved(parents)) continue;
+    uint64_t key = ParentsKey(counted_[parents.sire].Id(), counted_[parents.dam].Id());
+    const ExtractionInput::KeyedGroup* same = input.GroupOf(key);
+    if (same != nullptr && !moved(input.groups_[same->group])) return true;
+    size_t met = movedKeys.Groups();
+    movedKeys.Append(key);
+    if (movedKeys.Groups() == met) return true;
+  }
+  return false;
+}
+
+void RegisterLookup::JoinByCountingNames(EqualBlood& reg, const ExtractionInput& input) {
+  const std::vector<ExtractionInput::Member>& members = input.members_;
+  ParentGroups& groups = tables_->groups;
+  groups.Begin();
+  for (const ExtractionInput::Member& member : members) {
+    const ExtractionInput::Parents& parents = input.groups_[member.group];
+    groups.Append(ParentsKey(counted_[parents.sire].Id(), counted_[parents.dam].Id()));
+  }
+  for (size_t i = 0; i < members.size(); ++i) {
+    // Most keys have one position: nothing to join.
+    if (groups.Next(i) == ParentGroups::kEnd) continue;
+    PooledName p = counted_[members[i].self];
+    for (uint16_t j = groups.Next(i); j != ParentGroups::kEnd; j = groups.Next(j)) {
+      PooledName q = counted_[members[j].self];
+      if (p == q || LiesBehind(members[j].flat, members[i].flat)) continue;
+      reg.AddEqualPair(p, q);
+    }
+  }
+}
+
 namespace {
 
 // A new entry is made in its place and its texts copied there, with no strings in between.
@@ -178,19 +351,45 @@ void SetEntry(std::vector<EqualPair>& entries, size_t n, std::string_view head,
 
 }  // namespace
 
-// The working table is not updated by the pairs joined during the scan: foals of horses
-// joined here are joined by a later extraction over a pedigree that holds them.
+// The counting names are not updated by the pairs joined during the scan: foals of horses
+// joined here are joined by a later extraction over a pedigree that holds them. While the
+// groups of parents' names are the groups of their counting names, the joins prepared are
+// the joins, less those of two names counted as one.
+int ExtractEqualBlood(EqualBlood& reg, const ExtractionInput& input, RegisterLookup& lookup) {
+  if (lookup.CountNames(reg, input) && lookup.GroupsMeet(input)) {
+    lookup.JoinByCountingNames(reg, input);
+    return 1;
+  }
+  const std::vector<ExtractionInput::Member>& members = input.members_;
+  for (const auto& [i, j] : input.joins_) {
+    PooledName p = lookup.counted_[members[i].self];
+    PooledName q = lookup.counted_[members[j].self];
+    if (p != q) reg.AddEqualPair(p, q);
+  }
+  return 1;
+}
+
+// In one pass, where the horse is read: the working table of counting names, the positions
+// that take part grouped by their parents' counting names, and the joins of each group.
 int ExtractEqualBlood(EqualBlood& reg, const PositionNames& positions, RegisterLookup& lookup) {
-  WorkingTable& table = lookup.tables_->table;
-  ParentGroups& groups = lookup.tables_->groups;
+  const WorkingTable& table = lookup.tables_->table;
+  ParentGroups& chains = lookup.tables_->groups;
+  std::array<int16_t, kScannedEnd - kFirstScanned>& scanned = lookup.tables_->scanned;
   lookup.BuildWorkingTable(reg, positions);
-  groups.Group(table);
-  for (size_t i = 0; i < groups.Count(); ++i) {
+  chains.Begin();
+  size_t count = 0;
+  for (int flat = kFirstScanned; flat < kScannedEnd; ++flat) {
+    uint32_t sire = table.ids[SireFlat(flat)], dam = table.ids[DamFlat(flat)];
+    if (table.ids[flat] == 0 || sire == 0 || dam == 0) continue;
+    scanned[count++] = static_cast<int16_t>(flat);
+    chains.Append(ParentsKey(sire, dam));
+  }
+  for (size_t i = 0; i < count; ++i) {
     // Most keys have one position: nothing to join.
-    if (groups.Next(i) == ParentGroups::kEnd) continue;
-    int p = groups.Position(i);
-    for (uint16_t j = groups.Next(i); j != ParentGroups::kEnd; j = groups.Next(j)) {
-      int q = groups.Position(j);
+    if (chains.Next(i) == ParentGroups::kEnd) continue;
+    int p = scanned[i];
+    for (uint16_t j = chains.Next(i); j != ParentGroups::kEnd; j = chains.Next(j)) {
+      int q = scanned[j];
       if (table.ids[p] == table.ids[q] || LiesBehind(q, p)) continue;
       reg.AddEqualPair(table.names[p], table.names[q]);
     }

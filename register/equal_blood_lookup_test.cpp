@@ -16,6 +16,19 @@ namespace {
 struct TestRun {
   NamePool names;
   RegisterLookup lookup{names};
+  // The extraction as a run on several workers makes it: prepared with a worker's lookup,
+  // extracted with the run's own.
+  RegisterLookup worker{names};
+  RegisterLookup extractor{names};
+  ExtractionInput input;
+
+  void ExtractPrepared(EqualBlood& reg, const CorvaneAnalyze& a) {
+    std::array<uint32_t, kSlotCount> numbers;
+    const PedigreeSlot* slots = a.Slots[0].data();
+    for (int flat = 0; flat < kSlotCount; ++flat) numbers[flat] = slots[flat].Name.Id();
+    worker.PrepareExtraction(numbers, input);
+    ExtractEqualBlood(reg, input, extractor);
+  }
 };
 
 // A horse at `pos` with its sire and dam; an empty parent stays unnamed.
@@ -169,18 +182,34 @@ TEST(ExtractEqualBlood, JoinsHorsesWithTheSameParents) {
        {{{2, 0}, "X", "S", "M"}, {{2, 2}, "Y", "S", "M"}},
        "X",
        "X,Y"},
+      {"both parents of both horses counted under other names",
+       {{"S1", "S2"}, {"S1", "S3"}, {"M1", "M2"}, {"M1", "M3"}},
+       {{{2, 0}, "X", "S2", "M2"}, {{2, 2}, "Y", "S3", "M3"}},
+       "S1 M1 X",
+       "S1,S2 S1,S3 M1,M2 M1,M3 X,Y"},
+      {"a parent's group named by its head and by a member",
+       {{"S1", "S2"}},
+       {{{2, 0}, "X", "M", "S2"}, {{2, 2}, "Y", "S1", "M"}, {{2, 3}, "Z", "S2", "M"}},
+       "S1 X",
+       "S1,S2 X,Y X,Z"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     EqualBlood reg;
     for (const auto& [a, b] : c.known) reg.AddEqualPair(a, b);
+    EqualBlood prepared = reg;
     auto pedigree = Pedigree(run, c.horses);
     reg.ExtractEqualBlood(*pedigree, run.lookup);
-    EXPECT_EQ(Heads(reg), c.heads);
-    EXPECT_EQ(Pairs(reg.MemberPairs()), c.pairs);
+    run.ExtractPrepared(prepared, *pedigree);
+    for (const EqualBlood* extracted : {&reg, &prepared}) {
+      EXPECT_EQ(Heads(*extracted), c.heads);
+      EXPECT_EQ(Pairs(extracted->MemberPairs()), c.pairs);
+    }
     // Meeting the same pedigree again adds nothing.
     reg.ExtractEqualBlood(*pedigree, run.lookup);
+    run.ExtractPrepared(prepared, *pedigree);
     EXPECT_EQ(Pairs(reg.MemberPairs()), c.pairs);
+    EXPECT_EQ(Pairs(prepared.MemberPairs()), c.pairs);
   }
 }
 
@@ -200,10 +229,14 @@ TEST(ExtractEqualBlood, JoinsInTheOrderOfTheFullPairwiseScan) {
       if (a != b) fast.AddEqualPair(a, b);
     }
     EqualBlood full = fast;
+    EqualBlood prepared = fast;
     fast.ExtractEqualBlood(pedigree, run.lookup);
+    run.ExtractPrepared(prepared, pedigree);
     ExtractByFullScan(full, pedigree);
     ASSERT_EQ(fast.HeadNames(), full.HeadNames());
     ASSERT_EQ(Pairs(fast.MemberPairs()), Pairs(full.MemberPairs()));
+    ASSERT_EQ(prepared.HeadNames(), full.HeadNames());
+    ASSERT_EQ(Pairs(prepared.MemberPairs()), Pairs(full.MemberPairs()));
   }
 }
 
@@ -226,13 +259,17 @@ TEST(ExtractEqualBlood, LaterExtractionsAndLookupsSeeEveryJoin) {
       LoadLists(fast, heads, pairs);
     }
     EqualBlood full = fast;
+    EqualBlood prepared = fast;
     for (int horse = 0; horse < 6; ++horse) {
       auto pedigree = std::make_unique<CorvaneAnalyze>();
       FillRandomly(run, *pedigree, random, alphabet, 2 + random() % 8);
       fast.ExtractEqualBlood(*pedigree, run.lookup);
+      run.ExtractPrepared(prepared, *pedigree);
       ExtractByFullScan(full, *pedigree);
       ASSERT_EQ(fast.HeadNames(), full.HeadNames());
       ASSERT_EQ(Pairs(fast.MemberPairs()), Pairs(full.MemberPairs()));
+      ASSERT_EQ(prepared.HeadNames(), full.HeadNames());
+      ASSERT_EQ(Pairs(prepared.MemberPairs()), Pairs(full.MemberPairs()));
       FindEqualBlood(*pedigree, fast, run.lookup);
       for (int g = 0; g < kGenerations; ++g) {
         for (const PedigreeSlot& slot : pedigree->Slots[g]) {

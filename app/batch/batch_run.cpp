@@ -71,9 +71,9 @@ int WorkersTheFilesAllow() {
 struct ReadResult {
   std::string Status;  // the unit's status text
   std::unique_ptr<PedigreeNames> Names;
-  // When the run extracts: the names of its positions, and its name as the status text of
-  // its extraction shows it.
-  std::unique_ptr<PositionNames> Positions;
+  // When the run extracts: what the extraction needs of the horse, and its name as the
+  // status text of its extraction shows it.
+  std::unique_ptr<ExtractionInput> Extraction;
   std::string ShownName;
   PedRefusal Refusal = PedRefusal::None;
   std::optional<FileError> Failure;
@@ -136,12 +136,21 @@ class BatchRun {
   const CorvaneAnalyze* Shown(const AnalyzeResult& analysed) const {
     return analysed.Horse ? analysed.Horse.get() : noHorse_.get();
   }
-  static void GiveBack(ReadResult&) {}
+  void GiveBack(ReadResult& read) {
+    if (read.Extraction) spareExtractions_.GiveBack(std::move(read.Extraction));
+  }
   void GiveBack(AnalyzeResult& analysed) {
     if (analysed.Horse) spareHorses_.GiveBack(std::move(analysed.Horse));
   }
   void NoteWorkers(int started) {
     outcome_.WorkersStarted = std::min(outcome_.WorkersStarted, started);
+  }
+  // A worker's stages, made by the worker itself when it first needs them, so that the run's
+  // thread does not make them one after the other before any work begins.
+  HorseStages& StagesOf(int worker) {
+    std::unique_ptr<HorseStages>& stages = workers_[worker];
+    if (!stages) stages = std::make_unique<HorseStages>(*state_);
+    return *stages;
   }
   ReadResult ReadFile(int i, HorseStages& stages) const;
   AnalyzeResult AnalyzeFile(int i, HorseStages& stages) const;
@@ -177,6 +186,8 @@ class BatchRun {
   // Analysis objects to be used again: a horse is analysed on a worker, shown by the run's
   // thread and then handed back for the next one.
   mutable SparePool<CorvaneAnalyze> spareHorses_;
+  // Made by the worker that reads a horse, taken by the extraction on the run's thread.
+  mutable SparePool<ExtractionInput> spareExtractions_;
   std::unique_ptr<CorvaneAnalyze> noHorse_;  // what hosts see of a failed file
   std::unique_ptr<RunIndex> index_;          // fed a row a time, as the horses are shown
   std::unique_ptr<MatingPlan> matings_;      // of a run of matings, once its fixed parent is read
@@ -211,6 +222,7 @@ RunOutcome BatchRun::Run() {
   if (settings_.Matings && !matings_) return Abandon();
   if (!FileStage(RunStage::Read, &BatchRun::ReadFile, &BatchRun::ReadUnit)) return Cancel();
   if (Extracting() && !ExtractStage()) return Cancel();
+  spareExtractions_.Clear();  // every horse is extracted
   if (!FileStage(RunStage::Analyze, &BatchRun::AnalyzeFile, &BatchRun::AnalyzeUnit)) {
     return Cancel();
   }
@@ -243,7 +255,7 @@ bool BatchRun::FileStage(RunStage stage, Made (BatchRun::*make)(int, HorseStages
     if (cancel_.load()) return false;
     if (!work) {
       work = std::make_unique<InOrderWork<Made>>(jobs_, FileCount(), [this, make](int item, int w) {
-        return (this->*make)(item, *workers_[w]);
+        return (this->*make)(item, StagesOf(w));
       });
     }
     NoteWorkers(work->Workers());
@@ -400,7 +412,7 @@ void BatchRun::TakeSelection() {
   }
   jobs_ = std::max(1, std::min({jobs_, count, WorkersTheFilesAllow()}));
   outcome_.Workers = outcome_.WorkersStarted = jobs_;
-  for (int w = 0; w < jobs_; ++w) workers_.push_back(std::make_unique<HorseStages>(*state_));
+  workers_.resize(jobs_);
   noHorse_ = std::make_unique<CorvaneAnalyze>();
 }
 
@@ -447,10 +459,11 @@ ReadResult BatchRun::ReadFile(int i, HorseStages& stages) const {
       result.Failure = error;
     }
   }
-  if (result.Names && Extracting()) {
-    result.Positions = std::make_unique_for_overwrite<PositionNames>();
-    stages.PositionsOf(*result.Names, *result.Positions);
-    result.ShownName = VisibleText(SjisToUtf8((*result.Positions)[0].View()));
+  // With one worker the run's thread would only do twice what it does in one pass.
+  if (result.Names && Extracting() && jobs_ > 1) {
+    result.Extraction = spareExtractions_.Take();
+    PooledName horse = stages.PrepareExtraction(*result.Names, *result.Extraction);
+    result.ShownName = VisibleText(SjisToUtf8(horse.View()));
   }
   return result;
 }
@@ -468,9 +481,11 @@ void BatchRun::ReadUnit(RunFile& file, ReadResult& read) {
   } else {
     file.Names = std::move(read.Names);
     file.OtherParent = std::move(read.OtherParent);
-    if (read.Positions) {
-      own_->Extract(*read.Positions);
+    if (read.Extraction) {
+      own_->Extract(*read.Extraction);
       file.ShownName = std::move(read.ShownName);
+    } else if (Extracting()) {
+      file.ShownName = VisibleText(SjisToUtf8(own_->Extract(*file.Names).View()));
     }
   }
   host_.StepProgress();
@@ -628,6 +643,7 @@ void BatchRun::Release() {
   index_.reset();
   noHorse_.reset();
   spareHorses_.Clear();
+  spareExtractions_.Clear();
   workers_.clear();
   matings_.reset();  // its fixed parent's names are of the run's pool
   own_.reset();

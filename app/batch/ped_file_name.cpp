@@ -55,6 +55,32 @@ bool PedFileNameLess(std::string_view a, std::string_view b) {
   return BytesLess(a, b);
 }
 
+// The texts compare as unsigned bytes, as the comparisons of PedFileNameLess do.
+void SortPedFileNames(std::vector<std::string>& entries) {
+  struct Keyed {
+    std::string folded;
+    std::string_view name;
+    size_t entry;
+  };
+  std::vector<Keyed> keyed(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    Keyed& k = keyed[i];
+    k.name = FileNamePart(entries[i]);
+    k.folded.resize(k.name.size());
+    std::transform(k.name.begin(), k.name.end(), k.folded.begin(), FoldAsciiCase);
+    k.entry = i;
+  }
+  std::sort(keyed.begin(), keyed.end(), [&entries](const Keyed& a, const Keyed& b) {
+    if (int c = a.folded.compare(b.folded); c != 0) return c < 0;
+    if (int c = a.name.compare(b.name); c != 0) return c < 0;
+    return entries[a.entry] < entries[b.entry];
+  });
+  std::vector<std::string> sorted;
+  sorted.reserve(entries.size());
+  for (const Keyed& k : keyed) sorted.push_back(std::move(entries[k.entry]));
+  entries = std::move(sorted);
+}
+
 namespace {
 
 std::string_view WithoutExtension(std::string_view entry) {
@@ -86,7 +112,6 @@ std::vector<std::string> PedFilesIn(const std::string& folder) {
     std::error_code ignored;
     if (HasPedExtension(name) && !it->is_directory(ignored)) names.push_back(name);
   }
-  std::sort(names.begin(), names.end(),
-            [](const std::string& a, const std::string& b) { return PedFileNameLess(a, b); });
+  SortPedFileNames(names);
   return names;
 }

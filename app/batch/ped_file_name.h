@@ -19,6 +19,9 @@ bool HasPedExtension(std::string_view name);
 // by the bytes of the file name and then of the whole entry. The order decides which horse
 // becomes a group's head in the register, so every front end sorts this way.
 bool PedFileNameLess(std::string_view a, std::string_view b);
+// Puts `entries` into that order. Each entry's name is found and folded once, not twice in
+// every comparison.
+void SortPedFileNames(std::vector<std::string>& entries);
 
 // The report's file name: the file name without its last four bytes (".PED"), then ".html".
 std::string ReportFileName(std::string_view entry);

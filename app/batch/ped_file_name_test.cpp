@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -30,6 +33,46 @@ TEST(PedFileNameLess, OrdersTheFileList) {
     EXPECT_FALSE(PedFileNameLess(c.second, c.first)) << c.why;
   }
   EXPECT_FALSE(PedFileNameLess("a.PED", "a.PED"));
+}
+
+// The sort with keys made once must give the order of the comparison itself, for the names
+// of the cases above mixed with bytes above 0x7F, which must not count as below 'a'.
+TEST(SortPedFileNames, GivesTheOrderOfPedFileNameLess) {
+  const std::vector<std::string> names = {"a.PED",
+                                          "B.PED",
+                                          "A.PED",
+                                          "b.ped",
+                                          "_.PED",
+                                          "AB.PED",
+                                          "ABC.PED",
+                                          "z/a.PED",
+                                          "a/b.PED",
+                                          "a/x.PED",
+                                          "b/x.PED",
+                                          "x.PED",
+                                          "a.PED",
+                                          "\x83\x41.PED",
+                                          "\x83\x61.PED",
+                                          "\xE0\x40.PED",
+                                          "\x88\xA2.ped",
+                                          "x/\x83.PED",
+                                          "Z.PED",
+                                          "",
+                                          "/",
+                                          "ab",
+                                          "aB.PED",
+                                          "ab.PED",
+                                          "a/B.PED"};
+  std::mt19937 random(7);
+  for (int round = 0; round < 20; ++round) {
+    std::vector<std::string> sorted = names;
+    std::shuffle(sorted.begin(), sorted.end(), random);
+    std::vector<std::string> expected = sorted;
+    std::sort(expected.begin(), expected.end(),
+              [](const std::string& a, const std::string& b) { return PedFileNameLess(a, b); });
+    SortPedFileNames(sorted);
+    ASSERT_EQ(sorted, expected);
+  }
 }
 
 TEST(ReportFileName, DropsTheLastFourBytesAndTheFolder) {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <map>
 #include <string_view>
 #include <system_error>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "app/batch/outcome_text.h"
@@ -209,8 +209,7 @@ bool AddFolder(const std::string& folder, std::vector<ListedFile>& files, std::e
     if (HasPedExtension(name) && !it->is_directory(ignored)) {
       bool plainFile = !resolvedFolder.empty() && !it->is_symlink(ignored) && !ignored;
       files.push_back(
-          {JoinFolder(folder, name),
-           plainFile ? PathText(PathOf(resolvedFolder) / PathOf(name)) : std::string()});
+          {JoinFolder(folder, name), plainFile ? JoinFolder(resolvedFolder, name) : std::string()});
     }
   }
   return !error;
@@ -272,7 +271,8 @@ std::vector<std::string> DropRepeatedFiles(std::vector<ListedFile>& listed) {
 
 void RefuseSharedReports(const std::vector<std::string>& files, const Messages& messages,
                          const std::function<std::string(std::string_view)>& reportOf) {
-  std::map<std::string, std::string> byReport;
+  std::unordered_map<std::string, std::string_view> byReport;
+  byReport.reserve(files.size());
   for (const std::string& file : files) {
     auto [it, added] = byReport.emplace(reportOf(file), file);
     if (!added) {
@@ -338,8 +338,7 @@ CollectedFiles CollectPedFiles(const std::vector<std::string>& paths, const Mess
   for (const std::string& path : paths) AddPath(path, listed, collected.Failures);
   collected.Files = DropRepeatedFiles(listed);
   if (collected.Files.empty()) RefuseEmptyRun(collected.Failures, messages);
-  std::sort(collected.Files.begin(), collected.Files.end(),
-            [](const std::string& a, const std::string& b) { return PedFileNameLess(a, b); });
+  SortPedFileNames(collected.Files);
   RefuseSharedReports(collected.Files, messages, reportOf);
   return collected;
 }

@@ -50,6 +50,25 @@ void HorseStages::Extract(const PositionNames& positions) {
   ExtractEqualBlood(run_.Register, positions, lookup_);
 }
 
+PooledName HorseStages::Extract(const PedigreeNames& names) {
+  PositionsOf(names, positions_);
+  Extract(positions_);
+  return positions_[0];
+}
+
+PooledName HorseStages::PrepareExtraction(const PedigreeNames& names, ExtractionInput& input) {
+  std::array<uint32_t, kSlotCount> numbers;
+  names.Numbers(numbers);
+  lookup_.PrepareExtraction(numbers, input);
+  PooledName horse;
+  run_.Names.NamesOf(numbers.data(), 1, &horse);
+  return horse;
+}
+
+void HorseStages::Extract(const ExtractionInput& input) {
+  ExtractEqualBlood(run_.Register, input, lookup_);
+}
+
 // The cross list is left as it was: the analysis writes over the entries of a horse used
 // again, keeping their room.
 void HorseStages::FillIn(const PedigreeNames& names, CorvaneAnalyze& horse) const {

@@ -54,6 +54,12 @@ class HorseStages {
   void PositionsOf(const PedigreeNames& names, PositionNames& positions) const;
   // Adds the equal-blood pairs the pedigree of `positions` shows to the run's register.
   void Extract(const PositionNames& positions);
+  // The same for the pedigree of `names`; gives the name of the horse itself.
+  PooledName Extract(const PedigreeNames& names);
+  // The same in two steps: what the extraction needs of the horse, on the worker that read
+  // it, which gives the name of the horse itself, and the extraction itself, in run order.
+  PooledName PrepareExtraction(const PedigreeNames& names, ExtractionInput& input);
+  void Extract(const ExtractionInput& input);
   // The pedigree the later stages start from, in `horse`, which may be one used before: its
   // names as they were read, no keys, no marks, no entries.
   void FillIn(const PedigreeNames& names, CorvaneAnalyze& horse) const;
@@ -81,5 +87,6 @@ class HorseStages {
   // worker adds to it, while it reads; the pedigrees in it are read by every worker
   // afterwards, and by the run's thread as soon as they are handed to it.
   PedigreeStore pedigrees_;
-  std::string page_;  // the page being composed, reused horse after horse
+  std::string page_;         // the page being composed, reused horse after horse
+  PositionNames positions_;  // of the horse extracted from its names
 };
