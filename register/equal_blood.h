@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/corvane_analyze.h"
+#include "platform/large_blocks.h"
 
 class Archive;
 class RegisterLookup;
@@ -164,12 +165,15 @@ class EqualBlood {
   // Removing a head leaves its place empty (kNone), so that no name behind it moves: moving
   // up to 100,000 of them on every merge costs more than the whole lookup of a pedigree. The
   // lists and the file skip the empty places.
-  std::vector<uint32_t> headPlaces_;  // the entry of each head, in order
+  // A register of a million names holds tables of many megabytes.
+  template <typename T>
+  using Table = std::vector<T, LargeBlockAllocator<T>>;
+  Table<uint32_t> headPlaces_;  // the entry of each head, in order
   size_t removedHeads_ = 0;
-  std::vector<Pair> pairs_;
-  std::vector<uint32_t> nextHeadedPair_;  // by pair: the next pair with the same Head
-  std::vector<NameEntry> entries_;
-  std::vector<Bucket> buckets_;  // a power of two in size, at most half of them used
+  Table<Pair> pairs_;
+  Table<uint32_t> nextHeadedPair_;  // by pair: the next pair with the same Head
+  Table<NameEntry> entries_;
+  Table<Bucket> buckets_;  // a power of two in size, at most half of them used
   NameTexts texts_;
 
   // The journal of the changes made since the register had the stamp journalStart_: each

@@ -176,7 +176,7 @@ class EqualBlood::HeadCursor {
 
   uint32_t EntryOf(std::string_view head) {
     if (last_ != kNone && reg_.entries_[last_].Name() == head) return last_;
-    const std::vector<uint32_t>& places = reg_.headPlaces_;
+    const auto& places = reg_.headPlaces_;
     if (next_ < places.size() && places[next_] != kNone &&
         reg_.entries_[places[next_]].Name() == head) {
       last_ = places[next_++];
