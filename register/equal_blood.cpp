@@ -15,6 +15,10 @@ uint32_t HashBits(size_t hash) { return static_cast<uint32_t>(static_cast<uint64
 
 constexpr size_t kFewestBuckets = 64;
 
+// A loaded file's fields are stored from its bytes until they have had more changes than
+// this and an eighth of their number.
+constexpr size_t kFewestForgotten = 1024;
+
 // A journal is kept up to this many changed names even for a small register.
 constexpr size_t kShortestFullJournal = 4096;
 
@@ -142,6 +146,7 @@ void EqualBlood::RemoveFirstHead(uint32_t found) {
   NameEntry& entry = entries_[found];
   uint32_t place = entry.firstHeadPlace;
   headPlaces_[place] = kNone;
+  fileHeads_.ChangedAt(place);
   ++removedHeads_;
   entry.firstHeadPlace = kNoPlace;
   if (!entry.morePlaces) return;
@@ -165,6 +170,7 @@ void EqualBlood::RenameHead(uint32_t source, uint32_t target) {
   for (uint32_t pair = entries_[source].firstHeadedPair; pair != kNone;
        pair = nextHeadedPair_[pair]) {
     pairs_[pair].head = target;
+    filePairs_.ChangedAt(pair);
     Touched(pairs_[pair].member);
     last = pair;
   }
@@ -173,6 +179,12 @@ void EqualBlood::RenameHead(uint32_t source, uint32_t target) {
   nextHeadedPair_[last] = joined.firstHeadedPair;
   joined.firstHeadedPair = moved.firstHeadedPair;
   moved.firstHeadedPair = kNone;
+}
+
+void EqualBlood::FileFields::ChangedAt(size_t place) {
+  if (place >= loaded) return;
+  changed.push_back(static_cast<uint32_t>(place));
+  if (changed.size() > kFewestForgotten + loaded / 8) *this = FileFields();
 }
 
 // ---- The journal of changes ----
@@ -265,12 +277,13 @@ size_t EqualBlood::BucketOf(std::string_view name, size_t hash) const {
   }
 }
 
-// Makes room for `names` entries in all, so that at least half of the buckets stay empty.
+// Makes room for `names` entries in all, so that at least half of the buckets stay empty, and
+// for as many as the buckets take before they grow again: the entries are not copied before.
 void EqualBlood::ReserveEntries(size_t names) {
   if (2 * names <= buckets_.size()) return;
   size_t count = kFewestBuckets;
   while (count < 2 * names) count *= 2;
-  entries_.reserve(names);
+  entries_.reserve(count / 2);
   Rehash(count);
 }
 

@@ -132,6 +132,22 @@ class EqualBlood {
   };
   struct PlainLayout;
 
+  // The fields of a loaded plain file, which the register stores from the file's bytes
+  // where no change touched them instead of composing them name by name. The register's
+  // first `loaded` head places (or pairs) are the file's; a merge of groups empties a head's
+  // place, or changes a pair's head. A register that changed in very many places forgets the
+  // file: composing the whole costs less then than the list of changes.
+  struct FileFields {
+    std::string_view bytes;  // the fields of all `loaded` ones
+    size_t loaded = 0;
+    std::vector<uint32_t> changed;  // places, in no order, repeats allowed
+    void ChangedAt(size_t place);
+  };
+  class StoredPieces;
+  template <typename StoreOne>
+  static void StoreFields(StoredPieces& out, const FileFields& file, size_t count,
+                          size_t namesPerField, StoreOne storeOne);
+
   class HeadCursor;
 
   // The entry of the head of `entry`'s group, kNone for none or for a head without a name.
@@ -175,6 +191,8 @@ class EqualBlood {
   Table<NameEntry> entries_;
   Table<Bucket> buckets_;  // a power of two in size, at most half of them used
   NameTexts texts_;
+  FileFields fileHeads_;  // the fields are the heads' names
+  FileFields filePairs_;  // the fields are pairs: a head's name and a member's
 
   // The journal of the changes made since the register had the stamp journalStart_: each
   // change lists the entries whose answers it may have changed, and its mark holds the stamp
