@@ -254,7 +254,7 @@ uint32_t EqualBlood::FindOrAddEntry(std::string_view name) {
 }
 
 uint32_t EqualBlood::FindOrAddEntry(std::string_view name, size_t hash, Text text) {
-  ReserveEntries(entries_.size() + 1);
+  if (2 * (entries_.size() + 1) > buckets_.size()) ReserveEntries(entries_.size() + 1);
   Bucket& bucket = buckets_[BucketOf(name, hash)];
   if (bucket.entry != kNone) return bucket.entry;
   bucket = {static_cast<uint32_t>(entries_.size()), HashBits(hash)};

@@ -306,14 +306,19 @@ class PlainFields {
   size_t At() const { return at_; }
   bool AtEnd() const { return whole_ && at_ == bytes_.size(); }
 
+  // A length byte must lie inside the file, and its text too, which the last one's end
+  // shows: a text after one that the file cuts off has no length byte inside it. The archive
+  // reads a text of a longer length, or one the file cuts off, its own way.
   void SkipStrings(size_t count) {
+    const size_t size = bytes_.size();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(bytes_.data());
+    size_t at = at_;
     for (size_t i = 0; i < count && whole_; ++i) {
-      size_t left = bytes_.size() - at_;
-      size_t length = left == 0 ? kNoShortLength : static_cast<unsigned char>(bytes_[at_]);
-      // The archive reads a text of a longer length, or one the file cuts off, its own way.
-      whole_ = length < kNoShortLength && length < left;
-      if (whole_) at_ += 1 + length;
+      whole_ = at < size && bytes[at] != kNoShortLength;
+      if (whole_) at += 1 + size_t{bytes[at]};
     }
+    whole_ = whole_ && at <= size;
+    if (whole_) at_ = at;
   }
 
   // The count of entries a count field gives: none for zero or less.
