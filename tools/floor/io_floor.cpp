@@ -4,7 +4,9 @@
 // writes them: each new report as a file without a name in its folder, named when it is
 // written (one that is there already under a temporary name beside it, renamed); the index
 // files and the register under temporary names, synced to the disk and renamed (the register
-// in writes of 256 KiB, as the run writes it); then the folders synced.
+// in writes of 256 KiB from one buffer: a run writes the part of a loaded register it left
+// as it was from the bytes it read, but writing those, in one write, is no faster); then the
+// folders synced.
 //
 //   io-floor --peds FOLDER --sizes-of RUN_OUTPUT --out FOLDER [--writers N]
 //            [--register-in FILE] [--register-out FILE --register-size BYTES]
