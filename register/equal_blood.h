@@ -99,11 +99,23 @@ class EqualBlood {
     // added before it by nextHeadedPair_.
     uint32_t firstHeadedPair = kNone;
   };
-  // A place of the open-addressed index: an entry and high bits of its name's hash, so that
-  // looking up a name the register does not know seldom touches an entry.
-  struct Bucket {
-    uint32_t entry = kNone;
-    uint32_t hashBits = 0;
+  // A place of the open-addressed index in 4 bytes: 0 when empty, else its entry plus one in
+  // the low entryBits_ bits and, above them, as many high bits of its name's hash, so that
+  // looking up a name the register does not know seldom touches an entry. An index of 2^k
+  // places holds fewer than 2^(k-1) entries, whose numbers plus one take k-1 bits.
+  class Bucket {
+   public:
+    Bucket() = default;
+    Bucket(uint32_t entry, uint32_t hashBits, uint32_t entryMask)
+        : bits_((hashBits & ~entryMask) | (entry + 1)) {}
+    bool Empty() const { return bits_ == 0; }
+    uint32_t Entry(uint32_t entryMask) const { return (bits_ & entryMask) - 1; }
+    bool HashBitsAre(uint32_t hashBits, uint32_t entryMask) const {
+      return ((bits_ ^ hashBits) & ~entryMask) == 0;
+    }
+
+   private:
+    uint32_t bits_ = 0;
   };
   // A pair as the entries of its two names.
   struct Pair {
@@ -189,7 +201,8 @@ class EqualBlood {
   Table<Pair> pairs_;
   Table<uint32_t> nextHeadedPair_;  // by pair: the next pair with the same Head
   Table<NameEntry> entries_;
-  Table<Bucket> buckets_;  // a power of two in size, at most half of them used
+  Table<Bucket> buckets_;   // a power of two in size, fewer than half of them used
+  uint32_t entryMask_ = 0;  // the bits of a bucket that hold its entry
   NameTexts texts_;
   FileFields fileHeads_;  // the fields are the heads' names
   FileFields filePairs_;  // the fields are pairs: a head's name and a member's
