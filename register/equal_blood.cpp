@@ -241,7 +241,7 @@ std::string_view EqualBlood::NameTexts::Keep(std::string_view text) {
   return {at, text.size()};
 }
 
-void EqualBlood::NameTexts::Adopt(std::unique_ptr<const std::string> file) {
+void EqualBlood::NameTexts::Adopt(std::unique_ptr<const RegisterFileBytes> file) {
   files_.push_back(std::move(file));
 }
 

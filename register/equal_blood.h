@@ -15,6 +15,10 @@
 class Archive;
 class RegisterLookup;
 
+// The bytes of a whole register file, in memory that may come in large pages: a register of
+// a million names is a file of 20 MB.
+using RegisterFileBytes = std::vector<char, LargeBlockAllocator<char>>;
+
 class EqualBlood {
  public:
   EqualBlood() = default;
@@ -47,8 +51,10 @@ class EqualBlood {
   // Appends what the bytes of a whole register file hold, as Serialize loads them from an
   // archive over the same bytes; `path` names the file in errors. The bytes of a file whose
   // every text is shorter than 255 bytes, as every stored register's are, become the texts of
-  // its names, so that a name read costs no copy.
+  // its names, so that a name read costs no copy (bytes in a std::string are copied once into
+  // a block of their own).
   void LoadFileBytes(std::string bytes, const std::string& path);
+  void LoadFileBytes(RegisterFileBytes bytes, const std::string& path);
   // The bytes that Serialize stores, handed to `put` in pieces of a few hundred KiB, so that
   // a large register is written without a copy of the whole file in memory.
   void StoreInPieces(const std::function<void(std::string_view)>& put) const;
@@ -134,15 +140,17 @@ class EqualBlood {
     std::string_view Keep(std::string_view text);
     // Holds the bytes of a file from now on, which never move: views into them are kept
     // texts.
-    void Adopt(std::unique_ptr<const std::string> file);
+    void Adopt(std::unique_ptr<const RegisterFileBytes> file);
 
    private:
     static constexpr size_t kBlockSize = 256 * 1024;
     std::vector<std::unique_ptr<char[]>> blocks_;
     size_t used_ = kBlockSize;  // of the last block
-    std::vector<std::unique_ptr<const std::string>> files_;
+    std::vector<std::unique_ptr<const RegisterFileBytes>> files_;
   };
   struct PlainLayout;
+  static bool IsPlain(std::string_view bytes, PlainLayout& layout);
+  void LoadPlainFile(std::unique_ptr<const RegisterFileBytes> file, const PlainLayout& layout);
 
   // The fields of a loaded plain file, which the register stores from the file's bytes
   // where no change touched them instead of composing them name by name. The register's

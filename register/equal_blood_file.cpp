@@ -56,8 +56,8 @@ size_t ExpectedEntries(int32_t count, uint64_t remaining, uint64_t leastBytes) {
 
 // The whole file in one read where its size is known, else in large reads until its end. A
 // read that fails keeps the bytes before it.
-std::string ReadWholeFile(std::FILE* file, uintmax_t expected, int& readError) {
-  std::string bytes;
+RegisterFileBytes ReadWholeFile(std::FILE* file, uintmax_t expected, int& readError) {
+  RegisterFileBytes bytes;
   bytes.resize(std::max<size_t>(static_cast<size_t>(expected) + 1, kLeastRead));
   size_t got = 0;
   readError = 0;
@@ -421,9 +421,9 @@ void EqualBlood::LoadPlain(const char* bytes, const PlainLayout& layout) {
   }
 }
 
-void EqualBlood::LoadFileBytes(std::string bytes, const std::string& path) {
+// Whether the file's fields are plain, and where they lie.
+bool EqualBlood::IsPlain(std::string_view bytes, PlainLayout& layout) {
   PlainFields fields(bytes);
-  PlainLayout layout;
   fields.SkipStrings(1);  // the version text
   layout.heads = fields.Count();
   layout.headsAt = fields.At();
@@ -432,17 +432,37 @@ void EqualBlood::LoadFileBytes(std::string bytes, const std::string& path) {
   layout.pairsAt = fields.At();
   fields.SkipStrings(2 * layout.pairs);
   layout.end = fields.At();
-  if (!fields.AtEnd()) {
-    Archive ar = Archive::LoadingFrom(std::move(bytes), path, kFileKind);
-    Serialize(ar);
-    return;
-  }
+  return fields.AtEnd();
+}
+
+void EqualBlood::LoadPlainFile(std::unique_ptr<const RegisterFileBytes> file,
+                               const PlainLayout& layout) {
   stamp_ = NextStamp();
   RestartJournal();
-  auto file = std::make_unique<const std::string>(std::move(bytes));
   const char* kept = file->data();
   texts_.Adopt(std::move(file));
   LoadPlain(kept, layout);
+}
+
+void EqualBlood::LoadFileBytes(std::string bytes, const std::string& path) {
+  PlainLayout layout;
+  if (IsPlain(bytes, layout)) {
+    LoadPlainFile(std::make_unique<const RegisterFileBytes>(bytes.begin(), bytes.end()), layout);
+    return;
+  }
+  Archive ar = Archive::LoadingFrom(std::move(bytes), path, kFileKind);
+  Serialize(ar);
+}
+
+void EqualBlood::LoadFileBytes(RegisterFileBytes bytes, const std::string& path) {
+  PlainLayout layout;
+  if (IsPlain({bytes.data(), bytes.size()}, layout)) {
+    LoadPlainFile(std::make_unique<const RegisterFileBytes>(std::move(bytes)), layout);
+    return;
+  }
+  // Any other file is read by the archive, from a copy of its own.
+  Archive ar = Archive::LoadingFrom(std::string(bytes.begin(), bytes.end()), path, kFileKind);
+  Serialize(ar);
 }
 
 bool LoadEqualBloodFile(EqualBlood& reg, const std::string& path) {
@@ -460,14 +480,14 @@ bool LoadEqualBloodFile(EqualBlood& reg, const std::string& path) {
   std::error_code unknown;
   uintmax_t size = std::filesystem::file_size(PathOf(path), unknown);
   int readError = 0;
-  std::string bytes = ReadWholeFile(file.get(), unknown ? 0 : size, readError);
+  RegisterFileBytes bytes = ReadWholeFile(file.get(), unknown ? 0 : size, readError);
   if (readError == 0) {
     reg.LoadFileBytes(std::move(bytes), path);
     return true;
   }
   // What lies before the failed read is kept, as far as it is whole; the failure reported is
   // the read's.
-  Archive ar = Archive::LoadingFrom(std::move(bytes), path, kFileKind);
+  Archive ar = Archive::LoadingFrom(std::string(bytes.begin(), bytes.end()), path, kFileKind);
   try {
     reg.Serialize(ar);
   } catch (const FileError&) {
