@@ -278,7 +278,8 @@ size_t EqualBlood::BucketOf(std::string_view name, size_t hash) const {
   for (size_t b = hash & mask;; b = (b + 1) & mask) {
     const Bucket& bucket = buckets_[b];
     if (bucket.Empty()) return b;
-    if (bucket.HashBitsAre(bits, entryMask_) && entries_[bucket.Entry(entryMask_)].Name() == name)
+    if (bucket.HashBitsAre(bits, entryMask_) &&
+        SameName(entries_[bucket.Entry(entryMask_)].Name(), name))
       return b;
   }
 }

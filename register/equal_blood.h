@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -169,6 +170,20 @@ class EqualBlood {
                           size_t namesPerField, StoreOne storeOne);
 
   class HeadCursor;
+
+  // Most names are 8 to 16 bytes long: their first and last eight bytes compare them without
+  // a call, which loading a large register makes for every pair.
+  static bool SameName(std::string_view a, std::string_view b) {
+    size_t size = a.size();
+    if (size != b.size()) return false;
+    if (size < 8 || size > 16) return a == b;
+    uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a.data(), 8);
+    std::memcpy(&b0, b.data(), 8);
+    std::memcpy(&a1, a.data() + size - 8, 8);
+    std::memcpy(&b1, b.data() + size - 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
 
   // The entry of the head of `entry`'s group, kNone for none or for a head without a name.
   uint32_t HeadEntryOf(uint32_t entry) const;

@@ -225,10 +225,10 @@ class EqualBlood::HeadCursor {
   explicit HeadCursor(EqualBlood& reg) : reg_(reg) {}
 
   uint32_t EntryOf(std::string_view head) {
-    if (last_ != kNone && reg_.entries_[last_].Name() == head) return last_;
+    if (last_ != kNone && SameName(reg_.entries_[last_].Name(), head)) return last_;
     const auto& places = reg_.headPlaces_;
     if (next_ < places.size() && places[next_] != kNone &&
-        reg_.entries_[places[next_]].Name() == head) {
+        SameName(reg_.entries_[places[next_]].Name(), head)) {
       last_ = places[next_++];
       return last_;
     }
