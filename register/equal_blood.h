@@ -107,7 +107,7 @@ class EqualBlood {
     uint32_t firstHeadedPair = kNone;
   };
   // A place of the open-addressed index in 4 bytes: 0 when empty, else its entry plus one in
-  // the low entryBits_ bits and, above them, as many high bits of its name's hash, so that
+  // the low bits that entryMask_ selects and, above them, high bits of its name's hash, so that
   // looking up a name the register does not know seldom touches an entry. An index of 2^k
   // places holds fewer than 2^(k-1) entries, whose numbers plus one take k-1 bits.
   class Bucket {
@@ -213,12 +213,12 @@ class EqualBlood {
   void ReserveEntries(size_t names);
   void Rehash(size_t bucketCount);
 
-  // Removing a head leaves its place empty (kNone), so that no name behind it moves: moving
-  // up to 100,000 of them on every merge costs more than the whole lookup of a pedigree. The
-  // lists and the file skip the empty places.
   // A register of a million names holds tables of many megabytes.
   template <typename T>
   using Table = std::vector<T, LargeBlockAllocator<T>>;
+  // Removing a head leaves its place empty (kNone), so that no name behind it moves: moving
+  // up to 100,000 of them on every merge costs more than the whole lookup of a pedigree. The
+  // lists and the file skip the empty places.
   Table<uint32_t> headPlaces_;  // the entry of each head, in order
   size_t removedHeads_ = 0;
   Table<Pair> pairs_;
