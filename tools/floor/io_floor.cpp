@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <thread>
 #include <vector>
@@ -191,9 +192,7 @@ void OnThreads(int threads, size_t count, Work work) {
   for (std::thread& thread : running) thread.join();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int RunFloor(int argc, char** argv) {
   Options options = ParseArguments(argc, argv);
   // Into memory that may come in large pages, as a run reads the register: fewer pages to
   // fault in are faster for the floor as well.
@@ -227,4 +226,15 @@ int main(int argc, char** argv) {
     SyncFolder(FolderOf(options.RegisterOut));
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return RunFloor(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "io-floor: %s\n", e.what());
+    return 1;
+  }
 }
