@@ -1,13 +1,16 @@
 // The register loader over arbitrary bytes: a damaged file raises FileError and nothing
 // else, and what was loaded is stored and loaded again without change. The run's load of a
 // whole file, which keeps a plain file's bytes as its names' texts, must load what the
-// archive loads, fail where it fails, and store the same bytes, in one piece or in many.
+// archive loads, fail where it fails, and store the same bytes, in one piece or in many, also
+// after joins that merge loaded groups.
 // Input: the bytes of an EqualData.dat.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/archive.h"
 #include "platform/file_error.h"
@@ -30,8 +33,26 @@ std::string StoredInPieces(const EqualBlood& reg) {
   return bytes;
 }
 
-// Whether the file's load raises, and what it loaded, the same as the archive's.
-void CheckFileLoad(const std::string& bytes, bool archiveFailed, const std::string& stored) {
+// Joins of loaded names, chosen by the input's last bytes, as a run's extraction makes them:
+// they merge loaded groups, which changes places that a loaded file's bytes hold.
+void JoinLoadedNames(EqualBlood& reg, const std::string& bytes) {
+  std::vector<std::string> names = reg.HeadNames();
+  for (const EqualPair& pair : reg.MemberPairs()) names.push_back(pair.Member);
+  if (names.size() < 2) return;
+  auto nameAt = [&](size_t fromEnd) -> const std::string& {
+    return names[static_cast<unsigned char>(bytes[bytes.size() - 1 - fromEnd]) % names.size()];
+  };
+  for (size_t i = 0; i + 1 < std::min<size_t>(bytes.size(), 8); i += 2) {
+    const std::string& a = nameAt(i);
+    const std::string& b = nameAt(i + 1);
+    if (!a.empty() && !b.empty() && a != b) reg.AddEqualPair(a, b);
+  }
+}
+
+// Whether the file's load raises, and what it loaded, the same as the archive's; and the
+// same joins made after both loads store the same bytes.
+void CheckFileLoad(const std::string& bytes, bool archiveFailed, const EqualBlood& byArchive,
+                   const std::string& stored) {
   EqualBlood reg;
   bool failed = false;
   try {
@@ -41,6 +62,10 @@ void CheckFileLoad(const std::string& bytes, bool archiveFailed, const std::stri
   }
   if (failed != archiveFailed) std::abort();
   if (StoredInPieces(reg) != stored) std::abort();
+  EqualBlood joined = byArchive;
+  JoinLoadedNames(joined, bytes);
+  JoinLoadedNames(reg, bytes);
+  if (StoredInPieces(reg) != Stored(joined)) std::abort();
 }
 
 // The register's index must answer as the linear first-match rule does, duplicates and
@@ -78,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     failed = true;
   }
   std::string first = Stored(reg);
-  CheckFileLoad(bytes, failed, first);
+  CheckFileLoad(bytes, failed, reg, first);
   EqualBlood again;
   Archive reread = Archive::LoadingFrom(first, "EqualData.dat", "the register file");
   again.Serialize(reread);

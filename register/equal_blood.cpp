@@ -5,6 +5,7 @@
 #include <atomic>
 #include <bit>
 #include <cstring>
+#include <new>
 
 #include "platform/name_hash.h"
 
@@ -14,6 +15,11 @@ namespace {
 uint32_t HashBits(size_t hash) { return static_cast<uint32_t>(static_cast<uint64_t>(hash) >> 32); }
 
 constexpr size_t kFewestBuckets = 64;
+constexpr uint64_t kMostBuckets = uint64_t{1} << 32;
+
+// A loaded file's fields are stored from its bytes until they have had more changes than
+// this and an eighth of their number.
+constexpr size_t kFewestForgotten = 1024;
 
 // A journal is kept up to this many changed names even for a small register.
 constexpr size_t kShortestFullJournal = 4096;
@@ -33,6 +39,7 @@ EqualBlood::EqualBlood(const EqualBlood& other)
       nextHeadedPair_(other.nextHeadedPair_),
       entries_(other.entries_),
       buckets_(other.buckets_),
+      entryMask_(other.entryMask_),
       journalStart_(other.journalStart_),
       changeMarks_(other.changeMarks_),
       changedEntries_(other.changedEntries_) {
@@ -142,6 +149,7 @@ void EqualBlood::RemoveFirstHead(uint32_t found) {
   NameEntry& entry = entries_[found];
   uint32_t place = entry.firstHeadPlace;
   headPlaces_[place] = kNone;
+  fileHeads_.ChangedAt(place);
   ++removedHeads_;
   entry.firstHeadPlace = kNoPlace;
   if (!entry.morePlaces) return;
@@ -165,6 +173,7 @@ void EqualBlood::RenameHead(uint32_t source, uint32_t target) {
   for (uint32_t pair = entries_[source].firstHeadedPair; pair != kNone;
        pair = nextHeadedPair_[pair]) {
     pairs_[pair].head = target;
+    filePairs_.ChangedAt(pair);
     Touched(pairs_[pair].member);
     last = pair;
   }
@@ -173,6 +182,12 @@ void EqualBlood::RenameHead(uint32_t source, uint32_t target) {
   nextHeadedPair_[last] = joined.firstHeadedPair;
   joined.firstHeadedPair = moved.firstHeadedPair;
   moved.firstHeadedPair = kNone;
+}
+
+void EqualBlood::FileFields::ChangedAt(size_t place) {
+  if (place >= loaded) return;
+  changed.push_back(static_cast<uint32_t>(place));
+  if (changed.size() > kFewestForgotten + loaded / 8) *this = FileFields();
 }
 
 // ---- The journal of changes ----
@@ -226,7 +241,7 @@ std::string_view EqualBlood::NameTexts::Keep(std::string_view text) {
   return {at, text.size()};
 }
 
-void EqualBlood::NameTexts::Adopt(std::unique_ptr<const std::string> file) {
+void EqualBlood::NameTexts::Adopt(std::unique_ptr<const RegisterFileBytes> file) {
   files_.push_back(std::move(file));
 }
 
@@ -234,7 +249,8 @@ void EqualBlood::NameTexts::Adopt(std::unique_ptr<const std::string> file) {
 
 uint32_t EqualBlood::FindEntry(std::string_view name) const {
   if (buckets_.empty()) return kNone;
-  return buckets_[BucketOf(name, HashOfName(name))].entry;
+  const Bucket& bucket = buckets_[BucketOf(name, HashOfName(name))];
+  return bucket.Empty() ? kNone : bucket.Entry(entryMask_);
 }
 
 uint32_t EqualBlood::FindOrAddEntry(std::string_view name) {
@@ -242,12 +258,13 @@ uint32_t EqualBlood::FindOrAddEntry(std::string_view name) {
 }
 
 uint32_t EqualBlood::FindOrAddEntry(std::string_view name, size_t hash, Text text) {
-  ReserveEntries(entries_.size() + 1);
+  if (2 * (entries_.size() + 1) >= buckets_.size()) ReserveEntries(entries_.size() + 1);
   Bucket& bucket = buckets_[BucketOf(name, hash)];
-  if (bucket.entry != kNone) return bucket.entry;
-  bucket = {static_cast<uint32_t>(entries_.size()), HashBits(hash)};
+  if (!bucket.Empty()) return bucket.Entry(entryMask_);
+  auto entry = static_cast<uint32_t>(entries_.size());
+  bucket = Bucket(entry, HashBits(hash), entryMask_);
   entries_.emplace_back(text == Text::Kept ? name : texts_.Keep(name));
-  return bucket.entry;
+  return entry;
 }
 
 void EqualBlood::PrefetchEntry(size_t hash) const {
@@ -260,24 +277,31 @@ size_t EqualBlood::BucketOf(std::string_view name, size_t hash) const {
   uint32_t bits = HashBits(hash);
   for (size_t b = hash & mask;; b = (b + 1) & mask) {
     const Bucket& bucket = buckets_[b];
-    if (bucket.entry == kNone) return b;
-    if (bucket.hashBits == bits && entries_[bucket.entry].Name() == name) return b;
+    if (bucket.Empty()) return b;
+    if (bucket.HashBitsAre(bits, entryMask_) &&
+        SameName(entries_[bucket.Entry(entryMask_)].Name(), name))
+      return b;
   }
 }
 
-// Makes room for `names` entries in all, so that at least half of the buckets stay empty.
+// Makes room for `names` entries in all, so that more than half of the buckets stay empty, and
+// for as many as the buckets take before they grow again: the entries are not copied before.
 void EqualBlood::ReserveEntries(size_t names) {
-  if (2 * names <= buckets_.size()) return;
+  if (2 * names < buckets_.size()) return;
   size_t count = kFewestBuckets;
-  while (count < 2 * names) count *= 2;
-  entries_.reserve(names);
+  while (count <= 2 * names) count *= 2;
+  // A bucket's entry number plus one takes as many bits as the index's size less one.
+  if (count > kMostBuckets) throw std::bad_alloc();
+  entries_.reserve(count / 2);
   Rehash(count);
 }
 
 void EqualBlood::Rehash(size_t bucketCount) {
-  buckets_.assign(bucketCount, Bucket{});
+  buckets_.assign(bucketCount, Bucket());
+  entryMask_ = static_cast<uint32_t>(bucketCount / 2 - 1);
   for (size_t i = 0; i < entries_.size(); ++i) {
     size_t hash = HashOfName(entries_[i].Name());
-    buckets_[BucketOf(entries_[i].Name(), hash)] = {static_cast<uint32_t>(i), HashBits(hash)};
+    buckets_[BucketOf(entries_[i].Name(), hash)] =
+        Bucket(static_cast<uint32_t>(i), HashBits(hash), entryMask_);
   }
 }

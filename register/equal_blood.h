@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,9 +11,14 @@
 #include <vector>
 
 #include "analysis/corvane_analyze.h"
+#include "platform/large_blocks.h"
 
 class Archive;
 class RegisterLookup;
+
+// The bytes of a whole register file, in memory that may come in large pages: a register of
+// a million names is a file of 20 MB.
+using RegisterFileBytes = std::vector<char, LargeBlockAllocator<char>>;
 
 class EqualBlood {
  public:
@@ -46,8 +52,10 @@ class EqualBlood {
   // Appends what the bytes of a whole register file hold, as Serialize loads them from an
   // archive over the same bytes; `path` names the file in errors. The bytes of a file whose
   // every text is shorter than 255 bytes, as every stored register's are, become the texts of
-  // its names, so that a name read costs no copy.
+  // its names, so that a name read costs no copy (bytes in a std::string are copied once into
+  // a block of their own).
   void LoadFileBytes(std::string bytes, const std::string& path);
+  void LoadFileBytes(RegisterFileBytes bytes, const std::string& path);
   // The bytes that Serialize stores, handed to `put` in pieces of a few hundred KiB, so that
   // a large register is written without a copy of the whole file in memory.
   void StoreInPieces(const std::function<void(std::string_view)>& put) const;
@@ -98,11 +106,23 @@ class EqualBlood {
     // added before it by nextHeadedPair_.
     uint32_t firstHeadedPair = kNone;
   };
-  // A place of the open-addressed index: an entry and high bits of its name's hash, so that
-  // looking up a name the register does not know seldom touches an entry.
-  struct Bucket {
-    uint32_t entry = kNone;
-    uint32_t hashBits = 0;
+  // A place of the open-addressed index in 4 bytes: 0 when empty, else its entry plus one in
+  // the low bits that entryMask_ selects and, above them, high bits of its name's hash, so that
+  // looking up a name the register does not know seldom touches an entry. An index of 2^k
+  // places holds fewer than 2^(k-1) entries, whose numbers plus one take k-1 bits.
+  class Bucket {
+   public:
+    Bucket() = default;
+    Bucket(uint32_t entry, uint32_t hashBits, uint32_t entryMask)
+        : bits_((hashBits & ~entryMask) | (entry + 1)) {}
+    bool Empty() const { return bits_ == 0; }
+    uint32_t Entry(uint32_t entryMask) const { return (bits_ & entryMask) - 1; }
+    bool HashBitsAre(uint32_t hashBits, uint32_t entryMask) const {
+      return ((bits_ ^ hashBits) & ~entryMask) == 0;
+    }
+
+   private:
+    uint32_t bits_ = 0;
   };
   // A pair as the entries of its two names.
   struct Pair {
@@ -121,17 +141,49 @@ class EqualBlood {
     std::string_view Keep(std::string_view text);
     // Holds the bytes of a file from now on, which never move: views into them are kept
     // texts.
-    void Adopt(std::unique_ptr<const std::string> file);
+    void Adopt(std::unique_ptr<const RegisterFileBytes> file);
 
    private:
     static constexpr size_t kBlockSize = 256 * 1024;
     std::vector<std::unique_ptr<char[]>> blocks_;
     size_t used_ = kBlockSize;  // of the last block
-    std::vector<std::unique_ptr<const std::string>> files_;
+    std::vector<std::unique_ptr<const RegisterFileBytes>> files_;
   };
   struct PlainLayout;
+  static bool IsPlain(std::string_view bytes, PlainLayout& layout);
+  void LoadPlainFile(std::unique_ptr<const RegisterFileBytes> file, const PlainLayout& layout);
+
+  // The fields of a loaded plain file, which the register stores from the file's bytes
+  // where no change touched them instead of composing them name by name. The register's
+  // first `loaded` head places (or pairs) are the file's; a merge of groups empties a head's
+  // place, or changes a pair's head. A register that changed in very many places forgets the
+  // file: composing the whole costs less then than the list of changes.
+  struct FileFields {
+    std::string_view bytes;  // the fields of all `loaded` ones
+    size_t loaded = 0;
+    std::vector<uint32_t> changed;  // places, in no order, repeats allowed
+    void ChangedAt(size_t place);
+  };
+  class StoredPieces;
+  template <typename StoreOne>
+  static void StoreFields(StoredPieces& out, const FileFields& file, size_t count,
+                          size_t namesPerField, StoreOne storeOne);
 
   class HeadCursor;
+
+  // Most names are 8 to 16 bytes long: their first and last eight bytes compare them without
+  // a call, which loading a large register makes for every pair.
+  static bool SameName(std::string_view a, std::string_view b) {
+    size_t size = a.size();
+    if (size != b.size()) return false;
+    if (size < 8 || size > 16) return a == b;
+    uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a.data(), 8);
+    std::memcpy(&b0, b.data(), 8);
+    std::memcpy(&a1, a.data() + size - 8, 8);
+    std::memcpy(&b1, b.data() + size - 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
 
   // The entry of the head of `entry`'s group, kNone for none or for a head without a name.
   uint32_t HeadEntryOf(uint32_t entry) const;
@@ -161,16 +213,22 @@ class EqualBlood {
   void ReserveEntries(size_t names);
   void Rehash(size_t bucketCount);
 
+  // A register of a million names holds tables of many megabytes.
+  template <typename T>
+  using Table = std::vector<T, LargeBlockAllocator<T>>;
   // Removing a head leaves its place empty (kNone), so that no name behind it moves: moving
   // up to 100,000 of them on every merge costs more than the whole lookup of a pedigree. The
   // lists and the file skip the empty places.
-  std::vector<uint32_t> headPlaces_;  // the entry of each head, in order
+  Table<uint32_t> headPlaces_;  // the entry of each head, in order
   size_t removedHeads_ = 0;
-  std::vector<Pair> pairs_;
-  std::vector<uint32_t> nextHeadedPair_;  // by pair: the next pair with the same Head
-  std::vector<NameEntry> entries_;
-  std::vector<Bucket> buckets_;  // a power of two in size, at most half of them used
+  Table<Pair> pairs_;
+  Table<uint32_t> nextHeadedPair_;  // by pair: the next pair with the same Head
+  Table<NameEntry> entries_;
+  Table<Bucket> buckets_;   // a power of two in size, fewer than half of them used
+  uint32_t entryMask_ = 0;  // the bits of a bucket that hold its entry
   NameTexts texts_;
+  FileFields fileHeads_;  // the fields are the heads' names
+  FileFields filePairs_;  // the fields are pairs: a head's name and a member's
 
   // The journal of the changes made since the register had the stamp journalStart_: each
   // change lists the entries whose answers it may have changed, and its mark holds the stamp

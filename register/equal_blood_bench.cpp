@@ -116,13 +116,13 @@ void BM_LoadAndStoreFile(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 
-// The floor reads the file as LoadEqualBloodFile does, in one read into a string of its
-// size, and writes the bytes as ReplaceFile does, synced and renamed.
+// The floor reads the file as LoadEqualBloodFile does, in one read into memory of its size
+// that may come in large pages, and writes the bytes as ReplaceFile does, synced and renamed.
 void BM_ReadAndWriteBytes(benchmark::State& state) {
   std::string path = RegisterFileOf(static_cast<int>(state.range(0)));
   long faults = PageFaults();
   for (auto _ : state) {
-    std::string bytes(std::filesystem::file_size(path), '\0');
+    RegisterFileBytes bytes(std::filesystem::file_size(path));
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"),
                                                        &std::fclose);
     if (!in || std::fread(bytes.data(), 1, bytes.size(), in.get()) != bytes.size()) {
@@ -130,7 +130,7 @@ void BM_ReadAndWriteBytes(benchmark::State& state) {
       break;
     }
     in.reset();
-    ReplaceFile(path, bytes);
+    ReplaceFile(path, std::string_view(bytes.data(), bytes.size()));
   }
   CountFaults(state, faults);
   state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));

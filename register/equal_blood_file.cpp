@@ -56,8 +56,8 @@ size_t ExpectedEntries(int32_t count, uint64_t remaining, uint64_t leastBytes) {
 
 // The whole file in one read where its size is known, else in large reads until its end. A
 // read that fails keeps the bytes before it.
-std::string ReadWholeFile(std::FILE* file, uintmax_t expected, int& readError) {
-  std::string bytes;
+RegisterFileBytes ReadWholeFile(std::FILE* file, uintmax_t expected, int& readError) {
+  RegisterFileBytes bytes;
   bytes.resize(std::max<size_t>(static_cast<size_t>(expected) + 1, kLeastRead));
   size_t got = 0;
   readError = 0;
@@ -98,12 +98,10 @@ void EqualBlood::Store(Archive& ar) const {
   }
 }
 
-namespace {
-
 // The bytes of a stored register, composed in one room of kPieceSize bytes that is handed
 // over whenever it is full. A name shorter than 255 bytes, as nearly every name is, is its
 // length byte and its text; the archive encodes every other field.
-class StoredPieces {
+class EqualBlood::StoredPieces {
  public:
   explicit StoredPieces(const std::function<void(std::string_view)>& put) : put_(put) {}
 
@@ -133,6 +131,20 @@ class StoredPieces {
     used_ += bytes.size();
   }
 
+  // Bytes that are stored as they are: a large run of them is handed over from where it
+  // lies, without a copy.
+  void AsTheyAre(std::string_view bytes) {
+    if (bytes.size() > kPieceSize - used_) {
+      HandOver();
+      if (bytes.size() >= kPieceSize / 2) {
+        put_(bytes);
+        return;
+      }
+    }
+    if (!bytes.empty()) std::memcpy(&room_[used_], bytes.data(), bytes.size());
+    used_ += bytes.size();
+  }
+
   void HandOver() {
     if (used_ > 0) put_(std::string_view(room_.get(), used_));
     used_ = 0;
@@ -147,7 +159,44 @@ class StoredPieces {
   size_t used_ = 0;
 };
 
+namespace {
+
+// The bytes of the first `count` names of a plain file's field list, each a length byte and
+// its text.
+size_t BytesOfShortNames(std::string_view names, size_t count) {
+  size_t at = 0;
+  for (size_t i = 0; i < count; ++i) at += 1 + static_cast<unsigned char>(names[at]);
+  return at;
+}
+
 }  // namespace
+
+// Stores the register's `count` fields, head places or pairs, handing `storeOne` each place to
+// compose; the places a loaded file holds and no change touched are stored from the file's
+// bytes, which are what composing them gives. A register of a million names that a run adds
+// a few groups to is stored in a few writes.
+template <typename StoreOne>
+void EqualBlood::StoreFields(StoredPieces& out, const FileFields& file, size_t count,
+                             size_t namesPerField, StoreOne storeOne) {
+  size_t place = 0;
+  if (file.loaded > 0 && file.loaded <= count) {
+    std::vector<uint32_t> changed = file.changed;
+    std::sort(changed.begin(), changed.end());
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    std::string_view rest = file.bytes;
+    for (uint32_t next : changed) {
+      size_t unchanged = BytesOfShortNames(rest, namesPerField * (next - place));
+      out.AsTheyAre(rest.substr(0, unchanged));
+      storeOne(next);
+      rest.remove_prefix(unchanged);
+      rest.remove_prefix(BytesOfShortNames(rest, namesPerField));
+      place = next + size_t{1};
+    }
+    out.AsTheyAre(rest);
+    place = file.loaded;
+  }
+  for (; place < count; ++place) storeOne(place);
+}
 
 void EqualBlood::StoreInPieces(const std::function<void(std::string_view)>& put) const {
   StoredPieces out(put);
@@ -155,14 +204,15 @@ void EqualBlood::StoreInPieces(const std::function<void(std::string_view)>& put)
     ar.WriteCountedString(kVersion);
     ar.WriteInt32(static_cast<int32_t>(HeadCount()));
   });
-  for (uint32_t entry : headPlaces_) {
+  StoreFields(out, fileHeads_, headPlaces_.size(), 1, [&](size_t place) {
+    uint32_t entry = headPlaces_[place];
     if (entry != kNone) out.Name(entries_[entry].Name());
-  }
+  });
   out.Encoded([&](Archive& ar) { ar.WriteInt32(static_cast<int32_t>(pairs_.size())); });
-  for (const Pair& pair : pairs_) {
-    out.Name(entries_[pair.head].Name());
-    out.Name(entries_[pair.member].Name());
-  }
+  StoreFields(out, filePairs_, pairs_.size(), 2, [&](size_t place) {
+    out.Name(entries_[pairs_[place].head].Name());
+    out.Name(entries_[pairs_[place].member].Name());
+  });
   out.HandOver();
 }
 
@@ -175,10 +225,10 @@ class EqualBlood::HeadCursor {
   explicit HeadCursor(EqualBlood& reg) : reg_(reg) {}
 
   uint32_t EntryOf(std::string_view head) {
-    if (last_ != kNone && reg_.entries_[last_].Name() == head) return last_;
-    const std::vector<uint32_t>& places = reg_.headPlaces_;
+    if (last_ != kNone && SameName(reg_.entries_[last_].Name(), head)) return last_;
+    const auto& places = reg_.headPlaces_;
     if (next_ < places.size() && places[next_] != kNone &&
-        reg_.entries_[places[next_]].Name() == head) {
+        SameName(reg_.entries_[places[next_]].Name(), head)) {
       last_ = places[next_++];
       return last_;
     }
@@ -242,6 +292,7 @@ struct EqualBlood::PlainLayout {
   size_t heads = 0;
   size_t pairsAt = 0;
   size_t pairs = 0;
+  size_t end = 0;
 };
 
 namespace {
@@ -255,14 +306,19 @@ class PlainFields {
   size_t At() const { return at_; }
   bool AtEnd() const { return whole_ && at_ == bytes_.size(); }
 
+  // A length byte must lie inside the file, and its text too, which the last one's end
+  // shows: a text after one that the file cuts off has no length byte inside it. The archive
+  // reads a text of a longer length, or one the file cuts off, its own way.
   void SkipStrings(size_t count) {
+    const size_t size = bytes_.size();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(bytes_.data());
+    size_t at = at_;
     for (size_t i = 0; i < count && whole_; ++i) {
-      size_t left = bytes_.size() - at_;
-      size_t length = left == 0 ? kNoShortLength : static_cast<unsigned char>(bytes_[at_]);
-      // The archive reads a text of a longer length, or one the file cuts off, its own way.
-      whole_ = length < kNoShortLength && length < left;
-      if (whole_) at_ += 1 + length;
+      whole_ = at < size && bytes[at] != kNoShortLength;
+      if (whole_) at += 1 + size_t{bytes[at]};
     }
+    whole_ = whole_ && at <= size;
+    if (whole_) at_ = at;
   }
 
   // The count of entries a count field gives: none for zero or less.
@@ -307,6 +363,8 @@ struct HashedName {
   size_t hash = 0;
 };
 
+size_t WithRoomToGrow(size_t count) { return count + count / 8; }
+
 // Names are taken this many at a time: hashed, their places in the index asked for, then
 // added, by when the memory has answered.
 constexpr size_t kPrefetchBatch = 16;
@@ -316,11 +374,22 @@ constexpr size_t kPrefetchBatch = 16;
 // Loads a plain file's fields as Load does, name for name in the same order, from views into
 // bytes the texts hold.
 void EqualBlood::LoadPlain(const char* bytes, const PlainLayout& layout) {
-  // A stored register's names are its heads and its pairs' members.
+  // The fields keep their places in the register only where it held none before.
+  constexpr size_t kCountSize = 4;
+  if (headPlaces_.empty()) {
+    std::string_view heads(bytes + layout.headsAt, layout.pairsAt - kCountSize - layout.headsAt);
+    fileHeads_ = {heads, layout.heads, {}};
+  }
+  if (pairs_.empty()) {
+    filePairs_ = {{bytes + layout.pairsAt, layout.end - layout.pairsAt}, layout.pairs, {}};
+  }
+  // A stored register's names are its heads and its pairs' members. The run adds the groups
+  // it finds to the loaded ones: room for an eighth more spares it a copy of every table for
+  // the first of them. Room that is never used is never touched, and costs no memory.
   ReserveEntries(entries_.size() + layout.heads + layout.pairs);
-  headPlaces_.reserve(headPlaces_.size() + layout.heads);
-  pairs_.reserve(pairs_.size() + layout.pairs);
-  nextHeadedPair_.reserve(nextHeadedPair_.size() + layout.pairs);
+  headPlaces_.reserve(headPlaces_.size() + WithRoomToGrow(layout.heads));
+  pairs_.reserve(pairs_.size() + WithRoomToGrow(layout.pairs));
+  nextHeadedPair_.reserve(nextHeadedPair_.size() + WithRoomToGrow(layout.pairs));
   HashedName batch[kPrefetchBatch];
   auto hashed = [&](std::string_view name) {
     HashedName h{name, HashOfName(name)};
@@ -352,9 +421,9 @@ void EqualBlood::LoadPlain(const char* bytes, const PlainLayout& layout) {
   }
 }
 
-void EqualBlood::LoadFileBytes(std::string bytes, const std::string& path) {
+// Whether the file's fields are plain, and where they lie.
+bool EqualBlood::IsPlain(std::string_view bytes, PlainLayout& layout) {
   PlainFields fields(bytes);
-  PlainLayout layout;
   fields.SkipStrings(1);  // the version text
   layout.heads = fields.Count();
   layout.headsAt = fields.At();
@@ -362,17 +431,38 @@ void EqualBlood::LoadFileBytes(std::string bytes, const std::string& path) {
   layout.pairs = fields.Count();
   layout.pairsAt = fields.At();
   fields.SkipStrings(2 * layout.pairs);
-  if (!fields.AtEnd()) {
-    Archive ar = Archive::LoadingFrom(std::move(bytes), path, kFileKind);
-    Serialize(ar);
-    return;
-  }
+  layout.end = fields.At();
+  return fields.AtEnd();
+}
+
+void EqualBlood::LoadPlainFile(std::unique_ptr<const RegisterFileBytes> file,
+                               const PlainLayout& layout) {
   stamp_ = NextStamp();
   RestartJournal();
-  auto file = std::make_unique<const std::string>(std::move(bytes));
   const char* kept = file->data();
   texts_.Adopt(std::move(file));
   LoadPlain(kept, layout);
+}
+
+void EqualBlood::LoadFileBytes(std::string bytes, const std::string& path) {
+  PlainLayout layout;
+  if (IsPlain(bytes, layout)) {
+    LoadPlainFile(std::make_unique<const RegisterFileBytes>(bytes.begin(), bytes.end()), layout);
+    return;
+  }
+  Archive ar = Archive::LoadingFrom(std::move(bytes), path, kFileKind);
+  Serialize(ar);
+}
+
+void EqualBlood::LoadFileBytes(RegisterFileBytes bytes, const std::string& path) {
+  PlainLayout layout;
+  if (IsPlain({bytes.data(), bytes.size()}, layout)) {
+    LoadPlainFile(std::make_unique<const RegisterFileBytes>(std::move(bytes)), layout);
+    return;
+  }
+  // Any other file is read by the archive, from a copy of its own.
+  Archive ar = Archive::LoadingFrom(std::string(bytes.begin(), bytes.end()), path, kFileKind);
+  Serialize(ar);
 }
 
 bool LoadEqualBloodFile(EqualBlood& reg, const std::string& path) {
@@ -390,14 +480,14 @@ bool LoadEqualBloodFile(EqualBlood& reg, const std::string& path) {
   std::error_code unknown;
   uintmax_t size = std::filesystem::file_size(PathOf(path), unknown);
   int readError = 0;
-  std::string bytes = ReadWholeFile(file.get(), unknown ? 0 : size, readError);
+  RegisterFileBytes bytes = ReadWholeFile(file.get(), unknown ? 0 : size, readError);
   if (readError == 0) {
     reg.LoadFileBytes(std::move(bytes), path);
     return true;
   }
   // What lies before the failed read is kept, as far as it is whole; the failure reported is
   // the read's.
-  Archive ar = Archive::LoadingFrom(std::move(bytes), path, kFileKind);
+  Archive ar = Archive::LoadingFrom(std::string(bytes.begin(), bytes.end()), path, kFileKind);
   try {
     reg.Serialize(ar);
   } catch (const FileError&) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "platform/archive.h"
@@ -308,6 +309,69 @@ TEST(EqualBloodFile, FileBytesLoadAsTheArchiveLoadsThem) {
     JoinSomeNames(copy);
     ExpectSameRegister(byArchive.reg, copy);
   }
+}
+
+namespace {
+
+std::string StoredInPieces(const EqualBlood& reg) {
+  std::string out;
+  reg.StoreInPieces([&](std::string_view piece) { out += piece; });
+  return out;
+}
+
+// What the archive stores is composed name by name; storing in pieces gives the same bytes,
+// and so do a copy and a moved register.
+void ExpectStoredAsComposed(EqualBlood reg) {
+  const std::string expected = StoredBytes(reg);
+  EXPECT_EQ(StoredInPieces(reg), expected);
+  EqualBlood copy = reg;
+  EXPECT_EQ(StoredInPieces(copy), expected);
+  EqualBlood moved = std::move(reg);
+  EXPECT_EQ(StoredInPieces(moved), expected);
+}
+
+}  // namespace
+
+// A loaded file's groups that a run leaves as they are are stored from the file's bytes: what
+// is stored holds every change, in the loaded groups (a merge empties a head's place and
+// renames its pairs' head) and after them, also where so many changes were made that the
+// register composes every name again.
+TEST(EqualBloodFile, ALoadedFileIsStoredWithTheChangesMadeToIt) {
+  std::string file = Counted("0.2") + Int32(4);
+  for (const char* head : {"A", "B", "C", "D"}) file += Counted(head);
+  file += Int32(5);
+  for (const char* pair : {"Aa", "Bb", "Cc", "Dd", "Bx"}) {
+    file += Counted(std::string(1, pair[0])) + Counted(std::string(1, pair[1]));
+  }
+  const std::pair<const char*, std::function<void(EqualBlood&)>> changes[] = {
+      {"none", [](EqualBlood&) {}},
+      {"a new group", [](EqualBlood& reg) { reg.AddEqualPair("E", "e"); }},
+      {"a member of a loaded group", [](EqualBlood& reg) { reg.AddEqualPair("e", "c"); }},
+      {"the last group into the first", [](EqualBlood& reg) { reg.AddEqualPair("a", "d"); }},
+      {"the first group into the last", [](EqualBlood& reg) { reg.AddEqualPair("D", "A"); }},
+      {"a middle group into another",
+       [](EqualBlood& reg) {
+         reg.AddEqualPair("x", "c");
+         reg.AddEqualPair("F", "f");
+       }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    EqualBlood reg;
+    reg.LoadFileBytes(file, "EqualData.dat");
+    change(reg);
+    ExpectStoredAsComposed(std::move(reg));
+  }
+
+  // So many merges that the register stops keeping a list of them.
+  EqualBlood many;
+  for (int i = 0; i < 6000; ++i)
+    many.AddEqualPair("h" + std::to_string(i), "m" + std::to_string(i));
+  EqualBlood merged;
+  merged.LoadFileBytes(StoredInPieces(many), "EqualData.dat");
+  for (int i = 1; i < 6000; i += 2)
+    merged.AddEqualPair("m" + std::to_string(i - 1), "m" + std::to_string(i));
+  ExpectStoredAsComposed(std::move(merged));
 }
 
 // The file is written in pieces; its bytes are those the archive stores, names of every

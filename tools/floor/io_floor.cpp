@@ -1,10 +1,12 @@
 // io-floor: the file work of a batch run and nothing else, as the floor its time is measured
-// against. It reads every PED file of a folder and the register the way a run reads them,
-// then writes files of exactly the sizes of a finished run's output folder the way a run
-// writes them: each new report as a file without a name in its folder, named when it is
-// written (one that is there already under a temporary name beside it, renamed); the index
-// files and the register under temporary names, synced to the disk and renamed (the register
-// in writes of 256 KiB, as the run writes it); then the folders synced.
+// against. It reads every PED file of a folder and the register the way a run reads them
+// (the register into memory that may come in large pages), then writes files of exactly the sizes
+// of a finished run's output folder the way a run writes them: each new report as a file without a
+// name in its folder, named when it is written (one that is there already under a temporary name
+// beside it, renamed); the index files and the register under temporary names, synced to the disk
+// and renamed (the register in writes of 256 KiB from one buffer: a run writes the part of a loaded
+// register it left as it was from the bytes it read, but writing those, in one write, is no
+// faster); then the folders synced.
 //
 //   io-floor --peds FOLDER --sizes-of RUN_OUTPUT --out FOLDER [--writers N]
 //            [--register-in FILE] [--register-out FILE --register-size BYTES]
@@ -24,9 +26,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/large_blocks.h"
 
 namespace {
 
@@ -111,7 +116,8 @@ std::vector<Entry> RegularFiles(const std::string& folder, bool pedOnly) {
 }
 
 // One open, one fstat, one read of the whole file into a buffer kept from file to file.
-void ReadWhole(const std::string& path, std::string& buffer) {
+template <typename Buffer>
+void ReadWhole(const std::string& path, Buffer& buffer) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) Die(path);
   struct stat st;
@@ -186,13 +192,13 @@ void OnThreads(int threads, size_t count, Work work) {
   for (std::thread& thread : running) thread.join();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int RunFloor(int argc, char** argv) {
   Options options = ParseArguments(argc, argv);
-  std::string buffer;
+  // Into memory that may come in large pages, as a run reads the register: fewer pages to
+  // fault in are faster for the floor as well.
+  std::vector<char, LargeBlockAllocator<char>> registerBytes;
   if (!options.RegisterIn.empty() && ::access(options.RegisterIn.c_str(), F_OK) == 0) {
-    ReadWhole(options.RegisterIn, buffer);
+    ReadWhole(options.RegisterIn, registerBytes);
   }
   const std::vector<Entry> peds = RegularFiles(options.Peds, true);
   OnThreads(options.Writers, peds.size(),
@@ -220,4 +226,15 @@ int main(int argc, char** argv) {
     SyncFolder(FolderOf(options.RegisterOut));
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return RunFloor(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "io-floor: %s\n", e.what());
+    return 1;
+  }
 }
