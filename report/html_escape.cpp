@@ -1,5 +1,7 @@
 // Escaping of pedigree text for HTML and for the script page's string literals.
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -144,9 +146,49 @@ bool AppendEscapedUnchangedName(std::string& out, std::string_view name, LineEnd
   return true;
 }
 
+// Whether `name` may hold a byte that escaping or normalising looks at: one below 0x3F (the
+// characters HTML gives a meaning and the LF lie there), one from 0xA0 to 0xDF (half-width
+// katakana lie there) or, for a script string, the backslash. Most names are full-width
+// katakana, whose bytes are none of these, and are copied as they are. The bytes are looked
+// at eight at a time; a name that may hold one is walked character by character.
+bool MayNeedEscaping(std::string_view name, bool backslash) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kHighs = kOnes * 0x80;
+  uint64_t found = 0;
+  auto look = [&found, backslash](uint64_t w) {
+    found |= (w - kOnes * 0x3F) & ~w & kHighs;    // a byte below 0x3F
+    found |= w & ((w << 1) ^ (w << 2)) & kHighs;  // a byte 101xxxxx or 110xxxxx
+    if (backslash) {
+      const uint64_t x = w ^ (kOnes * '\\');
+      found |= (x - kOnes) & ~x & kHighs;  // a zero byte of x
+    }
+  };
+  const char* bytes = name.data();
+  const size_t n = name.size();
+  if (n < 8) {
+    for (size_t i = 0; i < n; ++i) {
+      auto b = static_cast<unsigned char>(bytes[i]);
+      if (b < 0x3F || (b >= 0xA0 && b <= 0xDF) || (backslash && b == '\\')) return true;
+    }
+    return false;
+  }
+  uint64_t w = 0;
+  for (size_t i = 0; i + 8 <= n; i += 8) {
+    std::memcpy(&w, bytes + i, 8);
+    look(w);
+  }
+  std::memcpy(&w, bytes + n - 8, 8);  // the last eight, overlapping the words before
+  look(w);
+  return found != 0;
+}
+
 }  // namespace
 
 void AppendHtmlName(std::string& out, std::string_view name, LineEnds ends) {
+  if (!MayNeedEscaping(name, false)) {
+    out.append(name);
+    return;
+  }
   if (AppendEscapedUnchangedName(out, name, ends)) return;
   EscapeHtmlInto(out, CorvaneAnalyze::NormalizeHorseName(name), ends);
 }
@@ -167,7 +209,9 @@ bool IsNormalized(std::string_view name) {
 // Almost no name needs normalising: looking first spares the copy of every other one.
 template <typename Out>
 void AppendScriptNameTo(Out& out, std::string_view name) {
-  if (IsNormalized(name)) {
+  if (!MayNeedEscaping(name, true)) {
+    Put(out, name);
+  } else if (IsNormalized(name)) {
     EscapeScriptStringInto(out, name);
   } else {
     EscapeScriptStringInto(out, CorvaneAnalyze::NormalizeHorseName(name));

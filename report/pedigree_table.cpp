@@ -129,7 +129,7 @@ class BodyRowPlanner {
 namespace {
 
 // Each opening is the step's fixed text and the frame's BeforeName; the views are made once
-// every text is in place.
+// every text is in place, in padded storage.
 void AddOpenings(TablePlan& plan, const CellFrames& frames) {
   std::vector<size_t> ends;
   size_t textAt = 0;
@@ -146,6 +146,7 @@ void AddOpenings(TablePlan& plan, const CellFrames& frames) {
       ends.push_back(plan.OpeningTexts.size());
     }
   }
+  plan.OpeningTexts.append(kPieceSlack, '\0');
   const std::string_view texts = plan.OpeningTexts;
   size_t start = 0;
   for (size_t i = 0; i < plan.Steps.size(); ++i) {
