@@ -230,6 +230,24 @@ class PieceAppender {
   }
   // The same with kPieceSlack bytes more, for pieces copied by CopyPadded.
   char* RoomForPadded(size_t size) { return RoomFor(size + kPieceSlack); }
+  // Room that a loop of many groups writes through a cursor of its own, which stays in a
+  // register: the next byte and the room's end. The appender takes nothing else until the
+  // cursor is handed back (Close).
+  struct Room {
+    char* To;
+    char* End;
+    bool Holds(size_t size) const { return static_cast<size_t>(End - To) >= size; }
+  };
+  Room Open(size_t size) {
+    char* to = RoomFor(size);
+    return {to, room_ + capacity_};
+  }
+  // The pieces written through `room` so far, and room for `size` bytes more.
+  Room MoreRoom(const Room& room, size_t size) {
+    WrittenUpTo(room.To);
+    return Open(size);
+  }
+  void Close(const Room& room) { WrittenUpTo(room.To); }
   void WrittenUpTo(const char* end) { used_ = static_cast<size_t>(end - room_); }
   // Copies `piece`, which lies in padded storage, to room made by RoomForPadded, and returns
   // its end: in blocks of kPieceSlack bytes, the last of which may run over the piece's end.
@@ -237,8 +255,12 @@ class PieceAppender {
     const char* from = piece.data();
     const size_t n = piece.size();
     std::memcpy(to, from, kPieceSlack);
-    if (n > kPieceSlack) [[unlikely]] {
-      CopyPaddedRest(to, from, n);
+    // The texts between the cells of the laid-out generations run to a second block.
+    if (n > kPieceSlack) {
+      std::memcpy(to + kPieceSlack, from + kPieceSlack, kPieceSlack);
+      if (n > 2 * kPieceSlack) [[unlikely]] {
+        CopyPaddedRest(to, from, n);
+      }
     }
     return to + n;
   }
@@ -293,7 +315,7 @@ class PieceAppender {
     std::memcpy(to + n - kBlock, from + n - kBlock, kBlock);
   }
   void Flush() { out_.append(room_, used_); }
-  // The blocks of CopyPadded after the first.
+  // The blocks of CopyPadded after the second.
   static void CopyPaddedRest(char* to, const char* from, size_t n);
 
   std::string& out_;
@@ -325,35 +347,40 @@ struct CellOpenings {
 // Appends the HTML of pedigree cells to one page.
 class PedigreeCellWriter {
  public:
+  using Room = PieceAppender::Room;
   // With `notes`, a horse the notebook marks shows its mark before its name.
   PedigreeCellWriter(PieceAppender& out, const CorvaneAnalyze& a, const SlotCrossNumbers& numbers,
                      const CellFrames& frames, CellNameTexts& names,
                      NotebookMarks* notes = nullptr);
   // The cell at `place` after the text in front of it, which `openings` begin with (a cell
-  // with nothing in front of it has CellFrames::OpeningsOf). Defined here, as
-  // the pedigree table appends a thousand cells a page: their loop may take it in whole.
-  void Append(CellPlace place, const CellOpenings& openings);
+  // with nothing in front of it has CellFrames::OpeningsOf), through `room` of the writer's
+  // appender. Defined here, as the pedigree table appends a thousand cells a page: their
+  // loop may take it in whole, with the writer and the room in registers.
+  void Append(Room& room, CellPlace place, const CellOpenings& openings);
 
  private:
   // "[n]" stands after a crossing horse, "[n']" after a repeat of one; a repeat of a horse
   // that forms no cross has no number, nor has a horse without a cross number.
   bool FormsCross(int n) const {
-    return (a_.CrossList[static_cast<size_t>(n) - 1].Flags & kFlagCross) != 0;
+    return (a_->CrossList[static_cast<size_t>(n) - 1].Flags & kFlagCross) != 0;
   }
-  // The cell of a position without a horse, with the text before it.
-  void AppendEmpty(const CellFrames::Frame& frame, std::string_view opening);
+  char* RoomFor(Room& room, size_t size) {
+    if (!room.Holds(size + kPieceSlack)) room = out_->MoreRoom(room, size + kPieceSlack);
+    return room.To;
+  }
 
-  PieceAppender& out_;
-  const CorvaneAnalyze& a_;
+  // Pointers, not references: the writer is copied into registers as a whole.
+  PieceAppender* out_;
+  const CorvaneAnalyze* a_;
   const PedigreeSlot* slots_;  // by FlatIndex
   const int32_t* marks_;       // by FlatIndex
-  const SlotCrossNumbers& numbers_;
-  const CellFrames& frames_;
-  CellNameTexts& names_;
+  const int16_t* numbers_;     // by FlatIndex
+  const CellFrames* frames_;
+  CellNameTexts* names_;
   NotebookMarks* notes_;
 };
 
-[[gnu::always_inline]] inline void PedigreeCellWriter::Append(CellPlace place,
+[[gnu::always_inline]] inline void PedigreeCellWriter::Append(Room& room, CellPlace place,
                                                               const CellOpenings& openings) {
   using Piece = PieceAppender;
   const PedigreeSlot& s = slots_[place.Slot];
@@ -362,17 +389,16 @@ class PedigreeCellWriter {
   const CellFrames::Frame& frame = openings.Frames[markKind];
   const std::string_view opening = openings.Texts[static_cast<size_t>(markKind)];
   if (s.Name.empty()) {
-    AppendEmpty(frame, opening);
+    // The openings hold the text before the cell, then the frame's BeforeName.
+    const std::string_view before = opening.substr(0, opening.size() - frame.BeforeName.size());
+    char* to = RoomFor(room, before.size() + frame.Empty.size());
+    room.To = Piece::CopyPadded(Piece::CopyPadded(to, before), frame.Empty);
     return;
   }
   // The pieces are all looked up before the first is copied: a copy may write anywhere, for
   // all the compiler knows, and each piece would be read again after it.
-  const CellNameTexts::Text name = names_.Of(s.Name);
+  const CellNameTexts::Text name = names_->Of(s.Name);
   const std::string_view afterName = frame.AfterName;
-  // A cell shows the head of the name, a marked horse's number, and the rest of the name
-  // from its "<BR>" on, each where the cell has it: a ninth-generation dam's cell has no
-  // name, the cells past the laid-out generations have no rest. The choices are of lengths,
-  // so that every cell copies the same pieces.
   const bool laidOut = place.Generation <= kLastLaidOutGeneration;
   // The mark stands before the name; a ninth-generation dam's cell shows no name.
   const std::string_view noteMark = notes_ != nullptr && !place.NinthGenerationDam
@@ -382,11 +408,11 @@ class PedigreeCellWriter {
     // The whole name, its head past the laid-out generations, nothing for a
     // ninth-generation dam: the choices are of lengths.
     const size_t shown = laidOut ? name.Size : place.NinthGenerationDam ? 0 : name.HeadSize;
-    char* to = out_.RoomForPadded(opening.size() + noteMark.size() + shown + afterName.size());
+    char* to = RoomFor(room, opening.size() + noteMark.size() + shown + afterName.size());
     to = Piece::CopyPadded(to, opening);
     if (!noteMark.empty()) to = Piece::Copy(to, noteMark);
     to = Piece::CopyPadded(to, {name.Data, shown});
-    out_.WrittenUpTo(Piece::CopyPadded(to, afterName));
+    room.To = Piece::CopyPadded(to, afterName);
     return;
   }
   // A marked horse's number stands between the head of its name and the rest, from its
@@ -395,15 +421,15 @@ class PedigreeCellWriter {
   const bool repeat = markKind == 2;
   int n = numbers_[place.Slot];
   if (repeat && n > 0 && !FormsCross(n)) n = 0;
-  const std::string_view number = frames_.MarkedNumber(n, repeat, place.NinthGenerationDam);
+  const std::string_view number = frames_->MarkedNumber(n, repeat, place.NinthGenerationDam);
   const size_t headSize = place.NinthGenerationDam ? 0 : name.HeadSize;
   const size_t restSize = laidOut ? name.Size - name.HeadSize : 0;
-  char* to = out_.RoomForPadded(opening.size() + noteMark.size() + headSize + number.size() +
-                                restSize + afterName.size());
+  char* to = RoomFor(room, opening.size() + noteMark.size() + headSize + number.size() + restSize +
+                               afterName.size());
   to = Piece::CopyPadded(to, opening);
   if (!noteMark.empty()) to = Piece::Copy(to, noteMark);
   to = Piece::CopyPadded(to, {name.Data, headSize});
   to = Piece::CopyPadded(to, number);
   to = Piece::CopyPadded(to, {name.Data + name.HeadSize, restSize});
-  out_.WrittenUpTo(Piece::CopyPadded(to, afterName));
+  room.To = Piece::CopyPadded(to, afterName);
 }

@@ -199,7 +199,7 @@ CellPlace CellPlaceOf(int g, int k) {
 }
 
 void PieceAppender::CopyPaddedRest(char* to, const char* from, size_t n) {
-  for (size_t copied = kPieceSlack; copied < n; copied += kPieceSlack) {
+  for (size_t copied = 2 * kPieceSlack; copied < n; copied += kPieceSlack) {
     std::memcpy(to + copied, from + copied, kPieceSlack);
   }
 }
@@ -220,22 +220,15 @@ void PieceAppender::MakeRoom(size_t size) {
 PedigreeCellWriter::PedigreeCellWriter(PieceAppender& out, const CorvaneAnalyze& a,
                                        const SlotCrossNumbers& numbers, const CellFrames& frames,
                                        CellNameTexts& names, NotebookMarks* notes)
-    : out_(out),
-      a_(a),
+    : out_(&out),
+      a_(&a),
       // The positions lie in one array in FlatIndex order, from position (0, 0) on.
       slots_(&a.Slots[SlotPos{0, 0}]),
       marks_(a.Slots.FlatMarks()),
-      numbers_(numbers),
-      frames_(frames),
-      names_(names),
+      numbers_(numbers.data()),
+      frames_(&frames),
+      names_(&names),
       notes_(notes != nullptr && notes->Notebook() != nullptr ? notes : nullptr) {}
-
-// The openings hold the text before the cell, then the frame's BeforeName.
-void PedigreeCellWriter::AppendEmpty(const CellFrames::Frame& frame, std::string_view opening) {
-  const std::string_view before = opening.substr(0, opening.size() - frame.BeforeName.size());
-  char* to = out_.RoomForPadded(before.size() + frame.Empty.size());
-  out_.WrittenUpTo(PieceAppender::CopyPadded(PieceAppender::CopyPadded(to, before), frame.Empty));
-}
 
 std::string FormatPedigreeCell(const CorvaneAnalyze& a, const RunOptions& options,
                                ReportWorkspace& workspace, int g, int k) {
@@ -246,8 +239,10 @@ std::string FormatPedigreeCell(const CorvaneAnalyze& a, const RunOptions& option
     PieceAppender appender(out);
     const CellFrames& frames = caches.FramesFor(options);
     const CellPlace place = CellPlaceOf(g, k);
+    PieceAppender::Room room = appender.Open(0);
     PedigreeCellWriter(appender, a, numbers, frames, caches.Names)
-        .Append(place, frames.OpeningsOf(place.Generation, place.NinthGenerationDam));
+        .Append(room, place, frames.OpeningsOf(place.Generation, place.NinthGenerationDam));
+    appender.Close(room);
   }
   return out;
 }
