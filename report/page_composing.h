@@ -328,6 +328,32 @@ class PieceAppender {
 
 // AppendScriptName of page_rules.h, for a text composed through an appender.
 void AppendScriptName(PieceAppender& out, std::string_view name);
+// `text`, with bare LF line ends, with CR LF: a line at a time, each line's room made once.
+void AppendWithCrLf(PieceAppender& out, std::string_view text);
+// AppendHtmlName of page_rules.h through an appender.
+void AppendHtmlName(PieceAppender& out, std::string_view name, LineEnds ends);
+
+// The decimal digits of `n` at `to`, at most kLongestShortNumber bytes; returns their end.
+// Generations and cross numbers are written by the hundred a page, and lie below 1000.
+constexpr size_t kLongestShortNumber = sizeof "-2147483648" - 1;
+inline char* WriteShortNumber(char* to, int n) {
+  if (static_cast<unsigned>(n) >= 1000) [[unlikely]] {
+    return std::to_chars(to, to + kLongestShortNumber, n).ptr;
+  }
+  if (n < 10) {
+    *to = static_cast<char>('0' + n);
+    return to + 1;
+  }
+  if (n < 100) {
+    to[0] = static_cast<char>('0' + n / 10);
+    to[1] = static_cast<char>('0' + n % 10);
+    return to + 2;
+  }
+  to[0] = static_cast<char>('0' + n / 100);
+  to[1] = static_cast<char>('0' + n / 10 % 10);
+  to[2] = static_cast<char>('0' + n % 10);
+  return to + 3;
+}
 
 // The decimal digits of `n`.
 inline void AppendNumber(PieceAppender& out, int64_t n) {

@@ -204,6 +204,24 @@ void PieceAppender::CopyPaddedRest(char* to, const char* from, size_t n) {
   }
 }
 
+void AppendWithCrLf(PieceAppender& out, std::string_view text) {
+  while (!text.empty()) {
+    const size_t lineEnd = text.find('\n');
+    const bool lf = lineEnd != std::string_view::npos;
+    const size_t length = lf ? lineEnd : text.size();
+    char* to = out.RoomFor(length + 2);
+    std::memcpy(to, text.data(), length);
+    to += length;
+    if (lf) {
+      to[0] = '\r';
+      to[1] = '\n';
+      to += 2;
+    }
+    out.WrittenUpTo(to);
+    text.remove_prefix(lf ? length + 1 : length);
+  }
+}
+
 void PieceAppender::MakeRoom(size_t size) {
   Flush();
   used_ = 0;

@@ -65,9 +65,13 @@ void AppendIndexList(std::string& text, const ScriptIndexTable& table, int g) {
   out.Append(" = new Array( ");
   for (int k = 0; k < PositionsIn(g); ++k) {
     int32_t value = table[g][k];
-    if (k > 0) out.Append(',');
-    AppendNumber(out, value == kScriptCut ? 0 : value);
-    if (k >= kIndexesPerLine && k % kIndexesPerLine == 0 && value != kScriptCut) out.Append("\n\t");
+    char* to = out.RoomFor(sizeof ",\n\t" + kLongestShortNumber);
+    if (k > 0) *to++ = ',';
+    to = WriteShortNumber(to, value == kScriptCut ? 0 : value);
+    if (k >= kIndexesPerLine && k % kIndexesPerLine == 0 && value != kScriptCut) {
+      to = PieceAppender::Copy(to, "\n\t");
+    }
+    out.WrittenUpTo(to);
   }
   out.Append(" );\n");
 }

@@ -26,7 +26,10 @@ void ComposeScriptReport(std::string& page, const CorvaneAnalyze& a, const RunOp
   AppendScriptDataVariables(lf, a, options, caches, members, notebook);
   lf += "</SCRIPT>\n";
   if (options.Classic == 0) lf += PrintStyle();
-  AppendWithCrLf(page, lf);
+  {
+    PieceAppender pieces(page);
+    AppendWithCrLf(pieces, lf);
+  }
   page += caches.ScriptBody(notebook != nullptr);
   lf.clear();
   const std::array<int, 32> bad = ComputeBadPos(a);
@@ -39,5 +42,6 @@ void ComposeScriptReport(std::string& page, const CorvaneAnalyze& a, const RunOp
   lf += FooterCredit();
   lf += ClosingComment();
   lf += "</BODY>\n</HTML>\n";
-  AppendWithCrLf(page, lf);
+  PieceAppender pieces(page);
+  AppendWithCrLf(pieces, lf);
 }
