@@ -51,13 +51,21 @@ CellNameTexts::Text CellNameTexts::Compose(const PooledName& name) {
   if (id >= spans_.size()) spans_.resize(std::max<size_t>(2 * spans_.size(), size_t{id} + 1024));
   auto [head, rest] = SplitName(name);
   Span& span = spans_[id];
-  // The zeros behind the last text go, and come back behind the new one.
+  // The zeros behind the last text go, and come back behind the new one; should the string
+  // fail to grow, they come back behind the texts before, in the room they had.
   text_.resize(text_.empty() ? 0 : text_.size() - kPieceSlack);
   const size_t offset = text_.size();
-  AppendHtmlName(text_, head, LineEnds::CrLf);
-  const size_t headSize = text_.size() - offset;
-  text_ += "<BR>";
-  AppendEscapedHtml(text_, rest, LineEnds::CrLf);
+  size_t headSize = 0;
+  try {
+    AppendHtmlName(text_, head, LineEnds::CrLf);
+    headSize = text_.size() - offset;
+    text_ += "<BR>";
+    AppendEscapedHtml(text_, rest, LineEnds::CrLf);
+  } catch (...) {
+    text_.resize(offset);
+    text_.append(kPieceSlack, '\0');
+    throw;
+  }
   span.Offset = offset;
   span.HeadSize = static_cast<uint32_t>(headSize);
   span.Size = static_cast<uint32_t>(text_.size() - offset);
