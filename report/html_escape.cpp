@@ -272,6 +272,7 @@ std::string_view ScriptNameTexts::Compose(const PooledName& name) {
   if (id >= spans_.size()) spans_.resize(std::max<size_t>(2 * spans_.size(), size_t{id} + 1024));
   const size_t offset = text_.size();
   AppendScriptName(text_, name.View());
+  CrLfFrom(text_, offset);
   Span& span = spans_[id];
   span.Offset = offset;
   span.Size = static_cast<uint32_t>(text_.size() - offset);

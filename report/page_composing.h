@@ -141,8 +141,9 @@ class CellNameTexts {
 };
 
 // The script page's text of a name (AppendScriptName: normalised and escaped for a string
-// literal), kept by the names' pool numbers as CellNameTexts keeps the cells' texts: the name
-// arrays of a page hold a thousand names, most of them met on earlier pages.
+// literal, an LF written as CR LF as the page's file has it), kept by the names' pool numbers as
+// CellNameTexts keeps the cells' texts: the name arrays of a page hold a thousand names, most of
+// them met on earlier pages.
 class ScriptNameTexts {
  public:
   // Valid until the next call.
@@ -330,6 +331,9 @@ class PieceAppender {
 void AppendScriptName(PieceAppender& out, std::string_view name);
 // `text`, with bare LF line ends, with CR LF: a line at a time, each line's room made once.
 void AppendWithCrLf(PieceAppender& out, std::string_view text);
+// The LFs of `out` from byte `from` on as CR LF: for a name appended where the text already has
+// the CR LF of its file (a register's names are not read from lines and may hold one).
+void CrLfFrom(std::string& out, size_t from);
 // AppendHtmlName of page_rules.h through an appender.
 void AppendHtmlName(PieceAppender& out, std::string_view name, LineEnds ends);
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/text_file_writer.h"
 #include "report/page_composing.h"
 #include "report/report_writer.h"
 
@@ -228,6 +229,14 @@ void AppendWithCrLf(PieceAppender& out, std::string_view text) {
     out.WrittenUpTo(to);
     text.remove_prefix(lf ? length + 1 : length);
   }
+}
+
+void CrLfFrom(std::string& out, size_t from) {
+  const size_t lf = out.find('\n', from);
+  if (lf == std::string::npos) return;
+  const std::string rest = out.substr(lf);
+  out.resize(lf);
+  AppendWithCrLf(out, rest);
 }
 
 void PieceAppender::MakeRoom(size_t size) {

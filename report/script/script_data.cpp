@@ -42,7 +42,7 @@ void AppendNameList(std::string& text, const CorvaneAnalyze& a, const ScriptInde
       continue;
     }
     if (onLine == kNamesPerLine) {
-      out.Append("\n\t");
+      out.Append("\r\n\t");
       onLine = 0;
     }
     const std::string_view name = names.Of(a.Slots[g][k].Name);
@@ -53,7 +53,7 @@ void AppendNameList(std::string& text, const CorvaneAnalyze& a, const ScriptInde
     out.WrittenUpTo(to + 1);
     ++onLine;
   }
-  out.Append(" );\n");
+  out.Append(" );\r\n");
 }
 
 // A line ends after every 64th value, unless that position is cut, so the joining comma
@@ -65,15 +65,15 @@ void AppendIndexList(std::string& text, const ScriptIndexTable& table, int g) {
   out.Append(" = new Array( ");
   for (int k = 0; k < PositionsIn(g); ++k) {
     int32_t value = table[g][k];
-    char* to = out.RoomFor(sizeof ",\n\t" + kLongestShortNumber);
+    char* to = out.RoomFor(sizeof ",\r\n\t" + kLongestShortNumber);
     if (k > 0) *to++ = ',';
     to = WriteShortNumber(to, value == kScriptCut ? 0 : value);
     if (k >= kIndexesPerLine && k % kIndexesPerLine == 0 && value != kScriptCut) {
-      to = PieceAppender::Copy(to, "\n\t");
+      to = PieceAppender::Copy(to, "\r\n\t");
     }
     out.WrittenUpTo(to);
   }
-  out.Append(" );\n");
+  out.Append(" );\r\n");
 }
 
 void AppendJoinedNumbers(std::string& out, const std::vector<int>& numbers,
@@ -86,6 +86,7 @@ void AppendJoinedNumbers(std::string& out, const std::vector<int>& numbers,
 
 // The normalised Member names, or the entry's own name when it has none.
 // With a notebook, a marked horse's mark stands before its name.
+// The page's text has CR LF line ends already; a name's LF is written as one.
 void AppendCrossHorseNames(std::string& out, const CorvaneAnalyze& a, const CrossMembers& members,
                            size_t entry, const AncestorNotebook* notebook) {
   auto appendName = [&out, notebook](std::string_view name) {
@@ -96,16 +97,15 @@ void AppendCrossHorseNames(std::string& out, const CorvaneAnalyze& a, const Cros
     }
     AppendScriptName(out, name);
   };
+  const size_t from = out.size();
   int place = members.First(entry);
-  if (place == CrossMembers::kNone) {
-    appendName(a.CrossList[entry].Name);
-    return;
-  }
+  if (place == CrossMembers::kNone) appendName(a.CrossList[entry].Name);
   for (bool first = true; place != CrossMembers::kNone;
        place = members.Next(place), first = false) {
     if (!first) out += ", <WBR>";
     appendName(a.EqualEntries[static_cast<size_t>(place)].Member);
   }
+  CrLfFrom(out, from);
 }
 
 // "var MarkNames" and "var Marks": each marked horse of the pedigree once, its name as the
@@ -134,8 +134,10 @@ void AppendMarkArrays(std::string& out, const CorvaneAnalyze& a, const AncestorN
       marks += '"';
     }
   }
-  out += "var MarkNames = new Array(" + names + ");\n";
-  out += "var Marks = new Array(" + marks + ");\n";
+  CrLfFrom(names, 0);
+  CrLfFrom(marks, 0);
+  out += "var MarkNames = new Array(" + names + ");\r\n";
+  out += "var Marks = new Array(" + marks + ");\r\n";
 }
 
 void AppendCrossArray(std::string& out, const CorvaneAnalyze& a,
@@ -167,7 +169,7 @@ void AppendCrossArray(std::string& out, const CorvaneAnalyze& a,
     first = false;
     AppendNumber(out, n);
   });
-  out += "\");\n";
+  out += "\");\r\n";
 }
 
 // The script page lists the crosses only: the list up to its first repeat-only entry.
@@ -183,19 +185,19 @@ size_t ScriptCrossCount(const CorvaneAnalyze& a) {
 void AppendCrossesArray(std::string& out, size_t count) {
   out += "var Crosses = new Array(";
   for (size_t n = 1; n <= count; ++n) {
-    if (n > 1 && (n - 1) % kCrossesPerLine == 0) out += "\n\t";
+    if (n > 1 && (n - 1) % kCrossesPerLine == 0) out += "\r\n\t";
     if (n > 1) out += ',';
     out += "Cross";
     AppendNumber(out, static_cast<int64_t>(n));
   }
-  out += ");\n";
+  out += ");\r\n";
 }
 
 void AppendBadPosArray(std::string& out, const CorvaneAnalyze& a) {
   std::array<int, 32> bad = ComputeBadPos(a);
   out += "var BadPos = new Array(";
   AppendJoinedNumbers(out, std::vector<int>(bad.begin(), bad.end()), ",");
-  out += ");\n";
+  out += ");\r\n";
 }
 
 // A layout outside 0 to 2 would leave the renderer without a table; the static page draws
@@ -255,9 +257,9 @@ void AppendScriptDataVariables(std::string& out, const CorvaneAnalyze& a, const 
   }
   out +=
       "var Names = new Array( Name0, Name1, Name2, Name3, Name4, Name5, Name6, Name7, Name8, "
-      "Name9 );\n"
+      "Name9 );\r\n"
       "var Indexs = new Array( Index0, Index1, Index2, Index3, Index4, Index5, Index6, Index7, "
-      "Index8, Index9 );\n";
+      "Index8, Index9 );\r\n";
   AppendBadPosArray(out, a);
   const size_t crosses = ScriptCrossCount(a);
   for (size_t i = 0; i < crosses; ++i) {
@@ -266,11 +268,11 @@ void AppendScriptDataVariables(std::string& out, const CorvaneAnalyze& a, const 
   AppendCrossesArray(out, crosses);
   out += "var crosscount = ";
   AppendNumber(out, static_cast<int64_t>(crosses));
-  out += ";\n";
-  out += options.NOWRAP ? "var nowrap = 1;\n" : "var nowrap = 0;\n";
+  out += ";\r\n";
+  out += options.NOWRAP ? "var nowrap = 1;\r\n" : "var nowrap = 0;\r\n";
   out += "var pattern = ";
   AppendNumber(out, DrawnPattern(options));
-  out += ";\n";
-  out += "var crosscolor = \"#7FFF7F\";\n";
+  out += ";\r\n";
+  out += "var crosscolor = \"#7FFF7F\";\r\n";
   if (notebook != nullptr) AppendMarkArrays(out, a, *notebook);
 }

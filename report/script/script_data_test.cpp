@@ -18,11 +18,15 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-std::string ScriptDataVariables(ReportHorse& a) {
+// The data as the page's file holds it, with CR LF line ends.
+std::string ScriptDataWithCrLf(ReportHorse& a, const AncestorNotebook* notebook = nullptr) {
   std::string out;
-  AppendScriptDataVariables(out, a, a.Options, a.Caches());
+  AppendScriptDataVariables(out, a, a.Options, a.Caches(), notebook);
   return out;
 }
+
+// The same with bare LF, as the expectations are written.
+std::string ScriptDataVariables(ReportHorse& a) { return WithLfLineEnds(ScriptDataWithCrLf(a)); }
 
 ScriptIndexTable IndexTable(ReportHorse& a) {
   return BuildScriptIndexTable(a, a.CrossNumbers(), a.Caches().FirstMarkedAt);
@@ -365,6 +369,26 @@ TEST(ScriptData, CrossArraysOfTheListedCrosses) {
 }
 
 // Two bands of one horse are two entries of one name: both show the horse's equal-blood names.
+// The data is written with the page's CR LF; an LF that a name holds (a register's names are
+// not read from lines) is written as CR LF like every other, in the name arrays, the cross
+// arrays and the mark arrays.
+TEST(ScriptData, EveryLfIsACrLf) {
+  auto a = FullPedigree();
+  SetHorse(*a, {3, 1}, "X\nY");
+  SetHorse(*a, {4, 9}, "X\nY");
+  AddEntry(*a, {{4, 9}, {3, 1}});
+  a->EqualEntries = {{"X\nY", "Equal\nMember"}};
+  SetHorse(*a, {5, 3}, "Star(G\nB)");  // marked through the entry for every horse named Star
+  const AncestorNotebook notebook = AncestorNotebook::Parse("Star\t<*\tstamina\n");
+  const std::string data = ScriptDataWithCrLf(*a, &notebook);
+  for (size_t at = data.find('\n'); at != std::string::npos; at = data.find('\n', at + 1)) {
+    ASSERT_EQ(data[at - 1], '\r') << "a bare LF at byte " << at;
+  }
+  EXPECT_THAT(data, HasSubstr(",\"X\r\nY\","));
+  EXPECT_THAT(data, HasSubstr("var Cross1 = new Array(\"Equal\r\nMember\","));
+  EXPECT_THAT(data, HasSubstr("var MarkNames = new Array(\"Star(G\r\nB)\");\r\n"));
+}
+
 TEST(ScriptData, EntriesOfOneNameShareTheirHorseNames) {
   auto a = FullPedigree();
   SetHorse(*a, {3, 1}, "X");
