@@ -219,23 +219,32 @@ ScriptIndexTable BuildScriptIndexTable(const CorvaneAnalyze& a,
   ScriptIndexTable table{};
   // By name: the reference value of its first marked occurrence.
   firstAt.Clear();
-  // The horse itself is never marked and never takes part.
+  // The walk goes by FlatIndex, which is the order of generation and index; a generation's
+  // bounds are kept outside its loop. The horse itself is never marked and never takes part.
+  int32_t* values = table.Flat();
+  const PedigreeSlot* slots = &a.Slots[SlotPos{0, 0}];
+  const int32_t* marks = a.Slots.FlatMarks();
   for (int g = 1; g <= kLastGeneration; ++g) {
-    for (int k = 0; k < PositionsIn(g); ++k) {
-      if (table[g][k] != kScriptNothing) continue;
-      const PedigreeSlot& slot = a.Slots[g][k];
-      const int32_t mark = a.Slots.Mark(g, k);
+    const int first = PositionsIn(g) - 1;
+    const int end = first + PositionsIn(g);
+    for (int i = first; i < end; ++i) {
+      if (values[i] != kScriptNothing) continue;
+      const PooledName& name = slots[i].Name;
+      const int32_t mark = marks[i];
       // Unknown ancestors are never matched, so the page keeps what stands behind each.
-      if (!slot.Name.empty()) {
-        if (const int32_t* first = firstAt.Find(slot.Name)) {
-          table[g][k] = *first;
-          CutBehind(table, {g, k});
+      if (!name.empty()) {
+        if (const int32_t* firstValue = firstAt.Find(name)) {
+          values[i] = *firstValue;
+          CutBehind(table, {g, i - first});
           continue;
         }
-        if (mark != MarkNone) firstAt.Set(slot.Name, g * kScriptReference + k);
+        if (mark != MarkNone) firstAt.Set(name, g * kScriptReference + (i - first));
       }
-      if (mark == MarkCross) table[g][k] = CrossNumberAt(crossNumbers, g, k);
-      if (mark == MarkRepeat) table[g][k] = kScriptRepeat;
+      if (mark == MarkCross) {
+        values[i] = crossNumbers[static_cast<size_t>(i)];
+      } else if (mark == MarkRepeat) {
+        values[i] = kScriptRepeat;
+      }
     }
   }
   return table;

@@ -30,6 +30,9 @@ class ScriptIndexTable {
     return {values_.data() + PositionsIn(g) - 1, static_cast<size_t>(PositionsIn(g))};
   }
 
+  // The values by FlatIndex.
+  int32_t* Flat() { return values_.data(); }
+
   bool operator==(const ScriptIndexTable&) const = default;
 
  private:
