@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -25,54 +26,66 @@ void CutBehind(ScriptIndexTable& table, SlotPos p) {
 
 bool WrittenEmpty(int32_t value) { return value == kScriptCut || value >= kScriptReference; }
 
+// Room a list asks for at a time; a list is up to 512 values.
+constexpr size_t kListRoom = 1024;
+
 // Only written names count towards the sixteen on a line; the empty strings of cut and
-// referring positions are squeezed in wherever they fall. The list goes through an appender,
-// as the index list does.
+// referring positions are squeezed in wherever they fall. The list is written through a
+// cursor kept in registers, as the pedigree table is.
 void AppendNameList(std::string& text, const CorvaneAnalyze& a, const ScriptIndexTable& table,
                     int g, ScriptNameTexts& names) {
   PieceAppender out(text);
   out.Append("var Name");
   AppendNumber(out, g);
   out.Append(" = new Array( ");
+  PieceAppender::Room room = out.Open(kListRoom);
   int onLine = 0;
-  for (int k = 0; k < PositionsIn(g); ++k) {
-    if (k > 0) out.Append(',');
-    if (WrittenEmpty(table[g][k])) {
-      out.Append("\"\"");
+  const std::span<const int32_t> values = table[g];
+  const std::span<const PedigreeSlot> slots = a.Slots[g];
+  for (size_t k = 0; k < values.size(); ++k) {
+    if (WrittenEmpty(values[k])) {
+      if (!room.Holds(sizeof ",\"\"")) room = out.MoreRoom(room, kListRoom);
+      if (k > 0) *room.To++ = ',';
+      room.To = PieceAppender::Copy(room.To, "\"\"");
       continue;
     }
+    const std::string_view name = names.Of(slots[k].Name);
+    const size_t most = name.size() + sizeof ",\r\n\t\"\"";
+    if (!room.Holds(most)) room = out.MoreRoom(room, std::max(most, kListRoom));
+    if (k > 0) *room.To++ = ',';
     if (onLine == kNamesPerLine) {
-      out.Append("\r\n\t");
+      room.To = PieceAppender::Copy(room.To, "\r\n\t");
       onLine = 0;
     }
-    const std::string_view name = names.Of(a.Slots[g][k].Name);
-    char* to = out.RoomFor(name.size() + 2);
-    *to = '"';
-    to = PieceAppender::Copy(to + 1, name);
-    *to = '"';
-    out.WrittenUpTo(to + 1);
+    *room.To = '"';
+    room.To = PieceAppender::Copy(room.To + 1, name);
+    *room.To++ = '"';
     ++onLine;
   }
+  out.Close(room);
   out.Append(" );\r\n");
 }
 
 // A line ends after every 64th value, unless that position is cut, so the joining comma
-// opens the next line. The list is up to 512 short pieces: they go through an appender.
+// opens the next line. The list is up to 512 short pieces, written through a cursor.
 void AppendIndexList(std::string& text, const ScriptIndexTable& table, int g) {
   PieceAppender out(text);
   out.Append("var Index");
   AppendNumber(out, g);
   out.Append(" = new Array( ");
-  for (int k = 0; k < PositionsIn(g); ++k) {
-    int32_t value = table[g][k];
-    char* to = out.RoomFor(sizeof ",\r\n\t" + kLongestShortNumber);
-    if (k > 0) *to++ = ',';
-    to = WriteShortNumber(to, value == kScriptCut ? 0 : value);
+  constexpr size_t kMost = sizeof ",\r\n\t" + kLongestShortNumber;
+  PieceAppender::Room room = out.Open(kListRoom);
+  const std::span<const int32_t> values = table[g];
+  for (size_t k = 0; k < values.size(); ++k) {
+    if (!room.Holds(kMost)) room = out.MoreRoom(room, kListRoom);
+    const int32_t value = values[k];
+    if (k > 0) *room.To++ = ',';
+    room.To = WriteShortNumber(room.To, value == kScriptCut ? 0 : value);
     if (k >= kIndexesPerLine && k % kIndexesPerLine == 0 && value != kScriptCut) {
-      to = PieceAppender::Copy(to, "\r\n\t");
+      room.To = PieceAppender::Copy(room.To, "\r\n\t");
     }
-    out.WrittenUpTo(to);
   }
+  out.Close(room);
   out.Append(" );\r\n");
 }
 

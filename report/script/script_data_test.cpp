@@ -290,6 +290,21 @@ TEST(ScriptData, SixteenWrittenNamesToALine) {
   EXPECT_EQ(Lines(Variable(ScriptDataVariables(*a), "Name5")).size(), 2u);
 }
 
+// The lists are written through room asked for a kilobyte at a time: names longer than that,
+// and lists of many, run over it again and again.
+TEST(ScriptData, ListsLongerThanTheirRoomAreWrittenWhole) {
+  auto a = FullPedigree();
+  const std::string longName(1500, 'x');
+  SetHorse(*a, {2, 1}, longName);
+  SetHorse(*a, {2, 3}, longName + "y");
+  const std::string data = ScriptDataVariables(*a);
+  EXPECT_EQ(Variable(data, "Name2"), "var Name2 = new Array( \"2.0\",\"" + longName +
+                                         "\",\"2.2\",\"" + longName + "y\" );\n");
+  EXPECT_EQ(Items(data, "Name9").size(), 512u);
+  EXPECT_EQ(Items(data, "Name9")[511], "\"9.511\"");
+  EXPECT_EQ(Items(data, "Index9"), std::vector<std::string>(512, "0"));
+}
+
 TEST(ScriptData, EmptyStringsOfCutPositionsDoNotCountTowardsALine) {
   auto a = FullPedigree();
   SetHorse(*a, {1, 0}, "S");
