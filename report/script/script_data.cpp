@@ -153,36 +153,41 @@ void AppendMarkArrays(std::string& out, const CorvaneAnalyze& a, const AncestorN
   out += "var Marks = new Array(" + marks + ");\r\n";
 }
 
-void AppendCrossArray(std::string& out, const CorvaneAnalyze& a,
+// The entry's numbers after its names are many short pieces: they go through an appender.
+void AppendCrossArray(std::string& text, const CorvaneAnalyze& a,
                       const SlotCrossNumbers& crossNumbers, const CrossMembers& members,
                       size_t entry, const AncestorNotebook* notebook) {
   const CrossEntry& e = a.CrossList[entry];
-  out += "var Cross";
-  AppendNumber(out, static_cast<int64_t>(entry + 1));
-  out += " = new Array(\"";
-  AppendCrossHorseNames(out, a, members, entry, notebook);
-  out += "\",";
+  text += "var Cross";
+  AppendNumber(text, static_cast<int64_t>(entry + 1));
+  text += " = new Array(\"";
+  AppendCrossHorseNames(text, a, members, entry, notebook);
+  PieceAppender out(text);
+  out.Append("\",");
   for (int quarter = 0; quarter < 4; ++quarter) {
-    out += '"';
+    out.Append('"');
     bool first = true;
     ForEachInQuarter(e, quarter, [&](int generation) {
-      if (!first) out += '*';
+      char* to = out.RoomFor(sizeof '*' + kLongestShortNumber);
+      if (!first) *to++ = '*';
       first = false;
-      AppendNumber(out, generation);
+      out.WrittenUpTo(WriteShortNumber(to, generation));
     });
-    out += "\",";
+    out.Append("\",");
   }
   AppendNumber(out, static_cast<int64_t>(e.Positions.size()));
-  out += ",\"";
-  AppendBloodQuantity(out, e);
-  out += "\",\"";
+  char* to = out.RoomFor(sizeof ",\"\",\"" + kLongestBloodQuantity);
+  to = PieceAppender::Copy(to, ",\"");
+  to = WriteBloodQuantity(to, e);
+  out.WrittenUpTo(PieceAppender::Copy(to, "\",\""));
   bool first = true;
   InnerCrossNumberSet(crossNumbers, a, TopOccurrence(e, false)).ForEach([&](int n) {
-    if (!first) out += ", ";
+    char* at = out.RoomFor(sizeof ", " + kLongestShortNumber);
+    if (!first) at = PieceAppender::Copy(at, ", ");
     first = false;
-    AppendNumber(out, n);
+    out.WrittenUpTo(WriteShortNumber(at, n));
   });
-  out += "\");\r\n";
+  out.Append("\");\r\n");
 }
 
 // The script page lists the crosses only: the list up to its first repeat-only entry.
