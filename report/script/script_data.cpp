@@ -97,28 +97,38 @@ void AppendJoinedNumbers(std::string& out, const std::vector<int>& numbers,
   }
 }
 
+// A name of a cross array. The page's text has CR LF line ends already; a name's LF (a
+// register's names are not read from lines) is written as one.
+void AppendCrossName(PieceAppender& out, std::string_view name) {
+  if (name.find('\n') == std::string_view::npos) {
+    AppendScriptName(out, name);
+    return;
+  }
+  std::string text;
+  AppendScriptName(text, name);
+  CrLfFrom(text, 0);
+  out.Append(text);
+}
+
 // The normalised Member names, or the entry's own name when it has none.
 // With a notebook, a marked horse's mark stands before its name.
-// The page's text has CR LF line ends already; a name's LF is written as one.
-void AppendCrossHorseNames(std::string& out, const CorvaneAnalyze& a, const CrossMembers& members,
+void AppendCrossHorseNames(PieceAppender& out, const CorvaneAnalyze& a, const CrossMembers& members,
                            size_t entry, const AncestorNotebook* notebook) {
   auto appendName = [&out, notebook](std::string_view name) {
     if (notebook != nullptr) {
       if (const NotebookEntry* noted = notebook->Find(name)) {
-        AppendEscapedScriptString(out, noted->Mark);
+        AppendEscapedScriptString(out.Text(), noted->Mark);
       }
     }
-    AppendScriptName(out, name);
+    AppendCrossName(out, name);
   };
-  const size_t from = out.size();
   int place = members.First(entry);
   if (place == CrossMembers::kNone) appendName(a.CrossList[entry].Name);
   for (bool first = true; place != CrossMembers::kNone;
        place = members.Next(place), first = false) {
-    if (!first) out += ", <WBR>";
+    if (!first) out.Append(", <WBR>");
     appendName(a.EqualEntries[static_cast<size_t>(place)].Member);
   }
-  CrLfFrom(out, from);
 }
 
 // "var MarkNames" and "var Marks": each marked horse of the pedigree once, its name as the
@@ -153,16 +163,16 @@ void AppendMarkArrays(std::string& out, const CorvaneAnalyze& a, const AncestorN
   out += "var Marks = new Array(" + marks + ");\r\n";
 }
 
-// The entry's numbers after its names are many short pieces: they go through an appender.
+// The entry's names and numbers are many short pieces: they go through an appender.
 void AppendCrossArray(std::string& text, const CorvaneAnalyze& a,
                       const SlotCrossNumbers& crossNumbers, const CrossMembers& members,
                       size_t entry, const AncestorNotebook* notebook) {
   const CrossEntry& e = a.CrossList[entry];
-  text += "var Cross";
-  AppendNumber(text, static_cast<int64_t>(entry + 1));
-  text += " = new Array(\"";
-  AppendCrossHorseNames(text, a, members, entry, notebook);
   PieceAppender out(text);
+  out.Append("var Cross");
+  AppendNumber(out, static_cast<int64_t>(entry + 1));
+  out.Append(" = new Array(\"");
+  AppendCrossHorseNames(out, a, members, entry, notebook);
   out.Append("\",");
   for (int quarter = 0; quarter < 4; ++quarter) {
     out.Append('"');
