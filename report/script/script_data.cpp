@@ -76,12 +76,16 @@ void AppendIndexList(std::string& text, const ScriptIndexTable& table, int g) {
   constexpr size_t kMost = sizeof ",\r\n\t" + kLongestShortNumber;
   PieceAppender::Room room = out.Open(kListRoom);
   const std::span<const int32_t> values = table[g];
-  for (size_t k = 0; k < values.size(); ++k) {
+  auto written = [](int32_t value) { return value == kScriptCut ? 0 : value; };
+  // Every generation has a first value; the others follow a comma.
+  room.To = WriteShortNumber(room.To, written(values[0]));
+  static_assert((kIndexesPerLine & (kIndexesPerLine - 1)) == 0);
+  for (size_t k = 1; k < values.size(); ++k) {
     if (!room.Holds(kMost)) room = out.MoreRoom(room, kListRoom);
     const int32_t value = values[k];
-    if (k > 0) *room.To++ = ',';
-    room.To = WriteShortNumber(room.To, value == kScriptCut ? 0 : value);
-    if (k >= kIndexesPerLine && k % kIndexesPerLine == 0 && value != kScriptCut) {
+    *room.To++ = ',';
+    room.To = WriteShortNumber(room.To, written(value));
+    if ((k & (kIndexesPerLine - 1)) == 0 && value != kScriptCut) {
       room.To = PieceAppender::Copy(room.To, "\r\n\t");
     }
   }
