@@ -66,27 +66,51 @@ void AppendNameList(std::string& text, const CorvaneAnalyze& a, const ScriptInde
   out.Append(" );\r\n");
 }
 
+// Eight values that are all kScriptNothing or all kScriptCut: both are written as 0.
+bool EightWrittenAsZero(const int32_t* values) {
+  const int32_t first = values[0];
+  if (first != kScriptNothing && first != kScriptCut) return false;
+  bool same = true;
+  for (int i = 1; i < 8; ++i) same &= values[i] == first;
+  return same;
+}
+
 // A line ends after every 64th value, unless that position is cut, so the joining comma
-// opens the next line. The list is up to 512 short pieces, written through a cursor.
+// opens the next line. The list is up to 512 short pieces, written through a cursor. Behind
+// the first value they go in blocks of eight, which end where a line may: most positions
+// of the deep generations are unmarked or cut, and a block of them is copied whole.
 void AppendIndexList(std::string& text, const ScriptIndexTable& table, int g) {
   PieceAppender out(text);
   out.Append("var Index");
   AppendNumber(out, g);
   out.Append(" = new Array( ");
+  constexpr size_t kBlock = 8;
   constexpr size_t kMost = sizeof ",\r\n\t" + kLongestShortNumber;
+  constexpr std::string_view kZeros = ",0,0,0,0,0,0,0,0";
+  static_assert(kIndexesPerLine % kBlock == 0 && kListRoom >= kBlock * kMost);
   PieceAppender::Room room = out.Open(kListRoom);
   const std::span<const int32_t> values = table[g];
   auto written = [](int32_t value) { return value == kScriptCut ? 0 : value; };
   // Every generation has a first value; the others follow a comma.
   room.To = WriteShortNumber(room.To, written(values[0]));
-  static_assert((kIndexesPerLine & (kIndexesPerLine - 1)) == 0);
-  for (size_t k = 1; k < values.size(); ++k) {
-    if (!room.Holds(kMost)) room = out.MoreRoom(room, kListRoom);
-    const int32_t value = values[k];
-    *room.To++ = ',';
-    room.To = WriteShortNumber(room.To, written(value));
-    if ((k & (kIndexesPerLine - 1)) == 0 && value != kScriptCut) {
-      room.To = PieceAppender::Copy(room.To, "\r\n\t");
+  for (size_t k = 1; k < values.size();) {
+    if (!room.Holds(kBlock * kMost)) room = out.MoreRoom(room, kListRoom);
+    const size_t blockEnd = std::min(k + kBlock, values.size());
+    if (blockEnd - k == kBlock && EightWrittenAsZero(&values[k])) {
+      room.To = PieceAppender::Copy(room.To, kZeros);
+      if ((blockEnd - 1) % kIndexesPerLine == 0 && values[k] != kScriptCut) {
+        room.To = PieceAppender::Copy(room.To, "\r\n\t");
+      }
+      k = blockEnd;
+      continue;
+    }
+    for (; k < blockEnd; ++k) {
+      const int32_t value = values[k];
+      *room.To++ = ',';
+      room.To = WriteShortNumber(room.To, written(value));
+      if (k % kIndexesPerLine == 0 && value != kScriptCut) {
+        room.To = PieceAppender::Copy(room.To, "\r\n\t");
+      }
     }
   }
   out.Close(room);

@@ -335,6 +335,14 @@ TEST(ScriptData, IndexListsBreakAfterEverySixtyFourthValue) {
   lines = Lines(Variable(ScriptDataVariables(*a), "Index9"));
   ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(std::count(lines[4].begin(), lines[4].end(), ','), 128);
+
+  SetHorse(*a, {9, 128}, "Y");  // a written value where a line ends, and one that refers
+  SetHorse(*a, {9, 130}, "Y");
+  AddEntry(*a, {{9, 128}, {9, 130}});
+  lines = Lines(Variable(ScriptDataVariables(*a), "Index9"));
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[1].substr(lines[1].size() - 4), ",0,2");
+  EXPECT_EQ(lines[2].substr(0, 9), "\t,0,4736,");
 }
 
 TEST(ScriptData, WithoutCrossesTheTailIsEmptyArraysAndDefaults) {
