@@ -5,6 +5,7 @@
 
 #include "analysis/pooled_name.h"
 #include "platform/name_hash.h"
+#include "report/page_composing.h"
 #include "report/page_rules.h"
 
 size_t ListedCrossCount(const CorvaneAnalyze& a) {
@@ -148,12 +149,15 @@ char* WriteBloodUnits(char* to, int64_t units) {
   int64_t thousandths = (units * 100'000 + 256) / 512;
   // "%2.3f" never pads: the text has at least five characters.
   char* const end = to + kLongestBloodQuantity;
-  to = std::to_chars(to, end, thousandths / 1000).ptr;
+  // A quantity of a pedigree is at most 100 %, and the thousandths lie below 1000.
+  const int64_t whole = thousandths / 1000;
+  to = whole < 1000 ? WriteShortNumber(to, static_cast<int>(whole))
+                    : std::to_chars(to, end, whole).ptr;
   *to++ = '.';
-  int64_t fraction = thousandths % 1000;
+  const int fraction = static_cast<int>(thousandths % 1000);
   if (fraction < 100) *to++ = '0';
   if (fraction < 10) *to++ = '0';
-  to = std::to_chars(to, end, fraction).ptr;
+  to = WriteShortNumber(to, fraction);
   *to++ = ' ';
   *to++ = '%';
   return to;

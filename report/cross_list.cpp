@@ -20,9 +20,9 @@ bool HasShiftColumn(const CorvaneAnalyze& a) {
 // The entry's horse names (CrossMembers), two to a line.
 void AppendHorseNames(PieceAppender& pieces, const CorvaneAnalyze& a, const CrossMembers& members,
                       size_t entry, const AncestorNotebook* notebook) {
-  std::string& out = pieces.Text();
+  PieceAppender& out = pieces;
   auto appendName = [&out, notebook](std::string_view name) {
-    if (notebook != nullptr) out += HtmlMarkOf(notebook, name);
+    if (notebook != nullptr) out.Append(HtmlMarkOf(notebook, name));
     AppendHtmlName(out, name, LineEnds::CrLf);
   };
   int m = members.First(entry);
@@ -31,7 +31,7 @@ void AppendHorseNames(PieceAppender& pieces, const CorvaneAnalyze& a, const Cros
     return;
   }
   for (size_t i = 0; m != CrossMembers::kNone; m = members.Next(m), ++i) {
-    if (i > 0) out += i % 2 == 1 ? "," : ",<BR>";
+    if (i > 0) out.Append(i % 2 == 1 ? "," : ",<BR>");
     appendName(a.EqualEntries[static_cast<size_t>(m)].Member);
   }
 }
@@ -40,9 +40,10 @@ void AppendHorseNames(PieceAppender& pieces, const CorvaneAnalyze& a, const Cros
 void AppendQuarter(PieceAppender& out, const CrossEntry& e, int quarter) {
   size_t i = 0;
   ForEachInQuarter(e, quarter, [&](int generation) {
-    if (i > 0) out.Append('*');
-    if (i > 0 && i % 10 == 0) out.Append("<BR>");
-    AppendNumber(out, generation);
+    char* to = out.RoomFor(sizeof "*<BR>" + kLongestShortNumber);
+    if (i > 0) *to++ = '*';
+    if (i > 0 && i % 10 == 0) to = PieceAppender::Copy(to, "<BR>");
+    out.WrittenUpTo(WriteShortNumber(to, generation));
     ++i;
   });
 }
@@ -69,15 +70,17 @@ void AppendInnerCrosses(PieceAppender& out, const InnerCrossSet& numbers) {
   size_t digits = 0;
   bool first = true;
   numbers.ForEach([&](int n) {
-    if (!first) out.Append(", ");
+    char* to = out.RoomFor(sizeof ", <BR>" + kLongestShortNumber);
+    if (!first) to = PieceAppender::Copy(to, ", ");
     first = false;
     if (digits >= 20) {
-      out.Append("<BR>");
+      to = PieceAppender::Copy(to, "<BR>");
       digits = 0;
     }
-    size_t before = out.Size();
-    AppendNumber(out, n);
-    digits += out.Size() - before;
+    char* const number = to;
+    to = WriteShortNumber(to, n);
+    digits += static_cast<size_t>(to - number);
+    out.WrittenUpTo(to);
   });
 }
 

@@ -1,5 +1,7 @@
 // Escaping of pedigree text for HTML and for the script page's string literals.
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -144,11 +146,95 @@ bool AppendEscapedUnchangedName(std::string& out, std::string_view name, LineEnd
   return true;
 }
 
+constexpr uint64_t kOnes = 0x0101010101010101;
+constexpr uint64_t kHighs = kOnes * 0x80;
+
+// Calls look(w) for the bytes of `text` (eight or more) in words of eight, the last of which
+// overlaps the words before.
+template <typename Look>
+void ForEachWord(std::string_view text, Look look) {
+  uint64_t w = 0;
+  for (size_t i = 0; i + 8 <= text.size(); i += 8) {
+    std::memcpy(&w, text.data() + i, 8);
+    look(w);
+  }
+  std::memcpy(&w, text.data() + text.size() - 8, 8);
+  look(w);
+}
+
+// The high bit of every byte of w from 0xA0 to 0xDF, where half-width katakana lie, and maybe
+// of others that are not.
+uint64_t HalfWidthBytes(uint64_t w) { return w & ((w << 1) ^ (w << 2)) & kHighs; }
+
+// Whether `name` may hold a byte that escaping or normalising looks at: one below 0x3F (the
+// characters HTML gives a meaning and the LF lie there) or one of half-width katakana. Most
+// names are full-width katakana, whose bytes are none of these, and are copied as they are.
+// The bytes are looked at eight at a time; a name that may hold one is walked character by
+// character.
+bool MayNeedEscaping(std::string_view name) {
+  if (name.size() < 8) {
+    for (char c : name) {
+      auto b = static_cast<unsigned char>(c);
+      if (b < 0x3F || (b >= 0xA0 && b <= 0xDF)) return true;
+    }
+    return false;
+  }
+  uint64_t found = 0;
+  ForEachWord(name, [&found](uint64_t w) {
+    found |= ((w - kOnes * 0x3F) & ~w & kHighs) | HalfWidthBytes(w);  // a byte below 0x3F
+  });
+  return found != 0;
+}
+
+// The same for a script string, whose backslash is escaped too. A name with an annotation
+// such as " (USA)" has bytes below 0x3F: it is looked at again for the bytes themselves, as
+// the walk of a script string follows the pairs of its characters and takes longer.
+bool MayNeedScriptEscaping(std::string_view name) {
+  if (name.size() < 8) {
+    for (char c : name) {
+      auto b = static_cast<unsigned char>(c);
+      if (b == '&' || b == '<' || b == '>' || b == '"' || b == '\\' || (b >= 0xA0 && b <= 0xDF)) {
+        return true;
+      }
+    }
+    return false;
+  }
+  // A zero byte of w ^ (kOnes * c): a byte c of w.
+  auto holds = [](uint64_t w, unsigned char c) {
+    const uint64_t x = w ^ (kOnes * c);
+    return (x - kOnes) & ~x;
+  };
+  uint64_t low = 0;
+  uint64_t found = 0;
+  ForEachWord(name, [&](uint64_t w) {
+    low |= (w - kOnes * 0x3F) & ~w & kHighs;  // a byte below 0x3F
+    found |= (holds(w, '\\') & kHighs) | HalfWidthBytes(w);
+  });
+  if (found != 0) return true;
+  if (low == 0) return false;
+  ForEachWord(name, [&found, &holds](uint64_t w) {
+    found |= (holds(w, '&') | holds(w, '<') | holds(w, '>') | holds(w, '"')) & kHighs;
+  });
+  return found != 0;
+}
+
 }  // namespace
 
 void AppendHtmlName(std::string& out, std::string_view name, LineEnds ends) {
+  if (!MayNeedEscaping(name)) {
+    out.append(name);
+    return;
+  }
   if (AppendEscapedUnchangedName(out, name, ends)) return;
   EscapeHtmlInto(out, CorvaneAnalyze::NormalizeHorseName(name), ends);
+}
+
+void AppendHtmlName(PieceAppender& out, std::string_view name, LineEnds ends) {
+  if (!MayNeedEscaping(name)) {
+    out.Append(name);
+    return;
+  }
+  AppendHtmlName(out.Text(), name, ends);
 }
 
 namespace {
@@ -167,7 +253,9 @@ bool IsNormalized(std::string_view name) {
 // Almost no name needs normalising: looking first spares the copy of every other one.
 template <typename Out>
 void AppendScriptNameTo(Out& out, std::string_view name) {
-  if (IsNormalized(name)) {
+  if (!MayNeedScriptEscaping(name)) {
+    Put(out, name);
+  } else if (IsNormalized(name)) {
     EscapeScriptStringInto(out, name);
   } else {
     EscapeScriptStringInto(out, CorvaneAnalyze::NormalizeHorseName(name));
@@ -184,6 +272,7 @@ std::string_view ScriptNameTexts::Compose(const PooledName& name) {
   if (id >= spans_.size()) spans_.resize(std::max<size_t>(2 * spans_.size(), size_t{id} + 1024));
   const size_t offset = text_.size();
   AppendScriptName(text_, name.View());
+  CrLfFrom(text_, offset);
   Span& span = spans_[id];
   span.Offset = offset;
   span.Size = static_cast<uint32_t>(text_.size() - offset);

@@ -41,8 +41,9 @@ void ComposeHtmlReport(std::string& page, const CorvaneAnalyze& a, const RunOpti
   }
   lf += FooterCredit();
   lf += ClosingComment();
-  AppendWithCrLf(page, lf);
-  page += "</BODY>\r\n</HTML>\r\n";
+  PieceAppender pieces(page);
+  AppendWithCrLf(pieces, lf);
+  pieces.Append("</BODY>\r\n</HTML>\r\n");
 }
 
 // The page replaces an earlier report only when it is written whole, so that a full disk or a

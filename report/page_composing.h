@@ -27,18 +27,39 @@ constexpr int kLastLaidOutGeneration = 6;
 
 struct CellOpenings;
 
+// Every text a pedigree cell is made of lies in storage that may be read kPieceSlack bytes
+// beyond the text's end, and the appender's room for a cell has as many bytes to spare: a
+// piece is then copied in blocks of kPieceSlack bytes, the last running over its end, with no
+// choice by its length (PieceAppender::CopyPadded). The bytes beyond a piece's end are written
+// over by the next piece, or lie beyond the page.
+constexpr size_t kPieceSlack = 32;
+
+// Texts one after the other in one string, with kPieceSlack zeros after the last, as
+// PieceAppender::CopyPadded takes them.
+class PaddedTexts {
+ public:
+  // The views of `texts`, in their order; valid as long as this object, and until the next
+  // call of Keep.
+  std::vector<std::string_view> Keep(const std::vector<std::string>& texts);
+
+ private:
+  std::string text_;
+};
+
 // The texts around a cell's name, for every kind of cell under one table style. They depend
 // only on the cell's generation, its mark and the style, so they are composed once per style.
 class CellFrames {
  public:
   struct Frame {
-    std::string Empty;       // the whole cell of a position without a horse
-    std::string BeforeName;  // the opening tag and the tags that open the content
-    std::string AfterName;   // the tags that close the content and the cell
+    std::string_view Empty;       // the whole cell of a position without a horse
+    std::string_view BeforeName;  // the opening tag and the tags that open the content
+    std::string_view AfterName;   // the tags that close the content and the cell
   };
   static constexpr int kMarkKinds = 4;
 
   explicit CellFrames(const RunOptions& options);
+  CellFrames(const CellFrames&) = delete;
+  CellFrames& operator=(const CellFrames&) = delete;
   static int MarkKind(int32_t mark) {
     // Marks outside 0 to 3 never occur, but they are kept apart from both ends, as the cell
     // of a ninth-generation dam tells them apart.
@@ -53,20 +74,18 @@ class CellFrames {
   }
   // The openings of the cells of generation g with nothing in front of them.
   CellOpenings OpeningsOf(int g, bool ninthGenerationDam) const;
-  // "　", written between a marked horse's name and its cross number.
-  std::string_view NumberSpace() const { return numberSpace_; }
-  // "[n]", or "[n']" for a repeat, for cross numbers 1 to 256; SpacedCrossNumber has the
-  // space before it.
-  std::string_view CrossNumber(int n, bool repeat) const {
-    return std::string_view(crossNumbers_[Place(n, repeat)]).substr(numberSpace_.size());
+  // What a marked horse's cell shows between the head of its name and the rest: "　" and
+  // "[n]", or "[n']" for a repeat, for cross numbers 1 to 256; the space alone for number 0.
+  // A ninth-generation dam's cell shows no name and no space: the number alone, or nothing.
+  // The texts lie in padded storage.
+  std::string_view MarkedNumber(int n, bool repeat, bool ninthGenerationDam) const {
+    return numbers_[NumberPlace(n, repeat, ninthGenerationDam)];
   }
-  std::string_view SpacedCrossNumber(int n, bool repeat) const {
-    return crossNumbers_[Place(n, repeat)];
-  }
-  static constexpr size_t kLongestSpacedCrossNumber = sizeof "\x81\x40[256']" - 1;
 
  private:
-  static size_t Place(int n, bool repeat) { return static_cast<size_t>(n) * 2 + (repeat ? 1 : 0); }
+  static size_t NumberPlace(int n, bool repeat, bool ninthGenerationDam) {
+    return (static_cast<size_t>(n) * 2 + (repeat ? 1 : 0)) * 2 + (ninthGenerationDam ? 1 : 0);
+  }
 
   // By generation 0 to 9, whether the cell is a ninth-generation dam's, and mark kind.
   static constexpr size_t kFrames = (kLastGeneration + 1) * 2 * kMarkKinds;
@@ -75,8 +94,8 @@ class CellFrames {
            static_cast<size_t>(markKind);
   }
   std::array<Frame, kFrames> frames_{};
-  std::array<std::string, (CorvaneAnalyze::kMaxCrossEntries + 1) * 2> crossNumbers_{};
-  std::string numberSpace_;
+  std::array<std::string_view, (CorvaneAnalyze::kMaxCrossEntries + 1) * 4> numbers_{};
+  PaddedTexts texts_;
 };
 
 // The HTML of a name as the cells show it: its head (normalised and escaped, up to the "("),
@@ -86,6 +105,7 @@ class CellFrames {
 // The names are of one pool, the run's.
 class CellNameTexts {
  public:
+  // The text lies in padded storage (kPieceSlack).
   struct Text {
     const char* Data;
     uint32_t HeadSize;  // the head alone
@@ -117,12 +137,13 @@ class CellNameTexts {
   Text Compose(const PooledName& name);
 
   std::vector<Span> spans_;
-  std::string text_;
+  std::string text_;  // the texts one after the other, then kPieceSlack zeros
 };
 
 // The script page's text of a name (AppendScriptName: normalised and escaped for a string
-// literal), kept by the names' pool numbers as CellNameTexts keeps the cells' texts: the name
-// arrays of a page hold a thousand names, most of them met on earlier pages.
+// literal, an LF written as CR LF as the page's file has it), kept by the names' pool numbers as
+// CellNameTexts keeps the cells' texts: the name arrays of a page hold a thousand names, most of
+// them met on earlier pages.
 class ScriptNameTexts {
  public:
   // Valid until the next call.
@@ -208,7 +229,42 @@ class PieceAppender {
     if (capacity_ - used_ < size) MakeRoom(size);
     return room_ + used_;
   }
+  // The same with kPieceSlack bytes more, for pieces copied by CopyPadded.
+  char* RoomForPadded(size_t size) { return RoomFor(size + kPieceSlack); }
+  // Room that a loop of many groups writes through a cursor of its own, which stays in a
+  // register: the next byte and the room's end. The appender takes nothing else until the
+  // cursor is handed back (Close).
+  struct Room {
+    char* To;
+    char* End;
+    bool Holds(size_t size) const { return static_cast<size_t>(End - To) >= size; }
+  };
+  Room Open(size_t size) {
+    char* to = RoomFor(size);
+    return {to, room_ + capacity_};
+  }
+  // The pieces written through `room` so far, and room for `size` bytes more.
+  Room MoreRoom(const Room& room, size_t size) {
+    WrittenUpTo(room.To);
+    return Open(size);
+  }
+  void Close(const Room& room) { WrittenUpTo(room.To); }
   void WrittenUpTo(const char* end) { used_ = static_cast<size_t>(end - room_); }
+  // Copies `piece`, which lies in padded storage, to room made by RoomForPadded, and returns
+  // its end: in blocks of kPieceSlack bytes, the last of which may run over the piece's end.
+  static char* CopyPadded(char* to, std::string_view piece) {
+    const char* from = piece.data();
+    const size_t n = piece.size();
+    std::memcpy(to, from, kPieceSlack);
+    // The texts between the cells of the laid-out generations run to a second block.
+    if (n > kPieceSlack) {
+      std::memcpy(to + kPieceSlack, from + kPieceSlack, kPieceSlack);
+      if (n > 2 * kPieceSlack) [[unlikely]] {
+        CopyPaddedRest(to, from, n);
+      }
+    }
+    return to + n;
+  }
   // Copies `piece` to `to` and returns its end. Nearly every piece of a page is shorter than
   // 64 bytes: such a piece is copied as two blocks of a fixed size that overlap in its middle,
   // a few moves in place of the library's call and its choice of a way to copy.
@@ -260,6 +316,8 @@ class PieceAppender {
     std::memcpy(to + n - kBlock, from + n - kBlock, kBlock);
   }
   void Flush() { out_.append(room_, used_); }
+  // The blocks of CopyPadded after the second.
+  static void CopyPaddedRest(char* to, const char* from, size_t n);
 
   std::string& out_;
   std::array<char, kBufferSize> buffer_;
@@ -271,6 +329,35 @@ class PieceAppender {
 
 // AppendScriptName of page_rules.h, for a text composed through an appender.
 void AppendScriptName(PieceAppender& out, std::string_view name);
+// `text`, with bare LF line ends, with CR LF: a line at a time, each line's room made once.
+void AppendWithCrLf(PieceAppender& out, std::string_view text);
+// The LFs of `out` from byte `from` on as CR LF: for a name appended where the text already has
+// the CR LF of its file (a register's names are not read from lines and may hold one).
+void CrLfFrom(std::string& out, size_t from);
+// AppendHtmlName of page_rules.h through an appender.
+void AppendHtmlName(PieceAppender& out, std::string_view name, LineEnds ends);
+
+// The decimal digits of `n` at `to`, at most kLongestShortNumber bytes; returns their end.
+// Generations and cross numbers are written by the hundred a page, and lie below 1000.
+constexpr size_t kLongestShortNumber = sizeof "-2147483648" - 1;
+inline char* WriteShortNumber(char* to, int n) {
+  if (static_cast<unsigned>(n) >= 1000) [[unlikely]] {
+    return std::to_chars(to, to + kLongestShortNumber, n).ptr;
+  }
+  if (n < 10) {
+    *to = static_cast<char>('0' + n);
+    return to + 1;
+  }
+  if (n < 100) {
+    to[0] = static_cast<char>('0' + n / 10);
+    to[1] = static_cast<char>('0' + n % 10);
+    return to + 2;
+  }
+  to[0] = static_cast<char>('0' + n / 100);
+  to[1] = static_cast<char>('0' + n / 10 % 10);
+  to[2] = static_cast<char>('0' + n % 10);
+  return to + 3;
+}
 
 // The decimal digits of `n`.
 inline void AppendNumber(PieceAppender& out, int64_t n) {
@@ -290,36 +377,40 @@ struct CellOpenings {
 // Appends the HTML of pedigree cells to one page.
 class PedigreeCellWriter {
  public:
+  using Room = PieceAppender::Room;
   // With `notes`, a horse the notebook marks shows its mark before its name.
   PedigreeCellWriter(PieceAppender& out, const CorvaneAnalyze& a, const SlotCrossNumbers& numbers,
                      const CellFrames& frames, CellNameTexts& names,
                      NotebookMarks* notes = nullptr);
   // The cell at `place` after the text in front of it, which `openings` begin with (a cell
-  // with nothing in front of it has CellFrames::OpeningsOf). Defined here, as
-  // the pedigree table appends a thousand cells a page: their loop may take it in whole.
-  void Append(CellPlace place, const CellOpenings& openings);
+  // with nothing in front of it has CellFrames::OpeningsOf), through `room` of the writer's
+  // appender. Defined here, as the pedigree table appends a thousand cells a page: their
+  // loop may take it in whole, with the writer and the room in registers.
+  void Append(Room& room, CellPlace place, const CellOpenings& openings);
 
  private:
   // "[n]" stands after a crossing horse, "[n']" after a repeat of one; a repeat of a horse
   // that forms no cross has no number, nor has a horse without a cross number.
-  bool ShowsCrossNumber(int32_t mark, int n) const {
-    if (n <= 0) return false;
-    return mark == MarkCross || (a_.CrossList[static_cast<size_t>(n) - 1].Flags & kFlagCross) != 0;
+  bool FormsCross(int n) const {
+    return (a_->CrossList[static_cast<size_t>(n) - 1].Flags & kFlagCross) != 0;
   }
-  // The cell of a position without a horse, with the text before it.
-  void AppendEmpty(const CellFrames::Frame& frame, std::string_view opening);
+  char* RoomFor(Room& room, size_t size) {
+    if (!room.Holds(size + kPieceSlack)) room = out_->MoreRoom(room, size + kPieceSlack);
+    return room.To;
+  }
 
-  PieceAppender& out_;
-  const CorvaneAnalyze& a_;
+  // Pointers, not references: the writer is copied into registers as a whole.
+  PieceAppender* out_;
+  const CorvaneAnalyze* a_;
   const PedigreeSlot* slots_;  // by FlatIndex
   const int32_t* marks_;       // by FlatIndex
-  const SlotCrossNumbers& numbers_;
-  const CellFrames& frames_;
-  CellNameTexts& names_;
+  const int16_t* numbers_;     // by FlatIndex
+  const CellFrames* frames_;
+  CellNameTexts* names_;
   NotebookMarks* notes_;
 };
 
-[[gnu::always_inline]] inline void PedigreeCellWriter::Append(CellPlace place,
+[[gnu::always_inline]] inline void PedigreeCellWriter::Append(Room& room, CellPlace place,
                                                               const CellOpenings& openings) {
   using Piece = PieceAppender;
   const PedigreeSlot& s = slots_[place.Slot];
@@ -328,42 +419,47 @@ class PedigreeCellWriter {
   const CellFrames::Frame& frame = openings.Frames[markKind];
   const std::string_view opening = openings.Texts[static_cast<size_t>(markKind)];
   if (s.Name.empty()) {
-    AppendEmpty(frame, opening);
+    // The openings hold the text before the cell, then the frame's BeforeName.
+    const std::string_view before = opening.substr(0, opening.size() - frame.BeforeName.size());
+    char* to = RoomFor(room, before.size() + frame.Empty.size());
+    room.To = Piece::CopyPadded(Piece::CopyPadded(to, before), frame.Empty);
     return;
   }
   // The pieces are all looked up before the first is copied: a copy may write anywhere, for
   // all the compiler knows, and each piece would be read again after it.
-  const CellNameTexts::Text name = names_.Of(s.Name);
+  const CellNameTexts::Text name = names_->Of(s.Name);
   const std::string_view afterName = frame.AfterName;
   const bool laidOut = place.Generation <= kLastLaidOutGeneration;
-  const bool marked = mark == MarkCross || mark == MarkRepeat;
-  std::string_view shownName;  // the name, or the head of a marked one
-  std::string_view number;     // a marked horse's number, with the space before it
-  std::string_view rest;       // the rest of a marked horse's name
-  if (marked) {
-    const int n = numbers_[place.Slot];
-    const bool numbered = ShowsCrossNumber(mark, n);
-    const bool repeat = mark == MarkRepeat;
-    // A ninth-generation dam's name is left out, and so is the space before its number.
-    if (!place.NinthGenerationDam) {
-      shownName = name.Head();
-      number = numbered ? frames_.SpacedCrossNumber(n, repeat) : frames_.NumberSpace();
-    } else if (numbered) {
-      number = frames_.CrossNumber(n, repeat);
-    }
-    if (laidOut) rest = name.Rest();
-  } else if (laidOut) {
-    shownName = name.Whole();
-  } else if (!place.NinthGenerationDam) {
-    shownName = name.Head();
-  }
   // The mark stands before the name; a ninth-generation dam's cell shows no name.
   const std::string_view noteMark = notes_ != nullptr && !place.NinthGenerationDam
                                         ? notes_->HtmlMarkOf(s.Name)
                                         : std::string_view();
-  char* to = out_.RoomFor(opening.size() + noteMark.size() + shownName.size() + number.size() +
-                          rest.size() + afterName.size());
-  to = Piece::Copy(Piece::Copy(Piece::Copy(to, opening), noteMark), shownName);
-  if (marked) to = Piece::Copy(Piece::Copy(to, number), rest);
-  out_.WrittenUpTo(Piece::Copy(to, afterName));
+  if (markKind != 1 && markKind != 2) {
+    // The whole name, its head past the laid-out generations, nothing for a
+    // ninth-generation dam: the choices are of lengths.
+    const size_t shown = laidOut ? name.Size : place.NinthGenerationDam ? 0 : name.HeadSize;
+    char* to = RoomFor(room, opening.size() + noteMark.size() + shown + afterName.size());
+    to = Piece::CopyPadded(to, opening);
+    if (!noteMark.empty()) to = Piece::Copy(to, noteMark);
+    to = Piece::CopyPadded(to, {name.Data, shown});
+    room.To = Piece::CopyPadded(to, afterName);
+    return;
+  }
+  // A marked horse's number stands between the head of its name and the rest, from its
+  // "<BR>" on, which only the laid-out generations show; a ninth-generation dam's cell shows
+  // the number alone.
+  const bool repeat = markKind == 2;
+  int n = numbers_[place.Slot];
+  if (repeat && n > 0 && !FormsCross(n)) n = 0;
+  const std::string_view number = frames_->MarkedNumber(n, repeat, place.NinthGenerationDam);
+  const size_t headSize = place.NinthGenerationDam ? 0 : name.HeadSize;
+  const size_t restSize = laidOut ? name.Size - name.HeadSize : 0;
+  char* to = RoomFor(room, opening.size() + noteMark.size() + headSize + number.size() + restSize +
+                               afterName.size());
+  to = Piece::CopyPadded(to, opening);
+  if (!noteMark.empty()) to = Piece::Copy(to, noteMark);
+  to = Piece::CopyPadded(to, {name.Data, headSize});
+  to = Piece::CopyPadded(to, number);
+  to = Piece::CopyPadded(to, {name.Data + name.HeadSize, restSize});
+  room.To = Piece::CopyPadded(to, afterName);
 }

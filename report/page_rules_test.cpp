@@ -98,6 +98,39 @@ TEST(EscapeHtml, ReplacesCharactersNotSecondBytes) {
   }
 }
 
+// A name is escaped as its normalised text is, whatever byte it holds where: names of
+// full-width katakana, which are copied as they stand, with one byte of another kind put in
+// at every place, in names shorter and longer than the eight bytes looked at together.
+TEST(EscapeHtml, NamesAreTheirNormalisedTextEscaped) {
+  const std::string others[] = {"<", ">",    "&",    "\"",   "\n",       "\\",      "(",
+                                "?", "\xB1", "\xDF", "\xA0", "\x83\x5C", "\xE0\x40"};
+  for (size_t length = 0; length <= 24; length += 2) {
+    std::string katakana;
+    for (size_t i = 0; i < length; i += 2) katakana += "\x83\x41";  // ア
+    for (const std::string& other : others) {
+      for (size_t at = 0; at <= katakana.size(); ++at) {
+        std::string name = katakana;
+        name.insert(at, other);
+        const std::string normalised = CorvaneAnalyze::NormalizeHorseName(name);
+        std::string html;
+        AppendHtmlName(html, name);
+        EXPECT_EQ(html, EscapeHtml(normalised)) << name;
+        std::string crLf;
+        AppendHtmlName(crLf, name, LineEnds::CrLf);
+        std::string withCrLf;
+        for (char c : html) withCrLf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        EXPECT_EQ(crLf, withCrLf) << name;
+        std::string script;
+        AppendScriptName(script, name);
+        EXPECT_EQ(script, EscapeScriptString(normalised)) << name;
+      }
+    }
+    std::string plain;
+    AppendHtmlName(plain, katakana);
+    EXPECT_EQ(plain, katakana);
+  }
+}
+
 TEST(BloodQuantity, ExactDecimalsWithTiesRoundedUp) {
   struct Case {
     std::vector<int> generations;

@@ -1,9 +1,11 @@
 // The pedigree table's layouts and the HTML of one pedigree cell.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/text_file_writer.h"
 #include "report/page_composing.h"
 #include "report/report_writer.h"
 
@@ -50,15 +52,40 @@ CellNameTexts::Text CellNameTexts::Compose(const PooledName& name) {
   if (id >= spans_.size()) spans_.resize(std::max<size_t>(2 * spans_.size(), size_t{id} + 1024));
   auto [head, rest] = SplitName(name);
   Span& span = spans_[id];
+  // The zeros behind the last text go, and come back behind the new one; should the string
+  // fail to grow, they come back behind the texts before, in the room they had.
+  text_.resize(text_.empty() ? 0 : text_.size() - kPieceSlack);
   const size_t offset = text_.size();
-  AppendHtmlName(text_, head, LineEnds::CrLf);
-  const size_t headSize = text_.size() - offset;
-  text_ += "<BR>";
-  AppendEscapedHtml(text_, rest, LineEnds::CrLf);
+  size_t headSize = 0;
+  try {
+    AppendHtmlName(text_, head, LineEnds::CrLf);
+    headSize = text_.size() - offset;
+    text_ += "<BR>";
+    AppendEscapedHtml(text_, rest, LineEnds::CrLf);
+  } catch (...) {
+    text_.resize(offset);
+    text_.append(kPieceSlack, '\0');
+    throw;
+  }
   span.Offset = offset;
   span.HeadSize = static_cast<uint32_t>(headSize);
   span.Size = static_cast<uint32_t>(text_.size() - offset);
+  text_.append(kPieceSlack, '\0');
   return {text_.data() + offset, span.HeadSize, span.Size};
+}
+
+std::vector<std::string_view> PaddedTexts::Keep(const std::vector<std::string>& texts) {
+  text_.clear();
+  for (const std::string& text : texts) text_ += text;
+  text_.append(kPieceSlack, '\0');
+  std::vector<std::string_view> views;
+  views.reserve(texts.size());
+  size_t at = 0;
+  for (const std::string& text : texts) {
+    views.push_back(std::string_view(text_).substr(at, text.size()));
+    at += text.size();
+  }
+  return views;
 }
 
 size_t TableStyleOf(const RunOptions& options) {
@@ -70,8 +97,15 @@ size_t TableStyleOf(const RunOptions& options) {
 
 namespace {
 
-CellFrames::Frame ComposeFrame(const RunOptions& options, int g, int markKind,
-                               bool ninthGenerationDam) {
+// A frame's texts: the cell of a position without a horse, and the texts before and after a
+// name.
+struct FrameTexts {
+  std::string Empty;
+  std::string BeforeName;
+  std::string AfterName;
+};
+
+FrameTexts ComposeFrame(const RunOptions& options, int g, int markKind, bool ninthGenerationDam) {
   const bool small = IsSmall(options.OutPattern, g);
   const bool marked = markKind == 1 || markKind == 2;
   const bool plain = options.UseCSS == 0;
@@ -103,7 +137,7 @@ CellFrames::Frame ComposeFrame(const RunOptions& options, int g, int markKind,
     }
   }
 
-  CellFrames::Frame frame;
+  FrameTexts frame;
   frame.Empty = open + close;
   frame.BeforeName = open;
   if (plain && small) frame.BeforeName += "<font size=-2>";
@@ -117,26 +151,47 @@ CellFrames::Frame ComposeFrame(const RunOptions& options, int g, int markKind,
   return frame;
 }
 
+// "　[n]", or "　[n']" for a repeat; "　" alone for number 0. A ninth-generation dam's
+// cell leaves the space out.
+std::string MarkedNumberText(int n, bool repeat, bool ninthGenerationDam) {
+  std::string text = ninthGenerationDam ? "" : SJIS("　");
+  if (n == 0) return text;
+  text += '[';
+  AppendNumber(text, n);
+  text += repeat ? "']" : "]";
+  return text;
+}
+
 }  // namespace
 
-CellFrames::CellFrames(const RunOptions& options) : numberSpace_(SJIS("　")) {
-  for (int g = 1; g <= kLastGeneration; ++g) {
-    for (bool ninthGenerationDam : {false, true}) {
-      for (int markKind = 0; markKind < kMarkKinds; ++markKind) {
-        frames_[PlaceOf(g, ninthGenerationDam, markKind)] =
-            ComposeFrame(options, g, markKind, ninthGenerationDam);
+CellFrames::CellFrames(const RunOptions& options) {
+  // The frames' texts, then the numbers' texts, kept together in padded storage.
+  std::vector<std::string> texts;
+  for (size_t place = 0; place < kFrames; ++place) {
+    const int g = static_cast<int>(place / (2 * kMarkKinds));
+    const bool ninthGenerationDam = (place / kMarkKinds) % 2 == 1;
+    const int markKind = static_cast<int>(place % kMarkKinds);
+    FrameTexts frame =
+        g == 0 ? FrameTexts() : ComposeFrame(options, g, markKind, ninthGenerationDam);
+    texts.push_back(std::move(frame.Empty));
+    texts.push_back(std::move(frame.BeforeName));
+    texts.push_back(std::move(frame.AfterName));
+  }
+  for (int n = 0; n <= static_cast<int>(CorvaneAnalyze::kMaxCrossEntries); ++n) {
+    for (bool repeat : {false, true}) {
+      for (bool ninthGenerationDam : {false, true}) {
+        texts.push_back(MarkedNumberText(n, repeat, ninthGenerationDam));
       }
     }
   }
-  for (int n = 1; n <= static_cast<int>(CorvaneAnalyze::kMaxCrossEntries); ++n) {
-    for (bool repeat : {false, true}) {
-      std::string& text = crossNumbers_[Place(n, repeat)];
-      text += numberSpace_;
-      text += '[';
-      AppendNumber(text, n);
-      text += repeat ? "']" : "]";
-    }
+  const std::vector<std::string_view> views = texts_.Keep(texts);
+  auto view = views.begin();
+  for (Frame& frame : frames_) {
+    frame.Empty = *view++;
+    frame.BeforeName = *view++;
+    frame.AfterName = *view++;
   }
+  for (std::string_view& number : numbers_) number = *view++;
 }
 
 CellOpenings CellFrames::OpeningsOf(int g, bool ninthGenerationDam) const {
@@ -150,6 +205,38 @@ CellOpenings CellFrames::OpeningsOf(int g, bool ninthGenerationDam) const {
 CellPlace CellPlaceOf(int g, int k) {
   return {static_cast<uint16_t>(FlatIndex({g, k})), static_cast<uint8_t>(g),
           IsNinthGenerationDam(g, k)};
+}
+
+void PieceAppender::CopyPaddedRest(char* to, const char* from, size_t n) {
+  for (size_t copied = 2 * kPieceSlack; copied < n; copied += kPieceSlack) {
+    std::memcpy(to + copied, from + copied, kPieceSlack);
+  }
+}
+
+void AppendWithCrLf(PieceAppender& out, std::string_view text) {
+  while (!text.empty()) {
+    const size_t lineEnd = text.find('\n');
+    const bool lf = lineEnd != std::string_view::npos;
+    const size_t length = lf ? lineEnd : text.size();
+    char* to = out.RoomFor(length + 2);
+    std::memcpy(to, text.data(), length);
+    to += length;
+    if (lf) {
+      to[0] = '\r';
+      to[1] = '\n';
+      to += 2;
+    }
+    out.WrittenUpTo(to);
+    text.remove_prefix(lf ? length + 1 : length);
+  }
+}
+
+void CrLfFrom(std::string& out, size_t from) {
+  const size_t lf = out.find('\n', from);
+  if (lf == std::string::npos) return;
+  const std::string rest = out.substr(lf);
+  out.resize(lf);
+  AppendWithCrLf(out, rest);
 }
 
 void PieceAppender::MakeRoom(size_t size) {
@@ -168,22 +255,15 @@ void PieceAppender::MakeRoom(size_t size) {
 PedigreeCellWriter::PedigreeCellWriter(PieceAppender& out, const CorvaneAnalyze& a,
                                        const SlotCrossNumbers& numbers, const CellFrames& frames,
                                        CellNameTexts& names, NotebookMarks* notes)
-    : out_(out),
-      a_(a),
+    : out_(&out),
+      a_(&a),
       // The positions lie in one array in FlatIndex order, from position (0, 0) on.
       slots_(&a.Slots[SlotPos{0, 0}]),
       marks_(a.Slots.FlatMarks()),
-      numbers_(numbers),
-      frames_(frames),
-      names_(names),
+      numbers_(numbers.data()),
+      frames_(&frames),
+      names_(&names),
       notes_(notes != nullptr && notes->Notebook() != nullptr ? notes : nullptr) {}
-
-// The openings hold the text before the cell, then the frame's BeforeName.
-void PedigreeCellWriter::AppendEmpty(const CellFrames::Frame& frame, std::string_view opening) {
-  const std::string_view before = opening.substr(0, opening.size() - frame.BeforeName.size());
-  char* to = out_.RoomFor(before.size() + frame.Empty.size());
-  out_.WrittenUpTo(PieceAppender::Copy(PieceAppender::Copy(to, before), frame.Empty));
-}
 
 std::string FormatPedigreeCell(const CorvaneAnalyze& a, const RunOptions& options,
                                ReportWorkspace& workspace, int g, int k) {
@@ -194,8 +274,10 @@ std::string FormatPedigreeCell(const CorvaneAnalyze& a, const RunOptions& option
     PieceAppender appender(out);
     const CellFrames& frames = caches.FramesFor(options);
     const CellPlace place = CellPlaceOf(g, k);
+    PieceAppender::Room room = appender.Open(0);
     PedigreeCellWriter(appender, a, numbers, frames, caches.Names)
-        .Append(place, frames.OpeningsOf(place.Generation, place.NinthGenerationDam));
+        .Append(room, place, frames.OpeningsOf(place.Generation, place.NinthGenerationDam));
+    appender.Close(room);
   }
   return out;
 }

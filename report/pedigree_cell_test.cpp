@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "report/page_composing.h"
 #include "report/page_rules.h"
 #include "report/report_test_support.h"
 
@@ -110,6 +111,45 @@ TEST(FormatPedigreeCell, NoOptionsMeansLayoutZeroPlain) {
   SetHorse(a, {6, 0}, "A");
   EXPECT_EQ(FormatPedigreeCell(a, a.Options, a.Pages, 6, 0),
             "<TD ROWSPAN=2><font size=-2>A<BR></font></TD>");
+}
+
+}  // namespace
+
+namespace {
+
+// A piece is copied in blocks that run over its end into the slack of the room and of its
+// storage: the bytes up to its end are the piece's, whatever its length against the blocks,
+// and the next piece starts right after it.
+TEST(PieceAppender, PaddedPiecesOfEveryLengthFollowOneAnother) {
+  std::vector<std::string> texts;
+  for (size_t n = 0; n <= 3 * kPieceSlack + 1; ++n) {
+    std::string text;
+    for (size_t i = 0; i < n; ++i) text += static_cast<char>('a' + (n + i) % 26);
+    texts.push_back(text);
+  }
+  PaddedTexts storage;
+  const std::vector<std::string_view> pieces = storage.Keep(texts);
+  std::string page = "head:";
+  std::string expected = page;
+  {
+    PieceAppender out(page);
+    for (std::string_view piece : pieces) {
+      char* to = out.RoomForPadded(piece.size() + 1);
+      to = PieceAppender::CopyPadded(to, piece);
+      *to++ = '|';
+      out.WrittenUpTo(to);
+      expected += std::string(piece) + "|";
+    }
+  }
+  EXPECT_EQ(page, expected);
+}
+
+// Numbers below 1000 are written digit by digit, others as the library writes them.
+TEST(WriteShortNumber, WritesTheDecimalDigits) {
+  for (int n : {0, 7, 9, 10, 42, 99, 100, 256, 999, 1000, 5119, -1, -2147483647 - 1}) {
+    char digits[kLongestShortNumber];
+    EXPECT_EQ(std::string(digits, WriteShortNumber(digits, n)), std::to_string(n));
+  }
 }
 
 }  // namespace

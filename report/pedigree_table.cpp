@@ -129,7 +129,7 @@ class BodyRowPlanner {
 namespace {
 
 // Each opening is the step's fixed text and the frame's BeforeName; the views are made once
-// every text is in place.
+// every text is in place, in padded storage.
 void AddOpenings(TablePlan& plan, const CellFrames& frames) {
   std::vector<size_t> ends;
   size_t textAt = 0;
@@ -146,6 +146,7 @@ void AddOpenings(TablePlan& plan, const CellFrames& frames) {
       ends.push_back(plan.OpeningTexts.size());
     }
   }
+  plan.OpeningTexts.append(kPieceSlack, '\0');
   const std::string_view texts = plan.OpeningTexts;
   size_t start = 0;
   for (size_t i = 0; i < plan.Steps.size(); ++i) {
@@ -183,16 +184,22 @@ void AppendPedigreeTableRows(std::string& out, const CorvaneAnalyze& a, const Ru
   PieceAppender pieces(out);
   PedigreeCellWriter cells(pieces, a, crossNumbers, caches.FramesFor(options), caches.Names,
                            &caches.Notes);
+  PieceAppender::Room room = pieces.Open(0);
   for (const TablePlan::Step& step : plan.Steps) {
     if (!step.MarkedPosition) {
-      cells.Append(step.Cell, step.Openings);
+      cells.Append(room, step.Cell, step.Openings);
       continue;
     }
     int value = badPos[step.Cell.Slot];
     if (value == 1) ++counts.Defect;
     if (value == 2) ++counts.Weak;
-    pieces.Append(step.Openings.Texts[0]);
-    pieces.Append(MarkedPositionCell(value));
+    const std::string_view before = step.Openings.Texts[0];
+    const std::string_view cell = MarkedPositionCell(value);
+    if (!room.Holds(before.size() + cell.size())) {
+      room = pieces.MoreRoom(room, before.size() + cell.size());
+    }
+    room.To = PieceAppender::Copy(PieceAppender::Copy(room.To, before), cell);
   }
+  pieces.Close(room);
   pieces.Append(std::string_view(plan.Text).substr(plan.Steps.back().TextEnd));
 }

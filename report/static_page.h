@@ -23,8 +23,8 @@ struct TablePlan {
     CellPlace Cell;
     bool MarkedPosition;
     // The fixed text before the step followed by the openings of the cell
-    // (PedigreeCellWriter::Append), views of OpeningTexts; a marked position has the fixed
-    // text alone, without frames.
+    // (PedigreeCellWriter::Append), views of OpeningTexts (padded storage); a marked position has
+    // the fixed text alone, without frames.
     CellOpenings Openings;
   };
   std::string Text;

@@ -30,6 +30,9 @@ class ScriptIndexTable {
     return {values_.data() + PositionsIn(g) - 1, static_cast<size_t>(PositionsIn(g))};
   }
 
+  // The values by FlatIndex.
+  int32_t* Flat() { return values_.data(); }
+
   bool operator==(const ScriptIndexTable&) const = default;
 
  private:
@@ -43,7 +46,8 @@ ScriptIndexTable BuildScriptIndexTable(const CorvaneAnalyze& a,
                                        PooledNameMap<int32_t>& firstAt);
 
 // The script variables from "var Name0" to "var crosscolor"; with a notebook, the cross
-// arrays' names carry the marks, and "var MarkNames" and "var Marks" follow.
+// arrays' names carry the marks, and "var MarkNames" and "var Marks" follow. They are
+// written with the CR LF line ends of the page's file: they are most of the page.
 void AppendScriptDataVariables(std::string& out, const CorvaneAnalyze& a, const RunOptions& options,
                                PageCaches& caches, const AncestorNotebook* notebook = nullptr);
 // The same with the page's CrossMembers, which its figures section shares.

@@ -18,11 +18,15 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-std::string ScriptDataVariables(ReportHorse& a) {
+// The data as the page's file holds it, with CR LF line ends.
+std::string ScriptDataWithCrLf(ReportHorse& a, const AncestorNotebook* notebook = nullptr) {
   std::string out;
-  AppendScriptDataVariables(out, a, a.Options, a.Caches());
+  AppendScriptDataVariables(out, a, a.Options, a.Caches(), notebook);
   return out;
 }
+
+// The same with bare LF, as the expectations are written.
+std::string ScriptDataVariables(ReportHorse& a) { return WithLfLineEnds(ScriptDataWithCrLf(a)); }
 
 ScriptIndexTable IndexTable(ReportHorse& a) {
   return BuildScriptIndexTable(a, a.CrossNumbers(), a.Caches().FirstMarkedAt);
@@ -286,6 +290,21 @@ TEST(ScriptData, SixteenWrittenNamesToALine) {
   EXPECT_EQ(Lines(Variable(ScriptDataVariables(*a), "Name5")).size(), 2u);
 }
 
+// The lists are written through room asked for a kilobyte at a time: names longer than that,
+// and lists of many, run over it again and again.
+TEST(ScriptData, ListsLongerThanTheirRoomAreWrittenWhole) {
+  auto a = FullPedigree();
+  const std::string longName(1500, 'x');
+  SetHorse(*a, {2, 1}, longName);
+  SetHorse(*a, {2, 3}, longName + "y");
+  const std::string data = ScriptDataVariables(*a);
+  EXPECT_EQ(Variable(data, "Name2"), "var Name2 = new Array( \"2.0\",\"" + longName +
+                                         "\",\"2.2\",\"" + longName + "y\" );\n");
+  EXPECT_EQ(Items(data, "Name9").size(), 512u);
+  EXPECT_EQ(Items(data, "Name9")[511], "\"9.511\"");
+  EXPECT_EQ(Items(data, "Index9"), std::vector<std::string>(512, "0"));
+}
+
 TEST(ScriptData, EmptyStringsOfCutPositionsDoNotCountTowardsALine) {
   auto a = FullPedigree();
   SetHorse(*a, {1, 0}, "S");
@@ -316,6 +335,14 @@ TEST(ScriptData, IndexListsBreakAfterEverySixtyFourthValue) {
   lines = Lines(Variable(ScriptDataVariables(*a), "Index9"));
   ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(std::count(lines[4].begin(), lines[4].end(), ','), 128);
+
+  SetHorse(*a, {9, 128}, "Y");  // a written value where a line ends, and one that refers
+  SetHorse(*a, {9, 130}, "Y");
+  AddEntry(*a, {{9, 128}, {9, 130}});
+  lines = Lines(Variable(ScriptDataVariables(*a), "Index9"));
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[1].substr(lines[1].size() - 4), ",0,2");
+  EXPECT_EQ(lines[2].substr(0, 9), "\t,0,4736,");
 }
 
 TEST(ScriptData, WithoutCrossesTheTailIsEmptyArraysAndDefaults) {
@@ -365,6 +392,26 @@ TEST(ScriptData, CrossArraysOfTheListedCrosses) {
 }
 
 // Two bands of one horse are two entries of one name: both show the horse's equal-blood names.
+// The data is written with the page's CR LF; an LF that a name holds (a register's names are
+// not read from lines) is written as CR LF like every other, in the name arrays, the cross
+// arrays and the mark arrays.
+TEST(ScriptData, EveryLfIsACrLf) {
+  auto a = FullPedigree();
+  SetHorse(*a, {3, 1}, "X\nY");
+  SetHorse(*a, {4, 9}, "X\nY");
+  AddEntry(*a, {{4, 9}, {3, 1}});
+  a->EqualEntries = {{"X\nY", "Equal\nMember"}};
+  SetHorse(*a, {5, 3}, "Star(G\nB)");  // marked through the entry for every horse named Star
+  const AncestorNotebook notebook = AncestorNotebook::Parse("Star\t<*\tstamina\n");
+  const std::string data = ScriptDataWithCrLf(*a, &notebook);
+  for (size_t at = data.find('\n'); at != std::string::npos; at = data.find('\n', at + 1)) {
+    ASSERT_EQ(data[at - 1], '\r') << "a bare LF at byte " << at;
+  }
+  EXPECT_THAT(data, HasSubstr(",\"X\r\nY\","));
+  EXPECT_THAT(data, HasSubstr("var Cross1 = new Array(\"Equal\r\nMember\","));
+  EXPECT_THAT(data, HasSubstr("var MarkNames = new Array(\"Star(G\r\nB)\");\r\n"));
+}
+
 TEST(ScriptData, EntriesOfOneNameShareTheirHorseNames) {
   auto a = FullPedigree();
   SetHorse(*a, {3, 1}, "X");

@@ -7,9 +7,9 @@
 #include "report/script/script_data.h"
 
 // The script page always takes the plain head: the browser draws the table with BGCOLOR
-// attributes, so a style sheet would have nothing to style. The page is composed with bare
-// LF, then appended with the CR LF of its file, around the renderer, which is the same on
-// every page and kept with CR LF.
+// attributes, so a style sheet would have nothing to style. The script data, most of the
+// page, is written with CR LF; the rest is composed with bare LF and appended with the CR LF
+// of its file, around the renderer, which is the same on every page and kept with CR LF.
 void ComposeScriptReport(std::string& page, const CorvaneAnalyze& a, const RunOptions& options,
                          ReportWorkspace& workspace, const PedigreeFigures* figures,
                          const AncestorNotebook* notebook) {
@@ -22,11 +22,18 @@ void ComposeScriptReport(std::string& page, const CorvaneAnalyze& a, const RunOp
   if (head.HasTitle) AppendHtmlName(lf, a.Slots[0][0].Name);
   lf += head.AfterTitle;
   lf += "\n<SCRIPT LANGUAGE=\"JavaScript\">\n";
+  {
+    PieceAppender pieces(page);
+    AppendWithCrLf(pieces, lf);
+  }
   const CrossMembers members(a);
-  AppendScriptDataVariables(lf, a, options, caches, members, notebook);
-  lf += "</SCRIPT>\n";
+  AppendScriptDataVariables(page, a, options, caches, members, notebook);
+  lf.assign("</SCRIPT>\n");
   if (options.Classic == 0) lf += PrintStyle();
-  AppendWithCrLf(page, lf);
+  {
+    PieceAppender pieces(page);
+    AppendWithCrLf(pieces, lf);
+  }
   page += caches.ScriptBody(notebook != nullptr);
   lf.clear();
   const std::array<int, 32> bad = ComputeBadPos(a);
@@ -39,5 +46,6 @@ void ComposeScriptReport(std::string& page, const CorvaneAnalyze& a, const RunOp
   lf += FooterCredit();
   lf += ClosingComment();
   lf += "</BODY>\n</HTML>\n";
-  AppendWithCrLf(page, lf);
+  PieceAppender pieces(page);
+  AppendWithCrLf(pieces, lf);
 }
