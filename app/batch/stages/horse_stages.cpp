@@ -5,6 +5,7 @@
 
 #include "analysis/planned_foal.h"
 #include "app/batch/mating_plan.h"
+#include "platform/visible_text.h"
 #include "register/equal_blood.h"
 
 HorseStages::HorseStages(RunState& run) : run_(run), reader_(run.Names), lookup_(run.Names) {}
@@ -94,4 +95,8 @@ const std::string& HorseStages::Compose(const CorvaneAnalyze& horse,
     ComposeHtmlReport(page_, horse, run_.Options, pages_, figures, run_.Notes);
   }
   return page_;
+}
+
+std::string HorseStages::ShownName(std::string_view name) {
+  return VisibleText(shownCharacters_.Convert(name));
 }
