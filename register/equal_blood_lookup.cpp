@@ -341,10 +341,19 @@ void RegisterLookup::JoinByCountingNames(EqualBlood& reg, const ExtractionInput&
 
 namespace {
 
-// A new entry is made in its place and its texts copied there, with no strings in between.
+// A new entry takes the strings of a spare one, when there is one, and its texts are copied
+// into them, with no strings in between.
 void SetEntry(std::vector<EqualPair>& entries, size_t n, std::string_view head,
-              std::string_view member) {
-  EqualPair& entry = n < entries.size() ? entries[n] : entries.emplace_back();
+              std::string_view member, std::vector<EqualPair>& spare) {
+  if (n >= entries.size()) {
+    if (spare.empty()) {
+      entries.emplace_back();
+    } else {
+      entries.push_back(std::move(spare.back()));
+      spare.pop_back();
+    }
+  }
+  EqualPair& entry = entries[n];
   entry.Head.assign(head);
   entry.Member.assign(member);
 }
@@ -435,6 +444,19 @@ int FindEqualBlood(CorvaneAnalyze& analysis, const EqualBlood& reg, RegisterLook
   }
   std::vector<EqualPair>& entries = analysis.EqualEntries;
   if (entries.size() < found.size()) entries.reserve(found.size());
-  for (size_t n = 0; n < found.size(); ++n) SetEntry(entries, n, found[n].first, found[n].second);
+  for (size_t n = 0; n < found.size(); ++n) {
+    SetEntry(entries, n, found[n].first, found[n].second, lookup.spareEntries_);
+  }
   return 1;
+}
+
+// Moved, the strings keep their room; the list keeps its own.
+void ClearEqualEntries(CorvaneAnalyze& analysis, RegisterLookup& lookup) {
+  std::vector<EqualPair>& entries = analysis.EqualEntries;
+  std::vector<EqualPair>& spare = lookup.spareEntries_;
+  for (EqualPair& entry : entries) {
+    if (spare.size() >= CorvaneAnalyze::kMaxEqualEntries) break;
+    spare.push_back(std::move(entry));
+  }
+  entries.clear();
 }

@@ -71,9 +71,10 @@ void HorseStages::Extract(const ExtractionInput& input) {
 }
 
 // The cross list is left as it was: the analysis writes over the entries of a horse used
-// again, keeping their room.
-void HorseStages::FillIn(const PedigreeNames& names, CorvaneAnalyze& horse) const {
-  horse.EqualEntries.clear();
+// again, keeping their room; the lookup keeps the equal-blood entries' strings for its next
+// entries.
+void HorseStages::FillIn(const PedigreeNames& names, CorvaneAnalyze& horse) {
+  ClearEqualEntries(horse, lookup_);
   names.FillSlots(horse.Slots, run_.Names);
 }
 

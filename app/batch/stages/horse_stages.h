@@ -63,7 +63,7 @@ class HorseStages {
   void Extract(const ExtractionInput& input);
   // The pedigree the later stages start from, in `horse`, which may be one used before: its
   // names as they were read, no keys, no marks, no entries.
-  void FillIn(const PedigreeNames& names, CorvaneAnalyze& horse) const;
+  void FillIn(const PedigreeNames& names, CorvaneAnalyze& horse);
   // The register's key of every position, and the horses it knows.
   void LookUp(CorvaneAnalyze& horse);
   void FindCrosses(CorvaneAnalyze& horse);
