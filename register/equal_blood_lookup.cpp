@@ -418,26 +418,42 @@ int EqualBlood::ExtractEqualBlood(const CorvaneAnalyze& analysis, RegisterLookup
 // its key unless an earlier unkeyed slot of the same name gives it one. Entries are written
 // from entry 0 on; those beyond the 256 places of EqualEntries are dropped, and their
 // positions are keyed all the same.
+//
+// Most positions repeat a name met before: the table of keys by pool number is held in locals,
+// so that such a position costs a load and a compare.
 int FindEqualBlood(CorvaneAnalyze& analysis, const EqualBlood& reg, RegisterLookup& lookup) {
   // The names whose first occurrence has taken its key, with that key.
-  PooledNameMap<PooledName>& keyed = lookup.keyed_;
+  std::vector<RegisterLookup::Keyed>& keyedTable = lookup.keyed_;
+  if (++lookup.lookedUp_ == 0) {
+    for (RegisterLookup::Keyed& keyed : keyedTable) keyed.stamp = 0;
+    lookup.lookedUp_ = 1;
+  }
+  const uint32_t stamp = lookup.lookedUp_;
+  RegisterLookup::Keyed* keyedById = keyedTable.data();
+  size_t numbers = keyedTable.size();
   // The entries as pooled names first, so that the list's room is made once.
   std::vector<std::pair<PooledName, PooledName>>& found = lookup.found_;
-  keyed.Clear();
   found.clear();
   // The slots lie in one array in flat order.
   PedigreeSlot* slots = analysis.Slots[0].data();
   for (int flat = 0; flat < kSlotCount; ++flat) {
     PedigreeSlot& slot = slots[flat];
     if (slot.Name.empty()) continue;
-    if (const PooledName* key = keyed.Find(slot.Name)) {
-      slot.EqualKey = *key;
+    const uint32_t id = slot.Name.Id();
+    if (id >= numbers) {
+      keyedTable.resize(std::max<size_t>(2 * numbers, id + 1024));
+      keyedById = keyedTable.data();
+      numbers = keyedTable.size();
+    }
+    RegisterLookup::Keyed& keyed = keyedById[id];
+    if (keyed.stamp == stamp) {
+      slot.EqualKey = keyed.key;
       continue;
     }
     if (!slot.EqualKey.empty()) continue;
     PooledName head = lookup.HeadOf(reg, slot.Name);
     slot.EqualKey = head.empty() ? slot.Name : head;
-    keyed.Set(slot.Name, slot.EqualKey);
+    keyed = {stamp, slot.EqualKey};
     if (!head.empty() && found.size() < CorvaneAnalyze::kMaxEqualEntries) {
       found.emplace_back(head, slot.Name);
     }

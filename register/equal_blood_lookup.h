@@ -126,7 +126,14 @@ class RegisterLookup {
   // differs from the name.
   std::vector<PooledName> counted_;
   std::vector<uint8_t> moved_;
-  PooledNameMap<PooledName> keyed_;
+  // Of the horse being looked up, by pool number: the key its name's first occurrence took,
+  // while its stamp is the horse's.
+  struct Keyed {
+    uint32_t stamp = 0;
+    PooledName key;
+  };
+  std::vector<Keyed> keyed_;
+  uint32_t lookedUp_ = 0;  // the stamp of the horse being looked up
   std::vector<std::pair<PooledName, PooledName>> found_;
   // Entries cleared from horses looked up before, whose strings the next entries are written
   // into; at most a list's worth.
