@@ -341,10 +341,19 @@ void RegisterLookup::JoinByCountingNames(EqualBlood& reg, const ExtractionInput&
 
 namespace {
 
-// A new entry is made in its place and its texts copied there, with no strings in between.
+// A new entry takes the strings of a spare one, when there is one, and its texts are copied
+// into them, with no strings in between.
 void SetEntry(std::vector<EqualPair>& entries, size_t n, std::string_view head,
-              std::string_view member) {
-  EqualPair& entry = n < entries.size() ? entries[n] : entries.emplace_back();
+              std::string_view member, std::vector<EqualPair>& spare) {
+  if (n >= entries.size()) {
+    if (spare.empty()) {
+      entries.emplace_back();
+    } else {
+      entries.push_back(std::move(spare.back()));
+      spare.pop_back();
+    }
+  }
+  EqualPair& entry = entries[n];
   entry.Head.assign(head);
   entry.Member.assign(member);
 }
@@ -409,32 +418,61 @@ int EqualBlood::ExtractEqualBlood(const CorvaneAnalyze& analysis, RegisterLookup
 // its key unless an earlier unkeyed slot of the same name gives it one. Entries are written
 // from entry 0 on; those beyond the 256 places of EqualEntries are dropped, and their
 // positions are keyed all the same.
+//
+// Most positions repeat a name met before: the table of keys by pool number is held in locals,
+// so that such a position costs a load and a compare.
 int FindEqualBlood(CorvaneAnalyze& analysis, const EqualBlood& reg, RegisterLookup& lookup) {
   // The names whose first occurrence has taken its key, with that key.
-  PooledNameMap<PooledName>& keyed = lookup.keyed_;
+  std::vector<RegisterLookup::Keyed>& keyedTable = lookup.keyed_;
+  if (++lookup.lookedUp_ == 0) {
+    for (RegisterLookup::Keyed& keyed : keyedTable) keyed.stamp = 0;
+    lookup.lookedUp_ = 1;
+  }
+  const uint32_t stamp = lookup.lookedUp_;
+  RegisterLookup::Keyed* keyedById = keyedTable.data();
+  size_t numbers = keyedTable.size();
   // The entries as pooled names first, so that the list's room is made once.
   std::vector<std::pair<PooledName, PooledName>>& found = lookup.found_;
-  keyed.Clear();
   found.clear();
   // The slots lie in one array in flat order.
   PedigreeSlot* slots = analysis.Slots[0].data();
   for (int flat = 0; flat < kSlotCount; ++flat) {
     PedigreeSlot& slot = slots[flat];
     if (slot.Name.empty()) continue;
-    if (const PooledName* key = keyed.Find(slot.Name)) {
-      slot.EqualKey = *key;
+    const uint32_t id = slot.Name.Id();
+    if (id >= numbers) {
+      keyedTable.resize(std::max<size_t>(2 * numbers, id + 1024));
+      keyedById = keyedTable.data();
+      numbers = keyedTable.size();
+    }
+    RegisterLookup::Keyed& keyed = keyedById[id];
+    if (keyed.stamp == stamp) {
+      slot.EqualKey = keyed.key;
       continue;
     }
     if (!slot.EqualKey.empty()) continue;
     PooledName head = lookup.HeadOf(reg, slot.Name);
     slot.EqualKey = head.empty() ? slot.Name : head;
-    keyed.Set(slot.Name, slot.EqualKey);
+    keyed = {stamp, slot.EqualKey};
     if (!head.empty() && found.size() < CorvaneAnalyze::kMaxEqualEntries) {
       found.emplace_back(head, slot.Name);
     }
   }
   std::vector<EqualPair>& entries = analysis.EqualEntries;
   if (entries.size() < found.size()) entries.reserve(found.size());
-  for (size_t n = 0; n < found.size(); ++n) SetEntry(entries, n, found[n].first, found[n].second);
+  for (size_t n = 0; n < found.size(); ++n) {
+    SetEntry(entries, n, found[n].first, found[n].second, lookup.spareEntries_);
+  }
   return 1;
+}
+
+// Moved, the strings keep their room; the list keeps its own.
+void ClearEqualEntries(CorvaneAnalyze& analysis, RegisterLookup& lookup) {
+  std::vector<EqualPair>& entries = analysis.EqualEntries;
+  std::vector<EqualPair>& spare = lookup.spareEntries_;
+  for (EqualPair& entry : entries) {
+    if (spare.size() >= CorvaneAnalyze::kMaxEqualEntries) break;
+    spare.push_back(std::move(entry));
+  }
+  entries.clear();
 }

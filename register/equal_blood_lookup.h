@@ -13,6 +13,7 @@
 
 class CorvaneAnalyze;
 class EqualBlood;
+struct EqualPair;
 class RegisterLookup;
 struct ExtractionTables;
 
@@ -94,6 +95,7 @@ class RegisterLookup {
                                RegisterLookup& lookup);
   friend int FindEqualBlood(CorvaneAnalyze& analysis, const EqualBlood& reg,
                             RegisterLookup& lookup);
+  friend void ClearEqualEntries(CorvaneAnalyze& analysis, RegisterLookup& lookup);
 
   void Follow(const EqualBlood& reg);
   PooledName Ask(const EqualBlood& reg, PooledName name);
@@ -124,8 +126,18 @@ class RegisterLookup {
   // differs from the name.
   std::vector<PooledName> counted_;
   std::vector<uint8_t> moved_;
-  PooledNameMap<PooledName> keyed_;
+  // Of the horse being looked up, by pool number: the key its name's first occurrence took,
+  // while its stamp is the horse's.
+  struct Keyed {
+    uint32_t stamp = 0;
+    PooledName key;
+  };
+  std::vector<Keyed> keyed_;
+  uint32_t lookedUp_ = 0;  // the stamp of the horse being looked up
   std::vector<std::pair<PooledName, PooledName>> found_;
+  // Entries cleared from horses looked up before, whose strings the next entries are written
+  // into; at most a list's worth.
+  std::vector<EqualPair> spareEntries_;
 };
 
 // Adds to `reg` the equal-blood pairs that the pedigree of `positions` shows: horses of the
@@ -138,3 +150,6 @@ int ExtractEqualBlood(EqualBlood& reg, const PositionNames& positions, RegisterL
 int ExtractEqualBlood(EqualBlood& reg, const ExtractionInput& input, RegisterLookup& lookup);
 // Gives every position its EqualKey and lists the horses the register knows in EqualEntries.
 int FindEqualBlood(CorvaneAnalyze& analysis, const EqualBlood& reg, RegisterLookup& lookup);
+// Empties the EqualEntries of a horse to be looked up again. Their strings stay with `lookup`
+// for the entries FindEqualBlood writes next, so that a worker's horses do not make them anew.
+void ClearEqualEntries(CorvaneAnalyze& analysis, RegisterLookup& lookup);

@@ -420,6 +420,41 @@ TEST(FindEqualBlood, EntriesStopAt256AndEveryPositionIsStillKeyed) {
   EXPECT_EQ(pedigree->Slots[9][299].EqualKey, "head299");
 }
 
+// A worker looks its horses up in objects used before: each horse lists its own entries, longer
+// or shorter than the last one's, and none of another's.
+TEST(FindEqualBlood, AHorseLookedUpAgainListsItsOwnEntriesOnly) {
+  TestRun run;
+  EqualBlood reg;
+  const std::string longHead = "a group head of a name longer than a short string";
+  reg.AddEqualPair("H", "A");
+  reg.AddEqualPair("H", "B");
+  reg.AddEqualPair(longHead, "a member of a name longer than a short string");
+  const struct {
+    std::vector<std::string> names;
+    std::string entries;
+  } horses[] = {
+      {{"A", "a member of a name longer than a short string", "B"},
+       "H,A " + longHead + ",a member of a name longer than a short string H,B"},
+      {{"B"}, "H,B"},
+      {{"U"}, ""},
+      {{"B", "A"}, "H,B H,A"},
+      {{"A", "B", "a member of a name longer than a short string"},
+       "H,A H,B " + longHead + ",a member of a name longer than a short string"},
+  };
+  CorvaneAnalyze horse;
+  for (const auto& h : horses) {
+    SCOPED_TRACE(h.entries);
+    ClearEqualEntries(horse, run.lookup);
+    EXPECT_TRUE(horse.EqualEntries.empty());
+    horse.Slots = PedigreeSlots();
+    for (size_t i = 0; i < h.names.size(); ++i) {
+      horse.Slots[9][i].Name = run.names.Intern(h.names[i]);
+    }
+    FindEqualBlood(horse, reg, run.lookup);
+    EXPECT_EQ(Pairs(horse.EqualEntries), h.entries);
+  }
+}
+
 // The lookup keeps the register's answers between horses; a change of the register, a load
 // or another register must be seen by the next horse.
 TEST(FindEqualBlood, SeesEveryChangeOfTheRegisterAndEveryOtherRegister) {

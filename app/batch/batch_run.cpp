@@ -23,13 +23,11 @@
 #include "app/batch/spare_pool.h"
 #include "app/batch/stages/horse_stages.h"
 #include "app/batch/stages/run_state.h"
-#include "platform/codepage.h"
 #include "platform/file_error.h"
 #include "platform/file_name_text.h"
 #include "platform/file_system.h"
 #include "platform/replace_file.h"
 #include "platform/usable_cores.h"
-#include "platform/visible_text.h"
 #include "register/equal_blood.h"
 #include "report/page_composing.h"
 
@@ -463,7 +461,7 @@ ReadResult BatchRun::ReadFile(int i, HorseStages& stages) const {
   if (result.Names && Extracting() && jobs_ > 1) {
     result.Extraction = spareExtractions_.Take();
     PooledName horse = stages.PrepareExtraction(*result.Names, *result.Extraction);
-    result.ShownName = VisibleText(SjisToUtf8(horse.View()));
+    result.ShownName = stages.ShownName(horse.View());
   }
   return result;
 }
@@ -485,7 +483,7 @@ void BatchRun::ReadUnit(RunFile& file, ReadResult& read) {
       own_->Extract(*read.Extraction);
       file.ShownName = std::move(read.ShownName);
     } else if (Extracting()) {
-      file.ShownName = VisibleText(SjisToUtf8(own_->Extract(*file.Names).View()));
+      file.ShownName = own_->ShownName(own_->Extract(*file.Names).View());
     }
   }
   host_.StepProgress();
@@ -512,7 +510,7 @@ AnalyzeResult BatchRun::AnalyzeFile(int i, HorseStages& stages) const {
   // What the unit shows of it, made here rather than on the run's thread.
   std::string& status = result.Statuses[0];
   status = FillIn(Translate("%1\nLooking up equal-blood horses"),
-                  {VisibleText(SjisToUtf8(horse.GetHorseName()))});
+                  {stages.ShownName(horse.Slots[0][0].Name.View())});
   result.Statuses[1] = status + std::string(Translate(" → analysing the crosses"));
   result.Statuses[2] = result.Statuses[1] + std::string(Translate(" → writing the HTML file"));
   const std::string reportFile = ReportFileOf(file);

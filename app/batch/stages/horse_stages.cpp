@@ -5,6 +5,7 @@
 
 #include "analysis/planned_foal.h"
 #include "app/batch/mating_plan.h"
+#include "platform/visible_text.h"
 #include "register/equal_blood.h"
 
 HorseStages::HorseStages(RunState& run) : run_(run), reader_(run.Names), lookup_(run.Names) {}
@@ -70,9 +71,10 @@ void HorseStages::Extract(const ExtractionInput& input) {
 }
 
 // The cross list is left as it was: the analysis writes over the entries of a horse used
-// again, keeping their room.
-void HorseStages::FillIn(const PedigreeNames& names, CorvaneAnalyze& horse) const {
-  horse.EqualEntries.clear();
+// again, keeping their room; the lookup keeps the equal-blood entries' strings for its next
+// entries.
+void HorseStages::FillIn(const PedigreeNames& names, CorvaneAnalyze& horse) {
+  ClearEqualEntries(horse, lookup_);
   names.FillSlots(horse.Slots, run_.Names);
 }
 
@@ -94,4 +96,8 @@ const std::string& HorseStages::Compose(const CorvaneAnalyze& horse,
     ComposeHtmlReport(page_, horse, run_.Options, pages_, figures, run_.Notes);
   }
   return page_;
+}
+
+std::string HorseStages::ShownName(std::string_view name) {
+  return VisibleText(shownCharacters_.Convert(name));
 }

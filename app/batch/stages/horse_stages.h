@@ -22,6 +22,7 @@
 #include "analysis/pedigree_figures.h"
 #include "analysis/pedigree_names.h"
 #include "app/batch/stages/run_state.h"
+#include "platform/codepage.h"
 #include "register/equal_blood_lookup.h"
 #include "report/report_writer.h"
 
@@ -62,7 +63,7 @@ class HorseStages {
   void Extract(const ExtractionInput& input);
   // The pedigree the later stages start from, in `horse`, which may be one used before: its
   // names as they were read, no keys, no marks, no entries.
-  void FillIn(const PedigreeNames& names, CorvaneAnalyze& horse) const;
+  void FillIn(const PedigreeNames& names, CorvaneAnalyze& horse);
   // The register's key of every position, and the horses it knows.
   void LookUp(CorvaneAnalyze& horse);
   void FindCrosses(CorvaneAnalyze& horse);
@@ -71,6 +72,9 @@ class HorseStages {
   // The page of `horse`, as the run's options ask for it; valid until the next page.
   // `figures` are those Figures gave for it, or null for a page that shows none.
   const std::string& Compose(const CorvaneAnalyze& horse, const PedigreeFigures* figures);
+
+  // A horse's name as the run's status texts show it, in UTF-8.
+  std::string ShownName(std::string_view name);
 
  private:
   PedigreeRead NamesRead(PedRefusal refusal);
@@ -89,4 +93,7 @@ class HorseStages {
   PedigreeStore pedigrees_;
   std::string page_;         // the page being composed, reused horse after horse
   PositionNames positions_;  // of the horse extracted from its names
+  // The UTF-8 of the characters the shown names held so far: a status text a horse is too
+  // many to open a converter for each.
+  SjisToUtf8Table shownCharacters_;
 };
