@@ -17,9 +17,12 @@ TEST(LargeBlocks, EveryByteOfBlocksAroundTheLargeSizeIsUsable) {
     std::memset(block, 0xA5, bytes);
     EXPECT_EQ(block[0], 0xA5);
     EXPECT_EQ(block[bytes - 1], 0xA5);
+#ifndef _WIN32
+    // Windows gives these blocks from the heap, on no particular bounds.
     if (bytes >= kLargeBlockSize) {
       EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % kLargeBlockSize, 0u);
     }
+#endif
     FreeLargeBlock(block, bytes);
   }
 }
