@@ -313,6 +313,17 @@ void ReadRowText(const IndexHorse& horse, IndexNameTexts& texts, IndexRowText& r
   row.Noted = source.Of(source.Noted);
 }
 
+namespace {
+
+// A cross's name is the pooled key of its positions: found by the key's number.
+const IndexName& HeadOf(const CorvaneAnalyze& a, const CrossEntry& cross, IndexNameTexts& texts) {
+  const std::vector<SlotPos>& at = cross.Positions.empty() ? cross.OtherPositions : cross.Positions;
+  if (at.empty()) return texts.Of(cross.Name);
+  return texts.Of(cross.Name, a.Slots[at.front()].EqualKey.Id());
+}
+
+}  // namespace
+
 // The names of each cross as AddCompactCrosses takes them, each found in `texts` at once.
 void ReadRowText(const CorvaneAnalyze& a, const IndexFigures& figures, const IndexHorse& horse,
                  IndexNameTexts& texts, IndexRowText& row) {
@@ -327,7 +338,7 @@ void ReadRowText(const CorvaneAnalyze& a, const IndexFigures& figures, const Ind
   const std::string_view notations = figures.Notations;
   size_t start = 0;
   for (size_t i = 0; i < static_cast<size_t>(figures.Kinds); ++i) {
-    const IndexName& head = texts.Of(a.CrossList[i].Name);
+    const IndexName& head = HeadOf(a, a.CrossList[i], texts);
     AddCross(row, head);
     row.Crosses.back().Blood = figures.CrossBlood[i];
     row.Crosses.back().Caution = figures.CrossCautions[i];

@@ -85,6 +85,18 @@ IndexName& IndexNameTexts::Of(std::string_view sjis) {
   return spelling->second;
 }
 
+IndexName& IndexNameTexts::Of(std::string_view sjis, uint32_t poolNumber) {
+  if (poolNumber < byPoolNumber_.size()) {
+    IndexName* met = byPoolNumber_[poolNumber];
+    if (met != nullptr && met->Spelling == sjis) return *met;
+  } else {
+    byPoolNumber_.resize(std::max<size_t>(poolNumber + 1, byPoolNumber_.size() * 2), nullptr);
+  }
+  IndexName& name = Of(sjis);
+  byPoolNumber_[poolNumber] = &name;
+  return name;
+}
+
 IndexName* IndexNameTexts::Find(std::string_view sjis) {
   auto found = spellings_.find(sjis);
   return found == spellings_.end() ? nullptr : &found->second;

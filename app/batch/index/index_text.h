@@ -49,6 +49,10 @@ class IndexNameTexts {
  public:
   // Normalised or not.
   IndexName& Of(std::string_view sjis);
+  // The same for a name that is likely the pooled name numbered `poolNumber` (PooledName::Id):
+  // a name met before under that number is found by it, without hashing its text. A number
+  // that names another text only costs the look-up by text.
+  IndexName& Of(std::string_view sjis, uint32_t poolNumber);
   // Null for a name not met before.
   IndexName* Find(std::string_view sjis);
   // The texts of `sjis`, normalised or not, into `text`, whose buffers are reused: for the
@@ -64,6 +68,7 @@ class IndexNameTexts {
 
   ByText<IndexName> spellings_;
   ByText<IndexNameText> normalised_;
+  std::vector<IndexName*> byPoolNumber_;  // the spelling last met under each pool number
   SjisToUtf8Table utf8_;
   std::string escaped_;
 };
