@@ -51,11 +51,14 @@ struct IndexFigures {
   std::string Noted;
 };
 
+class IndexNameTexts;
+
 // The figures of an analysed horse, into buffers that the next horse may reuse; `pedigree`
 // holds the horse's ComputePedigreeFigures.
-// With the run's notebook, Noted too.
+// With the run's notebook, Noted too, its names' texts as `texts` holds them.
 void ReadIndexFigures(const CorvaneAnalyze& a, const PedigreeFigures& pedigree,
-                      IndexFigures& figures, const AncestorNotebook* notebook = nullptr);
+                      IndexFigures& figures, const AncestorNotebook* notebook,
+                      IndexNameTexts& texts);
 
 // A horse's row in a form of its own, read from its analysis where the horse is analysed, so
 // that nothing of the analysis is needed later: every text of the row one after the other in

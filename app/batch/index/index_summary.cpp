@@ -208,16 +208,17 @@ void AppendCrossNotation(std::string& out, const CrossEntry& e) { AppendNotation
 
 // Each horse of the crosses once, as its report's cross list shows it with its mark.
 void ReadNotedCrosses(const CorvaneAnalyze& a, int kinds, const AncestorNotebook& notebook,
-                      std::string& noted) {
+                      IndexNameTexts& texts, std::string& noted) {
   const CrossMembers members(a);
   std::vector<const NotebookEntry*> seen;
   auto note = [&](std::string_view name) {
-    const NotebookEntry* entry = notebook.Find(name);
+    const IndexName& spelling = texts.Of(name);
+    const NotebookEntry* entry = texts.NotedAs(spelling, notebook);
     if (entry == nullptr || std::find(seen.begin(), seen.end(), entry) != seen.end()) return;
     seen.push_back(entry);
     if (!noted.empty()) noted += "、";
-    noted += SjisToUtf8(entry->Mark);
-    noted += SjisToUtf8(CorvaneAnalyze::NormalizeHorseName(name));
+    texts.AppendUtf8(noted, entry->Mark);
+    noted += spelling.Text->Plain;
   };
   for (size_t i = 0; i < static_cast<size_t>(kinds); ++i) {
     int m = members.First(i);
@@ -229,7 +230,8 @@ void ReadNotedCrosses(const CorvaneAnalyze& a, int kinds, const AncestorNotebook
 }
 
 void ReadIndexFigures(const CorvaneAnalyze& a, const PedigreeFigures& pedigree,
-                      IndexFigures& figures, const AncestorNotebook* notebook) {
+                      IndexFigures& figures, const AncestorNotebook* notebook,
+                      IndexNameTexts& texts) {
   figures.Kinds = static_cast<int>(KindCount(a, PageKind::Static));
   figures.Notations.clear();
   figures.NotationEnds.clear();
@@ -247,7 +249,7 @@ void ReadIndexFigures(const CorvaneAnalyze& a, const PedigreeFigures& pedigree,
   figures.InfluenceBalance = InfluenceBalance(a);
   ReadPedigreeFigures(pedigree, figures);
   figures.Noted.clear();
-  if (notebook != nullptr) ReadNotedCrosses(a, figures.Kinds, *notebook, figures.Noted);
+  if (notebook != nullptr) ReadNotedCrosses(a, figures.Kinds, *notebook, texts, figures.Noted);
 }
 
 void ReadCompactRow(const CorvaneAnalyze& a, const IndexFigures& figures, CompactIndexRow& row) {

@@ -97,6 +97,18 @@ IndexName& IndexNameTexts::Of(std::string_view sjis, uint32_t poolNumber) {
   return name;
 }
 
+const NotebookEntry* IndexNameTexts::NotedAs(const IndexName& name,
+                                             const AncestorNotebook& notebook) {
+  if (notebook_ != &notebook) {
+    notebook_ = &notebook;
+    noted_.clear();
+  }
+  if (noted_.size() <= name.Number) noted_.resize(spellings_.size());
+  Noted& noted = noted_[name.Number];
+  if (!noted.LookedUp) noted = {true, notebook.Find(name.Spelling)};
+  return noted.Entry;
+}
+
 IndexName* IndexNameTexts::Find(std::string_view sjis) {
   auto found = spellings_.find(sjis);
   return found == spellings_.end() ? nullptr : &found->second;
