@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 #include <stdexcept>
 
 namespace {
@@ -36,6 +37,8 @@ class Converter {
  public:
   Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
     if (cd_ == reinterpret_cast<iconv_t>(-1)) {
+      // Opening loads the conversion's module: with too little memory that fails too.
+      if (errno == ENOMEM) throw std::bad_alloc();
       throw std::runtime_error(std::string("iconv cannot convert from ") + from + " to " + to);
     }
   }
