@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "analysis/ancestor_notebook.h"
 #include "analysis/corvane_analyze.h"
 #include "analysis/pedigree_figures.h"
+#include "report/page_rules.h"
 
 // What the index warns of, of a horse or of one of its crosses.
 enum IndexCaution : uint8_t {
@@ -49,6 +51,8 @@ struct IndexFigures {
   std::vector<uint8_t> CrossCautions;  // and what the index warns of
   // UTF-8: the crosses the breeder's notebook marks, each with its mark: "★シラナミ、▽ミカゼオー".
   std::string Noted;
+  // The horse names of each cross, for Noted and for the row's names, which read them alike.
+  std::optional<CrossMembers> Members;
 };
 
 class IndexNameTexts;

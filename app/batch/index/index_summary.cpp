@@ -85,7 +85,7 @@ CompactIndexRow::Text AddText(CompactIndexRow& row, std::string_view text) {
 // The names of each cross as the reports give them (CrossMembers): the register's members in
 // the pedigree, or the cross's own name where it has none.
 void AddCompactCrosses(const CorvaneAnalyze& a, const IndexFigures& figures, CompactIndexRow& row) {
-  const CrossMembers members(a);
+  const CrossMembers& members = *figures.Members;
   size_t start = 0;
   for (int i = 0; i < figures.Kinds; ++i) {
     const std::string& head = a.CrossList[static_cast<size_t>(i)].Name;
@@ -207,9 +207,8 @@ int64_t AppendNotationOf(std::string& out, const CrossEntry& e) {
 void AppendCrossNotation(std::string& out, const CrossEntry& e) { AppendNotationOf(out, e); }
 
 // Each horse of the crosses once, as its report's cross list shows it with its mark.
-void ReadNotedCrosses(const CorvaneAnalyze& a, int kinds, const AncestorNotebook& notebook,
-                      IndexNameTexts& texts, std::string& noted) {
-  const CrossMembers members(a);
+void ReadNotedCrosses(const CorvaneAnalyze& a, const CrossMembers& members, int kinds,
+                      const AncestorNotebook& notebook, IndexNameTexts& texts, std::string& noted) {
   std::vector<const NotebookEntry*> seen;
   auto note = [&](std::string_view name) {
     const IndexName& spelling = texts.Of(name);
@@ -248,8 +247,10 @@ void ReadIndexFigures(const CorvaneAnalyze& a, const PedigreeFigures& pedigree,
   AppendWeakAndDefectUtf8(figures.WeakAndDefect, figures.Weak, figures.Defect);
   figures.InfluenceBalance = InfluenceBalance(a);
   ReadPedigreeFigures(pedigree, figures);
+  figures.Members.emplace(a);
   figures.Noted.clear();
-  if (notebook != nullptr) ReadNotedCrosses(a, figures.Kinds, *notebook, texts, figures.Noted);
+  if (notebook != nullptr)
+    ReadNotedCrosses(a, *figures.Members, figures.Kinds, *notebook, texts, figures.Noted);
 }
 
 void ReadCompactRow(const CorvaneAnalyze& a, const IndexFigures& figures, CompactIndexRow& row) {
@@ -336,7 +337,7 @@ void ReadRowText(const CorvaneAnalyze& a, const IndexFigures& figures, const Ind
   texts.Read(a.Slots[0][0].Name.View(), row.HorseName);
   texts.Read(horse.OtherParent, row.OtherParent);
   row.Kinds = figures.Kinds;
-  const CrossMembers members(a);
+  const CrossMembers& members = *figures.Members;
   const std::string_view notations = figures.Notations;
   size_t start = 0;
   for (size_t i = 0; i < static_cast<size_t>(figures.Kinds); ++i) {
