@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "analysis/ancestor_notebook.h"
 #include "analysis/corvane_analyze.h"
 #include "analysis/pedigree_figures.h"
+#include "report/page_rules.h"
 
 // What the index warns of, of a horse or of one of its crosses.
 enum IndexCaution : uint8_t {
@@ -49,13 +51,18 @@ struct IndexFigures {
   std::vector<uint8_t> CrossCautions;  // and what the index warns of
   // UTF-8: the crosses the breeder's notebook marks, each with its mark: "★シラナミ、▽ミカゼオー".
   std::string Noted;
+  // The horse names of each cross, for Noted and for the row's names, which read them alike.
+  std::optional<CrossMembers> Members;
 };
+
+class IndexNameTexts;
 
 // The figures of an analysed horse, into buffers that the next horse may reuse; `pedigree`
 // holds the horse's ComputePedigreeFigures.
-// With the run's notebook, Noted too.
+// With the run's notebook, Noted too, its names' texts as `texts` holds them.
 void ReadIndexFigures(const CorvaneAnalyze& a, const PedigreeFigures& pedigree,
-                      IndexFigures& figures, const AncestorNotebook* notebook = nullptr);
+                      IndexFigures& figures, const AncestorNotebook* notebook,
+                      IndexNameTexts& texts);
 
 // A horse's row in a form of its own, read from its analysis where the horse is analysed, so
 // that nothing of the analysis is needed later: every text of the row one after the other in

@@ -190,6 +190,43 @@ TEST(WriteBatchIndex, LongRunReachesTheFilesWhole) {
                                      "4×4 (12.500 %)\",無し・32,5-0-3-1,,,0,,,H999.PED,\r\n"));
 }
 
+// A pool number only says where to look first: a name whose number another name had before (a
+// horse of another run's pool, or of another pedigree) is still found by its text, and each
+// name keeps one entry whichever way it is found.
+TEST(IndexNameTexts, PoolNumbersFindTheNameOnlyWhileTheyNameItsText) {
+  IndexNameTexts texts;
+  IndexName& first = texts.Of("Alpha", 5);
+  EXPECT_EQ(&texts.Of("Alpha", 5), &first);
+  EXPECT_EQ(&texts.Of("Alpha"), &first);
+  IndexName& other = texts.Of("Beta", 5);
+  EXPECT_NE(&other, &first);
+  EXPECT_EQ(other.Text->Plain, "Beta");
+  EXPECT_EQ(&texts.Of("Alpha", 5), &first);
+  EXPECT_EQ(&texts.Of("Alpha", 900), &first);  // beyond every number met so far
+  EXPECT_EQ(&texts.Of("Beta"), &other);
+  EXPECT_EQ(first.Text->Plain, "Alpha");
+}
+
+// A spelling's notebook entry is kept per notebook: texts that outlive a notebook look the
+// names up again in the next one, and a name the notebook lacks stays unnoted.
+TEST(IndexNameTexts, NotebookEntriesAreThoseOfTheNotebookAsked) {
+  const AncestorNotebook first = AncestorNotebook::Parse("Alpha\t*\r\n");
+  const AncestorNotebook second = AncestorNotebook::Parse("Beta\t+\r\n");
+  IndexNameTexts texts;
+  const IndexName& alpha = texts.Of("Alpha");
+  const IndexName& beta = texts.Of("Beta");
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_NE(texts.NotedAs(alpha, first), nullptr);
+    EXPECT_EQ(texts.NotedAs(alpha, first)->Mark, "*");
+    EXPECT_EQ(texts.NotedAs(beta, first), nullptr);
+  }
+  EXPECT_EQ(texts.NotedAs(alpha, second), nullptr);
+  ASSERT_NE(texts.NotedAs(beta, second), nullptr);
+  EXPECT_EQ(texts.NotedAs(beta, second)->Mark, "+");
+  const IndexName& later = texts.Of("Alpha (GB)");  // met after the first look-ups
+  EXPECT_EQ(texts.NotedAs(later, second), nullptr);
+}
+
 // A plain run's rows come to the index files with their line ends made where the rows were
 // made: the files are those of the whole texts with their line ends made at once, also for
 // line feeds within a row (a name with one, in the horse table, the cross horse table and a

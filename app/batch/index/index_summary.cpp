@@ -85,7 +85,7 @@ CompactIndexRow::Text AddText(CompactIndexRow& row, std::string_view text) {
 // The names of each cross as the reports give them (CrossMembers): the register's members in
 // the pedigree, or the cross's own name where it has none.
 void AddCompactCrosses(const CorvaneAnalyze& a, const IndexFigures& figures, CompactIndexRow& row) {
-  const CrossMembers members(a);
+  const CrossMembers& members = *figures.Members;
   size_t start = 0;
   for (int i = 0; i < figures.Kinds; ++i) {
     const std::string& head = a.CrossList[static_cast<size_t>(i)].Name;
@@ -207,17 +207,17 @@ int64_t AppendNotationOf(std::string& out, const CrossEntry& e) {
 void AppendCrossNotation(std::string& out, const CrossEntry& e) { AppendNotationOf(out, e); }
 
 // Each horse of the crosses once, as its report's cross list shows it with its mark.
-void ReadNotedCrosses(const CorvaneAnalyze& a, int kinds, const AncestorNotebook& notebook,
-                      std::string& noted) {
-  const CrossMembers members(a);
+void ReadNotedCrosses(const CorvaneAnalyze& a, const CrossMembers& members, int kinds,
+                      const AncestorNotebook& notebook, IndexNameTexts& texts, std::string& noted) {
   std::vector<const NotebookEntry*> seen;
   auto note = [&](std::string_view name) {
-    const NotebookEntry* entry = notebook.Find(name);
+    const IndexName& spelling = texts.Of(name);
+    const NotebookEntry* entry = texts.NotedAs(spelling, notebook);
     if (entry == nullptr || std::find(seen.begin(), seen.end(), entry) != seen.end()) return;
     seen.push_back(entry);
     if (!noted.empty()) noted += "、";
-    noted += SjisToUtf8(entry->Mark);
-    noted += SjisToUtf8(CorvaneAnalyze::NormalizeHorseName(name));
+    texts.AppendUtf8(noted, entry->Mark);
+    noted += spelling.Text->Plain;
   };
   for (size_t i = 0; i < static_cast<size_t>(kinds); ++i) {
     int m = members.First(i);
@@ -229,7 +229,8 @@ void ReadNotedCrosses(const CorvaneAnalyze& a, int kinds, const AncestorNotebook
 }
 
 void ReadIndexFigures(const CorvaneAnalyze& a, const PedigreeFigures& pedigree,
-                      IndexFigures& figures, const AncestorNotebook* notebook) {
+                      IndexFigures& figures, const AncestorNotebook* notebook,
+                      IndexNameTexts& texts) {
   figures.Kinds = static_cast<int>(KindCount(a, PageKind::Static));
   figures.Notations.clear();
   figures.NotationEnds.clear();
@@ -246,8 +247,10 @@ void ReadIndexFigures(const CorvaneAnalyze& a, const PedigreeFigures& pedigree,
   AppendWeakAndDefectUtf8(figures.WeakAndDefect, figures.Weak, figures.Defect);
   figures.InfluenceBalance = InfluenceBalance(a);
   ReadPedigreeFigures(pedigree, figures);
+  figures.Members.emplace(a);
   figures.Noted.clear();
-  if (notebook != nullptr) ReadNotedCrosses(a, figures.Kinds, *notebook, figures.Noted);
+  if (notebook != nullptr)
+    ReadNotedCrosses(a, *figures.Members, figures.Kinds, *notebook, texts, figures.Noted);
 }
 
 void ReadCompactRow(const CorvaneAnalyze& a, const IndexFigures& figures, CompactIndexRow& row) {
@@ -313,6 +316,17 @@ void ReadRowText(const IndexHorse& horse, IndexNameTexts& texts, IndexRowText& r
   row.Noted = source.Of(source.Noted);
 }
 
+namespace {
+
+// A cross's name is the pooled key of its positions: found by the key's number.
+const IndexName& HeadOf(const CorvaneAnalyze& a, const CrossEntry& cross, IndexNameTexts& texts) {
+  const std::vector<SlotPos>& at = cross.Positions.empty() ? cross.OtherPositions : cross.Positions;
+  if (at.empty()) return texts.Of(cross.Name);
+  return texts.Of(cross.Name, a.Slots[at.front()].EqualKey.Id());
+}
+
+}  // namespace
+
 // The names of each cross as AddCompactCrosses takes them, each found in `texts` at once.
 void ReadRowText(const CorvaneAnalyze& a, const IndexFigures& figures, const IndexHorse& horse,
                  IndexNameTexts& texts, IndexRowText& row) {
@@ -323,11 +337,11 @@ void ReadRowText(const CorvaneAnalyze& a, const IndexFigures& figures, const Ind
   texts.Read(a.Slots[0][0].Name.View(), row.HorseName);
   texts.Read(horse.OtherParent, row.OtherParent);
   row.Kinds = figures.Kinds;
-  const CrossMembers members(a);
+  const CrossMembers& members = *figures.Members;
   const std::string_view notations = figures.Notations;
   size_t start = 0;
   for (size_t i = 0; i < static_cast<size_t>(figures.Kinds); ++i) {
-    const IndexName& head = texts.Of(a.CrossList[i].Name);
+    const IndexName& head = HeadOf(a, a.CrossList[i], texts);
     AddCross(row, head);
     row.Crosses.back().Blood = figures.CrossBlood[i];
     row.Crosses.back().Caution = figures.CrossCautions[i];

@@ -85,6 +85,30 @@ IndexName& IndexNameTexts::Of(std::string_view sjis) {
   return spelling->second;
 }
 
+IndexName& IndexNameTexts::Of(std::string_view sjis, uint32_t poolNumber) {
+  if (poolNumber < byPoolNumber_.size()) {
+    IndexName* met = byPoolNumber_[poolNumber];
+    if (met != nullptr && met->Spelling == sjis) return *met;
+  } else {
+    byPoolNumber_.resize(std::max<size_t>(poolNumber + 1, byPoolNumber_.size() * 2), nullptr);
+  }
+  IndexName& name = Of(sjis);
+  byPoolNumber_[poolNumber] = &name;
+  return name;
+}
+
+const NotebookEntry* IndexNameTexts::NotedAs(const IndexName& name,
+                                             const AncestorNotebook& notebook) {
+  if (notebook_ != &notebook) {
+    notebook_ = &notebook;
+    noted_.clear();
+  }
+  if (noted_.size() <= name.Number) noted_.resize(spellings_.size());
+  Noted& noted = noted_[name.Number];
+  if (!noted.LookedUp) noted = {true, notebook.Find(name.Spelling)};
+  return noted.Entry;
+}
+
 IndexName* IndexNameTexts::Find(std::string_view sjis) {
   auto found = spellings_.find(sjis);
   return found == spellings_.end() ? nullptr : &found->second;

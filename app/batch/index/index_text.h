@@ -49,8 +49,17 @@ class IndexNameTexts {
  public:
   // Normalised or not.
   IndexName& Of(std::string_view sjis);
+  // The same for a name that is likely the pooled name numbered `poolNumber` (PooledName::Id):
+  // a name met before under that number is found by it, without hashing its text. A number
+  // that names another text only costs the look-up by text.
+  IndexName& Of(std::string_view sjis, uint32_t poolNumber);
   // Null for a name not met before.
   IndexName* Find(std::string_view sjis);
+  // The notebook's entry for `name` (AncestorNotebook::Find of its spelling), looked up once
+  // per spelling and notebook; null for a name the notebook does not hold.
+  const NotebookEntry* NotedAs(const IndexName& name, const AncestorNotebook& notebook);
+  // The UTF-8 of a Shift-JIS text, as SjisToUtf8 gives it, appended.
+  void AppendUtf8(std::string& out, std::string_view sjis) { utf8_.Append(out, sjis); }
   // The texts of `sjis`, normalised or not, into `text`, whose buffers are reused: for the
   // names that a row alone shows (its horse's, the other parent's), which no two rows share.
   void Read(std::string_view sjis, IndexNameText& text);
@@ -64,6 +73,14 @@ class IndexNameTexts {
 
   ByText<IndexName> spellings_;
   ByText<IndexNameText> normalised_;
+  std::vector<IndexName*> byPoolNumber_;  // the spelling last met under each pool number
+  // By spelling number, what notebook_ holds of each spelling looked up.
+  struct Noted {
+    bool LookedUp = false;
+    const NotebookEntry* Entry = nullptr;
+  };
+  const AncestorNotebook* notebook_ = nullptr;
+  std::vector<Noted> noted_;
   SjisToUtf8Table utf8_;
   std::string escaped_;
 };

@@ -12,7 +12,7 @@ namespace {
 // The row of a horse made in the maker's buffers, which the next row reuses.
 void ReadCompact(IndexRowMaker& maker, const CorvaneAnalyze& horse, const PedigreeFigures& figures,
                  const AncestorNotebook* notebook) {
-  ReadIndexFigures(horse, figures, maker.Figures, notebook);
+  ReadIndexFigures(horse, figures, maker.Figures, notebook, maker.Texts);
   ReadCompactRow(horse, maker.Figures, maker.Compact);
 }
 
@@ -36,7 +36,7 @@ class PlainIndex : public RunIndex {
                                         const PedigreeFigures& figures,
                                         const AncestorNotebook* notebook) override {
     std::unique_ptr<IndexRowMaker> maker = makers_.Take();
-    ReadIndexFigures(horse, figures, maker->Figures, notebook);
+    ReadIndexFigures(horse, figures, maker->Figures, notebook, maker->Texts);
     ReadRowText(horse, maker->Figures, {nullptr, row.PedFile, row.ReportFile, {}, row.OtherParent},
                 maker->Texts, maker->Row);
     std::unique_ptr<Made> made = made_.Take();

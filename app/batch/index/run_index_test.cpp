@@ -166,10 +166,10 @@ TEST_F(RunIndexTest, RowsReadFromTheAnalysisShowWhatTheirCompactRowsShow) {
     const std::string ped = PedFileOf(i);
     const std::string report = ReportFileOf(i);
     const std::string other = OtherParentOf(i);
-    ReadIndexFigures(horse, figures, direct.Figures, &notes_);
+    ReadIndexFigures(horse, figures, direct.Figures, &notes_, direct.Texts);
     ReadRowText(horse, direct.Figures, {nullptr, ped, report, {}, other}, direct.Texts, direct.Row);
     RenderIndexRow(direct.Row, true, direct.Field, direct.Rendered);
-    ReadIndexFigures(horse, figures, compact.Figures, &notes_);
+    ReadIndexFigures(horse, figures, compact.Figures, &notes_, compact.Texts);
     ReadCompactRow(horse, compact.Figures, compact.Compact);
     ReadRowText({&compact.Compact, ped, report, {}, other}, compact.Texts, compact.Row);
     RenderIndexRow(compact.Row, true, compact.Field, compact.Rendered);
