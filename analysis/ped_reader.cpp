@@ -167,12 +167,14 @@ std::unique_ptr<PedigreeNames> PedReader::NamesRead(PedigreeStore& store) const 
   return std::make_unique<PedigreeNames>(store, numbers_);
 }
 
-// Of the reader's own: it places the entries and notes their numbers, and their names into
-// the slots when there are slots to fill.
+// Of the reader's own: it places the entries and notes their numbers, and with kFillsSlots
+// their names into the slots too. A batch reads its files for the numbers alone: its filler
+// asks nothing about slots, line after line.
+template <bool kFillsSlots>
 class PedigreeFiller {
  public:
   PedigreeFiller(PedigreeSlots* slots, PedReader& reader)
-      : slots_(slots != nullptr ? (*slots)[0].data() : nullptr), numbers_(reader.numbers_) {
+      : slots_(kFillsSlots ? (*slots)[0].data() : nullptr), numbers_(reader.numbers_) {
     numbers_.fill(0);
     for (int g = 0; g < kGenerations; ++g) {
       next_[g] = FlatIndex({g, 0});
@@ -197,7 +199,7 @@ class PedigreeFiller {
     for (int k = 0; k < moved; ++k) {
       const int from = FlatIndex({kLastGeneration, k});
       const int to = FlatIndex({target, k});
-      if (slots_ != nullptr) {
+      if constexpr (kFillsSlots) {
         slots_[to].Name = slots_[from].Name;
         slots_[from].Name.clear();
       }
@@ -218,11 +220,13 @@ class PedigreeFiller {
     uint32_t& next = next_[generation];
     if (next >= ends_[generation]) return;
     numbers_[next] = number;
-    if (slots_ != nullptr && stores) slots_[next].Name = name;
+    if constexpr (kFillsSlots) {
+      if (stores) slots_[next].Name = name;
+    }
     ++next;
   }
 
-  PedigreeSlot* slots_;  // by FlatIndex, or null
+  PedigreeSlot* slots_;  // by FlatIndex; null without kFillsSlots
   std::array<uint32_t, kSlotCount>& numbers_;
   std::array<uint32_t, kGenerations> next_;  // the flat index of each generation's next place
   std::array<uint32_t, kGenerations> ends_;  // and the one after its last
@@ -234,9 +238,10 @@ class PedigreeFiller {
 // learns of every line as the reader meets it, and of the bytes after the end, is gathered
 // here and handed to the check, when there is one, at the end: every line is looked at the
 // same way whether there is a check or not.
+template <typename Filler>
 class PedLineWalk {
  public:
-  PedLineWalk(std::string_view text, PedReader& reader, PedigreeFiller& filler)
+  PedLineWalk(std::string_view text, PedReader& reader, Filler& filler)
       : text_(text), reader_(reader), filler_(filler) {}
 
   // What the check makes of the lines walked.
@@ -350,20 +355,34 @@ class PedLineWalk {
 
   std::string_view text_;
   PedReader& reader_;
-  PedigreeFiller& filler_;
+  Filler& filler_;
   PedLineCheck lines_;
   size_t usualLines_ = 0;  // entry lines after the first, plain and not bad, not told yet
   std::string joined_;
 };
 
-void ReadPedText(std::string_view text, PedReader& reader, PedigreeSlots* slots,
+namespace {
+
+template <bool kFillsSlots>
+void WalkPedText(std::string_view text, PedReader& reader, PedigreeSlots* slots,
                  PedLineCheck* check) {
   // Before the header is read: the reader's numbers of a file without lines name nobody.
-  PedigreeFiller filler(slots, reader);
+  PedigreeFiller<kFillsSlots> filler(slots, reader);
   PedLineWalk walk(text, reader, filler);
   walk.Walk();
   filler.MoveSecondColumn();
   if (check != nullptr) check->Add(walk.Lines());
+}
+
+}  // namespace
+
+void ReadPedText(std::string_view text, PedReader& reader, PedigreeSlots* slots,
+                 PedLineCheck* check) {
+  if (slots != nullptr) {
+    WalkPedText<true>(text, reader, slots, check);
+  } else {
+    WalkPedText<false>(text, reader, slots, check);
+  }
 }
 
 int CorvaneAnalyze::LoadPedText(std::string_view text, PedReader& reader, PedLineCheck* check) {
