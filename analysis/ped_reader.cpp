@@ -77,13 +77,19 @@ class EntryLineMemo {
   static constexpr uint8_t kNoLine = 0xFF;  // no line has this size: kLongest is below it
 
   // A place of the memo and the line it holds.
+  // What a line met again after the line before needs comes first, before its bytes.
   struct Line {
     uint8_t size = kNoLine;
-    std::array<char, kLongest> text;
-    KnownLine known;
+    // A usual line with one entry, as nearly every line is: counted, and its number put in
+    // the next place of its generation.
+    bool single = false;
+    uint8_t generation = 0;
+    uint32_t number = 0;
     // The place of the line that followed this one where it was met last: in a pedigree an
     // ancestor's line is followed by its sire's, wherever the ancestor stands at that depth.
     Line* next = nullptr;
+    std::array<char, kLongest> text;
+    KnownLine known;
   };
 
   // The line kept for `bytes`, or null.
@@ -106,6 +112,9 @@ class EntryLineMemo {
     place.size = static_cast<uint8_t>(bytes.size());
     std::memcpy(place.text.data(), bytes.data(), bytes.size());
     place.next = nullptr;
+    place.single = known.usual && !known.entry.hasSecond;
+    place.generation = static_cast<uint8_t>(known.entry.generation);
+    place.number = known.entry.nameNumber;
     return &place;
   }
   // The line that followed `line` where it was met last, if `rest` begins with it: its bytes
@@ -170,9 +179,11 @@ std::unique_ptr<PedigreeNames> PedReader::NamesRead(PedigreeStore& store) const 
 // Of the reader's own: it places the entries and notes their numbers, and with kFillsSlots
 // their names into the slots too. A batch reads its files for the numbers alone: its filler
 // asks nothing about slots, line after line.
-template <bool kFillsSlots>
+template <bool kFills>
 class PedigreeFiller {
  public:
+  static constexpr bool kFillsSlots = kFills;
+
   PedigreeFiller(PedigreeSlots* slots, PedReader& reader)
       : slots_(kFillsSlots ? (*slots)[0].data() : nullptr), numbers_(reader.numbers_) {
     numbers_.fill(0);
@@ -187,6 +198,12 @@ class PedigreeFiller {
     if (entry.hasSecond) {
       Place(kLastGeneration, entry.storesSecond, entry.second, entry.secondNumber);
     }
+  }
+
+  // The number of an entry of `generation`, where no slots are filled.
+  void PlaceNumber(int generation, uint32_t number) {
+    static_assert(!kFillsSlots, "a filler of slots places names");
+    Place(generation, false, PooledName(), number);
   }
 
   // A shallow file lists its last generation as second entries of its deepest lines. They
@@ -260,7 +277,12 @@ class PedLineWalk {
         EntryLineMemo::Line* follower =
             EntryLineMemo::Follower(*previous, text_.data() + next, size - next);
         if (follower == nullptr) break;
-        TakeLater(follower->known);
+        if (follower->single) {
+          ++usualLines_;
+          PlaceSingle(*follower);
+        } else {
+          TakeLater(follower->known);
+        }
         next += follower->size;
         previous = follower;
       }
@@ -312,6 +334,13 @@ class PedLineWalk {
     lines_.SeeStretch(known.plain);
     lines_.See(known.look);
     filler_.Place(known.entry);
+  }
+  void PlaceSingle(const EntryLineMemo::Line& line) {
+    if constexpr (Filler::kFillsSlots) {
+      filler_.Place(line.known.entry);
+    } else {
+      filler_.PlaceNumber(line.generation, line.number);
+    }
   }
   // A line after an entry line the check was told of: the usual ones are only counted.
   void TakeLater(const KnownLine& known) {
