@@ -76,8 +76,8 @@ class EntryLineMemo {
   static constexpr size_t kLongest = 88;
   static constexpr uint8_t kNoLine = 0xFF;  // no line has this size: kLongest is below it
 
-  // A place of the memo and the line it holds.
-  // What a line met again after the line before needs comes first, before its bytes.
+  // A place of the memo and the line it holds. What the loop over the lines met again after
+  // the line before reads of a place comes first, before the line's bytes.
   struct Line {
     uint8_t size = kNoLine;
     // A usual line with one entry, as nearly every line is: counted, and its number put in
@@ -335,6 +335,7 @@ class PedLineWalk {
     lines_.See(known.look);
     filler_.Place(known.entry);
   }
+  // A single line's entry, from the first bytes of its place where no slots are filled.
   void PlaceSingle(const EntryLineMemo::Line& line) {
     if constexpr (Filler::kFillsSlots) {
       filler_.Place(line.known.entry);
