@@ -76,14 +76,20 @@ class EntryLineMemo {
   static constexpr size_t kLongest = 88;
   static constexpr uint8_t kNoLine = 0xFF;  // no line has this size: kLongest is below it
 
-  // A place of the memo and the line it holds.
+  // A place of the memo and the line it holds. What the loop over the lines met again after
+  // the line before reads of a place comes first, before the line's bytes.
   struct Line {
     uint8_t size = kNoLine;
-    std::array<char, kLongest> text;
-    KnownLine known;
+    // A usual line with one entry, as nearly every line is: counted, and its number put in
+    // the next place of its generation.
+    bool single = false;
+    uint8_t generation = 0;
+    uint32_t number = 0;
     // The place of the line that followed this one where it was met last: in a pedigree an
     // ancestor's line is followed by its sire's, wherever the ancestor stands at that depth.
     Line* next = nullptr;
+    std::array<char, kLongest> text;
+    KnownLine known;
   };
 
   // The line kept for `bytes`, or null.
@@ -106,6 +112,9 @@ class EntryLineMemo {
     place.size = static_cast<uint8_t>(bytes.size());
     std::memcpy(place.text.data(), bytes.data(), bytes.size());
     place.next = nullptr;
+    place.single = known.usual && !known.entry.hasSecond;
+    place.generation = static_cast<uint8_t>(known.entry.generation);
+    place.number = known.entry.nameNumber;
     return &place;
   }
   // The line that followed `line` where it was met last, if `rest` begins with it: its bytes
@@ -167,12 +176,16 @@ std::unique_ptr<PedigreeNames> PedReader::NamesRead(PedigreeStore& store) const 
   return std::make_unique<PedigreeNames>(store, numbers_);
 }
 
-// Of the reader's own: it places the entries and notes their numbers, and their names into
-// the slots when there are slots to fill.
+// Of the reader's own: it places the entries and notes their numbers, and with kFillsSlots
+// their names into the slots too. A batch reads its files for the numbers alone: its filler
+// asks nothing about slots, line after line.
+template <bool kFills>
 class PedigreeFiller {
  public:
+  static constexpr bool kFillsSlots = kFills;
+
   PedigreeFiller(PedigreeSlots* slots, PedReader& reader)
-      : slots_(slots != nullptr ? (*slots)[0].data() : nullptr), numbers_(reader.numbers_) {
+      : slots_(kFillsSlots ? (*slots)[0].data() : nullptr), numbers_(reader.numbers_) {
     numbers_.fill(0);
     for (int g = 0; g < kGenerations; ++g) {
       next_[g] = FlatIndex({g, 0});
@@ -187,6 +200,12 @@ class PedigreeFiller {
     }
   }
 
+  // The number of an entry of `generation`, where no slots are filled.
+  void PlaceNumber(int generation, uint32_t number) {
+    static_assert(!kFillsSlots, "a filler of slots places names");
+    Place(generation, false, PooledName(), number);
+  }
+
   // A shallow file lists its last generation as second entries of its deepest lines. They
   // were counted into generation 9; they belong to the first generation that had no line.
   void MoveSecondColumn() {
@@ -197,7 +216,7 @@ class PedigreeFiller {
     for (int k = 0; k < moved; ++k) {
       const int from = FlatIndex({kLastGeneration, k});
       const int to = FlatIndex({target, k});
-      if (slots_ != nullptr) {
+      if constexpr (kFillsSlots) {
         slots_[to].Name = slots_[from].Name;
         slots_[from].Name.clear();
       }
@@ -218,11 +237,13 @@ class PedigreeFiller {
     uint32_t& next = next_[generation];
     if (next >= ends_[generation]) return;
     numbers_[next] = number;
-    if (slots_ != nullptr && stores) slots_[next].Name = name;
+    if constexpr (kFillsSlots) {
+      if (stores) slots_[next].Name = name;
+    }
     ++next;
   }
 
-  PedigreeSlot* slots_;  // by FlatIndex, or null
+  PedigreeSlot* slots_;  // by FlatIndex; null without kFillsSlots
   std::array<uint32_t, kSlotCount>& numbers_;
   std::array<uint32_t, kGenerations> next_;  // the flat index of each generation's next place
   std::array<uint32_t, kGenerations> ends_;  // and the one after its last
@@ -234,9 +255,10 @@ class PedigreeFiller {
 // learns of every line as the reader meets it, and of the bytes after the end, is gathered
 // here and handed to the check, when there is one, at the end: every line is looked at the
 // same way whether there is a check or not.
+template <typename Filler>
 class PedLineWalk {
  public:
-  PedLineWalk(std::string_view text, PedReader& reader, PedigreeFiller& filler)
+  PedLineWalk(std::string_view text, PedReader& reader, Filler& filler)
       : text_(text), reader_(reader), filler_(filler) {}
 
   // What the check makes of the lines walked.
@@ -255,7 +277,12 @@ class PedLineWalk {
         EntryLineMemo::Line* follower =
             EntryLineMemo::Follower(*previous, text_.data() + next, size - next);
         if (follower == nullptr) break;
-        TakeLater(follower->known);
+        if (follower->single) {
+          ++usualLines_;
+          PlaceSingle(*follower);
+        } else {
+          TakeLater(follower->known);
+        }
         next += follower->size;
         previous = follower;
       }
@@ -308,6 +335,14 @@ class PedLineWalk {
     lines_.See(known.look);
     filler_.Place(known.entry);
   }
+  // A single line's entry, from the first bytes of its place where no slots are filled.
+  void PlaceSingle(const EntryLineMemo::Line& line) {
+    if constexpr (Filler::kFillsSlots) {
+      filler_.Place(line.known.entry);
+    } else {
+      filler_.PlaceNumber(line.generation, line.number);
+    }
+  }
   // A line after an entry line the check was told of: the usual ones are only counted.
   void TakeLater(const KnownLine& known) {
     if (known.usual) {
@@ -350,20 +385,34 @@ class PedLineWalk {
 
   std::string_view text_;
   PedReader& reader_;
-  PedigreeFiller& filler_;
+  Filler& filler_;
   PedLineCheck lines_;
   size_t usualLines_ = 0;  // entry lines after the first, plain and not bad, not told yet
   std::string joined_;
 };
 
-void ReadPedText(std::string_view text, PedReader& reader, PedigreeSlots* slots,
+namespace {
+
+template <bool kFillsSlots>
+void WalkPedText(std::string_view text, PedReader& reader, PedigreeSlots* slots,
                  PedLineCheck* check) {
   // Before the header is read: the reader's numbers of a file without lines name nobody.
-  PedigreeFiller filler(slots, reader);
+  PedigreeFiller<kFillsSlots> filler(slots, reader);
   PedLineWalk walk(text, reader, filler);
   walk.Walk();
   filler.MoveSecondColumn();
   if (check != nullptr) check->Add(walk.Lines());
+}
+
+}  // namespace
+
+void ReadPedText(std::string_view text, PedReader& reader, PedigreeSlots* slots,
+                 PedLineCheck* check) {
+  if (slots != nullptr) {
+    WalkPedText<true>(text, reader, slots, check);
+  } else {
+    WalkPedText<false>(text, reader, slots, check);
+  }
 }
 
 int CorvaneAnalyze::LoadPedText(std::string_view text, PedReader& reader, PedLineCheck* check) {

@@ -50,7 +50,9 @@ class PedReader {
                                        PedigreeSlots* slots);
   friend void ReadPedText(std::string_view text, PedReader& reader, PedigreeSlots* slots,
                           PedLineCheck* check);
+  template <bool>
   friend class PedigreeFiller;
+  template <typename>
   friend class PedLineWalk;
 
   NamePool* names_;

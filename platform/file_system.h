@@ -36,6 +36,31 @@ std::FILE* OpenFile(const std::string& path, const char* mode);
 // FIFO, a device or a socket.
 std::FILE* OpenRegularFile(const std::string& path, uint64_t& size);
 
+// A regular file opened as OpenRegularFile opens it, read into the caller's own memory: on
+// POSIX straight from its descriptor, with no stream and no stream buffer made and freed for
+// each of the thousands of files a run reads. Closed with itself.
+class RegularFileInput {
+ public:
+  RegularFileInput() = default;
+  ~RegularFileInput();
+  RegularFileInput(const RegularFileInput&) = delete;
+  RegularFileInput& operator=(const RegularFileInput&) = delete;
+
+  // False as OpenRegularFile gives null, with errno set the same way; `size` receives the
+  // file's size.
+  bool Open(const std::string& path, uint64_t& size);
+  // Up to `count` bytes into `to`; `got` receives how many, 0 at the end of the file. False
+  // with errno set on a failure to read.
+  bool Read(char* to, size_t count, size_t& got);
+
+ private:
+#ifdef _WIN32
+  std::FILE* file_ = nullptr;
+#else
+  int fd_ = -1;
+#endif
+};
+
 // Creates `path` for writing only when no file of that name exists; null with errno set
 // (EEXIST when the name is taken) otherwise.
 std::FILE* CreateNewFile(const std::string& path);

@@ -19,21 +19,58 @@ std::FILE* OpenFile(const std::string& path, const char* mode) {
   return std::fopen(path.c_str(), mode);
 }
 
-std::FILE* OpenRegularFile(const std::string& path, uint64_t& size) {
+namespace {
+
+// The descriptor of `path` open for reading when it is a regular file, else -1 with errno set
+// as OpenRegularFile sets it.
+int OpenRegularDescriptor(const std::string& path, uint64_t& size) {
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  if (fd < 0) return -1;
   struct stat st;
   int osError = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
-  bool regular = osError == 0 && S_ISREG(st.st_mode);
-  std::FILE* file = regular ? ::fdopen(fd, "rb") : nullptr;
+  if (osError != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = osError;
+    return -1;
+  }
+  size = static_cast<uint64_t>(st.st_size);
+  return fd;
+}
+
+}  // namespace
+
+std::FILE* OpenRegularFile(const std::string& path, uint64_t& size) {
+  uint64_t regularSize = 0;
+  int fd = OpenRegularDescriptor(path, regularSize);
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::fdopen(fd, "rb");
   if (file == nullptr) {
-    if (regular) osError = errno;
+    int osError = errno;
     ::close(fd);
     errno = osError;
     return nullptr;
   }
-  size = static_cast<uint64_t>(st.st_size);
+  size = regularSize;
   return file;
+}
+
+RegularFileInput::~RegularFileInput() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool RegularFileInput::Open(const std::string& path, uint64_t& size) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = OpenRegularDescriptor(path, size);
+  return fd_ >= 0;
+}
+
+bool RegularFileInput::Read(char* to, size_t count, size_t& got) {
+  ssize_t n;
+  do {
+    n = ::read(fd_, to, count);
+  } while (n < 0 && errno == EINTR);
+  got = n < 0 ? 0 : static_cast<size_t>(n);
+  return n >= 0;
 }
 
 namespace {

@@ -75,6 +75,26 @@ std::FILE* OpenRegularFile(const std::string& path, uint64_t& size) {
   return file;
 }
 
+RegularFileInput::~RegularFileInput() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+bool RegularFileInput::Open(const std::string& path, uint64_t& size) {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = OpenRegularFile(path, size);
+  return file_ != nullptr;
+}
+
+bool RegularFileInput::Read(char* to, size_t count, size_t& got) {
+  errno = 0;
+  got = std::fread(to, 1, count, file_);
+  if (got == 0 && std::ferror(file_)) {
+    if (errno == 0) errno = EIO;
+    return false;
+  }
+  return true;
+}
+
 std::FILE* CreateNewFile(const std::string& path) {
   int fd = ::_wopen(WideOf(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
                     _S_IREAD | _S_IWRITE);

@@ -1,8 +1,7 @@
 #include "platform/line_reader.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <memory>
 
 #include "platform/file_error.h"
 #include "platform/file_system.h"
@@ -10,11 +9,6 @@
 namespace {
 
 constexpr size_t kLeastBuffer = 64 * 1024;
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // "4 MiB" for a whole number of MiB, else the bytes.
 std::string SizeText(uint64_t bytes) {
@@ -32,17 +26,17 @@ std::string SizeText(uint64_t bytes) {
 
 // Reads into `buffer` from `got` on until `wanted` bytes are there or the input ends; the
 // buffer grows only when a file is larger than any before it. Returns the bytes held.
-size_t ReadInto(std::FILE* file, std::string& buffer, size_t got, size_t wanted,
+size_t ReadInto(RegularFileInput& file, std::string& buffer, size_t got, size_t wanted,
                 const std::string& path) {
   if (buffer.size() < wanted) buffer.resize(std::max(wanted, 2 * buffer.size()));
   while (got < wanted) {
     errno = 0;
-    size_t n = std::fread(buffer.data() + got, 1, wanted - got, file);
-    got += n;
-    if (n == 0) {
-      if (std::ferror(file)) throw FileError::FromErrno(errno ? errno : EIO, path);
-      break;
+    size_t n = 0;
+    if (!file.Read(buffer.data() + got, wanted - got, n)) {
+      throw FileError::FromErrno(errno ? errno : EIO, path);
     }
+    got += n;
+    if (n == 0) break;
   }
   return got;
 }
@@ -73,17 +67,18 @@ TextFileReader::TextFileReader(const std::string& path, uint64_t maxBytes,
                                std::string_view fileKind, std::string& buffer) {
   uint64_t size = 0;
   errno = 0;
-  FilePtr file(OpenRegularFile(path, size));
-  if (!file && errno == 0)
+  RegularFileInput file;
+  const bool open = file.Open(path, size);
+  if (!open && errno == 0)
     throw FileError(FileCause::NotRegularFile, 0, path, "Not a regular file");
-  if (!file) throw FileError::FromErrno(errno, path);
+  if (!open) throw FileError::FromErrno(errno, path);
   if (size > maxBytes) ThrowTooLarge(path, maxBytes, fileKind);
   size_t got = 0;
   if (size > 0) {
-    got = ReadInto(file.get(), buffer, 0, static_cast<size_t>(size), path);
+    got = ReadInto(file, buffer, 0, static_cast<size_t>(size), path);
   } else {
     size_t wanted = std::max(buffer.size(), kLeastBuffer);
-    while ((got = ReadInto(file.get(), buffer, got, wanted, path)) == wanted) {
+    while ((got = ReadInto(file, buffer, got, wanted, path)) == wanted) {
       if (got > maxBytes) break;
       wanted *= 2;
     }
