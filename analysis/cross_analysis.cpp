@@ -373,7 +373,10 @@ int CompareTotalsFrom(int g, const OrderKey& a, const OrderKey& b) {
 
 int CompareOrderKeys(const OrderKey& a, const OrderKey& b) {
   if (a.cross != b.cross) return a.cross ? -1 : 1;
-  for (int g = std::min(a.first, b.first); g < kGenerations; ++g) {
+  // In the earlier first generation one key has positions and the other none, which the
+  // sides present decide: the key that starts earlier comes first.
+  if (a.first != b.first) return a.first < b.first ? -1 : 1;
+  for (int g = a.first; g < kGenerations; ++g) {
     if (a.counts[g] == b.counts[g]) continue;
     int presence = SidesPresent(b.counts[g]) - SidesPresent(a.counts[g]);
     if (presence != 0) return presence;
