@@ -371,12 +371,10 @@ int CompareTotalsFrom(int g, const OrderKey& a, const OrderKey& b) {
   return 0;
 }
 
-int CompareOrderKeys(const OrderKey& a, const OrderKey& b) {
-  if (a.cross != b.cross) return a.cross ? -1 : 1;
-  // In the earlier first generation one key has positions and the other none, which the
-  // sides present decide: the key that starts earlier comes first.
-  if (a.first != b.first) return a.first < b.first ? -1 : 1;
-  for (int g = a.first; g < kGenerations; ++g) {
+// Keys of one kind that start in one generation: the first generation whose counts differ
+// decides, by the sides present, then by the totals from there on.
+int CompareCountsFrom(int first, const OrderKey& a, const OrderKey& b) {
+  for (int g = first; g < kGenerations; ++g) {
     if (a.counts[g] == b.counts[g]) continue;
     int presence = SidesPresent(b.counts[g]) - SidesPresent(a.counts[g]);
     if (presence != 0) return presence;
@@ -384,6 +382,15 @@ int CompareOrderKeys(const OrderKey& a, const OrderKey& b) {
     if (totals != 0) return totals;
   }
   return 0;
+}
+
+// Most pairs differ in kind or in their first generation, and are decided here without a call.
+// In the earlier first generation one key has positions and the other none, which the sides
+// present decide: the key that starts earlier comes first.
+inline int CompareOrderKeys(const OrderKey& a, const OrderKey& b) {
+  if (a.cross != b.cross) return a.cross ? -1 : 1;
+  if (a.first != b.first) return a.first < b.first ? -1 : 1;
+  return CompareCountsFrom(a.first, a, b);
 }
 
 OrderKey OrderKeyOf(const CrossEntry& e) {
