@@ -67,13 +67,14 @@ class KeyChains {
   }
 
   // Called for the positions in reverse flat order, so that each goes before the later ones.
-  void Link(const PooledName& key, int flat, int side) {
+  KeyPlace& Link(const PooledName& key, int flat, int side) {
     uint32_t id = key.Id();
     if (id >= placeCount_) Grow(id);
     KeyPlace& place = places_[id];
     if (place.stamp != stamp_) place = {stamp_, {kNoPosition, kNoPosition}, kNoChild};
     next_[flat] = place.first[side];
     place.first[side] = static_cast<int16_t>(flat);
+    return place;
   }
 
   // For a key linked for the current pedigree.
@@ -146,6 +147,9 @@ struct CrossScratch {
   KeyChains chains;
   PositionBuffer occurrences;  // the candidate's: the dam's side first, each side in flat order
   PositionBuffer band;
+  // The sire's side positions that can become candidates, last first.
+  std::array<int16_t, kSlotCount / 2> candidates;
+  size_t candidateCount = 0;
   PositionBuffer leftovers;
   std::vector<FoundEntry> found;
   std::vector<SlotPos> stored;  // the positions of the found entries
@@ -172,44 +176,55 @@ class CrossFinder {
     s_.stored.clear();
   }
 
+  // The candidates in flat order: generation by generation, each from its first position.
   void Run() {
     Prepare();
-    for (int g = 1; g < kGenerations; ++g) {
-      int begin = PositionsIn(g) - 1;
-      for (int x = begin; x < begin + PositionsIn(g - 1); ++x) TakeCandidate(x);
-    }
+    for (size_t i = s_.candidateCount; i > 0; --i) TakeCandidate(s_.candidates[i - 1]);
   }
 
  private:
   // Clears the marks and links the keys, over the pedigree without the horse itself, which is
-  // no occurrence.
+  // no occurrence. The dam's side is linked first, so that linking the sire's side can tell
+  // the positions whose key occurs on the dam's side: without, nothing can qualify.
   void Prepare() {
     std::fill(marks_ + 1, marks_ + kSlotCount, MarkNone);
     s_.chains.Start();
     for (int g = kGenerations - 1; g >= 1; --g) {
-      int sireSide = PositionsIn(g) - 1;  // where the generation starts
-      int damSide = sireSide + PositionsIn(g - 1);
-      PrepareHalf(damSide, damSide + PositionsIn(g - 1), kDam);
-      PrepareHalf(sireSide, damSide, kSire);
+      const int damSide = PositionsIn(g) - 1 + PositionsIn(g - 1);
+      LinkDamHalf(damSide, damSide + PositionsIn(g - 1));
+    }
+    s_.candidateCount = 0;
+    for (int g = kGenerations - 1; g >= 1; --g) {
+      const int sireSide = PositionsIn(g) - 1;  // where the generation starts
+      LinkSireHalf(sireSide, sireSide + PositionsIn(g - 1));
     }
   }
 
   // Backwards, as Link wants them.
-  void PrepareHalf(int begin, int end, int side) {
+  void LinkDamHalf(int begin, int end) {
     for (int flat = end - 1; flat >= begin; --flat) {
       const PedigreeSlot& slot = flat_[flat];
-      if (!slot.EqualKey.empty()) s_.chains.Link(slot.EqualKey, flat, side);
+      if (!slot.EqualKey.empty()) s_.chains.Link(slot.EqualKey, flat, kDam);
     }
   }
 
+  // A name without a key would make every empty position the same horse as it.
+  void LinkSireHalf(int begin, int end) {
+    for (int flat = end - 1; flat >= begin; --flat) {
+      const PedigreeSlot& slot = flat_[flat];
+      if (slot.EqualKey.empty()) continue;
+      const KeyPlace& place = s_.chains.Link(slot.EqualKey, flat, kSire);
+      if (place.first[kDam] == kNoPosition || slot.Name.empty()) continue;
+      s_.candidates[s_.candidateCount++] = static_cast<int16_t>(flat);
+    }
+  }
+
+  // For a named sire's side position whose key occurs on the dam's side.
   void TakeCandidate(int x) {
     const PedigreeSlot& slot = flat_[x];
-    // A name without a key would make every empty position the same horse as it.
-    if (slot.Name.empty() || slot.EqualKey.empty()) return;
     if (marks_[x] == MarkCross || marks_[x] == MarkRepeat) return;
-    // Most horses occur once; without an occurrence on the dam's side nothing can qualify.
     KeyPlace& place = s_.chains.PlaceOf(slot.EqualKey);
-    if (place.first[kDam] == kNoPosition || !Qualifies(x, place)) return;
+    if (!Qualifies(x, place)) return;
     CollectOccurrences(place);
     std::optional<size_t> first = WalkBands(slot.EqualKey);
     AddLeftovers(slot.EqualKey, first);
@@ -371,9 +386,10 @@ int CompareTotalsFrom(int g, const OrderKey& a, const OrderKey& b) {
   return 0;
 }
 
-int CompareOrderKeys(const OrderKey& a, const OrderKey& b) {
-  if (a.cross != b.cross) return a.cross ? -1 : 1;
-  for (int g = std::min(a.first, b.first); g < kGenerations; ++g) {
+// Keys of one kind that start in one generation: the first generation whose counts differ
+// decides, by the sides present, then by the totals from there on.
+int CompareCountsFrom(int first, const OrderKey& a, const OrderKey& b) {
+  for (int g = first; g < kGenerations; ++g) {
     if (a.counts[g] == b.counts[g]) continue;
     int presence = SidesPresent(b.counts[g]) - SidesPresent(a.counts[g]);
     if (presence != 0) return presence;
@@ -381,6 +397,15 @@ int CompareOrderKeys(const OrderKey& a, const OrderKey& b) {
     if (totals != 0) return totals;
   }
   return 0;
+}
+
+// Most pairs differ in kind or in their first generation, and are decided here without a call.
+// In the earlier first generation one key has positions and the other none, which the sides
+// present decide: the key that starts earlier comes first.
+inline int CompareOrderKeys(const OrderKey& a, const OrderKey& b) {
+  if (a.cross != b.cross) return a.cross ? -1 : 1;
+  if (a.first != b.first) return a.first < b.first ? -1 : 1;
+  return CompareCountsFrom(a.first, a, b);
 }
 
 OrderKey OrderKeyOf(const CrossEntry& e) {

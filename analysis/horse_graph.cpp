@@ -8,25 +8,31 @@ namespace {
 
 using Graph = FigureWorkspace::Graph;
 
-// A node without parents, for `name`.
-int16_t NewNode(Graph& graph, const PooledName& name) {
+// A node for `name` with the parents its first position records (kNone: unknown).
+int16_t NewNode(Graph& graph, const PooledName& name, int16_t sire = Graph::kNone,
+                int16_t dam = Graph::kNone) {
   const auto node = static_cast<int16_t>(graph.Count++);
   graph.Name[node] = name;
-  graph.Sire[node] = Graph::kNone;
-  graph.Dam[node] = Graph::kNone;
+  graph.Sire[node] = sire;
+  graph.Dam[node] = dam;
   graph.Homonym[node] = 0;
   return node;
 }
 
-// The node of a named position, made when the name is new.
-int16_t NodeOf(Graph& graph, const PooledName& name) {
-  const uint32_t id = name.Id();
+// The place of the hash table that holds the pool number `id`, or the free place it goes to.
+uint32_t HashPlaceOf(const Graph& graph, uint32_t id) {
   uint32_t place = (id * 2654435761u) & (Graph::kHashSize - 1);
   while (graph.HashedId[place] != 0 && graph.HashedId[place] != id) {
     place = (place + 1) & (Graph::kHashSize - 1);
   }
+  return place;
+}
+
+// The node of a named position, made when the name is new.
+int16_t NodeOf(Graph& graph, const PooledName& name) {
+  const uint32_t place = HashPlaceOf(graph, name.Id());
   if (graph.HashedId[place] == 0) {
-    graph.HashedId[place] = id;
+    graph.HashedId[place] = name.Id();
     graph.HashedNode[place] = NewNode(graph, name);
   }
   return graph.HashedNode[place];
@@ -46,7 +52,6 @@ void RecordParent(Graph& graph, int16_t node, int16_t parent, std::array<int16_t
 // The parents of the position at FlatIndex f stand at 2f + 1 and 2f + 2, and have their nodes
 // before it.
 void RecordParents(Graph& graph, int flat) {
-  if (flat >= FlatIndex({kLastGeneration, 0})) return;
   const int16_t node = graph.NodeOfSlot[flat];
   RecordParent(graph, node, graph.NodeOfSlot[2 * flat + 1], graph.Sire);
   RecordParent(graph, node, graph.NodeOfSlot[2 * flat + 2], graph.Dam);
@@ -61,25 +66,49 @@ int16_t NumberOfParent(Graph& graph, int16_t parent) {
   return number;
 }
 
+// The node of the named position at FlatIndex `flat`, whose parents have their nodes: a new
+// name takes the parents this position records, a name met before is checked against them.
+int16_t NodeWithParentsOf(Graph& graph, const PooledName& name, int flat) {
+  const int16_t sire = graph.NodeOfSlot[2 * flat + 1];
+  const int16_t dam = graph.NodeOfSlot[2 * flat + 2];
+  const uint32_t place = HashPlaceOf(graph, name.Id());
+  if (graph.HashedId[place] == 0) {
+    graph.HashedId[place] = name.Id();
+    return graph.HashedNode[place] = NewNode(graph, name, sire, dam);
+  }
+  const int16_t node = graph.HashedNode[place];
+  RecordParent(graph, node, sire, graph.Sire);
+  RecordParent(graph, node, dam, graph.Dam);
+  return node;
+}
+
 }  // namespace
 
 // One pass from the last position back: the positions lie in one array in FlatIndex order.
-// The horse itself has a node even without a name; a nameless horse is no other position's.
+// The last generation records no parents; the positions before it find theirs at 2f + 1 and
+// 2f + 2, made already. The horse itself has a node even without a name; a nameless horse is
+// no other position's.
 void BuildHorseGraph(const CorvaneAnalyze& a, Graph& graph) {
   graph.Count = 0;
   graph.HashedId.fill(0);
   graph.AnyHomonym = false;
   const PedigreeSlot* slots = a.Slots[0].data();
+  const int lastGeneration = FlatIndex({kLastGeneration, 0});
   int32_t named = 0;
-  for (int flat = kSlotCount - 1; flat >= 1; --flat) {
+  for (int flat = kSlotCount - 1; flat >= lastGeneration; --flat) {
+    const PooledName& name = slots[flat].Name;
+    const bool known = !name.empty();
+    graph.NodeOfSlot[flat] = known ? NodeOf(graph, name) : Graph::kNone;
+    named += known ? 1 : 0;
+  }
+  for (int flat = lastGeneration - 1; flat >= 1; --flat) {
     const PooledName& name = slots[flat].Name;
     if (name.empty()) {
       graph.NodeOfSlot[flat] = Graph::kNone;
       continue;
     }
-    graph.NodeOfSlot[flat] = NodeOf(graph, name);
+    graph.NodeOfSlot[flat] = NodeWithParentsOf(graph, name, flat);
     ++named;
-    RecordParents(graph, flat);
   }
   const PooledName& horse = slots[0].Name;
   graph.Root = horse.empty() ? NewNode(graph, horse) : NodeOf(graph, horse);
