@@ -166,22 +166,39 @@ void ForEachWord(std::string_view text, Look look) {
 // of others that are not.
 uint64_t HalfWidthBytes(uint64_t w) { return w & ((w << 1) ^ (w << 2)) & kHighs; }
 
-// Whether `name` may hold a byte that escaping or normalising looks at: one below 0x3F (the
-// characters HTML gives a meaning and the LF lie there) or one of half-width katakana. Most
-// names are full-width katakana, whose bytes are none of these, and are copied as they are.
-// The bytes are looked at eight at a time; a name that may hold one is walked character by
-// character.
+// A zero byte of w ^ (kOnes * c), that is a byte c of w, has its high bit set.
+uint64_t Holds(uint64_t w, unsigned char c) {
+  const uint64_t x = w ^ (kOnes * c);
+  return (x - kOnes) & ~x;
+}
+
+// Whether `name` may hold a byte that escaping or normalising looks at: one of the characters
+// HTML gives a meaning, an LF, or one of half-width katakana. Most names are full-width
+// katakana, whose bytes are none of these, and are copied as they are. The bytes are looked at
+// eight at a time; a name that may hold one is walked character by character. A name with an
+// annotation such as " (USA)" has bytes below 0x3F, where all of the special characters lie:
+// it is looked at again for the characters themselves, as most annotations hold none.
 bool MayNeedEscaping(std::string_view name) {
   if (name.size() < 8) {
     for (char c : name) {
       auto b = static_cast<unsigned char>(c);
-      if (b < 0x3F || (b >= 0xA0 && b <= 0xDF)) return true;
+      if (b == '&' || b == '<' || b == '>' || b == '"' || b == '\n' || (b >= 0xA0 && b <= 0xDF)) {
+        return true;
+      }
     }
     return false;
   }
+  uint64_t low = 0;
   uint64_t found = 0;
+  ForEachWord(name, [&low, &found](uint64_t w) {
+    low |= (w - kOnes * 0x3F) & ~w & kHighs;  // a byte below 0x3F
+    found |= HalfWidthBytes(w);
+  });
+  if (found != 0) return true;
+  if (low == 0) return false;
   ForEachWord(name, [&found](uint64_t w) {
-    found |= ((w - kOnes * 0x3F) & ~w & kHighs) | HalfWidthBytes(w);  // a byte below 0x3F
+    found |=
+        (Holds(w, '&') | Holds(w, '<') | Holds(w, '>') | Holds(w, '"') | Holds(w, '\n')) & kHighs;
   });
   return found != 0;
 }
@@ -199,21 +216,16 @@ bool MayNeedScriptEscaping(std::string_view name) {
     }
     return false;
   }
-  // A zero byte of w ^ (kOnes * c): a byte c of w.
-  auto holds = [](uint64_t w, unsigned char c) {
-    const uint64_t x = w ^ (kOnes * c);
-    return (x - kOnes) & ~x;
-  };
   uint64_t low = 0;
   uint64_t found = 0;
   ForEachWord(name, [&](uint64_t w) {
     low |= (w - kOnes * 0x3F) & ~w & kHighs;  // a byte below 0x3F
-    found |= (holds(w, '\\') & kHighs) | HalfWidthBytes(w);
+    found |= (Holds(w, '\\') & kHighs) | HalfWidthBytes(w);
   });
   if (found != 0) return true;
   if (low == 0) return false;
-  ForEachWord(name, [&found, &holds](uint64_t w) {
-    found |= (holds(w, '&') | holds(w, '<') | holds(w, '>') | holds(w, '"')) & kHighs;
+  ForEachWord(name, [&found](uint64_t w) {
+    found |= (Holds(w, '&') | Holds(w, '<') | Holds(w, '>') | Holds(w, '"')) & kHighs;
   });
   return found != 0;
 }

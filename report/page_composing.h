@@ -425,10 +425,17 @@ class PedigreeCellWriter {
     room.To = Piece::CopyPadded(Piece::CopyPadded(to, before), frame.Empty);
     return;
   }
+  const std::string_view afterName = frame.AfterName;
+  if (place.NinthGenerationDam && markKind != 1 && markKind != 2) {
+    // A quarter of the cells: a ninth-generation dam that is not marked shows neither its name
+    // nor a note mark, only what its frame holds.
+    char* to = RoomFor(room, opening.size() + afterName.size());
+    room.To = Piece::CopyPadded(Piece::CopyPadded(to, opening), afterName);
+    return;
+  }
   // The pieces are all looked up before the first is copied: a copy may write anywhere, for
   // all the compiler knows, and each piece would be read again after it.
   const CellNameTexts::Text name = names_->Of(s.Name);
-  const std::string_view afterName = frame.AfterName;
   const bool laidOut = place.Generation <= kLastLaidOutGeneration;
   // The mark stands before the name; a ninth-generation dam's cell shows no name.
   const std::string_view noteMark = notes_ != nullptr && !place.NinthGenerationDam
