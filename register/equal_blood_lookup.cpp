@@ -129,7 +129,25 @@ struct WorkingTable {
   std::array<PooledName, kSlotCount> names;
 };
 
+// Of the horse being prepared: the index of each name met, into its input's names, while its
+// stamp is the horse's. A pedigree has at most kSlotCount names, so a table of twice as many
+// places, open-addressed by the pool number, holds them; one by pool number would grow with
+// the run's names on every worker.
+struct FirstMetNames {
+  static constexpr size_t kPlaces = 2 * 1024;
+  static_assert(kPlaces >= 2 * kSlotCount);
+  struct Place {
+    uint32_t stamp = 0;
+    uint32_t id = 0;
+    uint16_t index = 0;
+  };
+  static size_t PlaceOf(uint32_t id) { return (id * 0x9E3779B1u) >> (32 - 11); }
+  std::array<Place, kPlaces> places;
+};
+static_assert(FirstMetNames::kPlaces == size_t{1} << 11);
+
 struct ExtractionTables {
+  FirstMetNames firstMet;
   WorkingTable table;
   ParentGroups groups;
   PreparedGroups prepared;
@@ -183,8 +201,9 @@ void RegisterLookup::PrepareExtraction(const std::array<uint32_t, kSlotCount>& n
                                        ExtractionInput& input) {
   constexpr uint16_t kNoName = UINT16_MAX;
   constexpr uint16_t kEnd = PreparedGroups::kEnd;
+  std::array<FirstMetNames::Place, FirstMetNames::kPlaces>& firstMet = tables_->firstMet.places;
   if (++prepared_ == 0) {
-    for (FirstMet& met : firstMet_) met.stamp = 0;
+    for (FirstMetNames::Place& met : firstMet) met.stamp = 0;
     prepared_ = 1;
   }
   std::array<uint16_t, kSlotCount> index;
@@ -196,10 +215,13 @@ void RegisterLookup::PrepareExtraction(const std::array<uint32_t, kSlotCount>& n
       index[flat] = kNoName;
       continue;
     }
-    if (id >= firstMet_.size()) firstMet_.resize(std::max<size_t>(2 * firstMet_.size(), id + 1024));
-    FirstMet& met = firstMet_[id];
+    size_t at = FirstMetNames::PlaceOf(id);
+    while (firstMet[at].stamp == prepared_ && firstMet[at].id != id) {
+      at = (at + 1) & (FirstMetNames::kPlaces - 1);
+    }
+    FirstMetNames::Place& met = firstMet[at];
     if (met.stamp != prepared_) {
-      met = {prepared_, nameCount};
+      met = {prepared_, id, nameCount};
       distinct[nameCount++] = id;
     }
     index[flat] = met.index;

@@ -114,13 +114,6 @@ class RegisterLookup {
   uint64_t stamp_ = 0;  // of the register the answers are from; no register has stamp 0
   PooledNameMap<PooledName> heads_;
   std::unique_ptr<ExtractionTables> tables_;
-  // Of the horse being prepared, by pool number: the index of each name met, into its
-  // input's names, while its stamp is the horse's.
-  struct FirstMet {
-    uint32_t stamp = 0;
-    uint16_t index = 0;
-  };
-  std::vector<FirstMet> firstMet_;
   uint32_t prepared_ = 0;  // the stamp of the horse being prepared
   // Of the horse being extracted: the counting name of each of its names, and whether it
   // differs from the name.
