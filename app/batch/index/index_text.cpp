@@ -86,14 +86,12 @@ IndexName& IndexNameTexts::Of(std::string_view sjis) {
 }
 
 IndexName& IndexNameTexts::Of(std::string_view sjis, uint32_t poolNumber) {
-  if (poolNumber < byPoolNumber_.size()) {
-    IndexName* met = byPoolNumber_[poolNumber];
-    if (met != nullptr && met->Spelling == sjis) return *met;
-  } else {
-    byPoolNumber_.resize(std::max<size_t>(poolNumber + 1, byPoolNumber_.size() * 2), nullptr);
+  MetUnder& met = byPoolNumber_[poolNumber & (kMetUnderPlaces - 1)];
+  if (met.Name != nullptr && met.PoolNumber == poolNumber && met.Name->Spelling == sjis) {
+    return *met.Name;
   }
   IndexName& name = Of(sjis);
-  byPoolNumber_[poolNumber] = &name;
+  met = {poolNumber, &name};
   return name;
 }
 

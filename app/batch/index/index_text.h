@@ -73,7 +73,15 @@ class IndexNameTexts {
 
   ByText<IndexName> spellings_;
   ByText<IndexNameText> normalised_;
-  std::vector<IndexName*> byPoolNumber_;  // the spelling last met under each pool number
+  // The spelling last met under a pool number, in the place the number's low bits choose: a
+  // table of fixed size, since one by every pool number would grow with the run's names in
+  // every worker's texts; the cross names that recur are few.
+  struct MetUnder {
+    uint32_t PoolNumber = 0;
+    IndexName* Name = nullptr;
+  };
+  static constexpr size_t kMetUnderPlaces = 4096;
+  std::vector<MetUnder> byPoolNumber_ = std::vector<MetUnder>(kMetUnderPlaces);
   // By spelling number, what notebook_ holds of each spelling looked up.
   struct Noted {
     bool LookedUp = false;
