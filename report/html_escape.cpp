@@ -173,16 +173,18 @@ uint64_t Holds(uint64_t w, unsigned char c) {
 }
 
 // Whether `name` may hold a byte that escaping or normalising looks at: one of the characters
-// HTML gives a meaning, an LF, or one of half-width katakana. Most names are full-width
-// katakana, whose bytes are none of these, and are copied as they are. The bytes are looked at
-// eight at a time; a name that may hold one is walked character by character. A name with an
-// annotation such as " (USA)" has bytes below 0x3F, where all of the special characters lie:
-// it is looked at again for the characters themselves, as most annotations hold none.
-bool MayNeedEscaping(std::string_view name) {
+// HTML gives a meaning, `kAlso` (the LF of a page's text, the backslash of a script string),
+// or one of half-width katakana. Most names are full-width katakana, whose bytes are none of
+// these, and are copied as they are. The bytes are looked at eight at a time; a name that may
+// hold one is walked character by character. A name with an annotation such as " (USA)" has
+// bytes below 0x3F, where the characters HTML gives a meaning lie: it is looked at again for
+// the characters themselves, as most annotations hold none.
+template <char kAlso>
+bool MayNeedEscapingWith(std::string_view name) {
   if (name.size() < 8) {
     for (char c : name) {
       auto b = static_cast<unsigned char>(c);
-      if (b == '&' || b == '<' || b == '>' || b == '"' || b == '\n' || (b >= 0xA0 && b <= 0xDF)) {
+      if (b == '&' || b == '<' || b == '>' || b == '"' || c == kAlso || (b >= 0xA0 && b <= 0xDF)) {
         return true;
       }
     }
@@ -192,43 +194,22 @@ bool MayNeedEscaping(std::string_view name) {
   uint64_t found = 0;
   ForEachWord(name, [&low, &found](uint64_t w) {
     low |= (w - kOnes * 0x3F) & ~w & kHighs;  // a byte below 0x3F
+    if constexpr (static_cast<unsigned char>(kAlso) >= 0x3F) found |= Holds(w, kAlso) & kHighs;
     found |= HalfWidthBytes(w);
   });
   if (found != 0) return true;
   if (low == 0) return false;
   ForEachWord(name, [&found](uint64_t w) {
     found |=
-        (Holds(w, '&') | Holds(w, '<') | Holds(w, '>') | Holds(w, '"') | Holds(w, '\n')) & kHighs;
+        (Holds(w, '&') | Holds(w, '<') | Holds(w, '>') | Holds(w, '"') | Holds(w, kAlso)) & kHighs;
   });
   return found != 0;
 }
 
-// The same for a script string, whose backslash is escaped too. A name with an annotation
-// such as " (USA)" has bytes below 0x3F: it is looked at again for the bytes themselves, as
-// the walk of a script string follows the pairs of its characters and takes longer.
-bool MayNeedScriptEscaping(std::string_view name) {
-  if (name.size() < 8) {
-    for (char c : name) {
-      auto b = static_cast<unsigned char>(c);
-      if (b == '&' || b == '<' || b == '>' || b == '"' || b == '\\' || (b >= 0xA0 && b <= 0xDF)) {
-        return true;
-      }
-    }
-    return false;
-  }
-  uint64_t low = 0;
-  uint64_t found = 0;
-  ForEachWord(name, [&](uint64_t w) {
-    low |= (w - kOnes * 0x3F) & ~w & kHighs;  // a byte below 0x3F
-    found |= (Holds(w, '\\') & kHighs) | HalfWidthBytes(w);
-  });
-  if (found != 0) return true;
-  if (low == 0) return false;
-  ForEachWord(name, [&found](uint64_t w) {
-    found |= (Holds(w, '&') | Holds(w, '<') | Holds(w, '>') | Holds(w, '"')) & kHighs;
-  });
-  return found != 0;
-}
+bool MayNeedEscaping(std::string_view name) { return MayNeedEscapingWith<'\n'>(name); }
+
+// The same for a script string, whose backslash is escaped too.
+bool MayNeedScriptEscaping(std::string_view name) { return MayNeedEscapingWith<'\\'>(name); }
 
 }  // namespace
 
